@@ -1,0 +1,24 @@
+#pragma once
+
+// The one crossing between Qt types and the platform layer's plain C++ types.
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+
+namespace Launcher::Platform {
+struct Status;
+}
+
+namespace Launcher {
+
+std::filesystem::path toNativePath(const QString &path);
+QString fromNativePath(const std::filesystem::path &path);
+QString fromUtf8(const std::string &text);
+std::string toUtf8(const QString &text);
+
+// "%1: %2 (%3)": the failed step, the system's message and its error code.
+QString describeFailure(const QString &step, const Platform::Status &status);
+
+} // namespace Launcher

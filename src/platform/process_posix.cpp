@@ -1,14 +1,29 @@
 #include "platform/process.h"
 
+#include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace Launcher::Platform {
 
 // ---- Running processes ----------------------------------------------------------------------
 
 namespace {
+
+// The kernel marks a replaced or removed image; the process still runs that program.
+void stripDeletedMark(std::string &target)
+{
+    static constexpr std::string_view deletedMark = " (deleted)";
+    if (target.size() > deletedMark.size() && target.ends_with(deletedMark))
+        target.resize(target.size() - deletedMark.size());
+}
 
 bool parsePid(const std::string &text, std::uint32_t &pid)
 {
@@ -25,10 +40,7 @@ std::string imageFileName(const std::filesystem::path &processDir)
     std::string target = std::filesystem::read_symlink(processDir / "exe", error).string();
     if (error || target.empty())
         return {};
-    // The kernel marks a replaced or removed image; the process still runs that program.
-    static constexpr std::string_view deletedMark = " (deleted)";
-    if (target.size() > deletedMark.size() && target.ends_with(deletedMark))
-        target.resize(target.size() - deletedMark.size());
+    stripDeletedMark(target);
     return std::filesystem::path(target).filename().string();
 }
 
@@ -59,6 +71,186 @@ std::vector<ProcessEntry> listProcesses(const std::filesystem::path &procRoot)
             processes.push_back(std::move(entry));
     }
     return processes;
+}
+
+// ---- Starting, watching and opening processes ----------------------------------------------
+
+namespace {
+
+int openPidFd(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The entries of an environment block, as the NUL-ended strings execve wants.
+std::vector<char *> environmentPointers(std::string &block)
+{
+    std::vector<char *> pointers;
+    for (std::size_t at = 0; at < block.size() && block[at] != '\0';) {
+        pointers.push_back(block.data() + at);
+        at = block.find('\0', at);
+        if (at == std::string::npos)
+            break;
+        ++at;
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+class SpawnSetup
+{
+public:
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+} // namespace
+
+Process::~Process()
+{
+    close();
+}
+
+Process::Process(Process &&other) noexcept
+    : m_handle(other.m_handle)
+    , m_id(other.m_id)
+    , m_child(other.m_child)
+{
+    other.m_handle = InvalidHandle;
+    other.m_id = 0;
+}
+
+Process &Process::operator=(Process &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = other.m_handle;
+        m_id = other.m_id;
+        m_child = other.m_child;
+        other.m_handle = InvalidHandle;
+        other.m_id = 0;
+    }
+    return *this;
+}
+
+void Process::close()
+{
+    if (m_handle != InvalidHandle)
+        ::close(int(m_handle));
+    m_handle = InvalidHandle;
+}
+
+Status Process::exitCode(int *code) const
+{
+    // Only the parent may collect a status; an adopted process's code is not ours to know.
+    if (!isValid() || !m_child)
+        return failure(ECHILD);
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(pid_t(m_id), &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0)
+        return lastFailure();
+    if (result == 0)
+        return failure(EBUSY);
+    if (WIFEXITED(status))
+        *code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        *code = 128 + WTERMSIG(status);
+    else
+        *code = 0;
+    return {};
+}
+
+Status spawnProcess(const SpawnRequest &request, Process *process)
+{
+    SpawnSetup setup;
+    // Detached from the launcher's session and descriptors, reading nothing from its terminal.
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!request.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+
+    std::string programText = request.program.string();
+    std::vector<std::string> argumentTexts = request.arguments;
+    std::vector<char *> argv;
+    argv.push_back(programText.data());
+    for (std::string &argument : argumentTexts)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::string block = request.environmentBlock;
+    std::vector<char *> envp = environmentPointers(block);
+
+    pid_t pid = 0;
+    const int error =
+        ::posix_spawn(&pid, programText.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+    if (error != 0)
+        return failure(error);
+
+    const int pidFd = openPidFd(pid);
+    if (pidFd < 0) {
+        // A process nobody can watch would outlive every report about it: take it back.
+        const Status status = lastFailure();
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return status;
+    }
+    process->close();
+    process->m_handle = pidFd;
+    process->m_id = std::uint32_t(pid);
+    process->m_child = true;
+    return {};
+}
+
+Status openProcess(std::uint32_t pid, Process *process)
+{
+    if (pid == 0)
+        return failure(ESRCH);
+    const int pidFd = openPidFd(pid_t(pid));
+    if (pidFd < 0)
+        return lastFailure();
+    process->close();
+    process->m_handle = pidFd;
+    process->m_id = pid;
+    process->m_child = false;
+    return {};
+}
+
+Status processImagePath(const Process &process, std::filesystem::path *path)
+{
+    if (!process.isValid())
+        return failure(EBADF);
+    const std::string link = "/proc/" + std::to_string(process.id()) + "/exe";
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0)
+        return lastFailure();
+    target.resize(std::size_t(length));
+    // The id may have been reused since the process was opened; its pidfd knows.
+    if (::syscall(SYS_pidfd_send_signal, int(process.waitHandle()), 0, nullptr, 0) != 0)
+        return lastFailure();
+    stripDeletedMark(target);
+    *path = target;
+    return {};
 }
 
 } // namespace Launcher::Platform

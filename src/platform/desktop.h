@@ -1,0 +1,25 @@
+#pragma once
+
+// The desktop's top-level windows, as facts for a caller to filter. Plain C++: no system type
+// appears here, so the Linux and Windows halves share this header.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Launcher::Platform {
+
+struct WindowInfo
+{
+    std::uint32_t processId = 0; // 0 when the window does not say
+    bool visible = false;
+    bool hasOwner = false; // owned by (transient for) another window
+    std::string className; // UTF-8
+    std::string title;     // UTF-8
+};
+
+// Every top-level window of the desktop, in the system's order. Empty when there is no
+// desktop to ask (on Linux: no X display).
+std::vector<WindowInfo> listTopLevelWindows();
+
+} // namespace Launcher::Platform

@@ -1,0 +1,79 @@
+#pragma once
+
+// A TOML file kept as its own lines with an index of its pairs and headers over them, so that
+// an edit rewrites only the lines of the touched entry and everything else is written back byte
+// for byte. The reader accepts the subset of TOML that the games' files use.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace Launcher {
+
+// One key/value pair. Lines are 0-based indexes into TomlDocument::lines; columns count UTF-16
+// code units of the line.
+struct TomlEntry
+{
+    QString table; // "" for the root table
+    QString key;   // dotted pieces joined with "."
+    QVariant value;
+    // The value's text as written; the lines of a value over several lines are joined with LF.
+    QString rawValue;
+    int firstLine = 0;
+    int lastLine = 0;
+    int valueColumn = 0;
+};
+
+struct TomlTable
+{
+    QString name;
+    int headerLine = 0;
+};
+
+class TomlDocument
+{
+public:
+    TomlDocument() = default;
+
+    // Replaces the contents with the document held by the bytes. On failure the error is
+    // "line N: message" (or "the file is not UTF-8 text") and the document has no lines.
+    bool parse(const QByteArray &bytes, QString *error = nullptr);
+
+    int indexOf(const QString &table, const QString &key) const;
+    bool contains(const QString &table, const QString &key) const;
+    QVariant value(const QString &table, const QString &key, const QVariant &defaultValue = {}) const;
+
+    // Sets the value of the key in the table ("" = root), rewriting only that entry's lines or
+    // inserting a line (and a header when the table has none). Returns false, with the
+    // document unchanged, when the edited text does not read back.
+    bool setValue(const QString &table, const QString &key, const QVariant &value, QString *error = nullptr);
+    // Deletes the entry's lines. False with an empty error when there is no such entry; false
+    // with an error, and the document unchanged, when the edited text does not read back.
+    bool remove(const QString &table, const QString &key, QString *error = nullptr);
+
+    // The file's bytes: lines joined with the document's line end, a line end after the last
+    // line, and the byte-order mark when the file had one.
+    QByteArray toByteArray() const;
+
+    // Rebuilds entries and tables from the lines. On failure nothing changes.
+    bool reindex(QString *error = nullptr);
+
+    QStringList lines;
+    QList<TomlEntry> entries;
+    QList<TomlTable> tables;
+    QString newline = QStringLiteral("\n");
+    bool hasBom = false;
+};
+
+// ASCII letters, digits, '_' and '-'.
+bool isBareKeyChar(QChar c);
+bool isBareTomlKey(const QString &text);
+
+// A value as TOML text: booleans, integers, floats, arrays; everything else as a string.
+QString formatTomlValue(const QVariant &value);
+// A text as a TOML basic string, quotes included.
+QString quoteTomlString(const QString &text);
+
+} // namespace Launcher

@@ -1,0 +1,753 @@
+// The TOML document: what the reader makes of each kind of text, the messages it refuses with,
+// the positions it records, and edits that must leave every other byte of a file alone.
+
+#include "game/tomldocument.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace Launcher;
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(LAUNCHER_TEST_DATA "/data/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QVariant qll(qlonglong v)
+{
+    return QVariant::fromValue(v);
+}
+
+// The lines outside one contiguous hunk must be the old ones, byte for byte.
+struct Hunk
+{
+    int start = 0;
+    int oldEnd = 0; // exclusive, in the old lines
+    int newEnd = 0; // exclusive, in the new lines
+};
+
+Hunk changedHunk(const QStringList &before, const QStringList &after)
+{
+    Hunk hunk;
+    const int shorter = int(qMin(before.size(), after.size()));
+    while (hunk.start < shorter && before.at(hunk.start) == after.at(hunk.start))
+        ++hunk.start;
+    int suffix = 0;
+    while (suffix < shorter - hunk.start &&
+           before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    hunk.oldEnd = int(before.size()) - suffix;
+    hunk.newEnd = int(after.size()) - suffix;
+    return hunk;
+}
+
+} // namespace
+
+class TestToml : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void structure_data();
+    void structure();
+    void scalarValues_data();
+    void scalarValues();
+    void specialFloats();
+    void parseErrors_data();
+    void parseErrors();
+    void failedParseDropsPreviousContents();
+    void multiLineArrayPositions();
+    void oneLinePositions_data();
+    void oneLinePositions();
+    void keysAndTables();
+    void lookups();
+
+    void setValueText_data();
+    void setValueText();
+    void setValueReadsBackWrittenText();
+    void removeText_data();
+    void removeText();
+    void removeMissingEntry();
+    void failedReparseKeepsDocument();
+    void editsTouchOnlyTheirLines();
+    void settingsFileRoundTrips_data();
+    void settingsFileRoundTrips();
+
+    void formatValue_data();
+    void formatValue();
+    void quoteString_data();
+    void quoteString();
+    void bareKeys_data();
+    void bareKeys();
+};
+
+void TestToml::structure_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("newline");
+    QTest::addColumn<bool>("hasBom");
+
+    const QString lf = QStringLiteral("\n");
+    const QString crlf = QStringLiteral("\r\n");
+    QTest::newRow("empty") << QByteArray() << QStringList() << lf << false;
+    QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF") << QStringList() << lf << true;
+    QTest::newRow("one line end") << QByteArray("a = 1\n") << QStringList{"a = 1"} << lf << false;
+    QTest::newRow("two line ends") << QByteArray("a = 1\n\n") << QStringList{"a = 1", ""} << lf << false;
+    QTest::newRow("no final line end")
+        << QByteArray("a = 1\nb = 2") << QStringList{"a = 1", "b = 2"} << lf << false;
+    QTest::newRow("CR LF") << QByteArray("a = 1\r\n# c\r\n") << QStringList{"a = 1", "# c"} << crlf << false;
+    QTest::newRow("one CR LF among LF")
+        << QByteArray("a = 1\nb = 2\r\nc = 3\n") << QStringList{"a = 1", "b = 2", "c = 3"} << crlf << false;
+    QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF# c\r\n\r\n") << QStringList{"# c", ""} << crlf
+                                   << true;
+    QTest::newRow("lone CR stays") << QByteArray("# a\rb\n") << QStringList{"# a\rb"} << lf << false;
+}
+
+void TestToml::structure()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, newline);
+    QFETCH(bool, hasBom);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(bytes, &error), qPrintable(error));
+    QCOMPARE(doc.lines, lines);
+    QCOMPARE(doc.newline, newline);
+    QCOMPARE(doc.hasBom, hasBom);
+}
+
+void TestToml::scalarValues_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("true") << QByteArray("true") << QVariant(true);
+    QTest::newRow("false") << QByteArray("false") << QVariant(false);
+    QTest::newRow("integer") << QByteArray("42") << qll(42);
+    QTest::newRow("signed") << QByteArray("-17") << qll(-17);
+    QTest::newRow("plus") << QByteArray("+5") << qll(5);
+    QTest::newRow("underscores") << QByteArray("1_000") << qll(1000);
+    QTest::newRow("hex") << QByteArray("0xFF") << qll(255);
+    QTest::newRow("hex underscores") << QByteArray("0xdead_beef") << qll(0xdeadbeef);
+    QTest::newRow("octal") << QByteArray("0o755") << qll(0755);
+    QTest::newRow("binary") << QByteArray("0b1010") << qll(10);
+    QTest::newRow("largest integer") << QByteArray("9223372036854775807")
+                                     << qll(std::numeric_limits<qlonglong>::max());
+    QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << QVariant(9223372036854775808.0);
+    QTest::newRow("fraction") << QByteArray("0.5") << QVariant(0.5);
+    QTest::newRow("exponent") << QByteArray("1e3") << QVariant(1000.0);
+    QTest::newRow("fraction exponent") << QByteArray("-1.5E-3") << QVariant(-0.0015);
+    QTest::newRow("infinity") << QByteArray("inf") << QVariant(std::numeric_limits<float>::infinity());
+    QTest::newRow("plus infinity") << QByteArray("+inf") << QVariant(std::numeric_limits<float>::infinity());
+    QTest::newRow("minus infinity") << QByteArray("-inf")
+                                    << QVariant(-std::numeric_limits<float>::infinity());
+    QTest::newRow("date") << QByteArray("1979-05-27") << QVariant(QStringLiteral("1979-05-27"));
+    QTest::newRow("date-time Z") << QByteArray("1979-05-27T07:32:00Z")
+                                 << QVariant(QStringLiteral("1979-05-27T07:32:00Z"));
+    QTest::newRow("date space time") << QByteArray("1979-05-27 07:32:00.5+01:00  # c")
+                                     << QVariant(QStringLiteral("1979-05-27 07:32:00.5+01:00"));
+    QTest::newRow("time") << QByteArray("07:32") << QVariant(QStringLiteral("07:32"));
+    QTest::newRow("basic string") << QByteArray("\"a b\"") << QVariant(QStringLiteral("a b"));
+    QTest::newRow("escapes") << QByteArray(R"("q\" s\\ \b\e\f\n\r\t")")
+                             << QVariant(QStringLiteral("q\" s\\ \b\x1B\f\n\r\t"));
+    QTest::newRow("tab kept") << QByteArray("\"a\tb\"") << QVariant(QStringLiteral("a\tb"));
+    QTest::newRow("u escape") << QByteArray(R"("\u00e9\u00C9")") << QVariant(QStringLiteral("éÉ"));
+    QTest::newRow("U escape") << QByteArray(R"("\U0001F600")")
+                              << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QTest::newRow("hash in string") << QByteArray("\"# no comment\" # comment")
+                                    << QVariant(QStringLiteral("# no comment"));
+    QTest::newRow("literal") << QByteArray(R"('C:\Games\n')") << QVariant(QStringLiteral("C:\\Games\\n"));
+    QTest::newRow("empty literal") << QByteArray("''") << QVariant(QString(""));
+    QTest::newRow("multi-line basic")
+        << QByteArray("\"\"\"\nline \\n one\n  two\"\"\"") << QVariant(QStringLiteral("line \\n one\n  two"));
+    QTest::newRow("multi-line literal") << QByteArray("'''a\\\nb'''") << QVariant(QStringLiteral("a\\\nb"));
+    QTest::newRow("multi-line on one line") << QByteArray("\"\"\"x\"\"\"") << QVariant(QStringLiteral("x"));
+    QTest::newRow("inline table") << QByteArray("{ a = 1, b = { c = [2] } }")
+                                  << QVariant(QStringLiteral("{ a = 1, b = { c = [2] } }"));
+    QTest::newRow("array") << QByteArray("[1, 'a', 2.5, true]")
+                           << QVariant(QVariantList{qll(1), QStringLiteral("a"), 2.5, true});
+    QTest::newRow("nested array") << QByteArray("[[1, 2], [], [\"x\",],]")
+                                  << QVariant(QVariantList{QVariantList{qll(1), qll(2)}, QVariantList{},
+                                                           QVariantList{QStringLiteral("x")}});
+    QTest::newRow("array of dates") << QByteArray("[1979-05-27, 07:32]")
+                                    << QVariant(QVariantList{QStringLiteral("1979-05-27"),
+                                                             QStringLiteral("07:32")});
+}
+
+void TestToml::scalarValues()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QVariant, expected);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse("x = " + text + "\n", &error), qPrintable(error));
+    const QVariant actual = doc.value(QString(), QStringLiteral("x"));
+    QCOMPARE(actual.typeId(), expected.typeId());
+    QCOMPARE(actual, expected);
+}
+
+void TestToml::specialFloats()
+{
+    TomlDocument doc;
+    QVERIFY(doc.parse("a = nan\nb = +nan\nc = -nan\nd = i_nf\n"));
+    for (const QString &key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        const QVariant value = doc.value(QString(), key);
+        QCOMPARE(value.typeId(), QMetaType::Float);
+        QVERIFY(std::isnan(value.toFloat()));
+        QVERIFY(!std::signbit(value.toFloat()));
+    }
+    QCOMPARE(doc.value(QString(), QStringLiteral("d")), QVariant(std::numeric_limits<float>::infinity()));
+}
+
+void TestToml::parseErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("not UTF-8") << QByteArray("a = \"\xFF\"\n") << "the file is not UTF-8 text";
+    QTest::newRow("array of tables") << QByteArray("a = 1\n[[t]]\n")
+                                     << "line 2: arrays of tables are not supported";
+    QTest::newRow("header without ]") << QByteArray("[a b]\n") << "line 1: ']' expected";
+    QTest::newRow("text after header") << QByteArray("[a] b\n") << "line 1: unexpected text after the value";
+    QTest::newRow("table twice") << QByteArray("[a]\n[b]\n[ a ]\n") << "line 3: table [a] defined twice";
+    QTest::newRow("quoted table twice")
+        << QByteArray("[a.b]\n[\"a\".'b']\n") << "line 2: table [a.b] defined twice";
+    QTest::newRow("no =") << QByteArray("a 1\n") << "line 1: '=' expected after \"a\"";
+    QTest::newRow("root key twice") << QByteArray("a = 1\na = 2\n")
+                                    << "line 2: key \"a\" defined twice in []";
+    QTest::newRow("dotted key twice")
+        << QByteArray("[t]\na.b = 1\n\"a.b\" = 2\n") << "line 3: key \"a.b\" defined twice in [t]";
+    QTest::newRow("twice after multi-line value")
+        << QByteArray("a = 1\na = [\n1,\n]\n") << "line 4: key \"a\" defined twice in []";
+    QTest::newRow("second token") << QByteArray("x = 1 2\n") << "line 1: unexpected text after the value";
+    QTest::newRow("no key") << QByteArray("= 1\n") << "line 1: a key expected";
+    QTest::newRow("non-ASCII bare key") << QByteArray("ékey = 1\n") << "line 1: a key expected";
+    QTest::newRow("no value") << QByteArray("x =\n") << "line 1: a value expected";
+    QTest::newRow("delimiter as value") << QByteArray("x = ,\n") << "line 1: a value expected";
+    QTest::newRow("capital True") << QByteArray("x = True\n") << "line 1: unknown value \"True\"";
+    QTest::newRow("capital 0X") << QByteArray("x = 0XFF\n") << "line 1: unknown value \"0XFF\"";
+    QTest::newRow("leading zero") << QByteArray("x = 007\n") << "line 1: unknown value \"007\"";
+    QTest::newRow("hex with sign") << QByteArray("x = 0x-1\n") << "line 1: unknown value \"0x-1\"";
+    QTest::newRow("octal with sign") << QByteArray("x = 0o+41\n") << "line 1: unknown value \"0o+41\"";
+    QTest::newRow("bad binary digit") << QByteArray("x = 0b102\n") << "line 1: unknown value \"0b102\"";
+    QTest::newRow("prefix alone") << QByteArray("x = 0x\n") << "line 1: unknown value \"0x\"";
+    QTest::newRow("unterminated string") << QByteArray("x = \"abc\n") << "line 1: unterminated string";
+    QTest::newRow("bad escape") << QByteArray("x = \"a\\qb\"\n") << "line 1: bad escape \\q";
+    QTest::newRow("backslash at line end")
+        << QByteArray("x = \"a\\\n") << QStringLiteral("line 1: bad escape \\") + QChar();
+    QTest::newRow("short u escape") << QByteArray("x = \"\\u12\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("u escape at line end") << QByteArray("x = \"\\u12") << "line 1: bad \\u escape";
+    QTest::newRow("u escape with blank") << QByteArray("x = \"\\u 1F0\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("u escape with sign") << QByteArray("x = \"\\u+041\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("U escape not hex") << QByteArray("x = \"\\U0001F60G\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("unterminated literal")
+        << QByteArray("\n\nx = 'abc\n") << "line 3: unterminated literal string";
+    QTest::newRow("unterminated multi-line")
+        << QByteArray("x = \"\"\"\nabc\n") << "line 3: unterminated multi-line string";
+    QTest::newRow("literal multi-line closed by basic")
+        << QByteArray("x = '''a\"\"\"\n") << "line 2: unterminated multi-line string";
+    QTest::newRow("unterminated array")
+        << QByteArray("# one\n# two\nx = [1,\n") << "line 4: unterminated array";
+    QTest::newRow("array without comma")
+        << QByteArray("x = [1\n 2]\n") << "line 2: ',' or ']' expected in an array";
+    QTest::newRow("unterminated inline table")
+        << QByteArray("x = { a = 1\n}\n") << "line 1: unterminated inline table";
+    QTest::newRow("quoted brace closes inline table")
+        << QByteArray("x = { a = \"}\" }\n") << "line 1: unexpected text after the value";
+}
+
+void TestToml::parseErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY(!doc.parse(bytes, &error));
+    QCOMPARE(error, message);
+    QVERIFY(doc.lines.isEmpty());
+    QVERIFY(doc.entries.isEmpty());
+    QVERIFY(doc.tables.isEmpty());
+}
+
+void TestToml::failedParseDropsPreviousContents()
+{
+    TomlDocument doc;
+    QVERIFY(doc.parse("\xEF\xBB\xBF[t]\r\na = 1\r\n"));
+    QVERIFY(!doc.parse("a = 1\na = 2\n"));
+    QVERIFY(doc.lines.isEmpty());
+    QVERIFY(doc.entries.isEmpty());
+    QVERIFY(doc.tables.isEmpty());
+    QVERIFY(!doc.hasBom);
+    QCOMPARE(doc.newline, QStringLiteral("\n"));
+}
+
+void TestToml::multiLineArrayPositions()
+{
+    const QByteArray text = "# head\n"
+                            "[t]\n"
+                            "  list = [ # opening\n"
+                            "    1, # one\n"
+                            "\n"
+                            "    # between\n"
+                            "    2,\n"
+                            "  ]   # after\n"
+                            "next = 3\n";
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(text, &error), qPrintable(error));
+    QCOMPARE(doc.entries.size(), 2);
+    const TomlEntry &list = doc.entries.at(0);
+    QCOMPARE(list.table, QStringLiteral("t"));
+    QCOMPARE(list.key, QStringLiteral("list"));
+    QCOMPARE(list.value, QVariant(QVariantList{qll(1), qll(2)}));
+    QCOMPARE(list.firstLine, 2);
+    QCOMPARE(list.lastLine, 7);
+    QCOMPARE(list.valueColumn, 9);
+    QCOMPARE(list.rawValue, QStringLiteral("[ # opening\n    1, # one\n\n    # between\n    2,\n  ]"));
+    QCOMPARE(doc.entries.at(1).firstLine, 8);
+    QCOMPARE(doc.tables.size(), 1);
+    QCOMPARE(doc.tables.at(0).headerLine, 1);
+}
+
+void TestToml::oneLinePositions_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("rawValue");
+    QTest::addColumn<int>("valueColumn");
+
+    QTest::newRow("spaced with comment") << QByteArray("  key   =   1_000   # note") << "1_000" << 12;
+    QTest::newRow("tight") << QByteArray("key=\"v\"#c") << "\"v\"" << 4;
+    QTest::newRow("tab before comment") << QByteArray("key = 'v'\t# c") << "'v'" << 6;
+    QTest::newRow("inline table") << QByteArray("key = {a = 1} ") << "{a = 1}" << 6;
+    QTest::newRow("non-ASCII before value") << QByteArray("\"größe\" = [ 1 ]") << "[ 1 ]" << 10;
+}
+
+void TestToml::oneLinePositions()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, rawValue);
+    QFETCH(int, valueColumn);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse("# c\n" + line + "\n", &error), qPrintable(error));
+    QCOMPARE(doc.entries.size(), 1);
+    const TomlEntry &entry = doc.entries.at(0);
+    QCOMPARE(entry.rawValue, rawValue);
+    QCOMPARE(entry.valueColumn, valueColumn);
+    QCOMPARE(entry.firstLine, 1);
+    QCOMPARE(entry.lastLine, 1);
+    QCOMPARE(doc.lines.at(1).mid(entry.valueColumn, entry.rawValue.size()), rawValue);
+}
+
+void TestToml::keysAndTables()
+{
+    const QByteArray text = "a.b = 1\n"
+                            "\"x.y\" = 2\n"
+                            "'' = 3\n"
+                            "[ a ]\n"
+                            "b = 4\n"
+                            "[ \"x y\" . z ]\n"
+                            " p . 'q r' . s = 5\n";
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(text, &error), qPrintable(error));
+    QCOMPARE(doc.value("", "a.b"), qll(1));
+    QCOMPARE(doc.value("", "x.y"), qll(2));
+    QCOMPARE(doc.value("", ""), qll(3));
+    QCOMPARE(doc.value("a", "b"), qll(4));
+    QCOMPARE(doc.value("x y.z", "p.q r.s"), qll(5));
+    QCOMPARE(doc.tables.size(), 2);
+    QCOMPARE(doc.tables.at(1).name, QStringLiteral("x y.z"));
+    QCOMPARE(doc.tables.at(1).headerLine, 5);
+}
+
+void TestToml::lookups()
+{
+    TomlDocument doc;
+    QVERIFY(doc.parse("a = 1\n[T]\na = 2\n"));
+    QCOMPARE(doc.indexOf("", "a"), 0);
+    QCOMPARE(doc.indexOf("T", "a"), 1);
+    QCOMPARE(doc.indexOf("t", "a"), -1);
+    QCOMPARE(doc.indexOf("T", "A"), -1);
+    QVERIFY(doc.contains("T", "a"));
+    QVERIFY(!doc.contains("", "b"));
+    QCOMPARE(doc.value("T", "b", QStringLiteral("fallback")), QVariant(QStringLiteral("fallback")));
+    QVERIFY(!doc.value("T", "b").isValid());
+}
+
+void TestToml::setValueText_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    const QVariant one = 1;
+    QTest::newRow("keeps spacing and comment") << QByteArray("a   =  1   # c\n") << ""
+                                               << "a" << QVariant(22) << QByteArray("a   =  22   # c\n");
+    QTest::newRow("underscores rewritten") << QByteArray("n = 1_000\n") << ""
+                                           << "n" << QVariant(1000) << QByteArray("n = 1000\n");
+    QTest::newRow("same hex value rewritten") << QByteArray("[t]\nh = 0xFF #x\n") << "t"
+                                              << "h" << QVariant(255) << QByteArray("[t]\nh = 255 #x\n");
+    QTest::newRow("literal becomes basic") << QByteArray("s = 'lit'\n") << ""
+                                           << "s" << QVariant("lit") << QByteArray("s = \"lit\"\n");
+    QTest::newRow("quoted key kept") << QByteArray("'my key'=\"a\"\n") << ""
+                                     << "my key" << QVariant(true) << QByteArray("'my key'=true\n");
+    QTest::newRow("multi-line collapses")
+        << QByteArray("[t]\n\t  arr = [ # c\n    1,\n  ] # end\nz = 0\n") << "t"
+        << "arr" << QVariant(5) << QByteArray("[t]\n\t  arr = 5\nz = 0\n");
+    QTest::newRow("multi-line key rewritten") << QByteArray("[t]\n  'k' = \"\"\"\nx\n\"\"\"\n") << "t"
+                                              << "k" << QVariant("y") << QByteArray("[t]\n  k = \"y\"\n");
+    QTest::newRow("root after last root entry")
+        << QByteArray("a = 1\nb = [\n2]\n\n[t]\nc = 3\n") << ""
+        << "x" << one << QByteArray("a = 1\nb = [\n2]\nx = 1\n\n[t]\nc = 3\n");
+    QTest::newRow("root before earliest header")
+        << QByteArray("# one\n# two\n[t]\nc = 3\n[u]\n") << ""
+        << "x" << one << QByteArray("# one\n# two\nx = 1\n\n[t]\nc = 3\n[u]\n");
+    QTest::newRow("root without headers, blank end") << QByteArray("# c\n\n") << ""
+                                                     << "x" << one << QByteArray("# c\nx = 1\n\n");
+    QTest::newRow("root without headers") << QByteArray("# c\n") << ""
+                                          << "x" << one << QByteArray("# c\nx = 1\n");
+    QTest::newRow("root in empty document") << QByteArray() << ""
+                                            << "x" << one << QByteArray("x = 1\n");
+    QTest::newRow("after table's last entry")
+        << QByteArray("[t]\na = 1\nb = [\n  2,\n]\n\n# later\n[u]\nc = 2\n") << "t"
+        << "x" << one << QByteArray("[t]\na = 1\nb = [\n  2,\n]\nx = 1\n\n# later\n[u]\nc = 2\n");
+    QTest::newRow("right after empty table's header") << QByteArray("[t]\n# c\n\n[u]\n") << "t"
+                                                      << "x" << one << QByteArray("[t]\nx = 1\n# c\n\n[u]\n");
+    QTest::newRow("missing table") << QByteArray("a = 1\n") << "t"
+                                   << "x" << one << QByteArray("a = 1\n\n[t]\nx = 1\n");
+    QTest::newRow("missing table, blank end") << QByteArray("a = 1\n  \n") << "t"
+                                              << "x" << one << QByteArray("a = 1\n  \n[t]\nx = 1\n");
+    QTest::newRow("missing table, empty document") << QByteArray() << "t"
+                                                   << "x" << one << QByteArray("[t]\nx = 1\n");
+    QTest::newRow("names quoted") << QByteArray() << "a.b"
+                                  << "my key" << one << QByteArray("[\"a.b\"]\n\"my key\" = 1\n");
+    QTest::newRow("non-ASCII quoted")
+        << QByteArray("# c\n") << "größe"
+        << "ключ" << QVariant("é") << QByteArray("# c\n\n[\"größe\"]\n\"ключ\" = \"é\"\n");
+    QTest::newRow("dotted root key found") << QByteArray("a.b = 1\n") << ""
+                                           << "a.b" << QVariant(2) << QByteArray("a.b = 2\n");
+    QTest::newRow("BOM and CR LF kept") << QByteArray("\xEF\xBB\xBF"
+                                                      "a = 1\r\n# c\r\n")
+                                        << ""
+                                        << "b" << one
+                                        << QByteArray("\xEF\xBB\xBF"
+                                                      "a = 1\r\nb = 1\r\n# c\r\n");
+    QTest::newRow("final line end added") << QByteArray("a = 1") << ""
+                                          << "a" << QVariant(2) << QByteArray("a = 2\n");
+}
+
+void TestToml::setValueText()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, after);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(before, &error), qPrintable(error));
+    QVERIFY2(doc.setValue(table, key, value, &error), qPrintable(error));
+    QCOMPARE(doc.toByteArray(), after);
+    QVERIFY(doc.contains(table, key));
+
+    TomlDocument reread;
+    QVERIFY2(reread.parse(after, &error), qPrintable(error));
+    QCOMPARE(doc.entries.size(), reread.entries.size());
+}
+
+void TestToml::setValueReadsBackWrittenText()
+{
+    TomlDocument doc;
+    QVERIFY(doc.setValue("", "text", QStringLiteral("12")));
+    QVERIFY(doc.setValue("", "int", 7));
+    QVERIFY(doc.setValue("", "double", 2.0));
+    QVERIFY(doc.setValue("", "list", QVariantList{1, QStringLiteral("a")}));
+    QVERIFY(doc.setValue("", "date", QDate(2024, 2, 29)));
+    QCOMPARE(doc.value("", "text"), QVariant(QStringLiteral("12")));
+    QCOMPARE(doc.value("", "int"), qll(7));
+    QCOMPARE(doc.value("", "double").typeId(), QMetaType::Double);
+    QCOMPARE(doc.value("", "list"), QVariant(QVariantList{qll(1), QStringLiteral("a")}));
+    QCOMPARE(doc.value("", "date"), QVariant(QStringLiteral("2024-02-29")));
+    QCOMPARE(doc.lines.at(2), QStringLiteral("double = 2.0"));
+    QCOMPARE(doc.entries.at(2).firstLine, 2);
+}
+
+void TestToml::removeText_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("line with comment") << QByteArray("# keep\na = 1 # gone\n\nb = 2\n") << ""
+                                       << "a" << QByteArray("# keep\n\nb = 2\n");
+    QTest::newRow("multi-line value") << QByteArray("[t]\nx = 0\na = [\n  1, # one\n]\n# keep\n") << "t"
+                                      << "a" << QByteArray("[t]\nx = 0\n# keep\n");
+    QTest::newRow("only entry keeps header") << QByteArray("[t]\na = 1\n[u]\n") << "t"
+                                             << "a" << QByteArray("[t]\n[u]\n");
+    QTest::newRow("last line of document") << QByteArray("\xEF\xBB\xBF"
+                                                         "a = 1\r\nb = 2\r\n")
+                                           << ""
+                                           << "b"
+                                           << QByteArray("\xEF\xBB\xBF"
+                                                         "a = 1\r\n");
+}
+
+void TestToml::removeText()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(before, &error), qPrintable(error));
+    QVERIFY2(doc.remove(table, key, &error), qPrintable(error));
+    QCOMPARE(doc.toByteArray(), after);
+    QVERIFY(!doc.contains(table, key));
+}
+
+void TestToml::removeMissingEntry()
+{
+    const QByteArray text = "a = 1\n[t]\nb = 2\n";
+    TomlDocument doc;
+    QVERIFY(doc.parse(text));
+    QString error = QStringLiteral("stale");
+    QVERIFY(!doc.remove("t", "a", &error));
+    QVERIFY(!doc.remove("", "b"));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(doc.toByteArray(), text);
+    QCOMPARE(doc.entries.size(), 2);
+}
+
+void TestToml::failedReparseKeepsDocument()
+{
+    // A caller may change lines directly; if the result no longer reads, an edit must keep
+    // the document as it was instead of emptying it (an empty document saves an empty file).
+    TomlDocument doc;
+    QVERIFY(doc.parse("\xEF\xBB\xBF"
+                      "a = 1\r\n[t]\r\nb = 2\r\n"));
+    doc.lines.append(QStringLiteral("[[broken]]"));
+    const QStringList lines = doc.lines;
+
+    QString error;
+    QVERIFY(!doc.setValue("", "a", 5, &error));
+    QCOMPARE(error, QStringLiteral("line 4: arrays of tables are not supported"));
+    QCOMPARE(doc.lines, lines);
+    QCOMPARE(doc.entries.size(), 2);
+    QCOMPARE(doc.value("", "a"), qll(1));
+
+    error.clear();
+    QVERIFY(!doc.setValue("new", "x", 1, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(doc.lines, lines);
+
+    error.clear();
+    QVERIFY(!doc.remove("t", "b", &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(doc.lines, lines);
+    QCOMPARE(doc.tables.size(), 1);
+
+    QVERIFY(!doc.reindex());
+    QCOMPARE(doc.lines, lines);
+    QCOMPARE(doc.entries.size(), 2);
+    QVERIFY(doc.hasBom);
+    QCOMPARE(doc.newline, QStringLiteral("\r\n"));
+}
+
+void TestToml::editsTouchOnlyTheirLines()
+{
+    // Every edit on a realistic file changes one contiguous run of lines (within the entry it
+    // replaces, or an insertion), and the result reads again with the new value.
+    const QByteArray original = fixture(QStringLiteral("settings.toml"));
+    TomlDocument base;
+    QString error;
+    QVERIFY2(base.parse(original, &error), qPrintable(error));
+
+    struct Edit
+    {
+        QString table;
+        QString key;
+        bool remove = false;
+        QVariant value;
+    };
+    QList<Edit> edits;
+    const QVariantList values{QVariant(true), QVariant(-3), QVariant(0.25),
+                              QVariant(QStringLiteral("a \"b\"\n")), QVariant(QVariantList{1, 2})};
+    for (int i = 0; i < base.entries.size(); ++i) {
+        const TomlEntry &entry = base.entries.at(i);
+        edits.append({entry.table, entry.key, false, values.at(i % values.size())});
+        edits.append({entry.table, entry.key, true, {}});
+    }
+    for (const TomlTable &table : std::as_const(base.tables))
+        edits.append({table.name, QStringLiteral("added key"), false, 1});
+    edits.append({QString(), QStringLiteral("rootAdded"), false, 1});
+    edits.append({QStringLiteral("Missing.Table"), QStringLiteral("k"), false, 1});
+
+    for (const Edit &edit : std::as_const(edits)) {
+        const QString what = edit.table + u'/' + edit.key + (edit.remove ? u'-' : u'=');
+        TomlDocument doc = base;
+        const int index = doc.indexOf(edit.table, edit.key);
+        const bool ok = edit.remove ? doc.remove(edit.table, edit.key, &error)
+                                    : doc.setValue(edit.table, edit.key, edit.value, &error);
+        QVERIFY2(ok, qPrintable(what + error));
+
+        const Hunk hunk = changedHunk(base.lines, doc.lines);
+        const bool unchanged = hunk.start == hunk.oldEnd && hunk.start == hunk.newEnd;
+        if (index >= 0 && !unchanged) {
+            const TomlEntry &old = base.entries.at(index);
+            QVERIFY2(hunk.start >= old.firstLine && hunk.oldEnd <= old.lastLine + 1, qPrintable(what));
+        } else {
+            QVERIFY2(hunk.oldEnd == hunk.start, qPrintable(what));
+        }
+        QVERIFY2(hunk.newEnd - hunk.start <= 3, qPrintable(what));
+
+        TomlDocument reread;
+        QVERIFY2(reread.parse(doc.toByteArray(), &error), qPrintable(what + error));
+        QCOMPARE(reread.entries.size(), base.entries.size() + (edit.remove ? -1 : (index >= 0 ? 0 : 1)));
+        if (!edit.remove)
+            QCOMPARE(reread.value(edit.table, edit.key), doc.value(edit.table, edit.key));
+    }
+}
+
+void TestToml::settingsFileRoundTrips_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray lf = fixture(QStringLiteral("settings.toml"));
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("LF") << lf;
+    QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF") + crlf;
+}
+
+void TestToml::settingsFileRoundTrips()
+{
+    QFETCH(QByteArray, bytes);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(bytes, &error), qPrintable(error));
+    QVERIFY(doc.lines.size() > 300);
+    QVERIFY(doc.entries.size() > 150);
+    QCOMPARE(doc.toByteArray(), bytes);
+    QVERIFY2(doc.reindex(&error), qPrintable(error));
+    QCOMPARE(doc.toByteArray(), bytes);
+}
+
+void TestToml::formatValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("true") << QVariant(true) << "true";
+    QTest::newRow("false") << QVariant(false) << "false";
+    QTest::newRow("int") << QVariant(-42) << "-42";
+    QTest::newRow("uint") << QVariant(4000000000u) << "4000000000";
+    QTest::newRow("qlonglong") << qll(std::numeric_limits<qlonglong>::min()) << "-9223372036854775808";
+    QTest::newRow("unsigned 64-bit") << QVariant::fromValue<qulonglong>(12) << "12";
+    QTest::newRow("unsigned 64-bit above signed range")
+        << QVariant::fromValue(std::numeric_limits<qulonglong>::max()) << "18446744073709551615";
+    QTest::newRow("1.0") << QVariant(1.0) << "1.0";
+    QTest::newRow("100000.0") << QVariant(100000.0) << "100000.0";
+    QTest::newRow("0.5") << QVariant(0.5) << "0.5";
+    QTest::newRow("1e21") << QVariant(1e21) << "1e+21";
+    QTest::newRow("float") << QVariant(2.0f) << "2.0";
+    QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << "inf";
+    QTest::newRow("minus infinity") << QVariant(-std::numeric_limits<float>::infinity()) << "-inf";
+    QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << "nan";
+    QTest::newRow("list") << QVariant(QVariantList{1, 2, 3}) << "[1, 2, 3]";
+    QTest::newRow("mixed list") << QVariant(QVariantList{true, QStringLiteral("a"), QVariantList{1.5}})
+                                << "[true, \"a\", [1.5]]";
+    QTest::newRow("empty list") << QVariant(QVariantList{}) << "[]";
+    QTest::newRow("string list") << QVariant(QStringList{"a", "1"}) << "[\"a\", \"1\"]";
+    QTest::newRow("number as text") << QVariant(QStringLiteral("12")) << "\"12\"";
+    QTest::newRow("line break") << QVariant(QStringLiteral("a\nb")) << "\"a\\u000Ab\"";
+    QTest::newRow("other type as text") << QVariant(QDate(2024, 1, 2)) << "\"2024-01-02\"";
+    QTest::newRow("invalid") << QVariant() << "\"\"";
+}
+
+void TestToml::formatValue()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(formatTomlValue(value), text);
+}
+
+void TestToml::quoteString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("quotes") << "say \"hi\""
+                            << "\"say \\\"hi\\\"\"";
+    QTest::newRow("backslashes") << "C:\\Games\\"
+                                 << "\"C:\\\\Games\\\\\"";
+    QTest::newRow("tab") << "a\tb"
+                         << "\"a\\u0009b\"";
+    QTest::newRow("controls") << QStringLiteral("\x01\x1F\r") << "\"\\u0001\\u001F\\u000D\"";
+    QTest::newRow("delete") << QStringLiteral("\x7F") << "\"\\u007F\"";
+    QTest::newRow("non-ASCII") << "Größe · 大きさ"
+                               << "\"Größe · 大きさ\"";
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                     << QString::fromUtf8("\"\xF0\x9F\x98\x80\"");
+    QTest::newRow("hash") << "# x"
+                          << "\"# x\"";
+}
+
+void TestToml::quoteString()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QCOMPARE(quoteTomlString(text), quoted);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(("x = " + quoted + "  # c\n").toUtf8(), &error), qPrintable(error));
+    QCOMPARE(doc.value("", "x"), QVariant(text));
+}
+
+void TestToml::bareKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("bare");
+
+    QTest::newRow("letters digits _ -") << "Az09_-" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "a.b" << false;
+    QTest::newRow("space") << "a b" << false;
+    QTest::newRow("non-ASCII letter") << "é" << false;
+    QTest::newRow("non-ASCII digit") << QString::fromUtf8("\xD9\xA3") << false;
+}
+
+void TestToml::bareKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, bare);
+    QCOMPARE(isBareTomlKey(key), bare);
+}
+
+QTEST_GUILESS_MAIN(TestToml)
+#include "tst_toml.moc"

@@ -1,10 +1,13 @@
 #include "platform/process.h"
+#include "temptree.h"
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -295,3 +298,59 @@ TEST_CASE("a moved process handle is closed once, by its new owner")
 }
 
 #endif
+
+// ---- Running processes ----
+
+namespace {
+
+std::map<std::uint32_t, std::string> byPid(const std::vector<ProcessEntry> &processes)
+{
+    std::map<std::uint32_t, std::string> names;
+    for (const ProcessEntry &process : processes)
+        names[process.pid] = process.exeFileName;
+    return names;
+}
+
+} // namespace
+
+#ifndef _WIN32
+TEST_CASE("the process list reads each process's image name from a proc tree")
+{
+    TempTree proc;
+    proc.makeFolder("100");
+    std::filesystem::create_symlink("/opt/games/CindralPC.exe", proc.path("100/exe"));
+    proc.makeFolder("101");
+    // A running program whose file was replaced keeps its name.
+    std::filesystem::create_symlink("/opt/games/NocturnPC.exe (deleted)", proc.path("101/exe"));
+    // Another user's process: no readable image, its short name stands in.
+    proc.write("102/comm", "kworker/0:1\n");
+    proc.makeFolder("103"); // ended while the list was read
+    proc.write("self/comm", "test\n");
+    proc.write("cpuinfo", "model name : x\n");
+    proc.makeFolder("12ab");
+
+    const auto names = byPid(listProcesses(proc.root()));
+    CHECK(names == std::map<std::uint32_t, std::string>{
+                       {100, "CindralPC.exe"}, {101, "NocturnPC.exe"}, {102, "kworker/0:1"}});
+}
+
+TEST_CASE("the process list of a missing tree is empty")
+{
+    TempTree tree;
+    CHECK(listProcesses(tree.path("no-proc")).empty());
+}
+#endif
+
+TEST_CASE("the live process list holds this test")
+{
+    const auto processes = listProcesses();
+#ifdef _WIN32
+    const std::uint32_t self = std::uint32_t(_getpid());
+#else
+    const std::uint32_t self = std::uint32_t(getpid());
+#endif
+    const auto it = std::find_if(processes.begin(), processes.end(),
+                                 [&](const ProcessEntry &process) { return process.pid == self; });
+    REQUIRE(it != processes.end());
+    CHECK(it->exeFileName.starts_with("tst_platform"));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// A temporary folder tree for the platform tests: fake /proc, /sys and /etc trees are written
+// into it and it is removed again at the end of the test.
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <process.h>
+#define TEMPTREE_PID _getpid()
+#else
+#include <unistd.h>
+#define TEMPTREE_PID getpid()
+#endif
+
+class TempTree
+{
+public:
+    TempTree()
+    {
+        static std::atomic<int> counter{0};
+        m_root = std::filesystem::temp_directory_path() /
+                 ("launcher-test-" + std::to_string(TEMPTREE_PID) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+    }
+    ~TempTree()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    TempTree(const TempTree &) = delete;
+    TempTree &operator=(const TempTree &) = delete;
+
+    const std::filesystem::path &root() const { return m_root; }
+    std::filesystem::path path(std::string_view relative) const { return m_root / relative; }
+
+    // Writes a file (creating its folders) and returns its path.
+    std::filesystem::path write(std::string_view relative, std::string_view content) const
+    {
+        const std::filesystem::path file = path(relative);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), std::streamsize(content.size()));
+        return file;
+    }
+
+    std::filesystem::path makeFolder(std::string_view relative) const
+    {
+        const std::filesystem::path folder = path(relative);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+private:
+    std::filesystem::path m_root;
+};

@@ -78,8 +78,7 @@ QString keyText(const QString &key)
     return isBareTomlKey(key) ? key : quoteTomlString(key);
 }
 
-} // namespace
-
+// Internal to the reader: thrown at the fault and caught in parse(), never beyond it.
 struct ParseError
 {
     int line = 0; // 1-based
@@ -332,6 +331,9 @@ QString TomlReader::parseBasicString()
             if (hex.size() < digits || !hasOnlyDigitsOfBase(hex, 16))
                 fail(QStringLiteral("bad \\u escape"));
             const char32_t codePoint = hex.toUInt(nullptr, 16);
+            // Beyond the last code point QString::fromUcs4 yields unrelated characters.
+            if (codePoint > QChar::LastValidCodePoint)
+                fail(QStringLiteral("bad \\u escape"));
             text += QString::fromUcs4(&codePoint, 1);
             m_column += digits;
             break;
@@ -487,6 +489,8 @@ QVariant TomlReader::parseScalar()
         return token;
     fail(QStringLiteral("unknown value \"%1\"").arg(token));
 }
+
+} // namespace
 
 bool TomlDocument::parse(const QByteArray &bytes, QString *error)
 {

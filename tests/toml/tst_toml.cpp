@@ -166,6 +166,8 @@ void TestToml::scalarValues_data()
     QTest::newRow("u escape") << QByteArray(R"("\u00e9\u00C9")") << QVariant(QStringLiteral("éÉ"));
     QTest::newRow("U escape") << QByteArray(R"("\U0001F600")")
                               << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QTest::newRow("last code point") << QByteArray(R"("\U0010FFFF")")
+                                     << QVariant(QString::fromUcs4(U"\U0010FFFF", 1));
     QTest::newRow("hash in string") << QByteArray("\"# no comment\" # comment")
                                     << QVariant(QStringLiteral("# no comment"));
     QTest::newRow("literal") << QByteArray(R"('C:\Games\n')") << QVariant(QStringLiteral("C:\\Games\\n"));
@@ -253,6 +255,8 @@ void TestToml::parseErrors_data()
     QTest::newRow("u escape with blank") << QByteArray("x = \"\\u 1F0\"\n") << "line 1: bad \\u escape";
     QTest::newRow("u escape with sign") << QByteArray("x = \"\\u+041\"\n") << "line 1: bad \\u escape";
     QTest::newRow("U escape not hex") << QByteArray("x = \"\\U0001F60G\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("U escape beyond Unicode")
+        << QByteArray("x = \"\\U00110000\"\n") << "line 1: bad \\u escape";
     QTest::newRow("unterminated literal")
         << QByteArray("\n\nx = 'abc\n") << "line 3: unterminated literal string";
     QTest::newRow("unterminated multi-line")

@@ -99,6 +99,8 @@ public:
 private:
     bool atEnd() const { return m_line >= m_lines.size(); }
     const QString &currentLine() const { return m_lines.at(m_line); }
+    // By position: a NUL character inside a line is text, not the line's end.
+    bool atLineEnd() const { return atEnd() || m_column >= currentLine().size(); }
     QChar peek(int offset = 0) const;
     void skipBlanks();
     bool lookingAt(QLatin1String text) const;
@@ -153,7 +155,7 @@ bool TomlReader::lookingAt(QLatin1String text) const
 void TomlReader::expectLineEnd()
 {
     skipBlanks();
-    if (!peek().isNull() && peek() != u'#')
+    if (!atLineEnd() && peek() != u'#')
         fail(QStringLiteral("unexpected text after the value"));
 }
 
@@ -172,7 +174,7 @@ void TomlReader::read(QList<TomlEntry> &entries, QList<TomlTable> &tables)
 {
     while (!atEnd()) {
         skipBlanks();
-        if (peek().isNull() || peek() == u'#') {
+        if (atLineEnd() || peek() == u'#') {
             nextLine();
             continue;
         }
@@ -256,7 +258,7 @@ QString TomlReader::parseSimpleKey()
     if (peek() == u'\'')
         return parseLiteralString();
     const int start = m_column;
-    while (!peek().isNull() && isBareKeyChar(peek()))
+    while (!atLineEnd() && isBareKeyChar(peek()))
         ++m_column;
     if (m_column == start)
         fail(QStringLiteral("a key expected"));
@@ -287,7 +289,7 @@ QString TomlReader::parseBasicString()
     QString text;
     for (;;) {
         const QChar c = peek();
-        if (c.isNull() && m_column >= currentLine().size())
+        if (atLineEnd())
             fail(QStringLiteral("unterminated string"));
         ++m_column;
         if (c == u'"')
@@ -383,7 +385,7 @@ void TomlReader::skipArraySpace()
         if (atEnd())
             fail(QStringLiteral("unterminated array"));
         skipBlanks();
-        if (peek().isNull() || peek() == u'#') {
+        if (atLineEnd() || peek() == u'#') {
             nextLine();
             continue;
         }
@@ -432,8 +434,8 @@ QString TomlReader::parseInlineTable()
 
 QVariant TomlReader::parseScalar()
 {
-    const auto endsToken = [](QChar c) {
-        return c.isNull() || c == u' ' || c == u'\t' || c == u'#' || c == u',' || c == u']' || c == u'}';
+    const auto endsToken = [this](QChar c) {
+        return atLineEnd() || c == u' ' || c == u'\t' || c == u'#' || c == u',' || c == u']' || c == u'}';
     };
     const int start = m_column;
     while (!endsToken(peek()))
@@ -443,7 +445,7 @@ QVariant TomlReader::parseScalar()
     // A date, a space and a time are one token.
     if (datePattern().match(token).hasMatch() && peek() == u' ' && peek(1).isDigit()) {
         ++m_column;
-        while (!peek().isNull() && !peek().isSpace() && peek() != u'#' && peek() != u',' && peek() != u']')
+        while (!atLineEnd() && !peek().isSpace() && peek() != u'#' && peek() != u',' && peek() != u']')
             ++m_column;
         token = currentLine().mid(start, m_column - start);
     }

@@ -246,6 +246,8 @@ void TestToml::parseErrors_data()
     QTest::newRow("octal with sign") << QByteArray("x = 0o+41\n") << "line 1: unknown value \"0o+41\"";
     QTest::newRow("bad binary digit") << QByteArray("x = 0b102\n") << "line 1: unknown value \"0b102\"";
     QTest::newRow("prefix alone") << QByteArray("x = 0x\n") << "line 1: unknown value \"0x\"";
+    QTest::newRow("NUL after value") << QByteArray("x = 1\0 2\n", 10)
+                                     << QStringLiteral("line 1: unknown value \"1") + QChar() + u'"';
     QTest::newRow("unterminated string") << QByteArray("x = \"abc\n") << "line 1: unterminated string";
     QTest::newRow("bad escape") << QByteArray("x = \"a\\qb\"\n") << "line 1: bad escape \\q";
     QTest::newRow("backslash at line end")

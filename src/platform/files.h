@@ -1,12 +1,21 @@
 #pragma once
 
-// Files and folders, and the running program's own file.
+// Files and folders where the operating system itself is needed: the running program's own
+// file, writing through a flushed file, replacing a file while keeping a backup, copies that
+// keep the modification time, deleting links as links, and showing a path in the file manager.
+// Everything else on files uses Qt. Failures come back as Status with the system's code.
 
+#include "platform/status.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Launcher::Platform {
+
+// ---- The running program ---------------------------------------------------------------------
 
 // The full path of the running program's executable; empty when the system cannot tell.
 std::filesystem::path programPath();
@@ -14,5 +23,62 @@ std::filesystem::path programPath();
 // The program's command line as UTF-8 arguments, the program itself first. On Windows it is
 // the process's own wide command line (argc and argv are ignored there); elsewhere it is argv.
 std::vector<std::string> commandLineArguments(int argc, char **argv);
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+// A file opened for writing only: created, or truncated when it exists; not shared while open.
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    Status create(const std::filesystem::path &path);
+    // Fails on a short write as well; returns once the bytes are on the disk.
+    Status writeAllAndFlush(std::string_view bytes);
+    void close();
+    bool isOpen() const { return m_handle != invalidHandle; }
+
+private:
+    static constexpr std::intptr_t invalidHandle = -1;
+    std::intptr_t m_handle = invalidHandle; // a descriptor, or a HANDLE on Windows
+};
+
+// ---- Replacing and moving --------------------------------------------------------------------
+
+// Puts replacement in target's place and keeps the old target as backup (overwriting an older
+// backup). Fails, leaving target untouched, when the backup cannot be made.
+Status replaceFile(const std::filesystem::path &target, const std::filesystem::path &replacement,
+                   const std::filesystem::path &backup);
+
+// Renames a file onto to, replacing a file there; returns once the move is on the disk.
+Status moveFile(const std::filesystem::path &from, const std::filesystem::path &to);
+
+// ---- Copying ---------------------------------------------------------------------------------
+
+// Copies a regular file's content, overwriting a file at to and keeping the modification time.
+// Never writes through a link at to, and never reads anything but a regular file.
+Status copyFile(const std::filesystem::path &from, const std::filesystem::path &to);
+
+// ---- Removing --------------------------------------------------------------------------------
+
+// A symbolic link or junction (any reparse point), not followed; false when nothing is there.
+bool isLink(const std::filesystem::path &path);
+
+// Removes the link itself, whether it points to a file, a folder or nowhere.
+Status removeLink(const std::filesystem::path &path);
+
+// Deletes a file, read-only ones included.
+Status deleteFile(const std::filesystem::path &path);
+
+Status removeEmptyFolder(const std::filesystem::path &path);
+
+// ---- File manager ----------------------------------------------------------------------------
+
+// Asks the desktop's file manager to show an existing absolute path: a folder opened, a file
+// selected in its folder. Does not wait for the file manager; false when it could not be asked.
+bool showInFileManager(const std::filesystem::path &path);
 
 } // namespace Launcher::Platform

@@ -1,8 +1,75 @@
 #include "platform/files.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace Launcher::Platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int openRetrying(const char *path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+Status writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastFailure();
+        }
+        if (written == 0)
+            return failure(EIO);
+        data += written;
+        size -= std::size_t(written);
+    }
+    return {};
+}
+
+// Makes a rename in folder durable; best effort, since the rename itself has already happened.
+void syncFolderOf(const fs::path &path)
+{
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+// ---- The running program ---------------------------------------------------------------------
 
 std::filesystem::path programPath()
 {
@@ -26,6 +93,275 @@ std::vector<std::string> commandLineArguments(int argc, char **argv)
     for (int i = 0; i < argc && argv[i]; ++i)
         arguments.emplace_back(argv[i]);
     return arguments;
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+OutputFile::~OutputFile()
+{
+    close();
+}
+
+Status OutputFile::create(const fs::path &path)
+{
+    close();
+    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastFailure();
+    m_handle = fd;
+    return {};
+}
+
+Status OutputFile::writeAllAndFlush(std::string_view bytes)
+{
+    if (!isOpen())
+        return failure(EBADF);
+    const int fd = int(m_handle);
+    if (Status status = writeAll(fd, bytes.data(), bytes.size()); !status)
+        return status;
+    if (::fsync(fd) != 0)
+        return lastFailure();
+    return {};
+}
+
+void OutputFile::close()
+{
+    if (isOpen())
+        ::close(int(m_handle));
+    m_handle = invalidHandle;
+}
+
+// ---- Replacing and moving --------------------------------------------------------------------
+
+Status replaceFile(const fs::path &target, const fs::path &replacement, const fs::path &backup)
+{
+    if (Status status = copyFile(target, backup); !status)
+        return status;
+    return moveFile(replacement, target);
+}
+
+Status moveFile(const fs::path &from, const fs::path &to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return lastFailure();
+    syncFolderOf(to);
+    return {};
+}
+
+// ---- Copying ---------------------------------------------------------------------------------
+
+Status copyFile(const fs::path &from, const fs::path &to)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    const int in = openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return lastFailure();
+    struct stat source = {};
+    if (::fstat(in, &source) != 0) {
+        const Status status = lastFailure();
+        ::close(in);
+        return status;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        ::close(in);
+        return failure(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    }
+
+    // O_NOFOLLOW: a link planted at the target must not redirect the write elsewhere.
+    const int out = openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                                 source.st_mode & 0777);
+    if (out < 0) {
+        closeKeepingErrno(in);
+        return lastFailure();
+    }
+
+    Status status;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            status = lastFailure();
+            break;
+        }
+        if (got == 0)
+            break;
+        status = writeAll(out, buffer, std::size_t(got));
+        if (!status)
+            break;
+    }
+    if (status) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        if (::fchmod(out, source.st_mode & 0777) != 0 || ::futimens(out, times) != 0)
+            status = lastFailure();
+    }
+    ::close(in);
+    if (::close(out) != 0 && status)
+        status = lastFailure();
+    return status;
+}
+
+// ---- Removing --------------------------------------------------------------------------------
+
+bool isLink(const fs::path &path)
+{
+    struct stat info = {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+Status removeLink(const fs::path &path)
+{
+    if (!isLink(path))
+        return failure(EINVAL);
+    if (::unlink(path.c_str()) != 0)
+        return lastFailure();
+    return {};
+}
+
+Status deleteFile(const fs::path &path)
+{
+    // Only the folder's permissions govern unlink here; a read-only file goes like any other.
+    if (::unlink(path.c_str()) != 0)
+        return lastFailure();
+    return {};
+}
+
+Status removeEmptyFolder(const fs::path &path)
+{
+    if (::rmdir(path.c_str()) != 0)
+        return lastFailure();
+    return {};
+}
+
+// ---- File manager ----------------------------------------------------------------------------
+
+namespace {
+
+using Command = std::vector<std::string>;
+
+std::string findProgram(const std::string &name)
+{
+    const char *pathVariable = std::getenv("PATH");
+    std::string_view rest = pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty())
+            continue;
+        std::string candidate = std::string(folder) + "/" + name;
+        struct stat info = {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Percent-encodes everything but unreserved characters and "/", which also keeps commas and
+// quotes out of the D-Bus tools' argument syntax.
+std::string fileUri(const fs::path &path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : path.native()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+bool hasSessionBus()
+{
+    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info = {};
+    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0;
+}
+
+// The ways to ask, best first: the freedesktop file manager interface through either D-Bus
+// tool, then opening the folder with the desktop's default handler.
+std::vector<Command> fileManagerCommands(const fs::path &path, bool isFolder)
+{
+    const std::string method = isFolder ? "ShowFolders" : "ShowItems";
+    const std::string uri = fileUri(path);
+    std::vector<Command> commands;
+    if (hasSessionBus()) {
+        if (std::string gdbus = findProgram("gdbus"); !gdbus.empty())
+            commands.push_back({gdbus, "call", "--session", "--timeout", "10", "--dest",
+                                "org.freedesktop.FileManager1", "--object-path",
+                                "/org/freedesktop/FileManager1", "--method",
+                                "org.freedesktop.FileManager1." + method, "['" + uri + "']", "''"});
+        if (std::string dbusSend = findProgram("dbus-send"); !dbusSend.empty())
+            commands.push_back({dbusSend, "--session", "--print-reply", "--reply-timeout=10000",
+                                "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                                "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1." + method,
+                                "array:string:" + uri, "string:"});
+    }
+    if (std::string xdgOpen = findProgram("xdg-open"); !xdgOpen.empty())
+        commands.push_back({xdgOpen, isFolder ? path.native() : path.parent_path().native()});
+    return commands;
+}
+
+// Runs one command with no terminal input or output and waits for it; true on exit code 0.
+bool runAndWait(const Command &command)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : command)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own session, so a file manager started from here outlives the launcher's terminal.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
+    pid_t pid = 0;
+    const int result = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0)
+        return false;
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+bool showInFileManager(const fs::path &path)
+{
+    struct stat info = {};
+    if (!path.is_absolute() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    std::vector<Command> commands = fileManagerCommands(path, S_ISDIR(info.st_mode));
+    if (commands.empty())
+        return false;
+    // The tools can take seconds (a file manager starting on demand): never make the caller wait.
+    std::thread([commands = std::move(commands)] {
+        for (const Command &command : commands) {
+            if (runAndWait(command))
+                return;
+        }
+    }).detach();
+    return true;
 }
 
 } // namespace Launcher::Platform

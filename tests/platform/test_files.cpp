@@ -1,12 +1,307 @@
 #include "platform/files.h"
 
+#include "temptree.h"
+
 #include <doctest/doctest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace Launcher::Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeText(const fs::path &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void checkFailed(const Status &status)
+{
+    CHECK_FALSE(status.ok);
+    CHECK(status.errorCode != 0);
+    CHECK_FALSE(status.errorText.empty());
+}
+
+bool makeSymlink(const fs::path &target, const fs::path &link, bool folder)
+{
+    std::error_code error;
+    if (folder)
+        fs::create_directory_symlink(target, link, error);
+    else
+        fs::create_symlink(target, link, error);
+    return !error;
+}
+
+} // namespace
 
 TEST_CASE("the program's own path names this test program")
 {
-    const std::filesystem::path path = Launcher::Platform::programPath();
+    const std::filesystem::path path = programPath();
     REQUIRE_FALSE(path.empty());
     CHECK(path.is_absolute());
     CHECK(std::filesystem::is_regular_file(path));
     CHECK(path.stem() == "tst_platform");
 }
+
+TEST_CASE("an output file is created, truncated and written whole")
+{
+    TempTree temp;
+    const fs::path path = temp.path("out.txt");
+    writeText(path, "a much longer old content");
+
+    OutputFile file;
+    REQUIRE(file.create(path));
+    CHECK(file.isOpen());
+    CHECK(file.writeAllAndFlush("new"));
+    file.close();
+    CHECK_FALSE(file.isOpen());
+    CHECK(readText(path) == "new");
+
+    fs::create_directory(temp.path("folder"));
+    OutputFile blocked;
+    checkFailed(blocked.create(temp.path("folder")));
+    CHECK_FALSE(blocked.isOpen());
+    checkFailed(blocked.writeAllAndFlush("x"));
+}
+
+TEST_CASE("replacing a file keeps the old content as the backup")
+{
+    TempTree temp;
+    writeText(temp.path("target"), "old");
+    writeText(temp.path("target.tmp"), "new");
+    writeText(temp.path("target.bak"), "older");
+
+    REQUIRE(replaceFile(temp.path("target"), temp.path("target.tmp"), temp.path("target.bak")));
+    CHECK(readText(temp.path("target")) == "new");
+    CHECK(readText(temp.path("target.bak")) == "old");
+    CHECK_FALSE(fs::exists(temp.path("target.tmp")));
+
+    SUBCASE("a backup that cannot be made leaves the target alone")
+    {
+        writeText(temp.path("target.tmp"), "newer");
+        fs::remove(temp.path("target.bak"));
+        fs::create_directory(temp.path("target.bak"));
+        checkFailed(replaceFile(temp.path("target"), temp.path("target.tmp"), temp.path("target.bak")));
+        CHECK(readText(temp.path("target")) == "new");
+        CHECK(readText(temp.path("target.tmp")) == "newer");
+    }
+}
+
+TEST_CASE("moving a file replaces a file but not a folder")
+{
+    TempTree temp;
+    writeText(temp.path("from"), "moved");
+    writeText(temp.path("to"), "replaced");
+    REQUIRE(moveFile(temp.path("from"), temp.path("to")));
+    CHECK(readText(temp.path("to")) == "moved");
+    CHECK_FALSE(fs::exists(temp.path("from")));
+
+    writeText(temp.path("from"), "again");
+    fs::create_directory(temp.path("folder"));
+    checkFailed(moveFile(temp.path("from"), temp.path("folder")));
+    CHECK(readText(temp.path("from")) == "again");
+    checkFailed(moveFile(temp.path("missing"), temp.path("to")));
+}
+
+TEST_CASE("a copy overwrites and keeps the modification time")
+{
+    TempTree temp;
+    const std::string big(200 * 1024 + 7, 'x'); // spans several buffers
+    writeText(temp.path("source"), big);
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(temp.path("source"), stamp);
+    writeText(temp.path("copy"), "something else entirely");
+
+    REQUIRE(copyFile(temp.path("source"), temp.path("copy")));
+    CHECK(readText(temp.path("copy")) == big);
+    const auto copied = fs::last_write_time(temp.path("copy"));
+    CHECK(std::chrono::abs(copied - stamp) < std::chrono::seconds(2));
+
+    checkFailed(copyFile(temp.path("missing"), temp.path("copy2")));
+    CHECK_FALSE(fs::exists(temp.path("copy2")));
+    fs::create_directory(temp.path("folder"));
+    checkFailed(copyFile(temp.path("folder"), temp.path("copy3")));
+    checkFailed(copyFile(temp.path("source"), temp.path("folder")));
+}
+
+#ifndef _WIN32
+TEST_CASE("a copy never blocks on a FIFO nor writes through a link")
+{
+    TempTree temp;
+    REQUIRE(::mkfifo((temp.path("fifo")).c_str(), 0600) == 0);
+    checkFailed(copyFile(temp.path("fifo"), temp.path("copy")));
+    CHECK_FALSE(fs::exists(temp.path("copy")));
+
+    fs::create_directory(temp.path("outside"));
+    writeText(temp.path("outside") / "precious", "keep");
+    writeText(temp.path("source"), "intruder");
+    REQUIRE(makeSymlink(temp.path("outside") / "precious", temp.path("planted"), false));
+    checkFailed(copyFile(temp.path("source"), temp.path("planted")));
+    CHECK(readText(temp.path("outside") / "precious") == "keep");
+}
+#endif
+
+TEST_CASE("links are recognised and removed as links")
+{
+    TempTree temp;
+    fs::create_directory(temp.path("outside"));
+    writeText(temp.path("outside") / "precious", "keep");
+    writeText(temp.path("file"), "plain");
+    if (!makeSymlink(temp.path("outside"), temp.path("folderLink"), true) ||
+        !makeSymlink(temp.path("nowhere"), temp.path("dangling"), false)) {
+        MESSAGE("this system cannot create symbolic links here");
+        return;
+    }
+
+    CHECK(isLink(temp.path("folderLink")));
+    CHECK(isLink(temp.path("dangling")));
+    CHECK_FALSE(isLink(temp.path("file")));
+    CHECK_FALSE(isLink(temp.path("outside")));
+    CHECK_FALSE(isLink(temp.path("missing")));
+
+    REQUIRE(removeLink(temp.path("folderLink")));
+    REQUIRE(removeLink(temp.path("dangling")));
+    CHECK_FALSE(fs::exists(fs::symlink_status(temp.path("folderLink"))));
+    CHECK_FALSE(fs::exists(fs::symlink_status(temp.path("dangling"))));
+    CHECK(readText(temp.path("outside") / "precious") == "keep");
+    checkFailed(removeLink(temp.path("missing")));
+}
+
+TEST_CASE("files and empty folders are deleted")
+{
+    TempTree temp;
+    writeText(temp.path("readonly"), "x");
+    fs::permissions(temp.path("readonly"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    REQUIRE(deleteFile(temp.path("readonly")));
+    CHECK_FALSE(fs::exists(temp.path("readonly")));
+    checkFailed(deleteFile(temp.path("readonly")));
+
+    fs::create_directories(temp.path("full") / "inner");
+    checkFailed(deleteFile(temp.path("full")));
+    checkFailed(removeEmptyFolder(temp.path("full")));
+    CHECK(fs::exists(temp.path("full") / "inner"));
+    REQUIRE(removeEmptyFolder(temp.path("full") / "inner"));
+    CHECK_FALSE(fs::exists(temp.path("full") / "inner"));
+}
+
+TEST_CASE("the file manager is not asked about a missing or relative path")
+{
+    TempTree temp;
+    CHECK_FALSE(showInFileManager(temp.path("missing")));
+    CHECK_FALSE(showInFileManager(fs::path("relative")));
+}
+
+#ifndef _WIN32
+namespace {
+
+// Stand-ins for the desktop tools, found through PATH: each records its arguments, one per
+// line, then exits with the given code after a pause that the caller must not wait for.
+void fakeTool(const fs::path &bin, const char *name, int exitCode, const fs::path &record)
+{
+    const fs::path script = bin / name;
+    writeText(script, "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                          record.string() + ".partial'\nmv '" + record.string() + ".partial' '" +
+                          record.string() + "'\nsleep 1\nexit " + std::to_string(exitCode) + "\n");
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+bool waitForFile(const fs::path &path)
+{
+    for (int i = 0; i < 100 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::exists(path);
+}
+
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const std::string &value)
+        : m_name(name)
+    {
+        if (const char *old = std::getenv(name)) {
+            m_old = old;
+            m_had = true;
+        }
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            ::setenv(m_name, m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+} // namespace
+
+TEST_CASE("the file manager is asked over D-Bus, then by opening the folder, without waiting")
+{
+    TempTree temp;
+    fs::create_directories(temp.path("bin"));
+    fs::create_directories(temp.path("my saves, 1"));
+    writeText(temp.path("my saves, 1") / "it's.txt", "x");
+    ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    ScopedVariable path("PATH", (temp.path("bin")).string());
+
+    SUBCASE("no tool at all")
+    {
+        ScopedVariable noBus("DBUS_SESSION_BUS_ADDRESS", "");
+        ScopedVariable noRuntime("XDG_RUNTIME_DIR", "");
+        fakeTool(temp.path("bin"), "gdbus", 0, temp.path("gdbus.args"));
+        CHECK_FALSE(showInFileManager(temp.path("my saves, 1")));
+    }
+
+    SUBCASE("a file is selected through the freedesktop interface")
+    {
+        fakeTool(temp.path("bin"), "gdbus", 0, temp.path("gdbus.args"));
+        const auto started = std::chrono::steady_clock::now();
+        REQUIRE(showInFileManager(temp.path("my saves, 1") / "it's.txt"));
+        CHECK(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(800));
+        REQUIRE(waitForFile(temp.path("gdbus.args")));
+        const std::string args = readText(temp.path("gdbus.args"));
+        CHECK(args.find("--method\norg.freedesktop.FileManager1.ShowItems\n") != std::string::npos);
+        CHECK(args.find("['file://" + temp.root().string() + "/my%20saves%2C%201/it%27s.txt']\n") !=
+              std::string::npos);
+    }
+
+    SUBCASE("a folder is opened by the default handler when D-Bus fails")
+    {
+        fakeTool(temp.path("bin"), "gdbus", 1, temp.path("gdbus.args"));
+        fakeTool(temp.path("bin"), "dbus-send", 1, temp.path("dbus-send.args"));
+        fakeTool(temp.path("bin"), "xdg-open", 0, temp.path("xdg-open.args"));
+        REQUIRE(showInFileManager(temp.path("my saves, 1")));
+        REQUIRE(waitForFile(temp.path("xdg-open.args")));
+        CHECK(readText(temp.path("xdg-open.args")) == (temp.path("my saves, 1")).string() + "\n");
+        const std::string dbusSend = readText(temp.path("dbus-send.args"));
+        CHECK(dbusSend.find("org.freedesktop.FileManager1.ShowFolders\n") != std::string::npos);
+    }
+}
+#endif

@@ -1,0 +1,308 @@
+#include "game/fileutils.h"
+
+#include "game/platformqt.h"
+#include "platform/files.h"
+#include "platform/status.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <string_view>
+
+namespace Launcher {
+
+namespace {
+
+// Case only folds on Windows: on Linux "Home" and "home" are two different folders, and a guard
+// that folded case would let a delete reach the wrong one.
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
+#endif
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// A link or junction, never to be followed; isSymLink would also take Windows shortcut files,
+// which are plain files to copy and count.
+bool isLinkEntry(const QFileInfo &entry)
+{
+    return entry.isSymbolicLink() || entry.isJunction();
+}
+
+QString refusal(const QString &root, const QString &path)
+{
+    return QStringLiteral("refused: %1 is not inside %2").arg(native(path), native(root));
+}
+
+// The guarded part is done: folder is known to lie inside the allowed root, and everything
+// below it is reached by listing, so links met here are removed and never descended into.
+bool removeTree(const QString &folder, QString *error)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        const bool link = isReparsePoint(path);
+        if (entry.isDir() && !link) {
+            if (!removeTree(path, error))
+                return false;
+        } else if (entry.isDir()) {
+            if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status) {
+                setError(error,
+                         describeFailure(QStringLiteral("removing a link"), status) + u' ' + native(path));
+                return false;
+            }
+        } else if (const Platform::Status status = Platform::deleteFile(toNativePath(path)); !status) {
+            setError(error, describeFailure(QStringLiteral("deleting a file"), status) + u' ' + native(path));
+            return false;
+        }
+    }
+    if (const Platform::Status status = Platform::removeEmptyFolder(toNativePath(folder)); !status) {
+        setError(error, describeFailure(QStringLiteral("removing a folder"), status) + u' ' + native(folder));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath()); // a failure shows as the next step's
+    const QString target = info.absoluteFilePath();
+    const std::filesystem::path targetName = toNativePath(target);
+    const std::filesystem::path temporaryName = toNativePath(target + QStringLiteral(".tmp"));
+    const std::filesystem::path backupName = toNativePath(target + QStringLiteral(".bak"));
+
+    Platform::OutputFile file;
+    if (const Platform::Status status = file.create(temporaryName); !status) {
+        setError(error, describeFailure(QStringLiteral("creating the temporary file"), status));
+        return false;
+    }
+    if (const Platform::Status status =
+            file.writeAllAndFlush(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        !status) {
+        file.close();
+        Platform::deleteFile(temporaryName);
+        setError(error, describeFailure(QStringLiteral("writing the temporary file"), status));
+        return false;
+    }
+    file.close();
+
+    if (info.exists() || info.isSymLink()) {
+        if (Platform::replaceFile(targetName, temporaryName, backupName))
+            return true;
+        // Keep the backup promise where the system's replace could not, then move plainly.
+        Platform::copyFile(targetName, backupName);
+    }
+    if (const Platform::Status status = Platform::moveFile(temporaryName, targetName); !status) {
+        Platform::deleteFile(temporaryName);
+        setError(error, describeFailure(QStringLiteral("replacing the file"), status));
+        return false;
+    }
+    return true;
+}
+
+bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes)
+{
+    if (!QFileInfo(from).isDir()) {
+        setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
+        return false;
+    }
+    if (!QDir().mkpath(to)) {
+        setError(error, QStringLiteral("cannot create %1").arg(native(to)));
+        return false;
+    }
+
+    const QDir source(from);
+    const QDir destination(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (isLinkEntry(entry))
+            continue;
+        const QString target = destination.filePath(source.relativeFilePath(entry.absoluteFilePath()));
+        if (entry.isDir()) {
+            if (!QDir().mkpath(target)) {
+                setError(error, QStringLiteral("cannot create %1").arg(native(target)));
+                return false;
+            }
+        } else if (entry.isFile()) {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            const Platform::Status status =
+                Platform::copyFile(toNativePath(entry.absoluteFilePath()), toNativePath(target));
+            if (!status) {
+                setError(error, describeFailure(QStringLiteral("copying a file"), status) + u' ' +
+                                    native(entry.absoluteFilePath()));
+                return false;
+            }
+            if (copiedBytes)
+                *copiedBytes += entry.size();
+        }
+        // Anything else (a FIFO, a socket, a device) is no save data, and reading a FIFO would
+        // block the copy: it is left out.
+    }
+    return true;
+}
+
+bool isInsideFolder(const QString &root, const QString &path)
+{
+    const QString cleanRoot = absoluteClean(root);
+    const QString cleanPath = absoluteClean(path);
+    if (cleanPath.compare(cleanRoot, pathCase) == 0)
+        return true;
+    const QString prefix = cleanRoot.endsWith(u'/') ? cleanRoot : cleanRoot + u'/';
+    return cleanPath.startsWith(prefix, pathCase);
+}
+
+bool isReparsePoint(const QString &path)
+{
+    return !path.isEmpty() && Platform::isLink(toNativePath(path));
+}
+
+bool removeInside(const QString &root, const QString &path, QString *error)
+{
+    const QString cleanRoot = absoluteClean(root);
+    const QString cleanPath = absoluteClean(path);
+    if (root.trimmed().isEmpty() || path.trimmed().isEmpty() || cleanPath.compare(cleanRoot, pathCase) == 0 ||
+        !isInsideFolder(cleanRoot, cleanPath)) {
+        setError(error, refusal(root, path));
+        return false;
+    }
+
+    // A dangling link does not "exist" to QFileInfo, yet it is there to be removed.
+    const bool link = isReparsePoint(cleanPath);
+    if (!link && !QFileInfo::exists(cleanPath))
+        return true;
+
+    // The text check alone would let root/link/x through with link pointing elsewhere: the
+    // folder that holds the path must still be inside the root once links are resolved.
+    const QString realRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    const QString realParent = QFileInfo(QFileInfo(cleanPath).absolutePath()).canonicalFilePath();
+    if (realRoot.isEmpty() || realParent.isEmpty() || !isInsideFolder(realRoot, realParent)) {
+        setError(error, refusal(root, path));
+        return false;
+    }
+
+    if (link) {
+        if (const Platform::Status status = Platform::removeLink(toNativePath(cleanPath)); !status) {
+            setError(error, describeFailure(QStringLiteral("removing a link"), status));
+            return false;
+        }
+        return true;
+    }
+    return removeTree(cleanPath, error);
+}
+
+FolderStats folderStats(const QString &path)
+{
+    FolderStats stats;
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return stats;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (isLinkEntry(entry) || !entry.isFile())
+            continue;
+        stats.bytes += entry.size();
+        ++stats.files;
+        stats.newestModifiedMs = qMax(stats.newestModifiedMs,
+                                      entry.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+    }
+    return stats;
+}
+
+QString formatSize(qint64 bytes, bool russian)
+{
+    const double mebibytes = double(bytes) / 1048576.0;
+    QString number;
+    const char *unit = nullptr;
+    const char16_t *russianUnit = nullptr;
+    if (mebibytes >= 1024) {
+        number = QString::number(mebibytes / 1024, 'f', 2);
+        unit = "GB";
+        russianUnit = u"ГБ";
+    } else if (bytes < 1024) {
+        number = QString::number(bytes);
+        unit = "B";
+        russianUnit = u"Б";
+    } else if (bytes < 1048576) {
+        number = QString::number(bytes / 1024);
+        unit = "KB";
+        russianUnit = u"КБ";
+    } else {
+        number = QString::number(mebibytes, 'f', mebibytes < 10 ? 1 : 0);
+        unit = "MB";
+        russianUnit = u"МБ";
+    }
+    if (russian)
+        return number.replace(u'.', u',') + u' ' + QString::fromUtf16(russianUnit);
+    return number + u' ' + QLatin1String(unit);
+}
+
+QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    maxBytes = qMax<qint64>(0, maxBytes);
+    const qint64 start = qMax<qint64>(0, file.size() - maxBytes);
+    if (!file.seek(start))
+        return QString();
+    // Bounded even when the log grows while it is read.
+    QByteArray data = file.read(maxBytes);
+    if (start > 0) {
+        const qsizetype lineEnd = data.indexOf('\n');
+        if (lineEnd >= 0)
+            data.remove(0, lineEnd + 1);
+    }
+
+    QStringList lines = QString::fromUtf8(data).split(u'\n');
+    const qsizetype keep = qMax(0, maxLines);
+    if (lines.size() > keep)
+        lines = lines.mid(lines.size() - keep);
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines.join(u'\n');
+}
+
+bool revealInExplorer(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return false;
+    return Platform::showInFileManager(toNativePath(info.absoluteFilePath()));
+}
+
+QString win32ErrorText(const char *step)
+{
+    const Platform::Status status = Platform::lastFailure(); // before anything can change it
+    return describeFailure(QString::fromLatin1(step), status);
+}
+
+} // namespace Launcher

@@ -1,0 +1,56 @@
+#pragma once
+
+// File work shared by the managers. Stateless, safe on any thread. Failures come back as the
+// result plus an English error text (written only on failure, only when the pointer is given);
+// nothing here throws or shows anything. Paths may use "/" or "\"; messages show native ones.
+
+#include <QByteArray>
+#include <QString>
+
+namespace Launcher {
+
+// Totals of a folder tree; links and junctions are not counted.
+struct FolderStats
+{
+    qint64 bytes = 0;
+    qint64 files = 0;
+    qint64 newestModifiedMs = 0; // latest modification, ms since the epoch; 0 when no file
+};
+
+// Writes through path + ".tmp" and swaps it in only when complete and flushed; the previous
+// content stays in path + ".bak". No ".tmp" file is left behind, whatever the outcome.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Copies the tree below from into to (created as needed), overwriting files of the same name.
+// Links are left out. Stops at the first failure. copiedBytes is added to, never reset.
+bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
+                qint64 *copiedBytes = nullptr);
+
+// Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
+// resolving links on the way to it; links met are removed, never followed. True when the path
+// is gone or was never there.
+bool removeInside(const QString &root, const QString &path, QString *error = nullptr);
+
+// Whether path is root or lies below it, by their absolute, cleaned text.
+bool isInsideFolder(const QString &root, const QString &path);
+
+// A symbolic link or junction; false for a missing path.
+bool isReparsePoint(const QString &path);
+
+FolderStats folderStats(const QString &path);
+
+// "1023 B", "1 KB", "1.0 MB", "1.00 GB"; Russian units and a decimal comma when russian.
+QString formatSize(qint64 bytes, bool russian);
+
+// The last whole lines (at most maxLines, within the last maxBytes) of a text file, LF-joined;
+// "" when it cannot be read.
+QString readFileTail(const QString &path, qint64 maxBytes, int maxLines);
+
+// Asks the file manager to show path (a file selected in its folder); false when it is missing
+// or the file manager could not be asked. Does not wait for it.
+bool revealInExplorer(const QString &path);
+
+// "%1: %2 (%3)": step, the system's message for the thread's last error, and its number.
+QString win32ErrorText(const char *step);
+
+} // namespace Launcher

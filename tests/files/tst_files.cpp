@@ -1,0 +1,570 @@
+#include "game/fileutils.h"
+
+#include "platform/status.h"
+#include "scopedlocalappdata.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using namespace Launcher;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool link(const QString &target, const QString &linkPath)
+{
+    return QFile::link(target, linkPath);
+}
+
+// "step: message (code)" with a path behind it when one is given.
+void verifyStepError(const QString &error, const QString &step, const QString &path = QString())
+{
+    QString pattern = QStringLiteral("^%1: .+ \\(\\d+\\)").arg(QRegularExpression::escape(step));
+    if (!path.isEmpty())
+        pattern += u' ' + QRegularExpression::escape(QDir::toNativeSeparators(path));
+    pattern += u'$';
+    QVERIFY2(QRegularExpression(pattern).match(error).hasMatch(), qPrintable(error));
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void atomicWriteKeepsBackup();
+    void atomicWriteReportsFailedStep_data();
+    void atomicWriteReportsFailedStep();
+
+    void copyFolderCopiesTree();
+    void copyFolderReportsFailure_data();
+    void copyFolderReportsFailure();
+
+    void isInsideFolder_data();
+    void isInsideFolder();
+    void removeInsideRefuses_data();
+    void removeInsideRefuses();
+    void removeInsideDeletesTree();
+    void removeInsideTakesLinksAsLinks();
+    void isReparsePoint();
+
+    void folderStatsCounts();
+    void formatSize_data();
+    void formatSize();
+    void readFileTail_data();
+    void readFileTail();
+    void revealMissingPath();
+    void win32ErrorText();
+
+private:
+    TestSupport::ScopedLocalAppData m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString path(const QString &relative) const { return m_temp->filePath(relative); }
+};
+
+void TestFiles::init()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+}
+
+void TestFiles::atomicWriteKeepsBackup()
+{
+    const QString target = path(QStringLiteral("deep/er/settings.toml"));
+    const QString tmp = target + QStringLiteral(".tmp");
+    const QString bak = target + QStringLiteral(".bak");
+
+    QString error;
+    QVERIFY2(writeFileAtomically(target, "first", &error), qPrintable(error));
+    QCOMPARE(readFile(target), QByteArray("first"));
+    QVERIFY(!QFileInfo::exists(bak));
+    QVERIFY(!QFileInfo::exists(tmp));
+
+    QVERIFY(writeFileAtomically(target, "second", nullptr));
+    QCOMPARE(readFile(target), QByteArray("second"));
+    QCOMPARE(readFile(bak), QByteArray("first"));
+    QVERIFY(!QFileInfo::exists(tmp));
+
+    // A stale temporary file from an interrupted run is simply overwritten.
+    writeFile(tmp, "stale leftovers that are longer");
+    QVERIFY(writeFileAtomically(target, QByteArray(), &error));
+    QCOMPARE(readFile(target), QByteArray());
+    QCOMPARE(readFile(bak), QByteArray("second"));
+    QVERIFY(!QFileInfo::exists(tmp));
+    QVERIFY(error.isEmpty());
+}
+
+void TestFiles::atomicWriteReportsFailedStep_data()
+{
+    QTest::addColumn<QString>("blocked"); // where a folder stands in the way
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("folder at the temporary path")
+        << QStringLiteral("settings.toml.tmp") << QStringLiteral("creating the temporary file");
+    QTest::newRow("folder at the target")
+        << QStringLiteral("settings.toml") << QStringLiteral("replacing the file");
+    QTest::newRow("file where the parent folder belongs")
+        << QStringLiteral("parent") << QStringLiteral("creating the temporary file");
+}
+
+void TestFiles::atomicWriteReportsFailedStep()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, step);
+
+    const bool parentBlocked = blocked == QLatin1String("parent");
+    const QString target =
+        parentBlocked ? path(QStringLiteral("parent/settings.toml")) : path(QStringLiteral("settings.toml"));
+    if (parentBlocked) {
+        writeFile(path(QStringLiteral("parent")), "a file");
+    } else {
+        if (blocked != QLatin1String("settings.toml"))
+            writeFile(target, "previous");
+        QVERIFY(QDir().mkpath(path(blocked)));
+        writeFile(path(blocked + QStringLiteral("/inside")), "untouched");
+    }
+
+    QString error;
+    QVERIFY(!writeFileAtomically(target, "new content", &error));
+    verifyStepError(error, step);
+    QVERIFY(!QFileInfo(target + QStringLiteral(".tmp")).isFile());
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
+    if (parentBlocked) {
+        QCOMPARE(readFile(path(QStringLiteral("parent"))), QByteArray("a file"));
+    } else {
+        QCOMPARE(readFile(path(blocked + QStringLiteral("/inside"))), QByteArray("untouched"));
+        if (blocked != QLatin1String("settings.toml"))
+            QCOMPARE(readFile(target), QByteArray("previous"));
+    }
+    QVERIFY(!writeFileAtomically(target, "new content", nullptr));
+}
+
+void TestFiles::copyFolderCopiesTree()
+{
+    const QString from = path(QStringLiteral("from"));
+    const QString to = path(QStringLiteral("to"));
+    writeFile(from + QStringLiteral("/a.bin"), "12345");
+    writeFile(from + QStringLiteral("/.hidden"), "hid");
+    writeFile(from + QStringLiteral("/sub/deeper/b.bin"), "1234567");
+    QVERIFY(QDir().mkpath(from + QStringLiteral("/empty")));
+    const QDateTime stamp = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile file(from + QStringLiteral("/a.bin"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    writeFile(path(QStringLiteral("outside/precious")), "keep");
+    QVERIFY(link(path(QStringLiteral("outside")), from + QStringLiteral("/folderLink")));
+    QVERIFY(link(from + QStringLiteral("/a.bin"), from + QStringLiteral("/fileLink")));
+#ifdef Q_OS_UNIX
+    QCOMPARE(::mkfifo(QFile::encodeName(from + QStringLiteral("/pipe")).constData(), 0600), 0);
+#endif
+    // The target exists already: same-name files are overwritten, others stay.
+    writeFile(to + QStringLiteral("/a.bin"), "old content, longer");
+    writeFile(to + QStringLiteral("/other"), "stays");
+
+    qint64 copied = 100;
+    QString error;
+    QVERIFY2(copyFolder(from, to, &error, &copied), qPrintable(error));
+    QCOMPARE(copied, 100 + 5 + 3 + 7);
+    QCOMPARE(readFile(to + QStringLiteral("/a.bin")), QByteArray("12345"));
+    QCOMPARE(readFile(to + QStringLiteral("/.hidden")), QByteArray("hid"));
+    QCOMPARE(readFile(to + QStringLiteral("/sub/deeper/b.bin")), QByteArray("1234567"));
+    QCOMPARE(readFile(to + QStringLiteral("/other")), QByteArray("stays"));
+    QVERIFY(QFileInfo(to + QStringLiteral("/empty")).isDir());
+    QCOMPARE(QFileInfo(to + QStringLiteral("/a.bin")).lastModified().toSecsSinceEpoch(),
+             stamp.toSecsSinceEpoch());
+    for (const char *absent : {"/folderLink", "/fileLink", "/pipe"})
+        QVERIFY2(!QFileInfo(to + QLatin1String(absent)).exists() &&
+                     !QFileInfo(to + QLatin1String(absent)).isSymLink(),
+                 absent);
+
+    QVERIFY(copyFolder(from + QStringLiteral("/empty"), path(QStringLiteral("new/empty")), nullptr, &copied));
+    QCOMPARE(copied, 115);
+    QVERIFY(QFileInfo(path(QStringLiteral("new/empty"))).isDir());
+}
+
+void TestFiles::copyFolderReportsFailure_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("obstacle"); // a file or folder placed before the copy
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing source") << "missing"
+                                    << "to"
+                                    << ""
+                                    << "not a folder: %1/missing";
+    QTest::newRow("source is a file") << "from/a.bin"
+                                      << "to"
+                                      << ""
+                                      << "not a folder: %1/from/a.bin";
+    QTest::newRow("target is a file") << "from"
+                                      << "to"
+                                      << "file:to"
+                                      << "cannot create %1/to";
+    QTest::newRow("file where a sub-folder belongs") << "from"
+                                                     << "to"
+                                                     << "file:to/sub"
+                                                     << "cannot create %1/to/sub";
+    QTest::newRow("folder where a file belongs") << "from"
+                                                 << "to"
+                                                 << "folder:to/a.bin"
+                                                 << "copying a file: * %1/from/a.bin";
+}
+
+void TestFiles::copyFolderReportsFailure()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, message);
+
+    writeFile(path(QStringLiteral("from/a.bin")), "12345");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("from/sub"))));
+    if (obstacle.startsWith(QLatin1String("file:")))
+        writeFile(path(obstacle.mid(5)), "in the way");
+    else if (obstacle.startsWith(QLatin1String("folder:")))
+        QVERIFY(QDir().mkpath(path(obstacle.mid(7))));
+
+    QString error;
+    QVERIFY(!copyFolder(path(source), path(target), &error));
+    const QString expected = message.arg(QDir::toNativeSeparators(m_temp->path()));
+    if (expected.contains(u'*')) {
+        const QStringList parts = expected.split(QStringLiteral(" * "));
+        verifyStepError(error, parts.at(0).chopped(1), parts.at(1));
+    } else {
+        QCOMPARE(error, expected);
+    }
+}
+
+void TestFiles::isInsideFolder_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("equal") << "/x/sav"
+                           << "/x/sav" << true;
+    QTest::newRow("child") << "/x/sav"
+                           << "/x/sav/a/b" << true;
+    QTest::newRow("root with slash") << "/x/sav/"
+                                     << "/x/sav/a" << true;
+    QTest::newRow("dots") << "/x/sav"
+                          << "/x/sav/./a/../b" << true;
+    QTest::newRow("name merely begins like the root") << "/x/sav"
+                                                      << "/x/saves" << false;
+    QTest::newRow("parent") << "/x/sav"
+                            << "/x" << false;
+    QTest::newRow("dots leave the root") << "/x/sav"
+                                         << "/x/sav/../other" << false;
+    QTest::newRow("filesystem root") << "/"
+                                     << "/anything" << true;
+#ifndef Q_OS_WIN
+    QTest::newRow("case variant is another folder") << "/x/home"
+                                                    << "/x/Home/a" << false;
+#else
+    QTest::newRow("case variant is the same folder") << "C:/x/home"
+                                                     << "c:/X/Home/a" << true;
+#endif
+}
+
+void TestFiles::isInsideFolder()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, path);
+    QFETCH(bool, inside);
+    QCOMPARE(Launcher::isInsideFolder(root, path), inside);
+}
+
+void TestFiles::removeInsideRefuses_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("the root itself") << "sav"
+                                     << "sav";
+    QTest::newRow("the root with a slash") << "sav"
+                                           << "sav/";
+    QTest::newRow("the root through dots") << "sav"
+                                           << "sav/sub/..";
+    QTest::newRow("outside") << "sav"
+                             << "outside";
+    QTest::newRow("empty root") << ""
+                                << "sav/sub";
+    QTest::newRow("empty path") << "sav"
+                                << "";
+    QTest::newRow("sibling that begins like the root") << "sav"
+                                                       << "saves";
+    QTest::newRow("dots out of the root") << "sav"
+                                          << "sav/sub/../../outside";
+    QTest::newRow("parent of the root") << "sav"
+                                        << "sav/..";
+#ifndef Q_OS_WIN
+    QTest::newRow("case variant") << "sav"
+                                  << "SAV/sub";
+#endif
+    QTest::newRow("through a link on the way") << "sav"
+                                               << "sav/link/precious";
+    QTest::newRow("through a link to a folder outside") << "sav"
+                                                        << "sav/link/inner";
+}
+
+void TestFiles::removeInsideRefuses()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, target);
+
+    // Every file here must survive the refused call.
+    const QStringList files = {QStringLiteral("sav/sub/file"), QStringLiteral("saves/file"),
+                               QStringLiteral("outside/precious"), QStringLiteral("outside/inner/deep"),
+                               QStringLiteral("SAV/sub/file")};
+    for (const QString &file : files)
+        writeFile(path(file), file.toUtf8());
+    QVERIFY(link(path(QStringLiteral("outside")), path(QStringLiteral("sav/link"))));
+
+    const QString rootPath = root.isEmpty() ? QString() : path(root);
+    const QString targetPath = target.isEmpty() ? QString() : path(target);
+    QString error;
+    QVERIFY(!removeInside(rootPath, targetPath, &error));
+    QCOMPARE(error, QStringLiteral("refused: %1 is not inside %2")
+                        .arg(QDir::toNativeSeparators(targetPath), QDir::toNativeSeparators(rootPath)));
+    for (const QString &file : files)
+        QCOMPARE(readFile(path(file)), file.toUtf8());
+    QVERIFY(QFileInfo(path(QStringLiteral("sav/link"))).isSymLink());
+}
+
+void TestFiles::removeInsideDeletesTree()
+{
+    const QString root = path(QStringLiteral("root"));
+    writeFile(root + QStringLiteral("/keep"), "keep");
+    writeFile(root + QStringLiteral("/tree/.hidden"), "h");
+    writeFile(root + QStringLiteral("/tree/a/b/c"), "c");
+    writeFile(root + QStringLiteral("/tree/readonly"), "r");
+    QVERIFY(QFile::setPermissions(root + QStringLiteral("/tree/readonly"), QFileDevice::ReadOwner));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/tree/empty")));
+#ifdef Q_OS_UNIX
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/tree/pipe")).constData(), 0600), 0);
+#endif
+
+    QString error;
+    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
+    QCOMPARE(readFile(root + QStringLiteral("/keep")), QByteArray("keep"));
+
+    QVERIFY(removeInside(root, root + QStringLiteral("/missing/deeper"), &error));
+    QVERIFY(removeInside(root + u'/', root + QStringLiteral("/missing"), nullptr));
+
+    // A plain file is not a tree: it stays, and the folder step fails.
+    QVERIFY(!removeInside(root, root + QStringLiteral("/keep"), &error));
+    verifyStepError(error, QStringLiteral("removing a folder"), root + QStringLiteral("/keep"));
+    QCOMPARE(readFile(root + QStringLiteral("/keep")), QByteArray("keep"));
+}
+
+void TestFiles::removeInsideTakesLinksAsLinks()
+{
+    const QString root = path(QStringLiteral("root"));
+    writeFile(path(QStringLiteral("outside/precious")), "keep");
+    writeFile(path(QStringLiteral("outside/sub/deep")), "keep too");
+    writeFile(path(QStringLiteral("lone")), "keep as well");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/tree")));
+    QVERIFY(link(path(QStringLiteral("outside")), root + QStringLiteral("/tree/folderLink")));
+    QVERIFY(link(path(QStringLiteral("lone")), root + QStringLiteral("/tree/fileLink")));
+    QVERIFY(link(path(QStringLiteral("nowhere")), root + QStringLiteral("/tree/dangling")));
+    QVERIFY(link(path(QStringLiteral("outside")), root + QStringLiteral("/direct")));
+    QVERIFY(link(path(QStringLiteral("nowhere")), root + QStringLiteral("/danglingDirect")));
+    // A link that stays inside the root may be passed through.
+    writeFile(root + QStringLiteral("/real/victim/file"), "x");
+    QVERIFY(link(root + QStringLiteral("/real"), root + QStringLiteral("/alias")));
+
+    QString error;
+    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error));
+    QVERIFY2(removeInside(root, root + QStringLiteral("/direct"), &error), qPrintable(error));
+    QVERIFY2(removeInside(root, root + QStringLiteral("/danglingDirect"), &error), qPrintable(error));
+    QVERIFY2(removeInside(root, root + QStringLiteral("/alias/victim"), &error), qPrintable(error));
+
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
+    for (const char *gone : {"/direct", "/danglingDirect", "/real/victim"})
+        QVERIFY2(!QFileInfo(root + QLatin1String(gone)).isSymLink() &&
+                     !QFileInfo::exists(root + QLatin1String(gone)),
+                 gone);
+    QCOMPARE(readFile(path(QStringLiteral("outside/precious"))), QByteArray("keep"));
+    QCOMPARE(readFile(path(QStringLiteral("outside/sub/deep"))), QByteArray("keep too"));
+    QCOMPARE(readFile(path(QStringLiteral("lone"))), QByteArray("keep as well"));
+}
+
+void TestFiles::isReparsePoint()
+{
+    writeFile(path(QStringLiteral("file")), "x");
+    QVERIFY(link(path(QStringLiteral("file")), path(QStringLiteral("link"))));
+    QVERIFY(link(path(QStringLiteral("nowhere")), path(QStringLiteral("dangling"))));
+    QVERIFY(Launcher::isReparsePoint(path(QStringLiteral("link"))));
+    QVERIFY(Launcher::isReparsePoint(path(QStringLiteral("dangling"))));
+    QVERIFY(!Launcher::isReparsePoint(path(QStringLiteral("file"))));
+    QVERIFY(!Launcher::isReparsePoint(m_temp->path()));
+    QVERIFY(!Launcher::isReparsePoint(path(QStringLiteral("missing"))));
+    QVERIFY(!Launcher::isReparsePoint(QString()));
+}
+
+void TestFiles::folderStatsCounts()
+{
+    QCOMPARE(folderStats(QString()).files, 0);
+    writeFile(path(QStringLiteral("file")), "0123456789");
+    const FolderStats ofFile = folderStats(path(QStringLiteral("file")));
+    QCOMPARE(ofFile.bytes, 0);
+    QCOMPARE(ofFile.files, 0);
+    QCOMPARE(ofFile.newestModifiedMs, 0);
+    QCOMPARE(folderStats(path(QStringLiteral("missing"))).files, 0);
+
+    const QString tree = path(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(tree));
+    QCOMPARE(folderStats(tree).files, 0);
+
+    writeFile(tree + QStringLiteral("/ten"), "0123456789");
+    writeFile(tree + QStringLiteral("/sub/.hidden"), "abc");
+    const QDateTime newest = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    {
+        QFile file(tree + QStringLiteral("/sub/.hidden"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(newest, QFileDevice::FileModificationTime));
+        QFile older(tree + QStringLiteral("/ten"));
+        QVERIFY(older.open(QIODevice::ReadWrite));
+        QVERIFY(older.setFileTime(newest.addDays(-1), QFileDevice::FileModificationTime));
+    }
+    writeFile(path(QStringLiteral("outside/big")), QByteArray(5000, 'x'));
+    QVERIFY(link(path(QStringLiteral("outside")), tree + QStringLiteral("/folderLink")));
+    QVERIFY(link(path(QStringLiteral("outside/big")), tree + QStringLiteral("/fileLink")));
+
+    const FolderStats stats = folderStats(tree);
+    QCOMPARE(stats.bytes, 13);
+    QCOMPARE(stats.files, 2);
+    QCOMPARE(stats.newestModifiedMs, newest.toMSecsSinceEpoch());
+}
+
+void TestFiles::formatSize_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("russian");
+
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("zero") << qint64(0) << "0 B"
+                          << "0 Б";
+    QTest::newRow("negative") << qint64(-5) << "-5 B"
+                              << "-5 Б";
+    QTest::newRow("1023") << qint64(1023) << "1023 B"
+                          << "1023 Б";
+    QTest::newRow("1024") << qint64(1024) << "1 KB"
+                          << "1 КБ";
+    QTest::newRow("KB drops the fraction") << qint64(2047) << "1 KB"
+                                           << "1 КБ";
+    QTest::newRow("1 MiB - 1") << mib - 1 << "1023 KB"
+                               << "1023 КБ";
+    QTest::newRow("1 MiB") << mib << "1.0 MB"
+                           << "1,0 МБ";
+    QTest::newRow("9.5 MiB") << mib * 19 / 2 << "9.5 MB"
+                             << "9,5 МБ";
+    QTest::newRow("10 MiB") << 10 * mib << "10 MB"
+                            << "10 МБ";
+    QTest::newRow("1023 MiB") << 1023 * mib << "1023 MB"
+                              << "1023 МБ";
+    QTest::newRow("1 GiB") << 1024 * mib << "1.00 GB"
+                           << "1,00 ГБ";
+    QTest::newRow("2.5 GiB") << 2560 * mib << "2.50 GB"
+                             << "2,50 ГБ";
+}
+
+void TestFiles::formatSize()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, english);
+    QFETCH(QString, russian);
+    QCOMPARE(Launcher::formatSize(bytes, false), english);
+    QCOMPARE(Launcher::formatSize(bytes, true), russian);
+}
+
+void TestFiles::readFileTail_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QString>("tail");
+
+    const QByteArray three("one\ntwo\nthree\n"); // 14 bytes
+    QTest::newRow("shorter than maxBytes") << three << qint64(100) << 10 << "one\ntwo\nthree\n";
+    QTest::newRow("exactly maxBytes keeps the first line")
+        << three << qint64(14) << 10 << "one\ntwo\nthree\n";
+    QTest::newRow("one byte short drops the cut line") << three << qint64(13) << 10 << "two\nthree\n";
+    QTest::newRow("cut just after a line end still drops a line") << three << qint64(10) << 10 << "three\n";
+    QTest::newRow("the trailing empty piece counts as a line") << three << qint64(100) << 2 << "three\n";
+    QTest::newRow("last lines only") << QByteArray("a\nb\nc\nd") << qint64(100) << 2 << "c\nd";
+    QTest::newRow("CRLF") << QByteArray("one\r\ntwo\r\nthree\r\n") << qint64(100) << 10
+                          << "one\ntwo\nthree\n";
+    QTest::newRow("CRLF cut") << QByteArray("one\r\ntwo\r\nthree\r\n") << qint64(12) << 10 << "three\n";
+    QTest::newRow("no LF at all keeps the cut text") << QByteArray("abcdefghij") << qint64(4) << 10 << "ghij";
+    QTest::newRow("invalid UTF-8 is replaced") << QByteArray("ok \xff!") << qint64(100) << 10 << "ok \uFFFD!";
+    QTest::newRow("no lines wanted") << three << qint64(100) << 0 << "";
+    QTest::newRow("empty file") << QByteArray() << qint64(100) << 10 << "";
+}
+
+void TestFiles::readFileTail()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, maxLines);
+    QFETCH(QString, tail);
+
+    writeFile(path(QStringLiteral("log.txt")), content);
+    QCOMPARE(Launcher::readFileTail(path(QStringLiteral("log.txt")), maxBytes, maxLines), tail);
+}
+
+void TestFiles::revealMissingPath()
+{
+    QVERIFY(!revealInExplorer(path(QStringLiteral("missing"))));
+    QVERIFY(!revealInExplorer(QString()));
+    QCOMPARE(Launcher::readFileTail(path(QStringLiteral("missing")), 100, 10), QString());
+    QCOMPARE(Launcher::readFileTail(m_temp->path(), 100, 10), QString());
+}
+
+void TestFiles::win32ErrorText()
+{
+#ifdef Q_OS_UNIX
+    errno = ENOENT;
+    QCOMPARE(Launcher::win32ErrorText("deleting a file"),
+             QStringLiteral("deleting a file: %1 (%2)")
+                 .arg(QString::fromStdString(Launcher::Platform::systemErrorText(ENOENT)))
+                 .arg(ENOENT));
+#else
+    QSKIP("the last error is set differently here");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"

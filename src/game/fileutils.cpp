@@ -269,11 +269,12 @@ QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     maxBytes = qMax<qint64>(0, maxBytes);
-    const qint64 start = qMax<qint64>(0, file.size() - maxBytes);
+    const qint64 size = file.size();
+    const qint64 start = qMax<qint64>(0, size - maxBytes);
     if (!file.seek(start))
         return QString();
-    // Bounded even when the log grows while it is read.
-    QByteArray data = file.read(maxBytes);
+    // What the size allowed, no more: a log that grows meanwhile cannot make the read larger.
+    QByteArray data = file.read(size - start);
     if (start > 0) {
         const qsizetype lineEnd = data.indexOf('\n');
         if (lineEnd >= 0)

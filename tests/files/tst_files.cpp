@@ -130,6 +130,10 @@ void TestFiles::atomicWriteReportsFailedStep_data()
         << QStringLiteral("settings.toml.tmp") << QStringLiteral("creating the temporary file");
     QTest::newRow("folder at the target")
         << QStringLiteral("settings.toml") << QStringLiteral("replacing the file");
+#ifdef Q_OS_LINUX
+    // The temporary name leads to a device that refuses every write.
+    QTest::newRow("write fails") << QStringLiteral("full") << QStringLiteral("writing the temporary file");
+#endif
     QTest::newRow("file where the parent folder belongs")
         << QStringLiteral("parent") << QStringLiteral("creating the temporary file");
 }
@@ -142,6 +146,20 @@ void TestFiles::atomicWriteReportsFailedStep()
     const bool parentBlocked = blocked == QLatin1String("parent");
     const QString target =
         parentBlocked ? path(QStringLiteral("parent/settings.toml")) : path(QStringLiteral("settings.toml"));
+    if (blocked == QLatin1String("full")) {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        writeFile(target, "previous");
+        QVERIFY(link(QStringLiteral("/dev/full"), target + QStringLiteral(".tmp")));
+        QString error;
+        QVERIFY(!writeFileAtomically(target, "new content", &error));
+        verifyStepError(error, step);
+        QCOMPARE(readFile(target), QByteArray("previous"));
+        QVERIFY(!QFileInfo(target + QStringLiteral(".tmp")).isSymLink());
+        QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
+        return;
+    }
     if (parentBlocked) {
         writeFile(path(QStringLiteral("parent")), "a file");
     } else {

@@ -1,7 +1,12 @@
 #include "app/commandline.h"
 
+#include "game/detection.h"
+#include "game/gameprofile.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cstring>
 
@@ -62,6 +67,36 @@ void useOffscreenPlatformWithoutDisplay()
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int writeDetectionReport(const QString &startFolder, const QString &reportPath)
+{
+    const DetectionResult result = detectGame(gameProfiles(), startFolder, 2);
+    QString text = describeDetection(result, true);
+    if (result.selected >= 0 && result.selected < result.candidates.size()) {
+        const DetectionCandidate &candidate = result.candidates.at(result.selected);
+        text += QStringLiteral("\nprofile=%1\nroot=%2\nexe=%3\ngame=%4\nuserdata=%5\nlogs=%6\ncache=%7\n")
+                    .arg(candidate.profile->id, QDir::toNativeSeparators(candidate.root),
+                         QDir::toNativeSeparators(candidate.exePath),
+                         QDir::toNativeSeparators(candidate.gameFolder),
+                         QDir::toNativeSeparators(candidate.userDataDir),
+                         QDir::toNativeSeparators(candidate.logsDir),
+                         QDir::toNativeSeparators(candidate.shaderCacheDir));
+    }
+    text += QStringLiteral("\nstatus=%1\n").arg(int(result.status));
+
+    constexpr int reportNotWritten = 10;
+    QFile file(reportPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return reportNotWritten;
+    // A short or failed write (a full disk) must not pass for a written report.
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return reportNotWritten;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return reportNotWritten;
+    return int(result.status);
 }
 
 } // namespace Launcher

@@ -40,4 +40,8 @@ void applyScaleOption(int argc, char **argv);
 // The headless report needs no screen: with no display at all it renders offscreen.
 void useOffscreenPlatformWithoutDisplay();
 
+// Runs detection from startFolder (two levels up), writes the report as UTF-8 to reportPath and
+// returns the detection status (0 to 3), or 10 when the report could not be written in full.
+int writeDetectionReport(const QString &startFolder, const QString &reportPath);
+
 } // namespace Launcher

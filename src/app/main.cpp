@@ -1,14 +1,29 @@
+#include "app/commandline.h"
+#include "app/launcherlog.h"
+#include "game/detection.h"
+#include "game/platformqt.h"
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
 
-int main(int argc, char *argv[])
+namespace {
+
+int runInterface(QGuiApplication &app, const QStringList &arguments)
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Launcher"));
-    app.setApplicationVersion(QStringLiteral(LAUNCHER_VERSION));
+    Launcher::initLauncherLog();
+    Launcher::logInfo(
+        QStringLiteral("Vantor PC Launcher %1 (Qt %2), %3")
+            .arg(QStringLiteral(LAUNCHER_VERSION), QString::fromLatin1(qVersion()),
+                 QDir::toNativeSeparators(Launcher::fromNativePath(Launcher::Platform::programPath()))));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoCondensed.ttf"));
+    [[maybe_unused]] const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
 
     QQmlApplicationEngine engine;
     QObject::connect(
@@ -23,4 +38,35 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 2;
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The arguments as the system passed them, before Qt takes out the options it knows.
+    const QStringList arguments = Launcher::programArguments(argc, argv);
+    const QString reportPath = Launcher::optionValue(arguments, QLatin1String("--detect-report"));
+
+    Launcher::applyScaleOption(argc, argv);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#ifdef Q_OS_WIN
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Direct3D11);
+#endif
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    if (!reportPath.isEmpty())
+        Launcher::useOffscreenPlatformWithoutDisplay();
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Vantor PC Launcher"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Vantor PC Edition"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(LAUNCHER_VERSION));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/launcher.ico")));
+
+    if (!reportPath.isEmpty()) {
+        const QString gameRoot = Launcher::optionValue(arguments, QLatin1String("--game-root"));
+        return Launcher::writeDetectionReport(gameRoot.isEmpty() ? Launcher::launcherFolder() : gameRoot,
+                                              reportPath);
+    }
+    return runInterface(app, arguments);
 }

@@ -1,0 +1,177 @@
+#include "game/detection.h"
+
+#include "editionbuilder.h"
+#include "scopedlocalappdata.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Launcher;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    bool finished = false;
+};
+
+// Runs the launcher with no display at all, as on a headless machine.
+Run runLauncher(const QString &program, const QStringList &arguments, const QString &localAppData)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("LOCALAPPDATA"), localAppData);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    Run run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString profileBlock(const QString &root, const QString &exe)
+{
+    return QStringLiteral("\nprofile=cindral\nroot=%1\nexe=%2\ngame=%1\nuserdata=%3\nlogs=%4\ncache=%5\n")
+        .arg(QDir::toNativeSeparators(root), QDir::toNativeSeparators(exe),
+             QDir::toNativeSeparators(root + "/userdata"), QDir::toNativeSeparators(root + "/logs"),
+             QDir::toNativeSeparators(root + "/cache/shaders"));
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void reportOfADetectedGameIsRussian();
+    void reportWithoutAGame();
+    void reportFromTheLaunchersOwnFolder();
+    void unwritableReport_data();
+    void unwritableReport();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+};
+
+void TestProgram::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestProgram::reportOfADetectedGameIsRussian()
+{
+    const QString root = m_dir->filePath("CindralPC");
+    TestSupport::EditionSpec spec;
+    spec.exeInBuildBin = true;
+    QVERIFY(TestSupport::buildEdition(root, spec));
+    // The stored interface language must not change the report's language.
+    const QString dataFolder = m_localAppData->path() + "/Vantor PC Launcher";
+    {
+        QSettings preferences(dataFolder + "/launcher.ini", QSettings::IniFormat);
+        preferences.setValue("ui/language", "en");
+    }
+
+    const QString report = m_dir->filePath("report.txt");
+    const Run run = runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", root},
+                                m_localAppData->path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+
+    const QString expected = describeDetection(detectGame(gameProfiles(), root, 2), true) +
+                             profileBlock(root, root + "/build/bin/CindralPC.exe") + "\nstatus=0\n";
+    QVERIFY(expected.startsWith(QStringLiteral("Результат: Detected\nПапка лаунчера: ")));
+    QCOMPARE(QString::fromUtf8(readAll(report)), expected);
+    QVERIFY(!readAll(report).startsWith("\xEF\xBB\xBF"));
+    // That road keeps no log.
+    QCOMPARE(QDir(dataFolder).entryList(QDir::Files), QStringList{"launcher.ini"});
+}
+
+void TestProgram::reportWithoutAGame()
+{
+    const QString start = m_dir->filePath("a/b");
+    QVERIFY(QDir().mkpath(start));
+    const QString report = m_dir->filePath("report.txt");
+    QVERIFY(TestSupport::writeFile(report, QByteArray(4096, 'x'))); // an older, longer report
+
+    const Run run = runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", start},
+                                m_localAppData->path());
+    QCOMPARE(run.exitCode, 3);
+    const QString text = QString::fromUtf8(readAll(report));
+    QCOMPARE(text, describeDetection(detectGame(gameProfiles(), start, 2), true) + "\nstatus=3\n");
+    QCOMPARE(text.count(QStringLiteral("\nПроверено: ")), 3);
+    QVERIFY(!text.contains("profile="));
+    QVERIFY(!QFileInfo::exists(m_localAppData->path() + "/Vantor PC Launcher/launcher.log"));
+}
+
+void TestProgram::reportFromTheLaunchersOwnFolder()
+{
+    // Without --game-root the search starts where the launcher itself lies.
+    const QString root = m_dir->filePath("CindralPC");
+    QVERIFY(TestSupport::buildEdition(root, {}));
+    const QString launcher = root + "/launcher/launcher";
+    QVERIFY(QDir().mkpath(root + "/launcher"));
+    QVERIFY(QFile::copy(LAUNCHER_PROGRAM_PATH, launcher));
+    QVERIFY(QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner));
+
+    const QString report = m_dir->filePath("report.txt");
+    const Run run = runLauncher(launcher, {"--detect-report", report}, m_localAppData->path());
+    QCOMPARE(run.exitCode, 0);
+    const QString text = QString::fromUtf8(readAll(report));
+    QVERIFY2(text.contains("\nПапка лаунчера: " + QDir::toNativeSeparators(root + "/launcher") + "\n"),
+             qPrintable(text));
+    QVERIFY(text.contains(profileBlock(root, root + "/CindralPC.exe")));
+}
+
+void TestProgram::unwritableReport_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("leavesNoFile");
+    QTest::newRow("a folder in the way") << "folder" << false;
+    QTest::newRow("missing folder") << "missing/report.txt" << true;
+    // Opens, but every write fails: the report is not complete, so it did not succeed.
+    QTest::newRow("full device") << "/dev/full" << false;
+}
+
+void TestProgram::unwritableReport()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, leavesNoFile);
+    const QString path = QDir::isAbsolutePath(report) ? report : m_dir->filePath(report);
+    QVERIFY(QDir().mkpath(m_dir->filePath("folder")));
+    if (path == "/dev/full" && !QFileInfo::exists(path))
+        QSKIP("this system has no /dev/full");
+
+    const Run run =
+        runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", path, "--game-root", m_dir->path()},
+                    m_localAppData->path());
+    QCOMPARE(run.exitCode, 10);
+    if (leavesNoFile)
+        QVERIFY(!QFileInfo::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void reportFromTheLaunchersOwnFolder();
     void unwritableReport_data();
     void unwritableReport();
+    void reportOptionWithoutAFileStartsTheInterface_data();
+    void reportOptionWithoutAFileStartsTheInterface();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -171,6 +173,34 @@ void TestProgram::unwritableReport()
     QCOMPARE(run.exitCode, 10);
     if (leavesNoFile)
         QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestProgram::reportOptionWithoutAFileStartsTheInterface_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("last argument") << QStringList{"--game-root", m_dir->path(), "--detect-report"};
+    QTest::newRow("empty file name") << QStringList{"--detect-report", "", "--game-root", m_dir->path()};
+}
+
+void TestProgram::reportOptionWithoutAFileStartsTheInterface()
+{
+    QFETCH(QStringList, arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(LAUNCHER_PROGRAM_PATH, arguments);
+    QVERIFY(process.waitForStarted());
+
+    // Only the interface road starts the log; the window keeps the program running.
+    const QString log = m_localAppData->path() + "/Vantor PC Launcher/launcher.log";
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 20000);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    QVERIFY(process.waitForFinished());
+    QVERIFY(readAll(log).contains("[Info] Vantor PC Launcher 1.0.0 (Qt "));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -56,6 +56,11 @@ Status replaceFile(const std::filesystem::path &target, const std::filesystem::p
 // Renames a file onto to, replacing a file there; returns once the move is on the disk.
 Status moveFile(const std::filesystem::path &from, const std::filesystem::path &to);
 
+// Moves a file or folder to a path where nothing exists yet and makes the move durable before
+// returning (both parent folders flushed). Never replaces what is at the target, never copies
+// between volumes.
+Status moveFolder(const std::filesystem::path &from, const std::filesystem::path &to);
+
 // ---- Copying ---------------------------------------------------------------------------------
 
 // Copies a regular file's content, overwriting a file at to and keeping the modification time.

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -145,6 +146,28 @@ Status moveFile(const fs::path &from, const fs::path &to)
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastFailure();
     syncFolderOf(to);
+    return {};
+}
+
+Status moveFolder(const fs::path &from, const fs::path &to)
+{
+    // A plain rename would silently replace an empty folder at the target.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (error != EINVAL && error != ENOSYS)
+            return failure(error);
+        // File systems without RENAME_NOREPLACE: check, then rename.
+        struct stat target;
+        if (::lstat(to.c_str(), &target) == 0)
+            return failure(EEXIST);
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return lastFailure();
+    }
+    // The move has happened: a failed flush cannot undo it, and reporting it as a failed move
+    // would make the caller look for the folder where it no longer is.
+    syncFolderOf(to);
+    if (from.parent_path() != to.parent_path())
+        syncFolderOf(from);
     return {};
 }
 

@@ -1,0 +1,284 @@
+#include "saves/savestore.h"
+
+#include "game/fileutils.h"
+#include "game/paramsfo.h"
+#include "game/platformqt.h"
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace Launcher {
+
+namespace {
+
+constexpr auto stampFormat = "yyyyMMdd_HHmmss";
+
+// Deletions and the backups-root check follow the file system: Windows ignores letter case,
+// Linux does not ("Home" and "home" are two folders there).
+constexpr Qt::CaseSensitivity pathCase =
+#ifdef _WIN32
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
+QFileInfoList subfolders(const QString &path, QDir::SortFlags sort)
+{
+    return QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
+}
+
+qsizetype countSubfolders(const QString &path)
+{
+    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted).size();
+}
+
+QString homeOf(const QString &userDataDir)
+{
+    return QDir(userDataDir).filePath(QStringLiteral("home"));
+}
+
+QString backupsRootOf(const QString &userDataDir)
+{
+    return QDir(userDataDir).filePath(QStringLiteral("savedata_backups"));
+}
+
+SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot)
+{
+    SaveEntry entry;
+    entry.user = user.fileName();
+    entry.dir = slot.fileName();
+    entry.path = slot.absoluteFilePath();
+    const ParamSfo sfo = readParamSfo(entry.path + QStringLiteral("/sce_sys/param.sfo"));
+    if (sfo.ok) {
+        entry.title = sfo.value(QStringLiteral("MAINTITLE"));
+        entry.subtitle = sfo.value(QStringLiteral("SUBTITLE"));
+        entry.detail = sfo.value(QStringLiteral("DETAIL"));
+    }
+    const QString icon = entry.path + QStringLiteral("/sce_sys/icon0.png");
+    if (QFileInfo(icon).isFile())
+        entry.icon = icon;
+    const FolderStats stats = folderStats(entry.path);
+    entry.size = stats.bytes;
+    entry.modified = stats.newestModifiedMs;
+    return entry;
+}
+
+struct RestoreItem
+{
+    QString user;
+    QString titleId;
+    QString source;
+
+    QString name() const { return QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId); }
+};
+
+QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringList &titleIds)
+{
+    QList<RestoreItem> items;
+    for (const QFileInfo &user : subfolders(backupPath, QDir::Unsorted)) {
+        for (const QString &titleId : titleIds) {
+            const QString source = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
+            if (QFileInfo(source).isDir() && countSubfolders(source) > 0)
+                items.append({user.fileName(), titleId, source});
+        }
+    }
+    return items;
+}
+
+bool isBackupOf(const QString &userDataDir, const QString &backupPath)
+{
+    const QString root = QDir::cleanPath(QFileInfo(backupsRootOf(userDataDir)).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(backupPath).absoluteFilePath());
+    return isInsideFolder(root, path) && path.compare(root, pathCase) != 0;
+}
+
+void removeQuietly(const QString &root, const QString &path)
+{
+    removeInside(root, path, nullptr);
+}
+
+// Replaces one live Title ID folder by a staged copy of the backup's: copy beside it, move the
+// live folder aside, move the copy in, then drop the set-aside folder. Until the last move the
+// live saves stay whole in one of the two places.
+bool restoreItem(const QString &home, const RestoreItem &item, const QString &stamp,
+                 const QString &safetyCopy, const FolderMove &move, QString *error)
+{
+    const QString live = home + QLatin1Char('/') + item.user + QStringLiteral("/savedata/") + item.titleId;
+    const QString staged = uniquePath(live + QStringLiteral(".restore-") + stamp);
+    const QString aside = uniquePath(live + QStringLiteral(".replaced-") + stamp);
+
+    if (!copyFolder(item.source, staged, error, nullptr)) {
+        removeQuietly(home, staged);
+        return false;
+    }
+    const bool hadLive = QFileInfo(live).isDir();
+    if (hadLive) {
+        const Platform::Status setAside = move(live, aside);
+        if (!setAside) {
+            *error = QStringLiteral("cannot move %1 aside (Win32 %2): is the game running?")
+                         .arg(QDir::toNativeSeparators(live))
+                         .arg(setAside.errorCode);
+            removeQuietly(home, staged);
+            return false;
+        }
+    }
+    const Platform::Status placed = move(staged, live);
+    if (!placed) {
+        *error = QStringLiteral("cannot put the restored folder in place (Win32 %1)").arg(placed.errorCode);
+        // Without the move back the user's saves would only sit under a name nobody looks at:
+        // say where they are when it fails.
+        if (hadLive && !move(aside, live)) {
+            *error +=
+                QStringLiteral("; the previous saves are now in %1").arg(QDir::toNativeSeparators(aside));
+            if (!safetyCopy.isEmpty())
+                *error += QStringLiteral(" and in %1").arg(QDir::toNativeSeparators(safetyCopy));
+        }
+        return false;
+    }
+    if (hadLive)
+        removeQuietly(home, aside);
+    return true;
+}
+
+} // namespace
+
+QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds)
+{
+    QList<SaveEntry> entries;
+    for (const QFileInfo &user : subfolders(homeOf(userDataDir), QDir::Name)) {
+        if (user.fileName() == QLatin1String("trophies"))
+            continue;
+        for (const QString &titleId : titleIds) {
+            const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
+            for (const QFileInfo &slot : subfolders(titleDir, QDir::Name))
+                entries.append(readSlot(user, slot));
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const SaveEntry &a, const SaveEntry &b) { return a.modified > b.modified; });
+    return entries;
+}
+
+QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds)
+{
+    QList<BackupEntry> entries;
+    for (const QFileInfo &folder : subfolders(backupsRootOf(userDataDir), QDir::Unsorted)) {
+        if (isReparsePoint(folder.absoluteFilePath()))
+            continue;
+        BackupEntry entry;
+        entry.name = folder.fileName();
+        entry.path = folder.absoluteFilePath();
+        entry.created = backupTimeFromName(
+            entry.name, folder.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+        for (const QFileInfo &user : subfolders(entry.path, QDir::Unsorted)) {
+            for (const QString &titleId : titleIds) {
+                const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
+                if (!QFileInfo(titleDir).isDir())
+                    continue;
+                const qsizetype slots = countSubfolders(titleDir);
+                entry.saves += int(slots);
+                entry.hasTitle = entry.hasTitle || slots > 0;
+                entry.size += folderStats(titleDir).bytes;
+            }
+        }
+        entries.append(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
+    return entries;
+}
+
+qint64 backupTimeFromName(const QString &name, qint64 fallbackMs)
+{
+    static const QRegularExpression compact(QStringLiteral("^(\\d{8})_(\\d{6})"));
+    static const QRegularExpression dashed(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})_(\\d{2}-\\d{2}-\\d{2})"));
+
+    QDateTime time;
+    if (const QRegularExpressionMatch m = compact.match(name); m.hasMatch()) {
+        time = QDateTime::fromString(m.captured(1) + m.captured(2), QStringLiteral("yyyyMMddHHmmss"));
+    } else if (const QRegularExpressionMatch m = dashed.match(name); m.hasMatch()) {
+        time = QDateTime::fromString(m.captured(1) + QLatin1Char('_') + m.captured(2),
+                                     QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    }
+    return time.isValid() ? time.toMSecsSinceEpoch() : fallbackMs;
+}
+
+QString uniquePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    for (int counter = 2;; ++counter) {
+        const QString candidate = path + QStringLiteral("_%1").arg(counter);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
+                  const QDateTime &now)
+{
+    const QString home = homeOf(userDataDir);
+    if (!QFileInfo(home).isDir()) {
+        if (error)
+            *error = QStringLiteral("no saves: %1").arg(QDir::toNativeSeparators(home));
+        return false;
+    }
+    const QString destination = uniquePath(QDir(userDataDir)
+                                               .filePath(QStringLiteral("savedata_backups/") +
+                                                         now.toString(QLatin1String(stampFormat)) + suffix));
+    QString copyError;
+    if (!copyFolder(home, destination, &copyError, nullptr)) {
+        if (error)
+            *error = copyError;
+        return false;
+    }
+    if (backupPath)
+        *backupPath = destination;
+    return true;
+}
+
+Platform::Status moveFolderThrough(const QString &from, const QString &to)
+{
+    return Platform::moveFolder(toNativePath(from), toNativePath(to));
+}
+
+bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
+                   RestoreReport *report, const QDateTime &now, const FolderMove &move)
+{
+    RestoreReport local;
+    RestoreReport &out = report ? *report : local;
+    out = RestoreReport{};
+
+    if (!isBackupOf(userDataDir, backupPath)) {
+        out.error = QStringLiteral("not a backup of this game's folder: %1")
+                        .arg(QDir::toNativeSeparators(backupPath));
+        return false;
+    }
+    const QList<RestoreItem> items = collectRestoreItems(backupPath, titleIds);
+    if (items.isEmpty()) {
+        out.error = QStringLiteral("the backup has no saves of %1").arg(titleIds.join(QLatin1Char('/')));
+        return false;
+    }
+
+    const QString home = homeOf(userDataDir);
+    if (QFileInfo(home).isDir() &&
+        !createBackup(userDataDir, QStringLiteral("_before_restore"), &out.safetyCopy, &out.error, now))
+        return false;
+
+    const QString stamp = now.toString(QLatin1String(stampFormat));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!restoreItem(home, items[i], stamp, out.safetyCopy, move, &out.error)) {
+            for (qsizetype j = i; j < items.size(); ++j)
+                out.notRestored.append(items[j].name());
+            return false;
+        }
+        out.restored.append(items[i].name());
+    }
+    return true;
+}
+
+} // namespace Launcher

@@ -1,0 +1,79 @@
+#pragma once
+
+// The file work behind the save manager: listing saves and backups, making a backup and putting
+// a backup's saves back. Plain functions on copies of their inputs, so they run on pool threads.
+
+#include "platform/status.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Launcher {
+
+// One save slot: home/<user>/savedata/<Title ID>/<dir>.
+struct SaveEntry
+{
+    QString user;
+    QString dir;
+    QString path; // absolute, "/" separators
+    QString title;
+    QString subtitle;
+    QString detail;
+    QString icon; // sce_sys/icon0.png when the game wrote one, else empty
+    qint64 size = 0;
+    qint64 modified = 0; // newest file time in ms since the epoch; 0 for a slot without files
+};
+
+// One folder in "savedata_backups", counted for the game's Title IDs only.
+struct BackupEntry
+{
+    QString name;
+    QString path;
+    qint64 size = 0;
+    qint64 created = 0; // ms since the epoch
+    int saves = 0;
+    bool hasTitle = false;
+};
+
+// Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not users.
+QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds);
+
+// Backups under userDataDir/savedata_backups, newest first; links are not listed.
+QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds);
+
+// The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
+// else fallbackMs.
+qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
+
+// path itself when nothing is there, else the earliest free of path_2, path_3, ...
+QString uniquePath(const QString &path);
+
+// Copies userDataDir/home into a new folder of savedata_backups named by now and suffix.
+bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
+                  const QDateTime &now = QDateTime::currentDateTime());
+
+// Moves a folder to a path where nothing exists yet, durably; never replaces what is there.
+using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
+Platform::Status moveFolderThrough(const QString &from, const QString &to);
+
+// What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
+struct RestoreReport
+{
+    QString safetyCopy; // the "_before_restore" backup; empty when there were no saves to copy
+    QString error;
+    QStringList restored;
+    QStringList notRestored;
+};
+
+// Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in
+// place of the live ones, after a safety copy of home. Stops at the earliest failing item;
+// items before it stay restored and are listed in the report.
+bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
+                   RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
+                   const FolderMove &move = moveFolderThrough);
+
+} // namespace Launcher

@@ -1,0 +1,761 @@
+// Saves and backups: listing, backup names, one operation at a time, and restores that either
+// put every byte back or leave the tree exactly as it was.
+
+#include "editionbuilder.h"
+#include "scopedlocalappdata.h"
+#include "sfobuilder.h"
+
+#include "game/gameprofile.h"
+#include "platform/status.h"
+#include "saves/savemanager.h"
+#include "saves/savestore.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <cerrno>
+#include <memory>
+
+using namespace Launcher;
+using namespace TestSupport;
+
+namespace {
+
+const QString titleId = QStringLiteral("ZKVA40021");
+const QString otherTitleId = QStringLiteral("ZKVA51873");
+const QDateTime fixedNow(QDate(2026, 3, 14), QTime(9, 26, 53));
+const QString fixedStamp = QStringLiteral("20260314_092653");
+
+// Every entry under root by relative path: folders as "dir", links by their target, files by content.
+QMap<QString, QByteArray> treeHash(const QString &root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString key = QDir(root).relativeFilePath(path);
+        if (info.isSymLink()) {
+            tree.insert(key, "link:" + info.symLinkTarget().toUtf8());
+        } else if (info.isDir()) {
+            tree.insert(key, "dir");
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            tree.insert(key, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+    }
+    return tree;
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// A save slot with the param.sfo texts, an icon when asked, and one data file of the given bytes.
+void writeSlot(const QString &slotPath, const QString &title, bool withIcon, const QByteArray &data)
+{
+    if (!title.isNull()) {
+        QVERIFY(writeFile(slotPath + QStringLiteral("/sce_sys/param.sfo"),
+                          buildParamSfo({{QStringLiteral("MAINTITLE"), title},
+                                         {QStringLiteral("SUBTITLE"), title + QStringLiteral(" sub")},
+                                         {QStringLiteral("DETAIL"), title + QStringLiteral(" detail")}})));
+    }
+    if (withIcon)
+        QVERIFY(writeFile(slotPath + QStringLiteral("/sce_sys/icon0.png"), pngPicture(8, 8)));
+    QVERIFY(writeFile(slotPath + QStringLiteral("/data.bin"), data));
+}
+
+QString slotPath(const QString &root, const QString &user, const QString &title, const QString &slot)
+{
+    return QStringLiteral("%1/%2/savedata/%3/%4").arg(root, user, title, slot);
+}
+
+bool anyNameContains(const QString &root, const QString &part)
+{
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (it.next().contains(part))
+            return true;
+    }
+    return false;
+}
+
+// A move that fails on the listed call numbers (1-based) and moves for real otherwise.
+struct ScriptedMove
+{
+    QList<int> failingCalls;
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+
+    Platform::Status operator()(const QString &from, const QString &to) const
+    {
+        if (failingCalls.contains(++*calls))
+            return Platform::failure(EBUSY);
+        return moveFolderThrough(from, to);
+    }
+};
+
+} // namespace
+
+class SavesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listSavesReadsUsersTitlesAndSlots();
+    void backupTimeFromName_data();
+    void backupTimeFromName();
+    void listBackupsCountsOnlyTheGamesSaves();
+    void uniquePathSkipsTakenNames();
+
+    void refreshWithoutGameDoesNothing();
+    void onlyTheLatestRefreshApplies();
+    void mapsAndPropertiesFollowTheLanguage();
+    void setLockedAlwaysNotifies();
+
+    void backupWithoutSavesFolderFails();
+    void backupsInTheSameSecondGetDistinctNames();
+    void runningOperationBlocksAnotherUntilItEnds();
+
+    void restorePutsBackupInPlaceAndKeepsSafetyCopy();
+    void restoreWithoutLiveSavesMakesNoSafetyCopy();
+    void restoreRefusalsTouchNothing_data();
+    void restoreRefusalsTouchNothing();
+    void restoreRefusedWhileGameRuns();
+    void failedMoveAsideLeavesLiveSaves();
+    void failedPutInPlaceMovesTheOldSavesBack();
+    void failedMoveBackNamesWhereTheSavesAre();
+    void restoreStoppedHalfwayNamesWhatWasRestored();
+
+    void demoSavesRoundTripEveryByte();
+
+private:
+    void buildSaves();
+    QString home() const { return m_userData + QStringLiteral("/home"); }
+    QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
+    std::unique_ptr<SaveManager> makeManager();
+
+    std::unique_ptr<ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_userData;
+    GameProfile m_profile;
+};
+
+void SavesTest::initTestCase()
+{
+    m_localAppData = std::make_unique<ScopedLocalAppData>();
+    QVERIFY(m_localAppData->isValid());
+    m_profile.titleIds = {titleId};
+    // The operation tests hold one pool thread while a listing runs on another.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        qMax(4, QThreadPool::globalInstance()->maxThreadCount()));
+}
+
+void SavesTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_userData = m_dir->path() + QStringLiteral("/userdata");
+    QVERIFY(QDir().mkpath(m_userData));
+}
+
+void SavesTest::cleanup()
+{
+    // A task still copying into the temporary folder would outlive it.
+    QThreadPool::globalInstance()->waitForDone();
+    m_dir.reset();
+}
+
+std::unique_ptr<SaveManager> SavesTest::makeManager()
+{
+    auto manager = std::make_unique<SaveManager>();
+    manager->setGame(&m_profile, m_userData);
+    manager->setRussian(false);
+    manager->setClock([] { return fixedNow; });
+    return manager;
+}
+
+// home/1000: two slots of the game and one of another title; home/2000: one slot.
+void SavesTest::buildSaves()
+{
+    writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
+              QStringLiteral("Gate"), true, QByteArray(300, 'a'));
+    writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE1")),
+              QStringLiteral("Quarter"), false, QByteArray(500, 'b'));
+    writeSlot(slotPath(home(), QStringLiteral("1000"), otherTitleId, QStringLiteral("SAVE0")),
+              QStringLiteral("Other"), false, "other");
+    writeSlot(slotPath(home(), QStringLiteral("2000"), titleId, QStringLiteral("SAVE0")),
+              QStringLiteral("Second"), false, "second user");
+}
+
+void SavesTest::listSavesReadsUsersTitlesAndSlots()
+{
+    const QString newest = slotPath(home(), QStringLiteral("Trophies"), titleId, QStringLiteral("NEW"));
+    const QString older = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("OLD"));
+    const QString empty = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("EMPTY"));
+    writeSlot(newest, QStringLiteral("Newest"), true, "new");
+    writeSlot(older, QString(), false, "older bytes");
+    QVERIFY(writeFile(older + QStringLiteral("/sce_sys/param.sfo.broken"), "x"));
+    QVERIFY(QDir().mkpath(empty));
+    writeSlot(slotPath(home(), QStringLiteral("trophies"), titleId, QStringLiteral("T")),
+              QStringLiteral("No"), false, "t");
+    writeSlot(slotPath(home(), QStringLiteral("1000"), otherTitleId, QStringLiteral("X")),
+              QStringLiteral("No"), false, "x");
+    setModified(newest + QStringLiteral("/data.bin"), QDateTime::currentDateTime().addDays(1));
+    setModified(older + QStringLiteral("/data.bin"), QDateTime::currentDateTime().addDays(-10));
+    setModified(older + QStringLiteral("/sce_sys/param.sfo.broken"),
+                QDateTime::currentDateTime().addDays(-10));
+
+    const QList<SaveEntry> saves = listSaves(m_userData, {titleId});
+
+    QCOMPARE(saves.size(), 3);
+    QCOMPARE(saves[0].user, QStringLiteral("Trophies"));
+    QCOMPARE(saves[0].dir, QStringLiteral("NEW"));
+    QCOMPARE(saves[0].path, newest);
+    QCOMPARE(saves[0].title, QStringLiteral("Newest"));
+    QCOMPARE(saves[0].subtitle, QStringLiteral("Newest sub"));
+    QCOMPARE(saves[0].detail, QStringLiteral("Newest detail"));
+    QCOMPARE(saves[0].icon, newest + QStringLiteral("/sce_sys/icon0.png"));
+
+    QCOMPARE(saves[1].dir, QStringLiteral("OLD"));
+    QVERIFY(saves[1].title.isEmpty() && saves[1].subtitle.isEmpty() && saves[1].detail.isEmpty());
+    QVERIFY(saves[1].icon.isEmpty());
+    QCOMPARE(saves[1].size, qint64(12));
+    QVERIFY(saves[1].modified > 0 && saves[1].modified < saves[0].modified);
+
+    QCOMPARE(saves[2].dir, QStringLiteral("EMPTY"));
+    QCOMPARE(saves[2].size, qint64(0));
+    QCOMPARE(saves[2].modified, qint64(0));
+
+    QVERIFY(listSaves(m_dir->path() + QStringLiteral("/missing"), {titleId}).isEmpty());
+}
+
+void SavesTest::backupTimeFromName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDateTime>("expected"); // invalid: the fallback
+
+    const QDateTime noon(QDate(2025, 1, 1), QTime(12, 0, 0));
+    QTest::newRow("compact with suffix") << "20250101_120000_launcher" << noon;
+    QTest::newRow("compact with counter") << "20250101_120000_before_restore_2" << noon;
+    QTest::newRow("compact alone") << "20250101_120000" << noon;
+    QTest::newRow("dashed with tail")
+        << "2024-12-31_23-59-59_old" << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("no date") << "old" << QDateTime();
+    QTest::newRow("month 13") << "20251301_000000" << QDateTime();
+    QTest::newRow("date not at the start") << "x20250101_120000" << QDateTime();
+    QTest::newRow("too few digits") << "2025011_120000" << QDateTime();
+}
+
+void SavesTest::backupTimeFromName()
+{
+    QFETCH(QString, name);
+    QFETCH(QDateTime, expected);
+    const qint64 fallback = 42;
+    QCOMPARE(Launcher::backupTimeFromName(name, fallback),
+             expected.isValid() ? expected.toMSecsSinceEpoch() : fallback);
+}
+
+void SavesTest::listBackupsCountsOnlyTheGamesSaves()
+{
+    const QString dated = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
+    writeSlot(slotPath(dated, QStringLiteral("1000"), titleId, QStringLiteral("A")), QStringLiteral("A"),
+              false, QByteArray(100, 'a'));
+    writeSlot(slotPath(dated, QStringLiteral("trophies"), titleId, QStringLiteral("B")), QStringLiteral("B"),
+              false, QByteArray(50, 'b'));
+    writeSlot(slotPath(dated, QStringLiteral("1000"), otherTitleId, QStringLiteral("C")), QStringLiteral("C"),
+              false, QByteArray(1000, 'c'));
+    const QString undated = backupsRoot() + QStringLiteral("/old");
+    writeSlot(slotPath(undated, QStringLiteral("1000"), otherTitleId, QStringLiteral("C")),
+              QStringLiteral("C"), false, "c");
+    QVERIFY(QFile::link(dated, backupsRoot() + QStringLiteral("/20260101_000000_link")));
+
+    const QList<BackupEntry> backups = listBackups(m_userData, {titleId});
+
+    QCOMPARE(backups.size(), 2);
+    const BackupEntry &old = backups[0]; // dated by its folder: today, after 2025
+    QCOMPARE(old.name, QStringLiteral("old"));
+    QCOMPARE(old.saves, 0);
+    QVERIFY(!old.hasTitle);
+    QCOMPARE(old.size, qint64(0));
+    QCOMPARE(old.created, QFileInfo(undated).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+
+    const BackupEntry &launcher = backups[1];
+    QCOMPARE(launcher.name, QStringLiteral("20250101_120000_launcher"));
+    QCOMPARE(launcher.path, dated);
+    QCOMPARE(launcher.saves, 2);
+    QVERIFY(launcher.hasTitle);
+    const qint64 sfoBytes = QFileInfo(slotPath(dated, QStringLiteral("1000"), titleId, QStringLiteral("A")) +
+                                      QStringLiteral("/sce_sys/param.sfo"))
+                                .size();
+    QCOMPARE(launcher.size, 150 + 2 * sfoBytes);
+    QCOMPARE(launcher.created, QDateTime(QDate(2025, 1, 1), QTime(12, 0, 0)).toMSecsSinceEpoch());
+}
+
+void SavesTest::uniquePathSkipsTakenNames()
+{
+    const QString base = m_dir->path() + QStringLiteral("/name");
+    QCOMPARE(uniquePath(base), base);
+    QVERIFY(QDir().mkpath(base));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_2"));
+    QVERIFY(writeFile(base + QStringLiteral("_2"), "a file takes the name too"));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_3"));
+}
+
+void SavesTest::refreshWithoutGameDoesNothing()
+{
+    SaveManager manager;
+    QSignalSpy busy(&manager, &SaveManager::busyChanged);
+    QSignalSpy changed(&manager, &SaveManager::changed);
+    manager.refresh();
+    manager.backupNow();
+    manager.restore(backupsRoot() + QStringLiteral("/x"));
+    manager.setGame(&m_profile, QString());
+    changed.clear();
+    manager.refresh();
+    QTest::qWait(50);
+    QCOMPARE(busy.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!manager.busy());
+    QVERIFY(manager.savesRoot().isEmpty());
+    QVERIFY(manager.backupsRoot().isEmpty());
+}
+
+void SavesTest::onlyTheLatestRefreshApplies()
+{
+    buildSaves();
+    const QString otherUserData = m_dir->path() + QStringLiteral("/other");
+    writeSlot(slotPath(otherUserData + QStringLiteral("/home"), QStringLiteral("9"), titleId,
+                       QStringLiteral("ONLY")),
+              QStringLiteral("Only"), false, "x");
+
+    auto manager = makeManager();
+    QList<bool> busyAtEachNotify;
+    connect(manager.get(), &SaveManager::busyChanged, this,
+            [&] { busyAtEachNotify.append(manager->busy()); });
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    // Hold every pool thread but one, so the stale listing is the one that reports first.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    const int held = pool->maxThreadCount() - 1;
+    for (int i = 0; i < held; ++i)
+        pool->start([&release] { release.acquire(); });
+    const auto releaseHeld = qScopeGuard([&] { release.release(held); });
+
+    manager->refresh();
+    manager->setGame(&m_profile, otherUserData);
+    manager->refresh();
+    QTRY_COMPARE(changed.count(), 2); // setGame, then the latest listing
+
+    QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false}));
+    const QVariantList saves = manager->saves();
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves[0].toMap().value(QStringLiteral("dir")).toString(), QStringLiteral("ONLY"));
+    QTest::qWait(50);
+    QCOMPARE(changed.count(), 2);
+}
+
+void SavesTest::mapsAndPropertiesFollowTheLanguage()
+{
+    const QString slot = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"));
+    writeSlot(slot, QStringLiteral("Gate"), true, QByteArray(2 * 1024 * 1024, 'x'));
+    QVERIFY(QDir().mkpath(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("EMPTY"))));
+    writeSlot(slotPath(backupsRoot() + QStringLiteral("/20250101_120000"), QStringLiteral("1000"), titleId,
+                       QStringLiteral("A")),
+              QStringLiteral("A"), false, "a");
+
+    auto manager = makeManager();
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+    manager->refresh();
+    QVERIFY(changed.wait());
+
+    QCOMPARE(manager->savesRoot(), QDir::toNativeSeparators(home()));
+    QCOMPARE(manager->backupsRoot(), QDir::toNativeSeparators(backupsRoot()));
+    const QVariantList saves = manager->saves();
+    QCOMPARE(saves.size(), 2);
+    const QVariantMap full = saves[0].toMap();
+    QCOMPARE(full.value(QStringLiteral("path")).toString(), QDir::toNativeSeparators(slot));
+    QCOMPARE(full.value(QStringLiteral("icon")).toString(),
+             QUrl::fromLocalFile(slot + QStringLiteral("/sce_sys/icon0.png")).toString());
+    QVERIFY(full.value(QStringLiteral("modified")).toDateTime().isValid());
+    QVERIFY(full.value(QStringLiteral("size")).toString().endsWith(QStringLiteral(" MB")));
+    const QVariantMap empty = saves[1].toMap();
+    QCOMPARE(empty.value(QStringLiteral("icon")).toString(), QString());
+    QVERIFY(!empty.value(QStringLiteral("modified")).toDateTime().isValid());
+    QCOMPARE(empty.value(QStringLiteral("size")).toString(), QStringLiteral("0 B"));
+
+    const QVariantMap backup = manager->backups().value(0).toMap();
+    QCOMPARE(backup.value(QStringLiteral("name")).toString(), QStringLiteral("20250101_120000"));
+    QCOMPARE(backup.value(QStringLiteral("saves")).toInt(), 1);
+    QCOMPARE(backup.value(QStringLiteral("hasTitle")).toBool(), true);
+    QCOMPARE(backup.value(QStringLiteral("created")).toDateTime(),
+             QDateTime(QDate(2025, 1, 1), QTime(12, 0, 0)));
+
+    const QString english = manager->totalSize();
+    QVERIFY(english.endsWith(QStringLiteral(" MB")));
+    manager->setRussian(true);
+    QCOMPARE(manager->totalSize(), QString(english)
+                                       .replace(QLatin1Char('.'), QLatin1Char(','))
+                                       .replace(QStringLiteral("MB"), QStringLiteral("МБ")));
+    QCOMPARE(manager->saves()[1].toMap().value(QStringLiteral("size")).toString(), QStringLiteral("0 Б"));
+}
+
+void SavesTest::setLockedAlwaysNotifies()
+{
+    SaveManager manager;
+    QSignalSpy busy(&manager, &SaveManager::busyChanged);
+    manager.setLocked(true);
+    manager.setLocked(true);
+    manager.setLocked(false);
+    QCOMPARE(busy.count(), 3);
+    QVERIFY(!manager.locked());
+}
+
+void SavesTest::backupWithoutSavesFolderFails()
+{
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->backupNow();
+    QVERIFY(manager->busy());
+    QVERIFY(finished.wait());
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(finished[0][1].toString(),
+             QStringLiteral("No backup was made: no saves: ") + QDir::toNativeSeparators(home()));
+    QVERIFY(!QFileInfo::exists(backupsRoot()));
+}
+
+void SavesTest::backupsInTheSameSecondGetDistinctNames()
+{
+    buildSaves();
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    for (int i = 0; i < 2; ++i) {
+        manager->backupNow();
+        QVERIFY(finished.wait());
+        QTRY_VERIFY(!manager->busy()); // the refresh after each backup
+    }
+
+    const QString first = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
+    const QString second = first + QStringLiteral("_2");
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("Backup created: ") + QDir::toNativeSeparators(first));
+    QCOMPARE(finished[1][1].toString(),
+             QStringLiteral("Backup created: ") + QDir::toNativeSeparators(second));
+    QCOMPARE(treeHash(first), treeHash(home()));
+    QCOMPARE(treeHash(second), treeHash(home()));
+    QCOMPARE(manager->backups().size(), 2);
+    QCOMPARE(manager->backups()[0].toMap().value(QStringLiteral("saves")).toInt(), 3);
+}
+
+void SavesTest::runningOperationBlocksAnotherUntilItEnds()
+{
+    buildSaves();
+    auto manager = makeManager();
+    QSemaphore clockReleased;
+    manager->setClock([&clockReleased] {
+        clockReleased.acquire();
+        return fixedNow;
+    });
+    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    manager->backupNow(); // waits in the clock
+    manager->refresh();   // a listing is always accepted, and ends first
+    QVERIFY(changed.wait());
+    QVERIFY(manager->busy());
+    manager->backupNow();
+    manager->restore(backupsRoot() + QStringLiteral("/anything"));
+    releaseClock.dismiss();
+    clockReleased.release();
+    QVERIFY(finished.wait());
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished[0][0].toBool());
+    QTRY_VERIFY(!manager->busy());
+    QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
+{
+    buildSaves();
+    // The backup: user 1000 with an older SAVE0 only, and user 3000 who has no live saves yet.
+    const QString backup = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
+              QStringLiteral("Old gate"), true, "older bytes");
+    writeSlot(slotPath(backup, QStringLiteral("3000"), titleId, QStringLiteral("SAVE9")),
+              QStringLiteral("Third"), false, "third");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), otherTitleId, QStringLiteral("SAVE0")),
+              QStringLiteral("X"), false, "must not be restored");
+    const auto before = treeHash(home());
+    const auto otherTitleBefore = treeHash(home() + QStringLiteral("/1000/savedata/") + otherTitleId);
+    const auto secondUserBefore = treeHash(home() + QStringLiteral("/2000"));
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(QDir::toNativeSeparators(backup));
+    QVERIFY(finished.wait());
+
+    const QString safetyCopy =
+        backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_before_restore");
+    QCOMPARE(finished[0][0].toBool(), true);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("Saves restored. The previous ones are in ") +
+                                            QDir::toNativeSeparators(safetyCopy));
+    QCOMPARE(treeHash(safetyCopy), before);
+    QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata/") + titleId),
+             treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    QCOMPARE(treeHash(home() + QStringLiteral("/3000/savedata/") + titleId),
+             treeHash(backup + QStringLiteral("/3000/savedata/") + titleId));
+    QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata/") + otherTitleId), otherTitleBefore);
+    QCOMPARE(treeHash(home() + QStringLiteral("/2000")), secondUserBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
+    QTRY_VERIFY(!manager->busy());
+    QCOMPARE(manager->saves().size(), 3); // 1000's SAVE1 went with the folder it replaced
+}
+
+void SavesTest::restoreWithoutLiveSavesMakesNoSafetyCopy()
+{
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+
+    RestoreReport report;
+    QVERIFY(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QVERIFY(report.safetyCopy.isEmpty());
+    QCOMPARE(treeHash(home()), treeHash(backup));
+    QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("b")});
+}
+
+void SavesTest::restoreRefusalsTouchNothing_data()
+{
+    QTest::addColumn<QString>("relativePath"); // to the user data folder
+    QTest::addColumn<QString>("reason");       // %1: the path in native form
+
+    const QString notABackup = QStringLiteral("not a backup of this game's folder: %1");
+    QTest::newRow("the backups folder") << "savedata_backups" << notABackup;
+    QTest::newRow("the backups folder with a slash") << "savedata_backups/" << notABackup;
+    QTest::newRow("the backups folder through a dot-dot") << "savedata_backups/only_other/.." << notABackup;
+    QTest::newRow("the saves folder") << "home" << notABackup;
+    QTest::newRow("out through dot-dot") << "savedata_backups/../home" << notABackup;
+    QTest::newRow("a sibling named like the root") << "savedata_backups_old/b" << notABackup;
+    QTest::newRow("only other titles") << "savedata_backups/only_other"
+                                       << "the backup has no saves of ZKVA40021";
+    QTest::newRow("empty title folders") << "savedata_backups/empty_slots"
+                                         << "the backup has no saves of ZKVA40021";
+}
+
+void SavesTest::restoreRefusalsTouchNothing()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(QString, reason);
+    buildSaves();
+    writeSlot(slotPath(backupsRoot() + QStringLiteral("/only_other"), QStringLiteral("1000"), otherTitleId,
+                       QStringLiteral("S")),
+              QStringLiteral("S"), false, "s");
+    QVERIFY(QDir().mkpath(backupsRoot() + QStringLiteral("/empty_slots/1000/savedata/") + titleId));
+    writeSlot(slotPath(m_userData + QStringLiteral("/savedata_backups_old/b"), QStringLiteral("1000"),
+                       titleId, QStringLiteral("S")),
+              QStringLiteral("S"), false, "s");
+    const auto before = treeHash(m_dir->path());
+    const QString path = m_userData + QLatin1Char('/') + relativePath;
+
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, path, &report, fixedNow));
+    QCOMPARE(report.error,
+             reason.contains(QLatin1String("%1")) ? reason.arg(QDir::toNativeSeparators(path)) : reason);
+    QVERIFY(report.restored.isEmpty());
+    QCOMPARE(treeHash(m_dir->path()), before);
+
+    auto manager = makeManager();
+    manager->setRussian(true);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(path);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("Восстановление не выполнено: ") + report.error);
+    QTRY_VERIFY(!manager->busy());
+    QCOMPARE(treeHash(m_dir->path()), before);
+}
+
+void SavesTest::restoreRefusedWhileGameRuns()
+{
+    buildSaves();
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+    const auto before = treeHash(m_userData);
+
+    auto manager = makeManager();
+    manager->setLocked(true);
+    QSignalSpy busy(manager.get(), &SaveManager::busyChanged);
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("Close the game before restoring saves."));
+    QTest::qWait(100);
+    QCOMPARE(busy.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(treeHash(m_userData), before);
+
+    // A backup is still allowed while the game runs.
+    manager->backupNow();
+    QVERIFY(finished.wait());
+    QVERIFY(finished[1][0].toBool());
+}
+
+void SavesTest::failedMoveAsideLeavesLiveSaves()
+{
+    buildSaves();
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+    const auto homeBefore = treeHash(home());
+
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{1}}));
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    QCOMPARE(report.error, QStringLiteral("cannot move %1 aside (Win32 %2): is the game running?")
+                               .arg(QDir::toNativeSeparators(live))
+                               .arg(EBUSY));
+    QCOMPARE(treeHash(home()), homeBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QCOMPARE(treeHash(report.safetyCopy), homeBefore);
+    QCOMPARE(report.notRestored,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+}
+
+void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
+{
+    buildSaves();
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    const auto liveBefore = treeHash(live);
+
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{2}}));
+    QCOMPARE(report.error, QStringLiteral("cannot put the restored folder in place (Win32 %1)").arg(EBUSY));
+    QCOMPARE(treeHash(live), liveBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
+    // The staged copy stays: it is the only complete copy of what was being restored in place.
+    QCOMPARE(treeHash(live + QStringLiteral(".restore-") + fixedStamp),
+             treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+}
+
+void SavesTest::failedMoveBackNamesWhereTheSavesAre()
+{
+    buildSaves();
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    const auto liveBefore = treeHash(live);
+
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{2, 3}}));
+    const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
+    QCOMPARE(report.error, QStringLiteral("cannot put the restored folder in place (Win32 %1); "
+                                          "the previous saves are now in %2 and in %3")
+                               .arg(QString::number(EBUSY), QDir::toNativeSeparators(aside),
+                                    QDir::toNativeSeparators(report.safetyCopy)));
+    QCOMPARE(treeHash(aside), liveBefore);
+    QCOMPARE(treeHash(report.safetyCopy + QStringLiteral("/1000/savedata/") + titleId), liveBefore);
+}
+
+void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
+{
+    buildSaves();
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+    writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+
+    auto manager = makeManager();
+    manager->setFolderMove(
+        ScriptedMove{{3}}); // the first item's two moves succeed, the second's set-aside fails
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+
+    QCOMPARE(finished[0][0].toBool(), false);
+    const QString message = finished[0][1].toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Saves partly restored. Restored: ")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("Nothing was restored")), qPrintable(message));
+    int restoredUsers = 0;
+    for (const QString &user : {QStringLiteral("1000"), QStringLiteral("2000")}) {
+        const QString live = home() + QLatin1Char('/') + user + QStringLiteral("/savedata/") + titleId;
+        const bool restored = treeHash(live) == treeHash(backup + QLatin1Char('/') + user +
+                                                         QStringLiteral("/savedata/") + titleId);
+        restoredUsers += restored;
+        const QString name = QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId);
+        const qsizetype notRestoredAt = message.indexOf(QStringLiteral("Not restored: "));
+        QCOMPARE(message.indexOf(name) < notRestoredAt, restored);
+    }
+    QCOMPARE(restoredUsers, 1);
+    QVERIFY(message.contains(QStringLiteral("cannot move")));
+    QVERIFY(message.endsWith(QStringLiteral("The previous ones are in ") +
+                             QDir::toNativeSeparators(backupsRoot() + QLatin1Char('/') + fixedStamp +
+                                                      QStringLiteral("_before_restore"))));
+}
+
+void SavesTest::demoSavesRoundTripEveryByte()
+{
+    const QString root = m_dir->path() + QStringLiteral("/Cindral");
+    QProcess makedemo;
+    makedemo.start(QStringLiteral(LAUNCHER_MAKEDEMO_PATH), {root, QStringLiteral(LAUNCHER_FAKEGAME_PATH)});
+    QVERIFY(makedemo.waitForFinished(60000));
+    QCOMPARE(makedemo.exitCode(), 0);
+    m_userData = root + QStringLiteral("/userdata");
+    const auto original = treeHash(home());
+    QVERIFY(original.size() > 3);
+
+    auto manager = makeManager();
+    manager->setClock({}); // the real clock
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->backupNow();
+    QVERIFY(finished.wait());
+    QVERIFY(finished[0][0].toBool());
+    QTRY_VERIFY(!manager->busy());
+    QCOMPARE(manager->backups().size(), 1);
+    const QString backup = manager->backups()[0].toMap().value(QStringLiteral("path")).toString();
+    QCOMPARE(treeHash(QDir::fromNativeSeparators(backup)), original);
+
+    // Play on: one slot changes, one disappears, one appears.
+    const QString slots = home() + QStringLiteral("/1000000001/savedata/") + titleId;
+    QVERIFY(writeFile(slots + QStringLiteral("/SAVEDATA00/sdimg_savedata.dat"), "overwritten"));
+    QVERIFY(QDir(slots + QStringLiteral("/SAVEDATA01")).removeRecursively());
+    writeSlot(slots + QStringLiteral("/SAVEDATA03"), QStringLiteral("New"), false, "new");
+    QVERIFY(treeHash(home()) != original);
+
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    QVERIFY2(finished[1][0].toBool(), qPrintable(finished[1][1].toString()));
+    QCOMPARE(treeHash(home()), original);
+}
+
+QTEST_MAIN(SavesTest)
+#include "tst_saves.moc"

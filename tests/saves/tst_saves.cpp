@@ -539,9 +539,12 @@ void SavesTest::restoreWithoutLiveSavesMakesNoSafetyCopy()
     writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
               false, "s");
 
-    RestoreReport report;
-    QVERIFY(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
-    QVERIFY(report.safetyCopy.isEmpty());
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished[0][0].toBool(), true);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("Saves restored. There were no previous saves."));
     QCOMPARE(treeHash(home()), treeHash(backup));
     QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("b")});
@@ -559,6 +562,9 @@ void SavesTest::restoreRefusalsTouchNothing_data()
     QTest::newRow("the saves folder") << "home" << notABackup;
     QTest::newRow("out through dot-dot") << "savedata_backups/../home" << notABackup;
     QTest::newRow("a sibling named like the root") << "savedata_backups_old/b" << notABackup;
+#ifndef _WIN32
+    QTest::newRow("the root's name in other letter case") << "Savedata_Backups/b" << notABackup;
+#endif
     QTest::newRow("only other titles") << "savedata_backups/only_other"
                                        << "the backup has no saves of ZKVA40021";
     QTest::newRow("empty title folders") << "savedata_backups/empty_slots"
@@ -574,9 +580,10 @@ void SavesTest::restoreRefusalsTouchNothing()
                        QStringLiteral("S")),
               QStringLiteral("S"), false, "s");
     QVERIFY(QDir().mkpath(backupsRoot() + QStringLiteral("/empty_slots/1000/savedata/") + titleId));
-    writeSlot(slotPath(m_userData + QStringLiteral("/savedata_backups_old/b"), QStringLiteral("1000"),
-                       titleId, QStringLiteral("S")),
-              QStringLiteral("S"), false, "s");
+    for (const QString &lookalike :
+         {QStringLiteral("/savedata_backups_old/b"), QStringLiteral("/Savedata_Backups/b")})
+        writeSlot(slotPath(m_userData + lookalike, QStringLiteral("1000"), titleId, QStringLiteral("S")),
+                  QStringLiteral("S"), false, "s");
     const auto before = treeHash(m_dir->path());
     const QString path = m_userData + QLatin1Char('/') + relativePath;
 

@@ -129,8 +129,8 @@ bool restoreItem(const QString &home, const RestoreItem &item, const QString &st
     const Platform::Status placed = move(staged, live);
     if (!placed) {
         *error = QStringLiteral("cannot put the restored folder in place (Win32 %1)").arg(placed.errorCode);
-        // Without the move back the user's saves would only sit under a name nobody looks at:
-        // say where they are when it fails.
+        // When the old folder cannot go back either, the saves sit under a name nobody looks
+        // for: say where they are.
         if (hadLive && !move(aside, live)) {
             *error +=
                 QStringLiteral("; the previous saves are now in %1").arg(QDir::toNativeSeparators(aside));

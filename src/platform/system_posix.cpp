@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <dlfcn.h>
@@ -222,7 +225,19 @@ std::optional<std::vector<DisplayEntry>> listX11Displays()
     const char *displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName)
         return std::nullopt;
-    Display *display = XOpenDisplay(nullptr);
+    // libXext keeps each extension's per-display records in one process-wide list and reads its
+    // last-used entry without a lock, so two threads that open and close displays while asking
+    // RandR can read a freed record. The GUI thread and the diagnostics worker both list displays.
+    static std::mutex randrMutex;
+    const std::lock_guard lock(randrMutex);
+    // A busy server refuses a connection now and then (its listen queue is full) and takes the
+    // next one; a display list that falls back for that reason would lose every monitor's name.
+    Display *display = nullptr;
+    for (int attempt = 0; attempt < 5 && !display; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+        display = XOpenDisplay(nullptr);
+    }
     if (!display)
         return std::nullopt;
     int eventBase = 0;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 
 using namespace Launcher;
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void processRunningUnderOtherCase();
 
     void thisMachine();
+    void readersRunConcurrently();
 
 private:
     TestSupport::ScopedLocalAppData m_localAppData;
@@ -460,6 +462,43 @@ void TestSystemInfo::thisMachine()
             QRegularExpression(QStringLiteral(R"(^\d+\.\d+\.\d+$)")).match(vulkan.loaderVersion).hasMatch());
     else
         QCOMPARE(vulkan.error, QStringLiteral("vulkan-1.dll not found"));
+}
+
+void TestSystemInfo::readersRunConcurrently()
+{
+    // The GUI thread and the diagnostics worker read the same facts at the same time.
+    struct Reading
+    {
+        QString os;
+        QString cpu;
+        quint64 memory = 0;
+        QStringList monitors;
+        bool rtx40 = false;
+    };
+    const auto read = [](int) {
+        Reading reading;
+        const SystemInfo info = collectSystemInfo();
+        reading.os = info.windows;
+        reading.cpu = info.cpu;
+        reading.memory = info.memoryBytes;
+        for (const MonitorInfo &monitor : listMonitors())
+            reading.monitors.append(monitor.name);
+        GpuInfo gpu;
+        gpu.name = QStringLiteral("NVIDIA GeForce RTX 4080");
+        gpu.vendorId = nvidiaVendorId;
+        reading.rtx40 = hasNvidiaRtx40Gpu({gpu});
+        return reading;
+    };
+    const QList<int> runs(16, 0);
+    const QList<Reading> readings = QtConcurrent::blockingMapped(runs, read);
+    const Reading first = read(0);
+    for (const Reading &reading : readings) {
+        QCOMPARE(reading.os, first.os);
+        QCOMPARE(reading.cpu, first.cpu);
+        QCOMPARE(reading.memory, first.memory);
+        QCOMPARE(reading.monitors, first.monitors);
+        QVERIFY(reading.rtx40);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSystemInfo)

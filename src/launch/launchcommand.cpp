@@ -1,0 +1,94 @@
+#include "launch/launchcommand.h"
+
+#include "game/platformqt.h"
+#include "platform/desktop.h"
+
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace Launcher {
+
+QString quoteWindowsArgument(const QString &text)
+{
+    static const QRegularExpression needsQuotes(QStringLiteral("[\\s\"]"));
+    if (!text.isEmpty() && !text.contains(needsQuotes))
+        return text;
+    QString quoted(QLatin1Char('"'));
+    qsizetype backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count as escapes only right before a quote.
+        if (c == QLatin1Char('"'))
+            quoted += QString(2 * backslashes + 1, QLatin1Char('\\'));
+        else
+            quoted += QString(backslashes, QLatin1Char('\\'));
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted += QString(2 * backslashes, QLatin1Char('\\'));
+    quoted += QLatin1Char('"');
+    return quoted;
+}
+
+QString windowsCommandLine(const QString &nativeProgram, const QStringList &arguments)
+{
+    QString commandLine = quoteWindowsArgument(nativeProgram);
+    for (const QString &argument : arguments)
+        commandLine += QLatin1Char(' ') + quoteWindowsArgument(argument);
+    return commandLine;
+}
+
+QStringList buildEnvironment(const QList<QPair<QString, QString>> &pairs)
+{
+    // Windows names are case-insensitive; the game sees its switches by the names given here,
+    // so a set replaces any spelling of the name and takes the given one.
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    QList<QPair<QString, QString>> variables;
+    for (const QString &name : system.keys())
+        variables.append({name, system.value(name)});
+    for (const auto &[name, value] : pairs) {
+        variables.removeIf([&](const QPair<QString, QString> &variable) {
+            return variable.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!value.isEmpty())
+            variables.append({name, value});
+    }
+    QStringList entries;
+    entries.reserve(variables.size());
+    for (const auto &[name, value] : variables)
+        entries.append(name + QLatin1Char('=') + value);
+    std::sort(entries.begin(), entries.end(), compareEnvironmentEntries);
+    return entries;
+}
+
+bool compareEnvironmentEntries(const QString &left, const QString &right)
+{
+    return QString::compare(left.section(QLatin1Char('='), 0, 0), right.section(QLatin1Char('='), 0, 0),
+                            Qt::CaseInsensitive) < 0;
+}
+
+QString environmentBlock(const QStringList &entries)
+{
+    QString block;
+    for (const QString &entry : entries)
+        block += entry + QChar(u'\0');
+    block += QChar(u'\0');
+    return block;
+}
+
+bool isGameWindow(const Platform::WindowInfo &window, quint32 pid)
+{
+    if (window.processId != pid || !window.visible || window.hasOwner)
+        return false;
+    const QString className = fromUtf8(window.className);
+    if (className == QLatin1String("ConsoleWindowClass") || className == QLatin1String("PseudoConsoleWindow"))
+        return false;
+    return !window.title.empty();
+}
+
+} // namespace Launcher

@@ -1,0 +1,38 @@
+#pragma once
+
+// The pure rules of starting the game: the Windows command line, the environment handed to
+// the game and which of its windows counts as the game's window. Portable, so they are tested
+// on every system.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace Launcher {
+
+namespace Platform {
+struct WindowInfo;
+}
+
+// Quotes one argument the way the Windows command-line splitting undoes it.
+QString quoteWindowsArgument(const QString &text);
+
+// The quoted program followed by its quoted arguments, separated by single blanks.
+QString windowsCommandLine(const QString &nativeProgram, const QStringList &arguments);
+
+// The launcher's own environment with the pairs applied in order (an empty value removes the
+// variable; names match without regard to letter case), as "NAME=VALUE" entries sorted by name.
+QStringList buildEnvironment(const QList<QPair<QString, QString>> &pairs);
+
+// The sort order of buildEnvironment: the names (text before the first "=") without case.
+bool compareEnvironmentEntries(const QString &left, const QString &right);
+
+// The entries each ended by a NUL, then one more NUL: what the system takes as an environment.
+QString environmentBlock(const QStringList &entries);
+
+// Whether a top-level window is the game's own: the game's process, visible, not owned by
+// another window, not a console, titled.
+bool isGameWindow(const Platform::WindowInfo &window, quint32 pid);
+
+} // namespace Launcher

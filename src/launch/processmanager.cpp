@@ -1,0 +1,342 @@
+#include "launch/processmanager.h"
+
+#include "diagnostics/systeminfo.h"
+#include "game/fileutils.h"
+#include "game/gameprofile.h"
+#include "game/platformqt.h"
+#include "launch/launchcommand.h"
+#include "platform/desktop.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#include <qt_windows.h>
+#else
+#include <QSocketNotifier>
+#endif
+
+namespace Launcher {
+
+namespace {
+
+const auto StateIdle = QStringLiteral("idle");
+const auto StatePreparing = QStringLiteral("preparing");
+const auto StateStarting = QStringLiteral("starting");
+const auto StateRunning = QStringLiteral("running");
+const auto StateError = QStringLiteral("error");
+
+constexpr int ProbeIntervalMs = 1000;
+constexpr int SlowProbeIntervalMs = 3000;
+constexpr int MissesBeforeSlowProbe = 60;
+
+// Image paths name files as the system spells them; only Windows ignores letter case there.
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
+#endif
+
+QString pick(bool russian, const char *english, const char *russianText)
+{
+    return QString::fromUtf8(russian ? russianText : english);
+}
+
+QString startFailedText(bool russian)
+{
+    return pick(russian, "The game failed to start. Open the log for details",
+                "Произошла ошибка запуска. Откройте журнал для подробностей");
+}
+
+// Copies the saves before the game may change them. A copy that fails half-way would later
+// be listed as a backup like any other, so it is taken away again.
+void copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, ProcessManager::Prepared &prepared)
+{
+    if (!spec.backupSaves || spec.userDataDir.isEmpty())
+        return;
+    const QString home = QDir(spec.userDataDir).filePath(QStringLiteral("home"));
+    if (!QFileInfo(home).isDir())
+        return;
+    const QString backupsRoot = QDir(spec.userDataDir).filePath(QStringLiteral("savedata_backups"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString target = QDir(backupsRoot).filePath(stamp);
+    // A launch within the same second already made this copy; nothing new is copied now.
+    if (QFileInfo::exists(target))
+        return;
+    QString error;
+    if (copyFolder(home, target, &error, nullptr)) {
+        prepared.backupNote = QDir::toNativeSeparators(target);
+        prepared.backupCopied = true;
+        return;
+    }
+    QString removeError;
+    if (QFileInfo::exists(target) && !removeInside(backupsRoot, target, &removeError))
+        error += QStringLiteral("; the incomplete copy remains in %1 (%2)")
+                     .arg(QDir::toNativeSeparators(target), removeError);
+    prepared.backupNote =
+        pick(russian, "The saves were not copied: %1", "Копия сохранений не сделана: %1").arg(error);
+}
+
+} // namespace
+
+ProcessManager::ProcessManager(QObject *parent)
+    : QObject(parent)
+    , m_probeTimer(this)
+{
+    m_probeTimer.setInterval(ProbeIntervalMs);
+    connect(&m_probeTimer, &QTimer::timeout, this, &ProcessManager::probeWindow);
+}
+
+ProcessManager::~ProcessManager()
+{
+    if (m_exitNotifier)
+        m_exitNotifier->setEnabled(false);
+    m_process.close();
+}
+
+bool ProcessManager::busy() const
+{
+    return m_state == StatePreparing || m_state == StateStarting || m_process.isValid();
+}
+
+QString ProcessManager::localized(const char *english, const char *russian) const
+{
+    return pick(m_russian, english, russian);
+}
+
+void ProcessManager::setState(const QString &state, const QString &message, const QString &details)
+{
+    m_state = state;
+    m_message = message;
+    m_details = details;
+    Q_EMIT stateChanged();
+}
+
+void ProcessManager::acknowledge()
+{
+    if (m_state == StateError)
+        setState(StateIdle, {}, {});
+}
+
+void ProcessManager::launch(const LaunchSpec &spec)
+{
+    if (busy())
+        return;
+    setState(StatePreparing,
+             localized("Checking files and copying the saves…", "Проверка файлов и копия сохранений…"), {});
+    const qint64 serial = ++m_launchSerial;
+    auto *watcher = new QFutureWatcher<Prepared>(this);
+    connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, spec, serial] {
+        const Prepared prepared = watcher->result();
+        watcher->deleteLater();
+        onPrepared(spec, serial, prepared);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), &ProcessManager::prepareLaunch, spec, m_russian));
+}
+
+ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, bool russian)
+{
+    Prepared prepared;
+    if (spec.exePath.isEmpty() || !QFileInfo(spec.exePath).isFile()) {
+        prepared.error =
+            pick(russian, "The game's executable was not found", "Исполняемый файл игры не найден");
+        prepared.details = spec.exePath.isEmpty() && spec.profile ? spec.profile->exeName
+                                                                  : QDir::toNativeSeparators(spec.exePath);
+        return prepared;
+    }
+
+    const QDir gameFolder(spec.gameFolder);
+    QStringList missing;
+    for (const QString &name : {QStringLiteral("eboot.bin"), QStringLiteral("sce_sys/param.sfo")}) {
+        if (!QFileInfo(gameFolder.filePath(name)).isFile())
+            missing.append(QDir::toNativeSeparators(gameFolder.filePath(name)));
+    }
+    if (!QFileInfo(gameFolder.filePath(QStringLiteral("sce_module"))).isDir())
+        missing.append(QDir::toNativeSeparators(gameFolder.filePath(QStringLiteral("sce_module"))));
+    if (!missing.isEmpty()) {
+        prepared.error =
+            pick(russian, "Required game files were not found", "Не найдены необходимые игровые файлы");
+        prepared.details = missing.join(QLatin1Char('\n'));
+        return prepared;
+    }
+
+    const QString exeFileName = QFileInfo(spec.exePath).fileName();
+    if (isProcessRunning(exeFileName, 0)) {
+        prepared.error = pick(russian, "The game is already running", "Игра уже запущена");
+        prepared.details = exeFileName;
+        return prepared;
+    }
+
+    copySavesBeforeLaunch(spec, russian, prepared);
+    return prepared;
+}
+
+void ProcessManager::onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared)
+{
+    if (serial != m_launchSerial)
+        return;
+    if (prepared.error.isEmpty()) {
+        startProcess(spec, prepared);
+        return;
+    }
+    setState(StateError, prepared.error, prepared.details);
+    Q_EMIT failed(m_message, m_details);
+}
+
+void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepared)
+{
+    // Never two games: a watch that began meanwhile keeps the place.
+    if (m_process.isValid()) {
+        setState(StateError, localized("The game is already running", "Игра уже запущена"),
+                 QFileInfo(spec.exePath).fileName());
+        Q_EMIT failed(m_message, m_details);
+        return;
+    }
+    const QString nativeExe = QDir::toNativeSeparators(spec.exePath);
+    m_commandLine = windowsCommandLine(nativeExe, spec.arguments);
+
+    Platform::SpawnRequest request;
+    request.program = toNativePath(spec.exePath);
+    for (const QString &argument : spec.arguments)
+        request.arguments.push_back(toUtf8(argument));
+    request.commandLine = toUtf8(m_commandLine);
+    request.environmentBlock = toUtf8(environmentBlock(buildEnvironment(spec.environment)));
+    request.workingDirectory = toNativePath(spec.workingDir);
+
+    Platform::Process process;
+    const Platform::Status status = Platform::spawnProcess(request, &process);
+    if (!status) {
+        setState(StateError, startFailedText(m_russian),
+                 QStringLiteral("CreateProcessW: %1 (Win32 %2)\n%3")
+                     .arg(fromUtf8(status.errorText), QString::number(status.errorCode), m_commandLine));
+        Q_EMIT failed(m_message, m_details);
+        return;
+    }
+
+    m_startTime = QDateTime::currentDateTime();
+    const qlonglong pid = process.id();
+    attachProcess(std::move(process));
+    QString details;
+    if (prepared.backupCopied)
+        details = localized("Saves copied to %1", "Копия сохранений: %1").arg(prepared.backupNote);
+    else
+        details = prepared.backupNote;
+    setState(StateStarting,
+             localized("Process created (PID %1), waiting for the game window…",
+                       "Процесс создан (PID %1), ждём окно игры…")
+                 .arg(pid),
+             details);
+    Q_EMIT started(pid);
+}
+
+void ProcessManager::attachProcess(Platform::Process process)
+{
+    m_process = std::move(process);
+    m_pid = m_process.id();
+    m_windowSeen = false;
+    m_probeTicks = 0;
+
+    delete m_exitNotifier;
+#ifdef Q_OS_WIN
+    m_exitNotifier = new QWinEventNotifier(reinterpret_cast<HANDLE>(m_process.waitHandle()), this);
+#else
+    m_exitNotifier = new QSocketNotifier(qintptr(m_process.waitHandle()), QSocketNotifier::Read, this);
+#endif
+    connect(m_exitNotifier, &std::remove_pointer_t<decltype(m_exitNotifier)>::activated, this,
+            &ProcessManager::onProcessExited);
+    m_probeTimer.start();
+}
+
+void ProcessManager::probeWindow()
+{
+    if (!m_process.isValid()) {
+        m_probeTimer.stop();
+        return;
+    }
+    const std::vector<Platform::WindowInfo> windows = Platform::listTopLevelWindows();
+    const bool found =
+        std::any_of(windows.begin(), windows.end(), [this](const Platform::WindowInfo &window) {
+            return isGameWindow(window, quint32(m_pid));
+        });
+    if (!found) {
+        // Slower after about a minute; a game may load for long, so the probe never gives up.
+        if (++m_probeTicks == MissesBeforeSlowProbe)
+            m_probeTimer.setInterval(SlowProbeIntervalMs);
+        return;
+    }
+    m_windowSeen = true;
+    m_probeTimer.stop();
+    setState(StateRunning, localized("The game is running", "Игра запущена"), m_details);
+    Q_EMIT windowShown();
+}
+
+void ProcessManager::onProcessExited()
+{
+    if (!m_process.isValid())
+        return;
+    // A code that cannot be read (an adopted process's on Linux) counts as a clean exit.
+    int exitCode = 0;
+    if (!m_process.exitCode(&exitCode))
+        exitCode = 0;
+    m_exitNotifier->setEnabled(false);
+    m_exitNotifier->deleteLater();
+    m_exitNotifier = nullptr;
+    m_process.close();
+    m_probeTimer.stop();
+    m_probeTimer.setInterval(ProbeIntervalMs);
+    const qlonglong seconds = m_startTime.secsTo(QDateTime::currentDateTime());
+
+    const bool crashedEarly = !m_windowSeen && exitCode != 0;
+    if (crashedEarly) {
+        setState(StateError, startFailedText(m_russian),
+                 localized("The process ended with code 0x%1 before the game window appeared.",
+                           "Процесс завершился с кодом 0x%1 до появления окна игры.")
+                     .arg(QString::number(quint32(exitCode), 16).toUpper()));
+    } else {
+        setState(StateIdle, {}, {});
+    }
+    Q_EMIT finished(exitCode, seconds, crashedEarly);
+}
+
+bool ProcessManager::attachRunning(const QString &exePath)
+{
+    // Never two games: an adoption must not overtake a launch being prepared or started.
+    if (busy() || exePath.isEmpty())
+        return false;
+    const QFileInfo exe(exePath);
+    const QString target = QDir::cleanPath(exe.absoluteFilePath());
+    // The system reports the image with links resolved.
+    const QString canonicalTarget = exe.canonicalFilePath();
+    const QString name = exe.fileName();
+
+    for (const Platform::ProcessEntry &entry : Platform::listProcesses()) {
+        if (fromUtf8(entry.exeFileName).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        Platform::Process process;
+        if (!Platform::openProcess(entry.pid, &process))
+            continue;
+        std::filesystem::path imagePath;
+        if (!Platform::processImagePath(process, &imagePath))
+            continue;
+        const QString image = QDir::cleanPath(fromNativePath(imagePath));
+        if (image.compare(target, PathCase) != 0 &&
+            (canonicalTarget.isEmpty() || image.compare(canonicalTarget, PathCase) != 0))
+            continue;
+
+        m_startTime = QDateTime::currentDateTime();
+        attachProcess(std::move(process));
+        setState(StateStarting,
+                 localized("The game is already running (PID %1)", "Игра уже запущена (PID %1)").arg(m_pid),
+                 {});
+        probeWindow();
+        return true;
+    }
+    return false;
+}
+
+} // namespace Launcher

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/process.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+class QWinEventNotifier;
+#else
+class QSocketNotifier;
+#endif
+
+namespace Launcher {
+
+struct GameProfile;
+
+// One request to start the chosen game.
+struct LaunchSpec
+{
+    const GameProfile *profile = nullptr; // only for the executable's name when exePath is empty
+    QString exePath;
+    QString workingDir;  // the game's root folder
+    QString gameFolder;  // holds eboot.bin, sce_sys and sce_module
+    QString userDataDir; // holds "home", the saves, and "savedata_backups"
+    QStringList arguments;
+    QList<QPair<QString, QString>> environment; // in order; an empty value removes the variable
+    bool backupSaves = true;
+};
+
+// Starts the chosen game and follows it until it ends: "idle", "preparing" (files checked and
+// saves copied on a worker thread), "starting" (waiting for the window), "running", "error".
+// Refuses a second game while one is being prepared, started or watched.
+class ProcessManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    Q_PROPERTY(QString details READ details NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY stateChanged)
+    Q_PROPERTY(qlonglong pid READ pid NOTIFY stateChanged)
+    Q_PROPERTY(QString commandLine READ commandLine NOTIFY stateChanged)
+
+public:
+    explicit ProcessManager(QObject *parent = nullptr);
+    // Lets the game run on: its handle is closed, the process is neither stopped nor awaited.
+    ~ProcessManager() override;
+
+    QString state() const { return m_state; }
+    QString message() const { return m_message; }
+    QString details() const { return m_details; }
+    bool busy() const;
+    bool gameRunning() const { return m_process.isValid(); }
+    qlonglong pid() const { return m_pid; }
+    QString commandLine() const { return m_commandLine; }
+
+    // Checks the files and copies the saves on a worker thread, then starts the game.
+    // Ignored while a launch is under way or a game is watched.
+    void launch(const LaunchSpec &spec);
+
+    // Adopts a game already running from exactly this executable; false when there is none,
+    // or while a launch is under way or a game is watched.
+    bool attachRunning(const QString &exePath);
+
+    void setRussian(bool russian) { m_russian = russian; }
+
+    // Dismisses an error.
+    Q_INVOKABLE void acknowledge();
+
+    // The outcome of the worker's checks and copy; public only for the worker task.
+    struct Prepared
+    {
+        QString error; // empty when the launch may go on
+        QString details;
+        QString backupNote; // the copy folder when backupCopied, else the copy-failure text
+        bool backupCopied = false;
+    };
+
+Q_SIGNALS:
+    void stateChanged();
+    void started(qlonglong pid);
+    void windowShown();
+    void finished(int exitCode, qlonglong seconds, bool crashedEarly);
+    void failed(const QString &message, const QString &details);
+
+private Q_SLOTS:
+    void probeWindow();
+
+private:
+    static Prepared prepareLaunch(const LaunchSpec &spec, bool russian);
+    void onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared);
+    void startProcess(const LaunchSpec &spec, const Prepared &prepared);
+    void attachProcess(Platform::Process process);
+    void onProcessExited();
+    void setState(const QString &state, const QString &message, const QString &details);
+    QString localized(const char *english, const char *russian) const;
+
+    QString m_state = QStringLiteral("idle");
+    QString m_message;
+    QString m_details;
+    QString m_commandLine;
+    Platform::Process m_process;
+    qlonglong m_pid = 0;
+#ifdef Q_OS_WIN
+    QWinEventNotifier *m_exitNotifier = nullptr;
+#else
+    QSocketNotifier *m_exitNotifier = nullptr;
+#endif
+    QTimer m_probeTimer;
+    int m_probeTicks = 0;
+    bool m_windowSeen = false;
+    QDateTime m_startTime;
+    bool m_russian = true;
+    qint64 m_launchSerial = 0;
+};
+
+} // namespace Launcher

@@ -1,0 +1,673 @@
+#include "game/gameprofile.h"
+#include "launch/processmanager.h"
+#include "platform/desktop.h"
+
+#include "editionbuilder.h"
+#include "scopedlocalappdata.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace Launcher;
+
+namespace {
+
+// A game folder with the fake game as its executable, under a name no other test uses, so
+// that the "already running" check sees only this test's games.
+struct GameFolder
+{
+    QTemporaryDir dir;
+    QString root;
+    QString exePath;
+
+    explicit GameFolder(const QString &exeName = uniqueExeName())
+    {
+        root = dir.path() + "/Vantor Cindral";
+        TestSupport::EditionSpec edition;
+        edition.writeExecutable = false;
+        QString error;
+        if (!TestSupport::buildEdition(root, edition, &error))
+            qFatal("%s", qPrintable(error));
+        exePath = root + '/' + exeName;
+        if (!QFile::copy(LAUNCHER_FAKEGAME_PATH, exePath))
+            qFatal("cannot copy the fake game");
+    }
+
+    static QString uniqueExeName()
+    {
+        static int serial = 0;
+        return QStringLiteral("LaunchTest%1_%2.exe").arg(QCoreApplication::applicationPid()).arg(++serial);
+    }
+
+    LaunchSpec spec(const QList<QPair<QString, QString>> &environment = {}) const
+    {
+        LaunchSpec spec;
+        spec.exePath = exePath;
+        spec.workingDir = root;
+        spec.gameFolder = root;
+        spec.userDataDir = root + "/userdata";
+        spec.arguments = {"--no-launcher"};
+        spec.environment = environment;
+        return spec;
+    }
+};
+
+bool processAlive(qint64 pid)
+{
+    // A zombie is gone as far as the game goes: its status line says so.
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = status.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) != "Z";
+}
+
+// The states the manager passes through, one per stateChanged.
+struct StateLog
+{
+    QStringList states;
+    explicit StateLog(ProcessManager &manager)
+    {
+        QObject::connect(&manager, &ProcessManager::stateChanged, &manager,
+                         [this, &manager] { states.append(manager.state()); });
+    }
+};
+
+} // namespace
+
+class TestProcessManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsIdle();
+    void preparationFailures_data();
+    void preparationFailures();
+    void launchIsRefusedWhileBusy();
+    void launchesTheGame();
+    void copiesTheSavesBeforeLaunch();
+    void aCopyOfTheSameSecondIsNotReportedAsMade();
+    void aFailedCopyLeavesNoBackupAndTheGameStarts_data();
+    void aFailedCopyLeavesNoBackupAndTheGameStarts();
+    void exitEndings_data();
+    void exitEndings();
+    void aStartThatFailsReportsTheCommandLine();
+    void probeSlowsDownAfterSixtyMisses();
+    void adoptsARunningGame();
+    void adoptsNothingFromAnotherFolder();
+    void adoptionIsRefusedWhileALaunchIsUnderWay();
+    void destructionLeavesTheGameRunning();
+
+private:
+    void stopLater(qint64 pid) { m_children.append(pid); }
+    QProcess *startOutside(const QString &exePath, const QStringList &environment);
+
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    QList<qint64> m_children;
+    QList<QProcess *> m_outside;
+};
+
+void TestProcessManager::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+}
+
+// Every game a test started ends here, whatever the test's outcome.
+void TestProcessManager::cleanup()
+{
+    for (const qint64 pid : std::as_const(m_children)) {
+        if (processAlive(pid))
+            ::kill(pid_t(pid), SIGKILL);
+        ::waitpid(pid_t(pid), nullptr, 0);
+    }
+    m_children.clear();
+    for (QProcess *process : std::as_const(m_outside)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+        delete process;
+    }
+    m_outside.clear();
+    m_localAppData.reset();
+}
+
+QProcess *TestProcessManager::startOutside(const QString &exePath, const QStringList &environment)
+{
+    auto *process = new QProcess;
+    m_outside.append(process);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    process->setProcessEnvironment(env);
+    process->start(exePath, {});
+    if (!process->waitForStarted())
+        qFatal("cannot start %s", qPrintable(exePath));
+    return process;
+}
+
+void TestProcessManager::startsIdle()
+{
+    ProcessManager manager;
+    QCOMPARE(manager.state(), QString("idle"));
+    QVERIFY(!manager.busy());
+    QVERIFY(!manager.gameRunning());
+    QCOMPARE(manager.pid(), 0);
+    QVERIFY(manager.message().isEmpty());
+    QVERIFY(manager.commandLine().isEmpty());
+    manager.acknowledge(); // nothing to dismiss
+    QCOMPARE(manager.state(), QString("idle"));
+}
+
+void TestProcessManager::preparationFailures_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detailsPattern"); // {root} and {exe} stand for the folder and file
+
+    QTest::newRow("missing executable") << "no exe" << false << "The game's executable was not found"
+                                        << "{root}/{exe}";
+    QTest::newRow("missing executable, Russian") << "no exe" << true << "Исполняемый файл игры не найден"
+                                                 << "{root}/{exe}";
+    QTest::newRow("no executable path, profile named")
+        << "empty exe path" << false << "The game's executable was not found"
+        << "CindralPC.exe";
+    QTest::newRow("executable is a folder") << "exe folder" << false << "The game's executable was not found"
+                                            << "{root}/{exe}";
+    QTest::newRow("all three game files missing")
+        << "no game files" << false << "Required game files were not found"
+        << "{root}/eboot.bin\n{root}/sce_sys/param.sfo\n{root}/sce_module";
+    QTest::newRow("eboot.bin a folder, sce_module a file")
+        << "swapped kinds" << false << "Required game files were not found"
+        << "{root}/eboot.bin\n{root}/sce_module";
+    QTest::newRow("the game already runs from another folder, in other letters")
+        << "already running" << false << "The game is already running"
+        << "{exe}";
+    QTest::newRow("the game already runs, Russian") << "already running" << true << "Игра уже запущена"
+                                                    << "{exe}";
+}
+
+void TestProcessManager::preparationFailures()
+{
+    QFETCH(QString, breakage);
+    QFETCH(bool, russian);
+    QFETCH(QString, message);
+    QFETCH(QString, detailsPattern);
+
+    GameFolder game;
+    std::unique_ptr<GameFolder> other;
+    LaunchSpec spec = game.spec();
+    const GameProfile *profile = findGameProfile(QStringLiteral("cindral"));
+    QVERIFY(profile);
+    spec.profile = profile;
+    if (breakage == "no exe") {
+        QVERIFY(QFile::remove(game.exePath));
+    } else if (breakage == "empty exe path") {
+        spec.exePath.clear();
+    } else if (breakage == "exe folder") {
+        QVERIFY(QFile::remove(game.exePath));
+        QVERIFY(QDir().mkpath(game.exePath));
+    } else if (breakage == "no game files") {
+        QVERIFY(QFile::remove(game.root + "/eboot.bin"));
+        QVERIFY(QFile::remove(game.root + "/sce_sys/param.sfo"));
+        QVERIFY(QDir(game.root + "/sce_module").removeRecursively());
+    } else if (breakage == "swapped kinds") {
+        QVERIFY(QFile::remove(game.root + "/eboot.bin"));
+        QVERIFY(QDir().mkpath(game.root + "/eboot.bin"));
+        QVERIFY(QDir(game.root + "/sce_module").removeRecursively());
+        QVERIFY(TestSupport::writeFile(game.root + "/sce_module", "file"));
+    } else if (breakage == "already running") {
+        other = std::make_unique<GameFolder>(QFileInfo(game.exePath).fileName().toUpper());
+        startOutside(other->exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    }
+
+    ProcessManager manager;
+    manager.setRussian(russian);
+    StateLog log(manager);
+    QSignalSpy failed(&manager, &ProcessManager::failed);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(spec);
+    QCOMPARE(manager.state(), QString("preparing"));
+    QVERIFY(manager.busy());
+    QTRY_COMPARE(manager.state(), QString("error"));
+
+    const QString details = QString(detailsPattern)
+                                .replace("{root}", game.root)
+                                .replace("{exe}", QFileInfo(game.exePath).fileName());
+    QCOMPARE(manager.message(), message);
+    QCOMPARE(manager.details(), QDir::toNativeSeparators(details));
+    QCOMPARE(log.states, QStringList({"preparing", "error"}));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), message);
+    QCOMPARE(failed.at(0).at(1).toString(), manager.details());
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!manager.busy());
+    QVERIFY(manager.commandLine().isEmpty());
+
+    manager.acknowledge();
+    QCOMPARE(manager.state(), QString("idle"));
+    QVERIFY(manager.message().isEmpty() && manager.details().isEmpty());
+}
+
+void TestProcessManager::launchIsRefusedWhileBusy()
+{
+    GameFolder game;
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy changes(&manager, &ProcessManager::stateChanged);
+
+    // Preparing: a second request changes nothing.
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
+    manager.launch(game.spec());
+    QCOMPARE(changes.count(), 1);
+    QTRY_COMPARE(manager.state(), QString("starting"));
+    stopLater(manager.pid());
+
+    // Starting, with a process held.
+    const int before = changes.count();
+    manager.launch(game.spec());
+    QTest::qWait(200);
+    QCOMPARE(changes.count(), before);
+    QCOMPARE(manager.state(), QString("starting"));
+    manager.acknowledge();
+    QCOMPARE(manager.state(), QString("starting"));
+
+    // After an early end in "error", a new launch is accepted.
+    ::kill(pid_t(manager.pid()), SIGKILL);
+    QTRY_COMPARE(manager.state(), QString("error"));
+    QVERIFY(!manager.busy());
+    QVERIFY(QFile::remove(game.root + "/eboot.bin"));
+    manager.launch(game.spec());
+    QCOMPARE(manager.state(), QString("preparing"));
+    QTRY_COMPARE(manager.state(), QString("error"));
+    QCOMPARE(manager.message(), QString("Required game files were not found"));
+}
+
+void TestProcessManager::launchesTheGame()
+{
+    GameFolder game;
+    const QString record = game.dir.filePath("record.json");
+    qputenv("LAUNCHER_TEST_INHERITED", "from the launcher");
+    qputenv("LAUNCHER_TEST_EMPTIED", "from the launcher");
+
+    LaunchSpec spec = game.spec({{"FAKEGAME_RECORD", record},
+                                 {"FAKEGAME_WINDOW_DELAY_MS", "300"},
+                                 {"FAKEGAME_WINDOW_TITLE", "Vantor: Cindral"},
+                                 {"FAKEGAME_EXIT_AFTER_MS", "2500"},
+                                 {"CDPC_TEST_SWITCH", "1"},
+                                 {"LAUNCHER_TEST_EMPTIED", ""}});
+    spec.arguments = {"--no-launcher", "", R"(say "hi")", "two words"};
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    StateLog log(manager);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy shown(&manager, &ProcessManager::windowShown);
+    QSignalSpy finished(&manager, &ProcessManager::finished);
+    QSignalSpy failed(&manager, &ProcessManager::failed);
+
+    manager.launch(spec);
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    QCOMPARE(started.at(0).at(0).toLongLong(), manager.pid());
+    QVERIFY(manager.pid() > 0);
+    QCOMPARE(manager.state(), QString("starting"));
+    QCOMPARE(manager.message(),
+             QString("Process created (PID %1), waiting for the game window…").arg(manager.pid()));
+    QVERIFY(manager.details().isEmpty()); // no saves, no copy
+    QVERIFY(manager.gameRunning() && manager.busy());
+    QCOMPARE(manager.commandLine(),
+             '"' + QDir::toNativeSeparators(game.exePath) + R"(" --no-launcher "" "say \"hi\"" "two words")");
+
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
+    QCOMPARE(manager.state(), QString("running"));
+    QCOMPARE(manager.message(), QString("The game is running"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toInt(), 0);
+    QVERIFY(finished.at(0).at(1).toLongLong() >= 2 && finished.at(0).at(1).toLongLong() < 10);
+    QCOMPARE(finished.at(0).at(2).toBool(), false);
+    QCOMPARE(log.states, QStringList({"preparing", "starting", "running", "idle"}));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!manager.busy() && !manager.gameRunning());
+    QVERIFY(manager.pid() > 0);                // kept after the exit
+    QVERIFY(!manager.commandLine().isEmpty()); // never cleared
+
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject recorded = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(recorded.value("arguments").toVariant().toStringList(), spec.arguments);
+    QCOMPARE(recorded.value("workingDirectory").toString(), QFileInfo(game.root).canonicalFilePath());
+    const QJsonObject environment = recorded.value("environment").toObject();
+    QCOMPARE(environment.value("CDPC_TEST_SWITCH").toString(), QString("1"));
+    QCOMPARE(environment.value("LAUNCHER_TEST_INHERITED").toString(), QString("from the launcher"));
+    QVERIFY(!environment.contains("LAUNCHER_TEST_EMPTIED"));
+}
+
+void TestProcessManager::copiesTheSavesBeforeLaunch()
+{
+    GameFolder game;
+    const QString save = "userdata/home/1000/savedata/ZKVA40021/SAVE0/sce_sys/param.sfo";
+    QVERIFY(TestSupport::writeFile(game.root + '/' + save, "save"));
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "300"}}));
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+
+    const QStringList backups =
+        QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(QRegularExpression("^\\d{8}_\\d{6}$").match(backups.first()).hasMatch());
+    const QString backup = game.root + "/userdata/savedata_backups/" + backups.first();
+    QVERIFY(QFileInfo(backup + "/1000/savedata/ZKVA40021/SAVE0/sce_sys/param.sfo").isFile());
+    QCOMPARE(manager.details(), "Saves copied to " + QDir::toNativeSeparators(backup));
+    QTRY_COMPARE(manager.state(), QString("idle"));
+
+    // Not asked for: nothing copied.
+    QVERIFY(QDir(game.root + "/userdata/savedata_backups").removeRecursively());
+    LaunchSpec spec = game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}});
+    spec.backupSaves = false;
+    manager.launch(spec);
+    QTRY_COMPARE(started.count(), 2);
+    stopLater(manager.pid());
+    QVERIFY(manager.details().isEmpty());
+    QVERIFY(!QFileInfo::exists(game.root + "/userdata/savedata_backups"));
+    QTRY_COMPARE(manager.state(), QString("idle"));
+}
+
+void TestProcessManager::aCopyOfTheSameSecondIsNotReportedAsMade()
+{
+    GameFolder game;
+    QVERIFY(TestSupport::writeFile(game.root + "/userdata/home/1000/savedata/ZKVA40021/SAVE0/data", "new"));
+    // Copies of this second and the next exist already; the launch lands in one of them.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QDateTime &time : {now, now.addSecs(1)}) {
+        QVERIFY(TestSupport::writeFile(game.root + "/userdata/savedata_backups/" +
+                                           time.toString("yyyyMMdd_HHmmss") + "/1000/old",
+                                       "old"));
+    }
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    if (QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() !=
+        2)
+        QSKIP("the preparation ran more than a second late");
+    QVERIFY(manager.details().isEmpty());
+    QTRY_COMPARE(manager.state(), QString("idle"));
+}
+
+void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::newRow("the backups folder is a file") << "backups file";
+    QTest::newRow("a save too deep to copy, after others were copied") << "deep save";
+}
+
+void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts()
+{
+    QFETCH(QString, breakage);
+    GameFolder game;
+    const QString home = game.root + "/userdata/home";
+    const QString backups = game.root + "/userdata/savedata_backups";
+    QVERIFY(TestSupport::writeFile(home + "/1000/savedata/ZKVA40021/SAVE0/data", "save"));
+    if (breakage == "backups file") {
+        QVERIFY(TestSupport::writeFile(backups, "not a folder"));
+    } else {
+        // A path that fits below "home" but not below the longer name of the copy's folder.
+        QString deep = home + "/1001";
+        while (deep.size() < 4060)
+            deep += '/' + QString(qMin<qsizetype>(200, 4060 - deep.size()), 'd');
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(TestSupport::writeFile(deep + "/x", "save"));
+        QVERIFY(QDir().mkpath(backups));
+    }
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    QVERIFY2(manager.details().startsWith("The saves were not copied: "), qPrintable(manager.details()));
+    // Nothing half-made is left to be restored later as if it were a whole backup.
+    if (breakage == "deep save")
+        QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QTRY_COMPARE(manager.state(), QString("idle"));
+}
+
+void TestProcessManager::exitEndings_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashedEarly");
+    QTest::addColumn<QString>("finalState");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("code 3 before the window")
+        << QStringList{"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_CODE=3", "FAKEGAME_EXIT_AFTER_MS=200"} << 3 << true
+        << "error"
+        << "The process ended with code 0x3 before the game window appeared.";
+    QTest::newRow("code 0 before the window")
+        << QStringList{"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_CODE=0", "FAKEGAME_EXIT_AFTER_MS=200"} << 0
+        << false << "idle"
+        << "";
+    QTest::newRow("code 5 after the window")
+        << QStringList{"FAKEGAME_EXIT_CODE=5", "FAKEGAME_EXIT_AFTER_MS=1800"} << 5 << false << "idle"
+        << "";
+    QTest::newRow("code 255 before the window")
+        << QStringList{"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_CODE=255", "FAKEGAME_EXIT_AFTER_MS=0"} << 255
+        << true << "error"
+        << "The process ended with code 0xFF before the game window appeared.";
+}
+
+void TestProcessManager::exitEndings()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crashedEarly);
+    QFETCH(QString, finalState);
+    QFETCH(QString, details);
+
+    GameFolder game;
+    QList<QPair<QString, QString>> pairs;
+    for (const QString &entry : environment)
+        pairs.append({entry.section('=', 0, 0), entry.section('=', 1)});
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy finished(&manager, &ProcessManager::finished);
+    QSignalSpy failed(&manager, &ProcessManager::failed);
+    manager.launch(game.spec(pairs));
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+
+    QCOMPARE(finished.at(0).at(0).toInt(), exitCode);
+    QCOMPARE(finished.at(0).at(2).toBool(), crashedEarly);
+    QCOMPARE(manager.state(), finalState);
+    QCOMPARE(manager.details(), details);
+    QCOMPARE(manager.message(),
+             crashedEarly ? QString("The game failed to start. Open the log for details") : QString());
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!manager.gameRunning());
+}
+
+void TestProcessManager::aStartThatFailsReportsTheCommandLine()
+{
+    GameFolder game;
+    // A file that passes the checks but is no program.
+    QFile exe(game.exePath);
+    QVERIFY(exe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    exe.write("not a program");
+    exe.close();
+    exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner);
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy failed(&manager, &ProcessManager::failed);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(game.spec());
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(manager.state(), QString("error"));
+    QCOMPARE(manager.message(), QString("The game failed to start. Open the log for details"));
+    const QStringList lines = manager.details().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(QRegularExpression(R"(^CreateProcessW: .+ \(Win32 \d+\)$)").match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], manager.commandLine());
+    QVERIFY(manager.commandLine().endsWith(" --no-launcher"));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!manager.gameRunning());
+}
+
+void TestProcessManager::probeSlowsDownAfterSixtyMisses()
+{
+    GameFolder game;
+    ProcessManager manager;
+    QTimer *probe = manager.findChild<QTimer *>();
+    QVERIFY(probe);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy finished(&manager, &ProcessManager::finished);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "30000"}}));
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    QVERIFY(probe->isActive());
+    QCOMPARE(probe->interval(), 1000);
+
+    for (int miss = 1; miss < 60; ++miss)
+        QMetaObject::invokeMethod(&manager, "probeWindow");
+    QCOMPARE(probe->interval(), 1000);
+    QMetaObject::invokeMethod(&manager, "probeWindow");
+    QCOMPARE(probe->interval(), 3000);
+    QVERIFY(probe->isActive());
+    QCOMPARE(manager.state(), QString("starting"));
+
+    // A death by signal before any window: reported as a crash, probe reset for the next start.
+    ::kill(pid_t(manager.pid()), SIGKILL);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGKILL);
+    QCOMPARE(finished.at(0).at(2).toBool(), true);
+    QCOMPARE(manager.details(), QString("Процесс завершился с кодом 0x89 до появления окна игры."));
+    QVERIFY(!probe->isActive());
+    QCOMPARE(probe->interval(), 1000);
+}
+
+void TestProcessManager::adoptsARunningGame()
+{
+    GameFolder game;
+    QProcess *running = startOutside(game.exePath, {"FAKEGAME_WINDOW_TITLE=Vantor: Cindral"});
+    const quint32 pid = quint32(running->processId());
+    // Wait until its window is up, so the adoption finds it at once.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [pid] {
+            for (const Platform::WindowInfo &window : Platform::listTopLevelWindows())
+                if (window.processId == pid && window.visible)
+                    return true;
+            return false;
+        }(),
+        10000);
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    StateLog log(manager);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy shown(&manager, &ProcessManager::windowShown);
+    QSignalSpy finished(&manager, &ProcessManager::finished);
+    // Another spelling of the same path: a folder part that goes up and comes back.
+    QVERIFY(manager.attachRunning(game.root + "/../" + QFileInfo(game.root).fileName() + '/' +
+                                  QFileInfo(game.exePath).fileName()));
+    QCOMPARE(manager.state(), QString("running"));
+    QCOMPARE(manager.pid(), qlonglong(pid));
+    QCOMPARE(log.states, QStringList({"starting", "running"}));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(manager.commandLine().isEmpty());
+    QVERIFY(manager.gameRunning());
+
+    // Already watching: a second adoption and a launch are refused.
+    QVERIFY(!manager.attachRunning(game.exePath));
+    manager.launch(game.spec());
+    QCOMPARE(manager.state(), QString("running"));
+
+    running->kill();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(2).toBool(), false); // an adopted game's code is not known
+    QCOMPARE(manager.state(), QString("idle"));
+    QVERIFY(!manager.gameRunning());
+}
+
+void TestProcessManager::adoptsNothingFromAnotherFolder()
+{
+    GameFolder game;
+    GameFolder other(QFileInfo(game.exePath).fileName());
+    QProcess *running = startOutside(other.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    QVERIFY(running->state() == QProcess::Running);
+
+    ProcessManager manager;
+    QSignalSpy changes(&manager, &ProcessManager::stateChanged);
+    QVERIFY(!manager.attachRunning(game.exePath));
+    QVERIFY(!manager.attachRunning(QString()));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(manager.state(), QString("idle"));
+    QCOMPARE(manager.pid(), 0);
+    // The one from its own folder is adopted.
+    QVERIFY(manager.attachRunning(other.exePath));
+    QCOMPARE(manager.pid(), running->processId());
+}
+
+void TestProcessManager::adoptionIsRefusedWhileALaunchIsUnderWay()
+{
+    GameFolder game;
+    QProcess *running = startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    QVERIFY(running->state() == QProcess::Running);
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy failed(&manager, &ProcessManager::failed);
+    manager.launch(game.spec());
+    QCOMPARE(manager.state(), QString("preparing"));
+    QVERIFY(!manager.attachRunning(game.exePath));
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(manager.message(), QString("The game is already running"));
+    QVERIFY(!manager.gameRunning());
+}
+
+void TestProcessManager::destructionLeavesTheGameRunning()
+{
+    GameFolder game;
+    qint64 pid = 0;
+    {
+        ProcessManager manager;
+        QSignalSpy started(&manager, &ProcessManager::started);
+        QSignalSpy finished(&manager, &ProcessManager::finished);
+        manager.launch(game.spec({{"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
+        QTRY_COMPARE(started.count(), 1);
+        pid = manager.pid();
+        stopLater(pid);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("running"), 10000);
+        QCOMPARE(finished.count(), 0);
+    }
+    QTest::qWait(300);
+    QVERIFY(processAlive(pid));
+    ::kill(pid_t(pid), SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
+    QVERIFY(WIFSIGNALED(status)); // it ran until stopped here
+    m_children.removeAll(pid);
+}
+
+QTEST_MAIN(TestProcessManager)
+#include "tst_processmanager.moc"

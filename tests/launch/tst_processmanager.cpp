@@ -428,8 +428,8 @@ void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts()
     } else {
         // A path that fits below "home" but not below the longer name of the copy's folder.
         QString deep = home + "/1001";
-        while (deep.size() < 4060)
-            deep += '/' + QString(qMin<qsizetype>(200, 4060 - deep.size()), 'd');
+        while (deep.size() < 4085)
+            deep += '/' + QString(qMin<qsizetype>(200, 4085 - deep.size()), 'd');
         QVERIFY(QDir().mkpath(deep));
         QVERIFY(TestSupport::writeFile(deep + "/x", "save"));
         QVERIFY(QDir().mkpath(backups));

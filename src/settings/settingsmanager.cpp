@@ -1,0 +1,440 @@
+#include "settings/settingsmanager.h"
+#include "settings/settingsmanager_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Launcher {
+
+using namespace SettingsInternal;
+
+namespace SettingsInternal {
+
+QStringList storedRowsOf(const QString &id)
+{
+    if (id == windowModeSettingId)
+        return {fullscreenId, fullscreenModeId};
+    if (id == windowSizeSettingId)
+        return {widthId, heightId};
+    return {};
+}
+
+bool readTomlFile(const QString &path, TomlDocument &document, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    return document.parse(file.readAll(), error);
+}
+
+} // namespace SettingsInternal
+
+namespace {
+
+// Where a number from a file stands against a 64-bit integer.
+enum class SettingNumber { NotNumber, Beyond64Bits, Fits };
+
+SettingNumber settingInteger(const QVariant &value, qint64 *number)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        *number = value.toLongLong();
+        return SettingNumber::Fits;
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return SettingNumber::Beyond64Bits;
+        *number = value.toLongLong();
+        return SettingNumber::Fits;
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        // Infinity, NaN and huge numbers have no integer; converting them would give garbage.
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return SettingNumber::Beyond64Bits;
+        *number = value.toLongLong();
+        return SettingNumber::Fits;
+    }
+    default:
+        return SettingNumber::NotNumber;
+    }
+}
+
+bool acceptsChoiceText(const SettingDefinition &definition, const QString &text)
+{
+    for (const SettingChoice &choice : definition.choices) {
+        if (choice.value == text)
+            return true;
+    }
+    if (definition.acceptsNumber) {
+        bool ok = false;
+        const int number = text.toInt(&ok, 10);
+        if (ok && number >= 20 && number <= 1000)
+            return true;
+    }
+    int width = 0;
+    int height = 0;
+    return definition.acceptsSize && parseWindowSize(text, width, height);
+}
+
+QVariant windowModeOf(const QVariant &fullscreen, const QVariant &fullscreenMode)
+{
+    if (!fullscreen.toBool())
+        return windowedMode;
+    return fullscreenMode.toString() == exclusiveMode ? exclusiveMode : borderlessMode;
+}
+
+QVariant windowSizeOf(const QVariant &width, const QVariant &height)
+{
+    return QStringLiteral("%1x%2").arg(width.toLongLong()).arg(height.toLongLong());
+}
+
+// A composite row's value assembled from its stored rows, each read by `read`.
+template <typename Read> QVariant composedValue(const QString &id, Read read)
+{
+    if (id == windowModeSettingId)
+        return windowModeOf(read(fullscreenId), read(fullscreenModeId));
+    return windowSizeOf(read(widthId), read(heightId));
+}
+
+bool isCompositeRow(const QString &id)
+{
+    return id == windowModeSettingId || id == windowSizeSettingId;
+}
+
+} // namespace
+
+SettingsManager::SettingsManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SettingsManager::~SettingsManager() = default;
+
+QString SettingsManager::pick(const QString &russianText, const QString &englishText) const
+{
+    return m_russian ? russianText : englishText;
+}
+
+QString SettingsManager::pick(const char *russianText, const char *englishText) const
+{
+    return QString::fromUtf8(m_russian ? russianText : englishText);
+}
+
+QString SettingsManager::launcherStateFile() const
+{
+    if (!m_profile)
+        return {};
+    return userSettingsRoot() + QLatin1Char('/') + m_profile->productId + QStringLiteral("/launcher.toml");
+}
+
+void SettingsManager::setGame(const GameProfile *profile, const QString &productFile, const QString &exeDir,
+                              const QList<GpuInfo> &gpus, const QList<MonitorInfo> &monitors)
+{
+    m_profile = profile;
+    m_productFile = productFile;
+    m_exeDir = exeDir;
+    m_gpus = gpus;
+    m_monitors = monitors;
+    m_userFile = profile ? userSettingsRoot() + QLatin1Char('/') + profile->productId +
+                               QStringLiteral("/settings.toml")
+                         : QString();
+
+    const auto besideExe = [this](const char *fileName) {
+        return !m_exeDir.isEmpty() && QFileInfo(QDir(m_exeDir).filePath(QLatin1String(fileName))).isFile();
+    };
+    m_capabilities = 0;
+    if (hasNvidiaRtxGpu(m_gpus) && besideExe("nvngx_dlss.dll"))
+        m_capabilities |= int(SettingsCapability::Dlss);
+    if (hasNvidiaRtx40Gpu(m_gpus) && besideExe("nvngx_dlssg.dll"))
+        m_capabilities |= int(SettingsCapability::DlssFrameGeneration);
+    if (hasNvidiaGpu(m_gpus))
+        m_capabilities |= int(SettingsCapability::NvidiaGpu);
+    if (besideExe("amd_fidelityfx_vk.dll"))
+        m_capabilities |= int(SettingsCapability::FidelityFx);
+
+    m_pending.clear();
+    reloadAndAnnounce();
+}
+
+void SettingsManager::loadFiles()
+{
+    m_productDoc = TomlDocument();
+    m_userDoc = TomlDocument();
+    m_userFileOk = true;
+    m_fileProblem.clear();
+
+    if (!m_productFile.isEmpty()) {
+        QFile file(m_productFile);
+        if (file.open(QIODevice::ReadOnly))
+            m_productDoc.parse(file.readAll(), nullptr);
+    }
+
+    if (!m_userFile.isEmpty() && QFileInfo::exists(m_userFile)) {
+        QString error;
+        if (!readTomlFile(m_userFile, m_userDoc, &error)) {
+            m_userFileOk = false;
+            m_userDoc = TomlDocument();
+            m_fileProblem =
+                pick("Файл настроек %1 не читается (%2). Лаунчер его не перезапишет; игра при запуске "
+                     "отложит его как .corrupt и начнёт с настроек по умолчанию.",
+                     "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
+                     "start the game sets it aside as .corrupt and uses the defaults.")
+                    .arg(QDir::toNativeSeparators(m_userFile), error);
+        }
+    }
+
+    m_launchProfile = standardProfile;
+    QFile stateFile(launcherStateFile());
+    if (stateFile.open(QIODevice::ReadOnly)) {
+        TomlDocument state;
+        if (state.parse(stateFile.readAll(), nullptr) &&
+            state.value(QString(), QStringLiteral("profile"), QVariant()).toString() == experimentalProfile)
+            m_launchProfile = experimentalProfile;
+    }
+}
+
+QVariant SettingsManager::readFileValue(const SettingDefinition &definition, QString *issue) const
+{
+    if (!m_profile)
+        return {};
+    if (!m_userDoc.contains(definition.table, definition.key))
+        return defaultValue(definition);
+
+    const QVariant fileValue = m_userDoc.value(definition.table, definition.key, QVariant());
+    const auto refuse = [&](const QString &why) {
+        if (issue)
+            *issue = why;
+        return defaultValue(definition);
+    };
+
+    switch (definition.type) {
+    case SettingType::Switch:
+        if (fileValue.typeId() == QMetaType::Bool)
+            return fileValue;
+        return refuse(pick("в файле не true/false", "not true/false in the file"));
+    case SettingType::Slider: {
+        qint64 number = 0;
+        const SettingNumber kind = settingInteger(fileValue, &number);
+        if (kind == SettingNumber::NotNumber)
+            return refuse(pick("в файле не число", "not a number in the file"));
+        // A number beyond what a 64-bit integer holds is refused as it stands, never wrapped.
+        const QString written = kind == SettingNumber::Beyond64Bits ? QString::number(fileValue.toDouble())
+                                                                    : QString::number(number);
+        if (kind == SettingNumber::Beyond64Bits || double(number) < definition.minimum ||
+            double(number) > definition.maximum)
+            return refuse(
+                pick("%1 вне диапазона %2…%3", "%1 is outside %2..%3")
+                    .arg(written, QString::number(definition.minimum), QString::number(definition.maximum)));
+        return QVariant(qlonglong(number));
+    }
+    case SettingType::Choice: {
+        if (fileValue.typeId() != QMetaType::QString)
+            return refuse(pick("в файле не строка", "not a string in the file"));
+        const QString text = fileValue.toString();
+        if (!acceptsChoiceText(definition, text))
+            return refuse(
+                pick("значение «%1» рантайм не принимает", "the runtime does not take \"%1\"").arg(text));
+        return text;
+    }
+    case SettingType::Monitor:
+        if (fileValue.typeId() == QMetaType::QString)
+            return fileValue;
+        return refuse(pick("в файле не строка", "not a string in the file"));
+    }
+    return fileValue;
+}
+
+QVariant SettingsManager::defaultValue(const SettingDefinition &definition) const
+{
+    // Without a game nothing has a value, so nothing counts as modified either.
+    if (!m_profile)
+        return {};
+
+    if (definition.experiment) {
+        const QString *environmentValue = nullptr;
+        const Environment environment = launchEnvironment();
+        for (const auto &pair : environment) {
+            if (pair.first == definition.key)
+                environmentValue = &pair.second;
+        }
+        if (definition.type != SettingType::Switch)
+            return environmentValue ? *environmentValue : definition.envAbsentValue;
+        return environmentValue && *environmentValue == definition.envOnValue;
+    }
+
+    if (m_productDoc.contains(definition.table, definition.key)) {
+        const QVariant productValue = m_productDoc.value(definition.table, definition.key, QVariant());
+        switch (definition.type) {
+        case SettingType::Switch:
+            if (productValue.typeId() == QMetaType::Bool)
+                return productValue;
+            break;
+        case SettingType::Slider: {
+            qint64 number = 0;
+            if (settingInteger(productValue, &number) == SettingNumber::Fits)
+                return QVariant(qlonglong(number));
+            break;
+        }
+        case SettingType::Choice:
+        case SettingType::Monitor:
+            if (productValue.typeId() == QMetaType::QString)
+                return productValue;
+            break;
+        }
+    }
+    return definition.defaultValue;
+}
+
+QVariant SettingsManager::defaultValueFor(const QString &id) const
+{
+    if (!m_profile)
+        return {};
+    if (isCompositeRow(id))
+        return composedValue(id, [this](const QString &part) { return defaultValueFor(part); });
+    if (const SettingDefinition *definition = findSettingDefinition(id))
+        return defaultValue(*definition);
+    return {};
+}
+
+QVariant SettingsManager::savedValue(const QString &id) const
+{
+    if (!m_profile)
+        return {};
+    if (isCompositeRow(id))
+        return composedValue(id, [this](const QString &part) { return savedValue(part); });
+    if (const SettingDefinition *definition = findSettingDefinition(id))
+        return readFileValue(*definition);
+    return {};
+}
+
+QVariant SettingsManager::value(const QString &id) const
+{
+    if (!m_profile)
+        return {};
+    if (isCompositeRow(id))
+        return composedValue(id, [this](const QString &part) { return value(part); });
+    if (id == launchProfileSettingId)
+        return m_launchProfile;
+    const auto edit = m_pending.constFind(id);
+    if (edit != m_pending.constEnd())
+        return *edit;
+    return savedValue(id);
+}
+
+QString SettingsManager::fileIssue(const QString &id) const
+{
+    QStringList ids = storedRowsOf(id);
+    if (ids.isEmpty())
+        ids.append(id);
+    for (const QString &each : std::as_const(ids)) {
+        const SettingDefinition *definition = findSettingDefinition(each);
+        if (!definition)
+            continue;
+        QString issue;
+        readFileValue(*definition, &issue);
+        if (!issue.isEmpty())
+            return issue;
+    }
+    return {};
+}
+
+bool SettingsManager::isModified(const QString &id) const
+{
+    if (id == launchProfileSettingId)
+        return m_launchProfile != standardProfile;
+    return !sameSettingValue(value(id), defaultValueFor(id));
+}
+
+bool SettingsManager::isPending(const QString &id) const
+{
+    const QStringList stored = storedRowsOf(id);
+    if (stored.isEmpty())
+        return m_pending.contains(id);
+    return m_pending.contains(stored.at(0)) || m_pending.contains(stored.at(1));
+}
+
+QString SettingsManager::valueText(const QString &id) const
+{
+    const QVariant current = value(id);
+    const SettingDefinition *definition = findSettingDefinition(id);
+    if (definition && definition->type == SettingType::Choice) {
+        const QString text = current.toString();
+        for (const SettingChoice &choice : definition->choices) {
+            if (choice.value == text)
+                return pick(choice.labelRu, choice.labelEn);
+        }
+    }
+    if (current.typeId() == QMetaType::Bool)
+        return current.toBool() ? pick("Вкл.", "On") : pick("Выкл.", "Off");
+    return current.toString();
+}
+
+void SettingsManager::bumpRevision()
+{
+    ++m_revision;
+}
+
+void SettingsManager::reloadAndAnnounce()
+{
+    loadFiles();
+    updateSections();
+    Q_EMIT structureChanged();
+    Q_EMIT launchProfileChanged();
+    bumpRevision();
+    Q_EMIT valuesChanged();
+}
+
+// ---- free functions ----
+
+QString userSettingsRoot()
+{
+    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    if (localAppData.isEmpty())
+        return QDir::homePath() + QStringLiteral("/AppData/Local");
+    return QDir::fromNativeSeparators(localAppData);
+}
+
+bool parseWindowSize(const QString &text, int &width, int &height)
+{
+    // Anchored as a whole: "$" alone would let a trailing line break through.
+    static const QRegularExpression sizePattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\d{3,5})x(\\d{3,5})")));
+    const QRegularExpressionMatch match = sizePattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    width = match.captured(1).toInt();
+    height = match.captured(2).toInt();
+    return true;
+}
+
+QString windowSizeLabel(const QString &text)
+{
+    int width = 0;
+    int height = 0;
+    if (!parseWindowSize(text, width, height))
+        return text;
+    return QStringLiteral("%1 × %2").arg(width).arg(height);
+}
+
+bool sameSettingValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return !a.isValid() && !b.isValid();
+    if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
+        return a.typeId() == b.typeId() && a.toBool() == b.toBool();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a.toLongLong() == b.toLongLong();
+}
+
+} // namespace Launcher

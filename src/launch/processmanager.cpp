@@ -54,31 +54,34 @@ QString startFailedText(bool russian)
 
 // Copies the saves before the game may change them. A copy that fails half-way would later
 // be listed as a backup like any other, so it is taken away again.
-void copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, ProcessManager::Prepared &prepared)
+struct SavesCopy
+{
+    QString note; // the copy folder when copied, else the failure; empty when nothing was done
+    bool copied = false;
+};
+
+SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian)
 {
     if (!spec.backupSaves || spec.userDataDir.isEmpty())
-        return;
+        return {};
     const QString home = QDir(spec.userDataDir).filePath(QStringLiteral("home"));
     if (!QFileInfo(home).isDir())
-        return;
+        return {};
     const QString backupsRoot = QDir(spec.userDataDir).filePath(QStringLiteral("savedata_backups"));
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString target = QDir(backupsRoot).filePath(stamp);
     // A launch within the same second already made this copy; nothing new is copied now.
     if (QFileInfo::exists(target))
-        return;
+        return {};
     QString error;
-    if (copyFolder(home, target, &error, nullptr)) {
-        prepared.backupNote = QDir::toNativeSeparators(target);
-        prepared.backupCopied = true;
-        return;
-    }
+    if (copyFolder(home, target, &error, nullptr))
+        return {QDir::toNativeSeparators(target), true};
     QString removeError;
     if (QFileInfo::exists(target) && !removeInside(backupsRoot, target, &removeError))
         error += QStringLiteral("; the incomplete copy remains in %1 (%2)")
                      .arg(QDir::toNativeSeparators(target), removeError);
-    prepared.backupNote =
-        pick(russian, "The saves were not copied: %1", "Копия сохранений не сделана: %1").arg(error);
+    return {pick(russian, "The saves were not copied: %1", "Копия сохранений не сделана: %1").arg(error),
+            false};
 }
 
 } // namespace
@@ -172,7 +175,9 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
         return prepared;
     }
 
-    copySavesBeforeLaunch(spec, russian, prepared);
+    const SavesCopy copy = copySavesBeforeLaunch(spec, russian);
+    prepared.backupNote = copy.note;
+    prepared.backupCopied = copy.copied;
     return prepared;
 }
 

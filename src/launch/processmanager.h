@@ -73,15 +73,6 @@ public:
     // Dismisses an error.
     Q_INVOKABLE void acknowledge();
 
-    // The outcome of the worker's checks and copy; public only for the worker task.
-    struct Prepared
-    {
-        QString error; // empty when the launch may go on
-        QString details;
-        QString backupNote; // the copy folder when backupCopied, else the copy-failure text
-        bool backupCopied = false;
-    };
-
 Q_SIGNALS:
     void stateChanged();
     void started(qlonglong pid);
@@ -93,6 +84,15 @@ private Q_SLOTS:
     void probeWindow();
 
 private:
+    // The outcome of the worker's checks and copy.
+    struct Prepared
+    {
+        QString error; // empty when the launch may go on
+        QString details;
+        QString backupNote; // the copy folder when backupCopied, else the copy-failure text
+        bool backupCopied = false;
+    };
+
     static Prepared prepareLaunch(const LaunchSpec &spec, bool russian);
     void onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared);
     void startProcess(const LaunchSpec &spec, const Prepared &prepared);

@@ -80,6 +80,13 @@ Status deleteFile(const std::filesystem::path &path);
 
 Status removeEmptyFolder(const std::filesystem::path &path);
 
+// ---- Sharing ---------------------------------------------------------------------------------
+
+// Whether another process holds the file so that it cannot be opened for reading: on Windows a
+// sharing violation or a denied access; elsewhere an exclusive flock held on it, or a denied
+// access. False when the file is missing or the test fails in any other way.
+bool isHeldByAnotherProcess(const std::filesystem::path &path);
+
 // ---- File manager ----------------------------------------------------------------------------
 
 // Asks the desktop's file manager to show an existing absolute path: a folder opened, a file

@@ -305,3 +305,85 @@ TEST_CASE("the file manager is asked over D-Bus, then by opening the folder, wit
     }
 }
 #endif
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace {
+
+// Holds the file the way the game holds a cache generation's lock while it runs.
+class HeldFile
+{
+public:
+    explicit HeldFile(const fs::path &path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HeldFile() { release(); }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    bool isHeld() const { return m_fd >= 0; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+#else
+#include <windows.h>
+
+namespace {
+
+class HeldFile
+{
+public:
+    explicit HeldFile(const fs::path &path)
+        : m_handle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldFile() { release(); }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    bool isHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
+    void release()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+} // namespace
+#endif
+
+TEST_CASE("a lock file counts as held only while somebody holds it")
+{
+    TempTree tree;
+    const fs::path lock = tree.write("generation/lock", "");
+    CHECK_FALSE(isHeldByAnotherProcess(lock));
+    CHECK_FALSE(isHeldByAnotherProcess(tree.path("generation/missing")));
+
+    HeldFile holder(lock);
+    REQUIRE(holder.isHeld());
+    CHECK(isHeldByAnotherProcess(lock));
+    // Asking must not take the lock away from its holder.
+    CHECK(isHeldByAnotherProcess(lock));
+
+    holder.release();
+    CHECK_FALSE(isHeldByAnotherProcess(lock));
+}

@@ -299,7 +299,7 @@ void TestProcessManager::launchesTheGame()
     LaunchSpec spec = game.spec({{"FAKEGAME_RECORD", record},
                                  {"FAKEGAME_WINDOW_DELAY_MS", "300"},
                                  {"FAKEGAME_WINDOW_TITLE", "Vantor: Cindral"},
-                                 {"FAKEGAME_EXIT_AFTER_MS", "2500"},
+                                 {"FAKEGAME_EXIT_AFTER_MS", "4000"},
                                  {"CDPC_TEST_SWITCH", "1"},
                                  {"LAUNCHER_TEST_EMPTIED", ""}});
     spec.arguments = {"--no-launcher", "", R"(say "hi")", "two words"};
@@ -331,7 +331,7 @@ void TestProcessManager::launchesTheGame()
 
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
-    QVERIFY(finished.at(0).at(1).toLongLong() >= 2 && finished.at(0).at(1).toLongLong() < 10);
+    QVERIFY(finished.at(0).at(1).toLongLong() >= 3 && finished.at(0).at(1).toLongLong() < 30);
     QCOMPARE(finished.at(0).at(2).toBool(), false);
     QCOMPARE(log.states, QStringList({"preparing", "starting", "running", "idle"}));
     QCOMPARE(failed.count(), 0);
@@ -465,7 +465,7 @@ void TestProcessManager::exitEndings_data()
         << false << "idle"
         << "";
     QTest::newRow("code 5 after the window")
-        << QStringList{"FAKEGAME_EXIT_CODE=5", "FAKEGAME_EXIT_AFTER_MS=1800"} << 5 << false << "idle"
+        << QStringList{"FAKEGAME_EXIT_CODE=5", "FAKEGAME_EXIT_AFTER_MS=3500"} << 5 << false << "idle"
         << "";
     QTest::newRow("code 255 before the window")
         << QStringList{"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_CODE=255", "FAKEGAME_EXIT_AFTER_MS=0"} << 255

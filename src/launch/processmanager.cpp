@@ -52,14 +52,14 @@ QString startFailedText(bool russian)
                 "Произошла ошибка запуска. Откройте журнал для подробностей");
 }
 
-// Copies the saves before the game may change them. A copy that fails half-way would later
-// be listed as a backup like any other, so it is taken away again.
 struct SavesCopy
 {
     QString note; // the copy folder when copied, else the failure; empty when nothing was done
     bool copied = false;
 };
 
+// Copies the saves before the game may change them. A copy that fails half-way would later
+// be listed as a backup like any other, so it is taken away again.
 SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian)
 {
     if (!spec.backupSaves || spec.userDataDir.isEmpty())

@@ -49,12 +49,12 @@ run_demo() {
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         exec "$build/src/launcher" --game-root "$demo"
     fi
-    # No display: show the detection report of the demo folder.
-    local report="$build/demo/detection-report.txt"
-    local status=0
-    "$build/src/launcher" --detect-report "$report" --game-root "$demo" || status=$?
-    cat "$report"
-    echo "Detection status $status; report written to $report"
+    # No display: render the window once on a virtual one and keep the picture.
+    local picture="$build/demo/launcher.png"
+    rm -f "$picture"
+    xvfb-run -a "$build/src/launcher" --game-root "$demo" --screenshot "$picture" \
+        || fail "the launcher could not render its window (exit code $?)"
+    echo "The launcher's window on the demo folder: $picture"
 }
 
 run_tests() {

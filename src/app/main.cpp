@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/commandline.h"
 #include "app/launcherlog.h"
 #include "game/detection.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
@@ -23,9 +25,18 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
             .arg(QStringLiteral(LAUNCHER_VERSION), QString::fromLatin1(qVersion()),
                  QDir::toNativeSeparators(Launcher::fromNativePath(Launcher::Platform::programPath()))));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoCondensed.ttf"));
-    [[maybe_unused]] const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
+    const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
 
+    // Declared in this order so that the engine, which owns every interface object, goes first.
+    Launcher::Application application(options);
     QQmlApplicationEngine engine;
+    application.setEngine(&engine);
+    // A game found here is applied before the interface exists, so its first frame shows it.
+    application.detect();
+
+    QQmlContext *context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("App"), &application);
+
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(2); },
         Qt::QueuedConnection);

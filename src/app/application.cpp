@@ -1,0 +1,204 @@
+#include "app/application.h"
+
+#include "app/launcherlog.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace Launcher {
+
+namespace {
+
+const QString languageKey = QStringLiteral("ui/language");
+const QString conceptKey = QStringLiteral("ui/concept");
+const QString reducedEffectsKey = QStringLiteral("ui/reducedEffects");
+const QString minimizeKey = QStringLiteral("launch/minimize");
+const QString restoreKey = QStringLiteral("launch/restoreAfterExit");
+
+QString normalizedLanguage(const QString &language)
+{
+    return language == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+QString normalizedConcept(const QString &id)
+{
+    if (id == QLatin1String("neon") || id == QLatin1String("desktop"))
+        return id;
+    return QStringLiteral("cinematic");
+}
+
+QString graphicsApiName(QSGRendererInterface::GraphicsApi api)
+{
+    switch (api) {
+    case QSGRendererInterface::Direct3D11:
+        return QStringLiteral("Direct3D 11");
+    case QSGRendererInterface::Vulkan:
+        return QStringLiteral("Vulkan");
+    case QSGRendererInterface::OpenGL:
+        return QStringLiteral("OpenGL");
+    case QSGRendererInterface::Software:
+        return QStringLiteral("Software");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+} // namespace
+
+QString defaultLanguage(const QStringList &uiLanguages)
+{
+    if (!uiLanguages.isEmpty() && uiLanguages.first().startsWith(QLatin1String("ru")))
+        return QStringLiteral("ru");
+    return QStringLiteral("en");
+}
+
+Application::Application(const CommandLineOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_profiles(&gameProfiles())
+    , m_preferences(launcherDataFolder() + QStringLiteral("/launcher.ini"), QSettings::IniFormat)
+    , m_language(QStringLiteral("ru"))
+    , m_concept(QStringLiteral("cinematic"))
+{
+    QStringList uiLanguages = QLocale::system().uiLanguages();
+    for (QString &tag : uiLanguages)
+        tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+    m_language =
+        normalizedLanguage(m_preferences.value(languageKey, defaultLanguage(uiLanguages)).toString());
+    m_concept = normalizedConcept(m_preferences.value(conceptKey, QStringLiteral("cinematic")).toString());
+    m_reducedEffects = m_preferences.value(reducedEffectsKey, false).toBool();
+    m_minimizeOnLaunch = m_preferences.value(minimizeKey, true).toBool();
+    m_restoreAfterExit = m_preferences.value(restoreKey, true).toBool();
+
+    // The command line chooses for this run only; nothing of it is stored.
+    if (!m_options.language.isEmpty())
+        m_language = normalizedLanguage(m_options.language);
+    if (!m_options.visualConcept.isEmpty())
+        m_concept = m_options.visualConcept;
+    if (m_options.reducedEffects)
+        m_reducedEffects = true;
+}
+
+Application::~Application() = default;
+
+QString Application::launcherVersion() const
+{
+    return QStringLiteral(LAUNCHER_VERSION);
+}
+
+bool Application::isRussian() const
+{
+    return m_language != QLatin1String("en");
+}
+
+QString Application::localized(const QString &english, const QString &russian) const
+{
+    return isRussian() ? russian : english;
+}
+
+void Application::setLanguage(const QString &language)
+{
+    const QString value = normalizedLanguage(language);
+    if (value == m_language)
+        return;
+    m_language = value;
+    if (storesInterfacePreferences())
+        m_preferences.setValue(languageKey, value);
+    applyTranslator();
+    Q_EMIT languageChanged();
+    // Every game fact and the last-launch sentence have texts in the language.
+    Q_EMIT gameChanged();
+    Q_EMIT lastLaunchChanged();
+}
+
+void Application::setDesignConcept(const QString &id)
+{
+    const QString value = normalizedConcept(id);
+    if (value == m_concept)
+        return;
+    m_concept = value;
+    if (storesInterfacePreferences())
+        m_preferences.setValue(conceptKey, value);
+    Q_EMIT designChanged();
+}
+
+void Application::setReducedEffects(bool reduced)
+{
+    if (reduced == m_reducedEffects)
+        return;
+    m_reducedEffects = reduced;
+    if (storesInterfacePreferences())
+        m_preferences.setValue(reducedEffectsKey, reduced);
+    Q_EMIT prefsChanged();
+}
+
+// Unlike the interface preferences, the launch preferences are written even when unchanged, and
+// in screenshot mode too.
+void Application::setMinimizeOnLaunch(bool minimize)
+{
+    m_minimizeOnLaunch = minimize;
+    m_preferences.setValue(minimizeKey, minimize);
+    Q_EMIT prefsChanged();
+}
+
+void Application::setRestoreAfterExit(bool restore)
+{
+    m_restoreAfterExit = restore;
+    m_preferences.setValue(restoreKey, restore);
+    Q_EMIT prefsChanged();
+}
+
+void Application::setEngine(QQmlEngine *engine)
+{
+    m_engine = engine;
+    applyTranslator();
+    auto *applicationEngine = qobject_cast<QQmlApplicationEngine *>(engine);
+    if (!applicationEngine)
+        return;
+    connect(applicationEngine, &QQmlApplicationEngine::objectCreated, this,
+            [this](QObject *object, const QUrl &) {
+                auto *window = qobject_cast<QQuickWindow *>(object);
+                if (!window)
+                    return;
+                // The scene graph may report from the render thread.
+                connect(
+                    window, &QQuickWindow::sceneGraphInitialized, this,
+                    [this, window] { reportGraphicsApi(window); }, Qt::QueuedConnection);
+            });
+}
+
+void Application::applyTranslator()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    if (isRussian()) {
+        if (m_translator.load(QStringLiteral(":/i18n/launcher_ru.qm")))
+            QCoreApplication::installTranslator(&m_translator);
+        else
+            logWarning(QStringLiteral("the Russian translation is missing"));
+    }
+    if (m_engine)
+        m_engine->retranslate();
+}
+
+void Application::reportGraphicsApi(QQuickWindow *window)
+{
+    const QSGRendererInterface *renderer = window->rendererInterface();
+    m_graphicsApi = renderer ? graphicsApiName(renderer->graphicsApi()) : QStringLiteral("?");
+    logInfo(QStringLiteral("scene graph: %1").arg(m_graphicsApi));
+    Q_EMIT graphicsApiChanged();
+}
+
+QString Application::formatDate(const QDateTime &t) const
+{
+    if (!t.isValid())
+        return localized(QStringLiteral("Unknown"), QStringLiteral("Не определено"));
+    if (isRussian())
+        return QLocale(QLocale::Russian).toString(t, QStringLiteral("d MMMM yyyy, HH:mm"));
+    return QLocale(QLocale::English).toString(t, QStringLiteral("MMMM d, yyyy, HH:mm"));
+}
+
+} // namespace Launcher

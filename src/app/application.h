@@ -1,0 +1,157 @@
+#pragma once
+
+// The object the interface binds to as "App": the run's options, game detection and the chosen
+// game, the launcher's preferences and language, the game's launch and lifetime, and the
+// graphics interface of the window's scene graph.
+
+#include "app/commandline.h"
+#include "game/detection.h"
+#include "game/gameprofile.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSettings>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+#include <QUrl>
+#include <QVariantList>
+
+class QQmlEngine;
+class QQuickItemGrabResult;
+class QQuickWindow;
+
+namespace Launcher {
+
+// The language of a first run: Russian when the system's first interface language is Russian.
+QString defaultLanguage(const QStringList &uiLanguages);
+
+class Application : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString status READ status NOTIFY gameChanged)
+    Q_PROPERTY(bool hasGame READ hasGame NOTIFY gameChanged)
+    Q_PROPERTY(QString detectionReport READ detectionReport NOTIFY gameChanged)
+    Q_PROPERTY(QVariantList detectionCandidates READ detectionCandidates NOTIFY gameChanged)
+    Q_PROPERTY(QVariantList detectionEvidence READ detectionEvidence NOTIFY gameChanged)
+    Q_PROPERTY(QString searchedFolder READ searchedFolder NOTIFY gameChanged)
+    Q_PROPERTY(QString profileId READ profileId NOTIFY gameChanged)
+    Q_PROPERTY(QString themeId READ themeId NOTIFY gameChanged)
+    Q_PROPERTY(QString gameName READ gameName NOTIFY gameChanged)
+    Q_PROPERTY(QString shortName READ shortName NOTIFY gameChanged)
+    Q_PROPERTY(QString brand READ brand NOTIFY gameChanged)
+    Q_PROPERTY(QString productId READ productId NOTIFY gameChanged)
+    Q_PROPERTY(QString titleId READ titleId NOTIFY gameChanged)
+    Q_PROPERTY(QString gameVersion READ gameVersion NOTIFY gameChanged)
+    Q_PROPERTY(QString gameRoot READ gameRoot NOTIFY gameChanged)
+    Q_PROPERTY(QString exePath READ exePath NOTIFY gameChanged)
+    Q_PROPERTY(QStringList missingFiles READ missingFiles NOTIFY gameChanged)
+    Q_PROPERTY(QUrl background READ background NOTIFY gameChanged)
+    Q_PROPERTY(QUrl gameIcon READ gameIcon NOTIFY gameChanged)
+    Q_PROPERTY(QString launcherVersion READ launcherVersion CONSTANT)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QString concept READ designConcept WRITE setDesignConcept NOTIFY designChanged)
+    Q_PROPERTY(bool reducedEffects READ reducedEffects WRITE setReducedEffects NOTIFY prefsChanged)
+    Q_PROPERTY(bool minimizeOnLaunch READ minimizeOnLaunch WRITE setMinimizeOnLaunch NOTIFY prefsChanged)
+    Q_PROPERTY(bool restoreAfterExit READ restoreAfterExit WRITE setRestoreAfterExit NOTIFY prefsChanged)
+    Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged)
+    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT)
+    Q_PROPERTY(QString initialPage READ initialPage CONSTANT)
+    Q_PROPERTY(QSize contentSize READ contentSize CONSTANT)
+    Q_PROPERTY(QString graphicsApi READ graphicsApi NOTIFY graphicsApiChanged)
+
+public:
+    explicit Application(const CommandLineOptions &options, QObject *parent = nullptr);
+    ~Application() override;
+
+    QString status() const;
+    bool hasGame() const;
+    QString detectionReport() const;
+    QVariantList detectionCandidates() const;
+    QVariantList detectionEvidence() const;
+    QString searchedFolder() const;
+    QString profileId() const;
+    QString themeId() const;
+    QString gameName() const;
+    QString shortName() const;
+    QString brand() const;
+    QString productId() const;
+    QString titleId() const;
+    QString gameVersion() const;
+    QString gameRoot() const;
+    QString exePath() const;
+    QStringList missingFiles() const;
+    QUrl background() const { return m_background; }
+    QUrl gameIcon() const { return m_gameIcon; }
+    QString launcherVersion() const;
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+    QString designConcept() const { return m_concept; }
+    void setDesignConcept(const QString &id);
+    bool reducedEffects() const { return m_reducedEffects; }
+    void setReducedEffects(bool reduced);
+    bool minimizeOnLaunch() const { return m_minimizeOnLaunch; }
+    void setMinimizeOnLaunch(bool minimize);
+    bool restoreAfterExit() const { return m_restoreAfterExit; }
+    void setRestoreAfterExit(bool restore);
+
+    QString lastLaunchText() const;
+    bool screenshotMode() const { return !m_options.screenshotPath.isEmpty(); }
+    QString initialPage() const { return m_options.initialPage; }
+    QSize contentSize() const { return m_options.contentSize; }
+    QString graphicsApi() const { return m_graphicsApi; }
+
+    Q_INVOKABLE void chooseGame(const QString &profileId, const QString &root);
+    Q_INVOKABLE void redetect();
+    // Screenshot mode only: grabs the item and ends the program once the picture is saved.
+    Q_INVOKABLE void takeScreenshot(QObject *item);
+    Q_INVOKABLE QString formatDate(const QDateTime &t) const;
+
+    // Loads the translation for the current language and watches the windows the engine creates.
+    void setEngine(QQmlEngine *engine);
+    // Runs game detection and applies the game it selects.
+    void detect();
+
+Q_SIGNALS:
+    void gameChanged();
+    void languageChanged();
+    void designChanged();
+    void prefsChanged();
+    void lastLaunchChanged();
+    void graphicsApiChanged();
+    void requestMinimize();
+    void requestRestore();
+    void message(const QString &text, const QString &kind);
+
+private:
+    bool isRussian() const;
+    QString localized(const QString &english, const QString &russian) const;
+    bool storesInterfacePreferences() const { return !screenshotMode(); }
+    void applyTranslator();
+    void reportGraphicsApi(QQuickWindow *window);
+    void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
+    void applyGame(const DetectionCandidate &candidate);
+
+    CommandLineOptions m_options;
+    QQmlEngine *m_engine = nullptr;
+    const QList<GameProfile> *m_profiles = nullptr;
+    DetectionResult m_detection;
+    DetectionCandidate m_game;
+    const DetectionCandidate *m_currentGame = nullptr;
+    QUrl m_background;
+    QUrl m_gameIcon;
+    QSettings m_preferences;
+    QTranslator m_translator;
+    QString m_language;
+    QString m_concept;
+    bool m_reducedEffects = false;
+    bool m_minimizeOnLaunch = true;
+    bool m_restoreAfterExit = true;
+    QString m_graphicsApi;
+    QSharedPointer<QQuickItemGrabResult> m_screenshotGrab;
+};
+
+} // namespace Launcher

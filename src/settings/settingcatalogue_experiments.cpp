@@ -105,8 +105,7 @@ void appendExperimentRows(QList<SettingDefinition> &catalogue)
                .warning(
                    "Линия AQ в прошлом приводила к потере устройства и зависанию (128 fences); выключена по "
                    "умолчанию.",
-                   "experiments.CDPC_FB_ASYNC_COMPUTE\" is the only row of the catalogue with a warning: "
-                   "\"The AQ line has caused device loss and a hang (128 fences) before; off by default.");
+                   "The AQ line has caused device loss and a hang (128 fences) before; off by default.");
     catalogue << experiment("CDPC_R10_AQ_MAIN_FREE", queuesRu, queuesEn, "1", "0",
                             "MAIN_FREE: графика ждёт только свой compute",
                             "MAIN_FREE: graphics waits only for its compute",

@@ -323,6 +323,15 @@ void TestCatalogue::textsAreCompleteAndClean()
         }
     }
     QCOMPARE(warnings, 1);
+    const SettingDefinition *asyncCompute =
+        findSettingDefinition(QStringLiteral("experiments.CDPC_FB_ASYNC_COMPUTE"));
+    QVERIFY(asyncCompute);
+    QCOMPARE(
+        asyncCompute->warnEn,
+        QStringLiteral("The AQ line has caused device loss and a hang (128 fences) before; off by default."));
+    QCOMPARE(asyncCompute->warnRu,
+             QStringLiteral("Линия AQ в прошлом приводила к потере устройства и зависанию "
+                            "(128 fences); выключена по умолчанию."));
     const SettingDefinition *profiler =
         findSettingDefinition(QStringLiteral("experiments.CDPC_R8_CP_PROFILE_CSV"));
     QVERIFY(profiler);

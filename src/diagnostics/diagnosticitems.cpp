@@ -1,0 +1,297 @@
+#include "diagnostics/diagnosticsmanager.h"
+
+#include "app/launcherlog.h"
+#include "game/detection.h"
+#include "game/fileutils.h"
+#include "settings/settingsmanager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace Launcher {
+
+namespace {
+
+const QString stateOk = QStringLiteral("ok");
+const QString stateWarn = QStringLiteral("warn");
+const QString stateError = QStringLiteral("error");
+const QString stateUnknown = QStringLiteral("unknown");
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString hex4(quint32 id)
+{
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+DiagnosticsItemMap makeDiagnosticsItem(const QString &group, const QString &label, const QString &value,
+                                       const QString &state, const QString &path)
+{
+    return DiagnosticsItemMap{{QStringLiteral("group"), group},
+                              {QStringLiteral("label"), label},
+                              {QStringLiteral("value"), value},
+                              {QStringLiteral("state"), state},
+                              {QStringLiteral("path"), path}};
+}
+
+void DiagnosticsManager::rebuildItems()
+{
+    QVariantList items;
+    if (hasGameProfile()) {
+        appendGameItems(items);
+        appendRuntimeItems(items);
+    }
+    appendComputerItems(items);
+    if (m_game)
+        appendCacheItems(items);
+    appendLauncherItems(items);
+    m_items = items;
+    Q_EMIT changed();
+}
+
+void DiagnosticsManager::appendGameItems(QVariantList &items) const
+{
+    const QString group = localized("Игра", "Game");
+    const QString unknown = localized("Не определено", "Unknown");
+    const GameProfile &profile = *m_game->profile;
+    const ParamSfo &sfo = m_game->paramSfo;
+    auto add = [&](const QString &label, const QString &value, const QString &state,
+                   const QString &path = QString()) {
+        items.append(makeDiagnosticsItem(group, label, value, state, path));
+    };
+
+    add(localized("Игра", "Game"), profile.gameName + QStringLiteral(" — PC Edition"), stateOk);
+    add(QStringLiteral("Product ID"), profile.productId, stateOk);
+
+    const QString titleId = sfo.titleId();
+    if (titleId.isEmpty())
+        add(QStringLiteral("Title ID"), unknown, stateUnknown);
+    else if (m_game->titleMatches)
+        add(QStringLiteral("Title ID"),
+            titleId + localized(" (подтверждён param.sfo)", " (confirmed by param.sfo)"), stateOk);
+    else
+        add(QStringLiteral("Title ID"), titleId, stateWarn);
+
+    const QString appVersion = sfo.value(QStringLiteral("APP_VER"));
+    const QString version = sfo.value(QStringLiteral("VERSION"));
+    if (appVersion.isEmpty())
+        add(localized("Версия игры", "Game version"), unknown, stateUnknown);
+    else
+        add(localized("Версия игры", "Game version"),
+            QStringLiteral("%1 (APP_VER), %2 (VERSION)")
+                .arg(appVersion, version.isEmpty() ? unknown : version),
+            stateOk);
+
+    const QString contentId = sfo.value(QStringLiteral("CONTENT_ID"));
+    add(QStringLiteral("Content ID"), contentId.isEmpty() ? unknown : contentId,
+        contentId.isEmpty() ? stateUnknown : stateOk);
+
+    add(localized("Папка игры", "Game folder"), native(m_game->gameFolder),
+        m_game->titleMatches && m_game->missingFiles.isEmpty() ? stateOk : stateWarn, m_game->gameFolder);
+    add(localized("Папка PC Edition", "PC Edition folder"), native(m_game->root), stateOk, m_game->root);
+    add(localized("Исполняемый файл", "Executable"),
+        m_game->exeFound ? native(m_game->exePath) : localized("Не найден", "Not found"),
+        m_game->exeFound ? stateOk : stateError, m_game->exePath);
+}
+
+void DiagnosticsManager::appendRuntimeItems(QVariantList &items) const
+{
+    const QString group = localized("PC Runtime", "PC runtime");
+    const QString unknown = localized("Не определено", "Unknown");
+    auto add = [&](const QString &label, const QString &value, const QString &state,
+                   const QString &path = QString()) {
+        items.append(makeDiagnosticsItem(group, label, value, state, path));
+    };
+
+    add(localized("Версия PC Runtime", "PC runtime version"),
+        unknown + localized(" — в exe нет собственного номера версии, а его ресурс версии (0.19.1) "
+                            "принадлежит другому проекту",
+                            ": the exe carries no version of its own, and the version resource it "
+                            "does carry (0.19.1) belongs to another project"),
+        stateUnknown);
+
+    if (m_game->exeFound) {
+        const QFileInfo exe(m_game->exePath);
+        const QLocale locale(m_russian ? QLocale::Russian : QLocale::English);
+        add(localized("Сборка exe", "Exe build"),
+            locale.toString(exe.lastModified(), QLocale::ShortFormat) + QStringLiteral(", ") +
+                formatSize(exe.size(), m_russian),
+            stateOk);
+    } else {
+        add(localized("Сборка exe", "Exe build"), unknown, stateUnknown);
+    }
+
+    add(localized("Конфигурация", "Configuration"),
+        m_game->configFound ? native(m_game->configPath) : localized("Не найдена", "Not found"),
+        m_game->configParsed ? stateOk : stateError, m_game->configPath);
+
+    if (m_settings) {
+        const QString userFile = m_settings->userFile();
+        add(localized("Настройки пользователя", "User settings"),
+            native(userFile) +
+                (QFileInfo::exists(userFile) ? QString() : localized(" (ещё нет)", " (none yet)")),
+            m_settings->fileProblem().isEmpty() ? stateOk : stateError, userFile);
+        add(localized("Профиль запуска", "Launch profile"),
+            m_settings->launchProfile() == QLatin1String("experimental")
+                ? localized("Экспериментальный", "Experimental")
+                : localized("Стандартный", "Standard"),
+            stateOk);
+    }
+
+    const QString log = gameLogFilePath();
+    if (QFileInfo::exists(log))
+        add(localized("Журнал игры", "Game log"),
+            QStringLiteral("%1 (%2)").arg(logPath(), formatSize(m_gameLog.size, m_russian)), stateOk, log);
+    else
+        add(localized("Журнал игры", "Game log"), localized("Ещё не создан", "Not created yet"), stateUnknown,
+            log);
+
+    const QString &session = m_gameLog.sessionStarted;
+    add(localized("Последний сеанс игры", "Last game session"), session.isEmpty() ? unknown : session,
+        session.isEmpty() ? stateUnknown : stateOk);
+    const QString &device = m_gameLog.device;
+    add(localized("Активное устройство (по журналу)", "Active device (from the log)"),
+        device.isEmpty() ? unknown : device, device.isEmpty() ? stateUnknown : stateOk);
+}
+
+void DiagnosticsManager::appendComputerItems(QVariantList &items) const
+{
+    const QString group = localized("Компьютер", "Computer");
+    auto add = [&](const QString &label, const QString &value, const QString &state) {
+        items.append(makeDiagnosticsItem(group, label, value, state));
+    };
+    if (!m_systemKnown) {
+        add(localized("Компьютер", "Computer"), localized("Сбор сведений…", "Collecting…"), stateUnknown);
+        return;
+    }
+    const QString unknown = localized("Не определено", "Unknown");
+
+    add(QStringLiteral("Windows"), m_system.windows.isEmpty() ? unknown : m_system.windows, stateOk);
+    add(localized("Процессор", "CPU"),
+        m_system.cpu.isEmpty() ? unknown
+                               : QStringLiteral("%1 (%2 %3)")
+                                     .arg(m_system.cpu)
+                                     .arg(m_system.threads)
+                                     .arg(localized("потоков", "threads")),
+        stateOk);
+    add(localized("Оперативная память", "Memory"),
+        m_system.memoryBytes == 0 ? unknown : formatSize(qint64(m_system.memoryBytes), m_russian), stateOk);
+
+    const QString gpuLabel = localized("Видеокарта", "GPU");
+    if (m_system.gpus.isEmpty())
+        add(gpuLabel, unknown, stateUnknown);
+    for (const GpuInfo &gpu : m_system.gpus)
+        add(gpuLabel,
+            QStringLiteral("%1 (%2 VRAM, %3:%4)")
+                .arg(gpu.name, formatSize(qint64(gpu.dedicatedVideoMemory), m_russian), hex4(gpu.vendorId),
+                     hex4(gpu.deviceId)),
+            stateOk);
+
+    if (m_vulkan.loaderFound) {
+        add(QStringLiteral("Vulkan"),
+            QStringLiteral("%1 %2").arg(localized("загрузчик", "loader"),
+                                        m_vulkan.loaderVersion.isEmpty() ? unknown : m_vulkan.loaderVersion),
+            m_vulkan.error.isEmpty() ? stateOk : stateWarn);
+        for (const QString &device : m_vulkan.devices)
+            add(localized("Устройство Vulkan", "Vulkan device"), device, stateOk);
+    } else {
+        add(QStringLiteral("Vulkan"),
+            localized("vulkan-1.dll не найден — игре нужен драйвер с Vulkan",
+                      "vulkan-1.dll not found: the game needs a Vulkan driver"),
+            stateError);
+    }
+
+    for (const MonitorInfo &monitor : m_monitors)
+        add(localized("Монитор", "Display"),
+            QStringLiteral("%1 — %2 × %3, %4 %5%6")
+                .arg(monitor.name)
+                .arg(monitor.width)
+                .arg(monitor.height)
+                .arg(monitor.refreshRate)
+                .arg(localized("Гц", "Hz"),
+                     monitor.primary ? localized(", основной", ", primary") : QString()),
+            stateOk);
+}
+
+void DiagnosticsManager::appendCacheItems(QVariantList &items) const
+{
+    const QString group = localized("Кэш шейдеров", "Shader cache");
+    const QString unknown = localized("Не определено", "Unknown");
+    auto add = [&](const QString &label, const QString &value, const QString &state,
+                   const QString &path = QString()) {
+        items.append(makeDiagnosticsItem(group, label, value, state, path));
+    };
+
+    const QString folder = cacheDir();
+    const QString folderPath = QDir::fromNativeSeparators(folder);
+    add(localized("Папка", "Folder"), folder,
+        !folderPath.isEmpty() && QFileInfo(folderPath).isDir() ? stateOk : stateUnknown, folderPath);
+
+    if (m_cacheKnown) {
+        add(localized("Размер", "Size"),
+            QStringLiteral("%1 (%2 %3)")
+                .arg(formatSize(m_cache.bytes, m_russian))
+                .arg(m_cache.files)
+                .arg(localized("файлов", "files")),
+            stateOk);
+        add(localized("Поколения кэша", "Cache generations"),
+            QString::number(m_cache.generations) +
+                (m_cache.someInUse ? localized(" (часть используется игрой)", " (some in use by the game)")
+                                   : QString()),
+            stateOk);
+    } else {
+        add(localized("Размер", "Size"), localized("Подсчёт…", "Counting…"), stateUnknown);
+        add(localized("Поколения кэша", "Cache generations"), unknown, stateUnknown);
+    }
+    add(localized("Число конвейеров", "Pipeline count"),
+        unknown + localized(" — хранится внутри shaders.pack, надёжно не читается снаружи",
+                            ": kept inside shaders.pack, not reliably readable from outside"),
+        stateUnknown);
+}
+
+void DiagnosticsManager::appendLauncherItems(QVariantList &items) const
+{
+    const QString group = localized("Лаунчер", "Launcher");
+    const QString logFile = launcherLogFilePath();
+    items.append(makeDiagnosticsItem(group, localized("Версия лаунчера", "Launcher version"),
+                                     QCoreApplication::applicationVersion(), stateOk));
+    items.append(makeDiagnosticsItem(group, QStringLiteral("Qt"), QString::fromLatin1(qVersion()), stateOk));
+    items.append(makeDiagnosticsItem(group, localized("Журнал лаунчера", "Launcher log"), native(logFile),
+                                     stateOk, logFile));
+}
+
+QString DiagnosticsManager::report() const
+{
+    QString text =
+        QStringLiteral("Vantor PC Launcher %1 — %2\n")
+            .arg(QCoreApplication::applicationVersion(), QDateTime::currentDateTime().toString(Qt::ISODate));
+    QString lastGroup;
+    for (const QVariant &entry : m_items) {
+        const QVariantMap item = entry.toMap();
+        const QString group = item.value(QStringLiteral("group")).toString();
+        if (group != lastGroup) {
+            text += QStringLiteral("\n[%1]\n").arg(group);
+            lastGroup = group;
+        }
+        text += QStringLiteral("%1: %2\n")
+                    .arg(item.value(QStringLiteral("label")).toString(),
+                         item.value(QStringLiteral("value")).toString());
+    }
+    if (m_settings) {
+        const QString check = m_settings->checkUserFile();
+        if (!check.isEmpty())
+            text +=
+                QStringLiteral("\n[%1]\n%2\n").arg(localized("Проверка настроек", "Settings check"), check);
+    }
+    return text;
+}
+
+} // namespace Launcher

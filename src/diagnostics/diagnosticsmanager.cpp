@@ -1,0 +1,287 @@
+#include "diagnostics/diagnosticsmanager.h"
+
+#include "app/launcherlog.h"
+#include "game/detection.h"
+#include "game/fileutils.h"
+#include "settings/settingsmanager.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Launcher {
+
+DiagnosticsManager::Result gatherDiagnostics(bool includeSystem, const QString &shaderCacheDir,
+                                             const QStringList &cacheRoots, const QString &gameLogPath)
+{
+    DiagnosticsManager::Result result;
+    if (includeSystem) {
+        result.system = collectSystemInfo();
+        result.vulkan = probeVulkan();
+        result.monitors = listMonitors();
+    }
+    if (!shaderCacheDir.isEmpty())
+        result.cache = collectCacheInfo(shaderCacheDir, cacheRoots);
+    if (!gameLogPath.isEmpty())
+        result.gameLog = readGameLogInfo(QDir::fromNativeSeparators(gameLogPath));
+    return result;
+}
+
+DiagnosticsManager::DiagnosticsManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+// Running tasks finish on the pool; their watchers go with this object and nothing is applied.
+DiagnosticsManager::~DiagnosticsManager() = default;
+
+QString DiagnosticsManager::localized(const char *russianText, const char *englishText) const
+{
+    return QString::fromUtf8(m_russian ? russianText : englishText);
+}
+
+bool DiagnosticsManager::hasGameProfile() const
+{
+    return m_game && m_game->profile;
+}
+
+QString DiagnosticsManager::gameLogFilePath() const
+{
+    return QDir::fromNativeSeparators(logPath());
+}
+
+void DiagnosticsManager::setContext(const DetectionCandidate *game, SettingsManager *settings)
+{
+    m_game = game;
+    m_settings = settings;
+    ++m_contextSerial;
+    m_cacheFloor = m_cacheSerial;
+    m_cacheKnown = false;
+    m_gameLog = GameLogInfo();
+    rebuildItems();
+}
+
+void DiagnosticsManager::setRussian(bool russian)
+{
+    m_russian = russian;
+    rebuildItems();
+    Q_EMIT cacheChanged();
+}
+
+void DiagnosticsManager::refresh()
+{
+    if (m_loading) {
+        m_refreshQueued = true;
+        return;
+    }
+    m_loading = true;
+    Q_EMIT loadingChanged();
+
+    const bool includeSystem = !m_systemKnown;
+    const QString shaderCacheDir = m_game ? m_game->shaderCacheDir : QString();
+    QStringList cacheRoots;
+    QString gameLogPath;
+    if (hasGameProfile()) {
+        cacheRoots = m_game->profile->titleIds;
+        gameLogPath = logPath();
+    }
+    const qint64 serial = ++m_refreshSerial;
+    const quint64 contextSerial = m_contextSerial;
+    const quint64 cacheSerial = ++m_cacheSerial;
+
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [=, this] { applyRefreshResult(watcher, includeSystem, serial, contextSerial, cacheSerial); });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), gatherDiagnostics, includeSystem,
+                                         shaderCacheDir, cacheRoots, gameLogPath));
+}
+
+void DiagnosticsManager::applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem,
+                                            qint64 serial, quint64 contextSerial, quint64 cacheSerial)
+{
+    watcher->deleteLater();
+    if (serial != m_refreshSerial)
+        return;
+    const Result result = watcher->result();
+    if (includeSystem) {
+        m_system = result.system;
+        m_vulkan = result.vulkan;
+        m_monitors = result.monitors;
+        m_systemKnown = true;
+    }
+    // The game's figures are only current for the context they were gathered for.
+    if (contextSerial == m_contextSerial) {
+        acceptCacheMeasurement(result.cache, cacheSerial);
+        m_gameLog = result.gameLog;
+    }
+    m_loading = false;
+    Q_EMIT loadingChanged();
+    Q_EMIT cacheChanged();
+    rebuildItems();
+    if (m_refreshQueued) {
+        m_refreshQueued = false;
+        refresh();
+    }
+}
+
+bool DiagnosticsManager::acceptCacheMeasurement(const CacheInfo &info, quint64 cacheSerial)
+{
+    if (cacheSerial <= m_cacheFloor || cacheSerial <= m_cacheAppliedSerial)
+        return false;
+    m_cache = info;
+    m_cacheAppliedSerial = cacheSerial;
+    m_cacheKnown = true;
+    return true;
+}
+
+void DiagnosticsManager::refreshCache()
+{
+    if (!hasGameProfile())
+        return;
+    const QString shaderCacheDir = m_game->shaderCacheDir;
+    const QStringList cacheRoots = m_game->profile->titleIds;
+    const quint64 cacheSerial = ++m_cacheSerial;
+
+    auto *watcher = new QFutureWatcher<CacheInfo>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [=, this] { applyCacheInfo(watcher, cacheSerial); });
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), collectCacheInfo, shaderCacheDir, cacheRoots));
+}
+
+void DiagnosticsManager::applyCacheInfo(QFutureWatcher<CacheInfo> *watcher, quint64 cacheSerial)
+{
+    watcher->deleteLater();
+    if (!acceptCacheMeasurement(watcher->result(), cacheSerial))
+        return;
+    Q_EMIT cacheChanged();
+    rebuildItems();
+}
+
+QString DiagnosticsManager::cacheDir() const
+{
+    if (!hasGameProfile())
+        return {};
+    const QStringList &titleIds = m_game->profile->titleIds;
+    const QString folder =
+        titleIds.isEmpty() ? m_game->shaderCacheDir : QDir(m_game->shaderCacheDir).filePath(titleIds.first());
+    return QDir::toNativeSeparators(folder);
+}
+
+QString DiagnosticsManager::cacheSize() const
+{
+    return m_cacheKnown ? formatSize(m_cache.bytes, m_russian) : QString();
+}
+
+QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder) const
+{
+    QDir().mkpath(cacheFolder);
+    QFile request(QDir(cacheFolder).filePath(QLatin1String(shaderClearRequestName)));
+    const QByteArray text(shaderClearRequestText);
+    // A request cut short would be a request the game never sees: the write and the close must
+    // both succeed before the user is told so.
+    bool written = request.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   request.write(text) == text.size() && request.flush();
+    if (request.isOpen()) {
+        request.close();
+        written = written && request.error() == QFileDevice::NoError;
+    }
+    if (!written)
+        return localized("Не удалось записать запрос очистки: %1", "Could not write the clear request: %1")
+            .arg(request.errorString());
+    return localized("Игра запущена — кэш будет очищен при её следующем запуске.",
+                     "The game is running: the cache is cleared at its next start.");
+}
+
+QString DiagnosticsManager::clearShaderCache()
+{
+    if (!hasGameProfile())
+        return {};
+    const QString shaderCacheDir = m_game->shaderCacheDir;
+    if (gameRunning)
+        return writeClearRequest(shaderCacheDir);
+
+    const QStringList &titleIds = m_game->profile->titleIds;
+    const QString guardRoot =
+        titleIds.isEmpty() ? shaderCacheDir : QDir(shaderCacheDir).filePath(titleIds.first());
+    int inUse = 0;
+    const QStringList removable = listRemovableGenerations(shaderCacheDir, titleIds, &inUse);
+    int removed = 0;
+    QStringList errors;
+    for (const QString &generation : removable) {
+        QString error;
+        if (removeInside(guardRoot, generation, &error))
+            ++removed;
+        else
+            errors.append(error);
+    }
+    logInfo(QStringLiteral("shader cache: %1 generation(s) removed under %2%3")
+                .arg(removed)
+                .arg(QDir::toNativeSeparators(shaderCacheDir),
+                     errors.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (errors: %1)").arg(errors.join(QStringLiteral("; ")))));
+    // Whatever was measured before the removal no longer holds.
+    m_cacheFloor = m_cacheSerial;
+    refreshCache();
+
+    QString message = localized("Удалено поколений кэша: %1.", "Cache generations removed: %1.").arg(removed);
+    if (inUse > 0)
+        message += localized(" Используемые игрой оставлены.", " Those in use were left.");
+    if (!errors.isEmpty())
+        message += QLatin1Char(' ') + errors.first();
+    return message;
+}
+
+void DiagnosticsManager::copyReport() const
+{
+    copyText(report());
+}
+
+void DiagnosticsManager::copyText(const QString &text) const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text, QClipboard::Clipboard);
+}
+
+bool DiagnosticsManager::revealLog() const
+{
+    if (!m_game)
+        return false;
+    const QString log = gameLogFilePath();
+    if (!log.isEmpty() && QFileInfo::exists(log))
+        return revealInExplorer(log);
+    return revealInExplorer(m_game->logsDir);
+}
+
+bool DiagnosticsManager::revealGameFolder() const
+{
+    return m_game && revealInExplorer(m_game->root);
+}
+
+bool DiagnosticsManager::revealConfigFolder() const
+{
+    if (!m_settings)
+        return false;
+    const QString userFile = m_settings->userFile();
+    if (!userFile.isEmpty() && QFileInfo::exists(userFile))
+        return revealInExplorer(userFile);
+    return m_game && revealInExplorer(m_game->configPath);
+}
+
+bool DiagnosticsManager::revealCache() const
+{
+    if (!m_game)
+        return false;
+    const QString folder = QDir::fromNativeSeparators(cacheDir());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return revealInExplorer(folder);
+    return revealInExplorer(m_game->shaderCacheDir);
+}
+
+} // namespace Launcher

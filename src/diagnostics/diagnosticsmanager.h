@@ -1,0 +1,150 @@
+#pragma once
+
+// The diagnostics behind the interface's diagnostics page and the cache and log tools: what is
+// known of the chosen game and of this computer as a list of items and a text report, the
+// shader cache, log tails, file checks, the clipboard and the file manager. Lives on the GUI
+// thread; everything slow runs on the global thread pool and comes back as a value.
+
+#include "diagnostics/diagnosticchecks.h"
+#include "diagnostics/shadercache.h"
+#include "diagnostics/systeminfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+template <typename T> class QFutureWatcher;
+
+namespace Launcher {
+
+struct DetectionCandidate;
+class SettingsManager;
+
+// Keys "group", "label", "value", "state" ("ok", "warn", "error", "unknown") and "path".
+using DiagnosticsItemMap = QVariantMap;
+
+DiagnosticsItemMap makeDiagnosticsItem(const QString &group, const QString &label, const QString &value,
+                                       const QString &state, const QString &path = QString());
+
+class DiagnosticsManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheChanged)
+    Q_PROPERTY(qlonglong cacheBytes READ cacheBytes NOTIFY cacheChanged)
+    Q_PROPERTY(int cacheGenerations READ cacheGenerations NOTIFY cacheChanged)
+    Q_PROPERTY(bool cacheKnown READ isCacheKnown NOTIFY cacheChanged)
+    Q_PROPERTY(QString cacheDir READ cacheDir NOTIFY cacheChanged)
+    Q_PROPERTY(QString logPath READ logPath NOTIFY changed)
+    Q_PROPERTY(QString launcherLogPath READ launcherLogPath CONSTANT)
+
+public:
+    // What one refresh task gathered; a field it did not gather stays empty.
+    struct Result
+    {
+        SystemInfo system;
+        VulkanInfo vulkan;
+        QList<MonitorInfo> monitors;
+        CacheInfo cache;
+        GameLogInfo gameLog;
+    };
+
+    explicit DiagnosticsManager(QObject *parent = nullptr);
+    ~DiagnosticsManager() override;
+
+    // Both are owned by the caller and must outlive their use here; the game record may be
+    // overwritten in place, with a new setContext call.
+    void setContext(const DetectionCandidate *game, SettingsManager *settings);
+    void setRussian(bool russian);
+
+    // Set by the application object while the game process runs; nothing is emitted.
+    bool gameRunning = false;
+
+    QVariantList items() const { return m_items; }
+    bool isLoading() const { return m_loading; }
+    QString cacheSize() const;
+    qlonglong cacheBytes() const { return m_cache.bytes; }
+    int cacheGenerations() const { return m_cache.generations; }
+    bool isCacheKnown() const { return m_cacheKnown; }
+    QString cacheDir() const;
+    QString logPath() const;
+    QString launcherLogPath() const;
+
+    // Gathers the computer's facts (the first time only), the cache and the game log. Asked
+    // while one runs, it runs again once that one has been applied.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void refreshCache();
+    Q_INVOKABLE QString report() const;
+    Q_INVOKABLE void copyReport() const;
+    Q_INVOKABLE void copyText(const QString &text) const;
+    Q_INVOKABLE QString logTail(int lines = 400) const;
+    Q_INVOKABLE QString launcherLogTail(int lines = 300) const;
+    Q_INVOKABLE bool revealLog() const;
+    Q_INVOKABLE bool revealGameFolder() const;
+    Q_INVOKABLE bool revealConfigFolder() const;
+    Q_INVOKABLE bool revealCache() const;
+    Q_INVOKABLE QString checkFiles() const;
+    Q_INVOKABLE QString checkConfig() const;
+    // Removes the generations the game does not hold, or leaves a request for the running game;
+    // returns the message to show ("" without a game).
+    Q_INVOKABLE QString clearShaderCache();
+
+    void rebuildItems();
+
+Q_SIGNALS:
+    void changed();
+    void loadingChanged();
+    void cacheChanged();
+
+private:
+    friend struct DiagnosticsManagerTestAccess;
+
+    QString localized(const char *russianText, const char *englishText) const;
+    bool hasGameProfile() const;
+    QString gameLogFilePath() const; // logPath with "/" separators
+    QString writeClearRequest(const QString &cacheFolder) const;
+
+    void applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem, qint64 serial,
+                            quint64 contextSerial, quint64 cacheSerial);
+    void applyCacheInfo(QFutureWatcher<CacheInfo> *watcher, quint64 cacheSerial);
+    bool acceptCacheMeasurement(const CacheInfo &info, quint64 cacheSerial);
+
+    void appendGameItems(QVariantList &items) const;
+    void appendRuntimeItems(QVariantList &items) const;
+    void appendComputerItems(QVariantList &items) const;
+    void appendCacheItems(QVariantList &items) const;
+    void appendLauncherItems(QVariantList &items) const;
+
+    const DetectionCandidate *m_game = nullptr;
+    SettingsManager *m_settings = nullptr;
+    bool m_russian = true;
+    bool m_loading = false;
+    bool m_systemKnown = false;
+    bool m_cacheKnown = false;
+    SystemInfo m_system;
+    VulkanInfo m_vulkan;
+    QList<MonitorInfo> m_monitors;
+    CacheInfo m_cache;
+    GameLogInfo m_gameLog;
+    QVariantList m_items;
+    qint64 m_refreshSerial = 0;
+
+    // A game change or a game's end while a task runs must neither show the earlier game's
+    // figures as current nor lose the refresh that was asked for: each setContext starts a new
+    // context, a refresh asked while one runs is queued, and every cache measurement is
+    // numbered so that one started before a clear or a game change, or before the figures on
+    // show, is never applied.
+    quint64 m_contextSerial = 0;
+    bool m_refreshQueued = false;
+    quint64 m_cacheSerial = 0;        // number of the latest measurement started
+    quint64 m_cacheAppliedSerial = 0; // number of the measurement on show
+    quint64 m_cacheFloor = 0;         // measurements numbered up to this one are outdated
+};
+
+// The work of one refresh task, on a pool thread; reads only its arguments and the disk.
+DiagnosticsManager::Result gatherDiagnostics(bool includeSystem, const QString &shaderCacheDir,
+                                             const QStringList &cacheRoots, const QString &gameLogPath);
+
+} // namespace Launcher

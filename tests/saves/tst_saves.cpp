@@ -141,6 +141,7 @@ private Q_SLOTS:
     void restoreRefusalsTouchNothing_data();
     void restoreRefusalsTouchNothing();
     void restoreRefusedWhileGameRuns();
+    void failedCopyIntoStagingLeavesNoStagedCopy();
     void failedMoveAsideLeavesLiveSaves();
     void failedPutInPlaceMovesTheOldSavesBack();
     void failedMoveBackNamesWhereTheSavesAre();
@@ -630,6 +631,32 @@ void SavesTest::restoreRefusedWhileGameRuns()
     manager->backupNow();
     QVERIFY(finished.wait());
     QVERIFY(finished[1][0].toBool());
+}
+
+void SavesTest::failedCopyIntoStagingLeavesNoStagedCopy()
+{
+#ifdef _WIN32
+    QSKIP("the length limit that breaks the copy is that of Linux paths");
+#endif
+    buildSaves();
+    // A slot so deep that it fits below the backup but not below the longer name of the staged
+    // copy: the copy breaks half-way, after the staged folder has been created.
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    const QString source = backup + QStringLiteral("/1000/savedata/") + titleId;
+    QVERIFY(writeFile(source + QStringLiteral("/SAVE0/a.dat"), "shallow"));
+    QString deep = source + QStringLiteral("/SAVE1");
+    while (deep.size() < 4085)
+        deep += QLatin1Char('/') + QString(qMin<qsizetype>(200, 4085 - deep.size()), QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(writeFile(deep + QStringLiteral("/x"), "deep"));
+    const auto homeBefore = treeHash(home());
+
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{}));
+    QVERIFY(!report.error.isEmpty());
+    QCOMPARE(treeHash(home()), homeBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QCOMPARE(treeHash(report.safetyCopy), homeBefore);
 }
 
 void SavesTest::failedMoveAsideLeavesLiveSaves()

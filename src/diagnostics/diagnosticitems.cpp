@@ -176,11 +176,10 @@ void DiagnosticsManager::appendComputerItems(QVariantList &items) const
 
     add(QStringLiteral("Windows"), m_system.windows.isEmpty() ? unknown : m_system.windows, stateOk);
     add(localized("Процессор", "CPU"),
-        m_system.cpu.isEmpty() ? unknown
-                               : QStringLiteral("%1 (%2 %3)")
-                                     .arg(m_system.cpu)
-                                     .arg(m_system.threads)
-                                     .arg(localized("потоков", "threads")),
+        m_system.cpu.isEmpty()
+            ? unknown
+            : QStringLiteral("%1 (%2 %3)")
+                  .arg(m_system.cpu, QString::number(m_system.threads), localized("потоков", "threads")),
         stateOk);
     add(localized("Оперативная память", "Memory"),
         m_system.memoryBytes == 0 ? unknown : formatSize(qint64(m_system.memoryBytes), m_russian), stateOk);
@@ -212,11 +211,8 @@ void DiagnosticsManager::appendComputerItems(QVariantList &items) const
     for (const MonitorInfo &monitor : m_monitors)
         add(localized("Монитор", "Display"),
             QStringLiteral("%1 — %2 × %3, %4 %5%6")
-                .arg(monitor.name)
-                .arg(monitor.width)
-                .arg(monitor.height)
-                .arg(monitor.refreshRate)
-                .arg(localized("Гц", "Hz"),
+                .arg(monitor.name, QString::number(monitor.width), QString::number(monitor.height),
+                     QString::number(monitor.refreshRate), localized("Гц", "Hz"),
                      monitor.primary ? localized(", основной", ", primary") : QString()),
             stateOk);
 }
@@ -238,9 +234,8 @@ void DiagnosticsManager::appendCacheItems(QVariantList &items) const
     if (m_cacheKnown) {
         add(localized("Размер", "Size"),
             QStringLiteral("%1 (%2 %3)")
-                .arg(formatSize(m_cache.bytes, m_russian))
-                .arg(m_cache.files)
-                .arg(localized("файлов", "files")),
+                .arg(formatSize(m_cache.bytes, m_russian), QString::number(m_cache.files),
+                     localized("файлов", "files")),
             stateOk);
         add(localized("Поколения кэша", "Cache generations"),
             QString::number(m_cache.generations) +

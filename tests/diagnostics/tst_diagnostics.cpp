@@ -299,7 +299,8 @@ void TestDiagnostics::reportGolden()
 void TestDiagnostics::itemStates_data()
 {
     QTest::addColumn<int>("fixture");
-    QTest::addColumn<int>("system"); // 0 two adapters, 1 no adapter and no loader, 2 a failed probe
+    QTest::addColumn<int>("system"); // 0 two adapters, 1 no adapter and no loader, 2 a failed probe,
+                                     // 3 an odd processor name
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("value"); // "*" leaves the value unchecked
@@ -417,6 +418,11 @@ void TestDiagnostics::itemStates_data()
                                                  << "Partial Device (Vulkan 1.3.0, driver 1.0.0)"
                                                  << "ok"
                                                  << "";
+    QTest::newRow("placeholder-like text in a name") << complete << 3 << "Computer"
+                                                     << "CPU"
+                                                     << "Odd %2 CPU %1 (16 threads)"
+                                                     << "ok"
+                                                     << "";
     QTest::newRow("padded ids") << complete << 0 << "Computer"
                                 << "GPU"
                                 << "NVIDIA GeForce RTX 4070 (12.00 GB VRAM, 10de:2786)"
@@ -450,6 +456,8 @@ void TestDiagnostics::itemStates()
     } else if (system == 2) {
         vulkan.error = QStringLiteral("vkEnumeratePhysicalDevices failed");
         vulkan.devices = {QStringLiteral("Partial Device (Vulkan 1.3.0, driver 1.0.0)")};
+    } else if (system == 3) {
+        computer.cpu = QStringLiteral("Odd %2 CPU %1");
     }
     DiagnosticsManagerTestAccess::setSystem(manager, computer, vulkan, twoMonitors());
 

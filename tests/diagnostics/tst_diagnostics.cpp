@@ -251,6 +251,10 @@ void TestDiagnostics::reportGolden_data()
         QTest::newRow(QByteArray("no param.sfo, no settings manager, bare computer" + tag).constData())
             << int(Fixture::NoParamSfo) << false << 1 << russian << QStringLiteral("bare") + suffix;
     }
+    QTest::newRow("foreign TITLE_ID en")
+        << int(Fixture::ForeignTitleId) << false << 1 << false << QStringLiteral("foreign.en.txt");
+    QTest::newRow("unreadable configuration ru")
+        << int(Fixture::UnreadableConfig) << false << 1 << true << QStringLiteral("unreadable.ru.txt");
 }
 
 void TestDiagnostics::reportGolden()

@@ -272,9 +272,13 @@ SettingsManager::Environment SettingsManager::launchEnvironment() const
 
 void SettingsManager::setLocked(bool locked, const QString &reason)
 {
+    // Locking again with the same reason changes nothing the interface reads; unlocking still
+    // re-reads the files below.
+    const bool changed = locked != m_locked || reason != m_lockReason;
     m_locked = locked;
     m_lockReason = reason;
-    Q_EMIT editableChanged();
+    if (changed)
+        Q_EMIT editableChanged();
     // The game may have rewritten its files while it ran.
     if (!locked)
         reloadAndAnnounce();

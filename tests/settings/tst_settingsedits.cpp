@@ -34,6 +34,74 @@ const QByteArray newFileHeader =
     "# They override CindralPC.toml (the defaults); delete a line to use its value "
     "again.\n";
 
+// Every READ property of the manager, read through the meta-object, by name.
+QVariantMap propertyValues(const SettingsManager &manager)
+{
+    QVariantMap values;
+    const QMetaObject *meta = manager.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        values.insert(QLatin1String(meta->property(i).name()), meta->property(i).read(&manager));
+    return values;
+}
+
+// Counts each notify signal and keeps what its properties read at the moment it was emitted,
+// so that a notify sent before the member changed shows up as a stale value.
+class NotifyRecorder
+{
+public:
+    explicit NotifyRecorder(SettingsManager *manager)
+        : m_manager(manager)
+    {
+        const QMetaObject *meta = manager->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            const QString signal = QLatin1String(property.notifySignal().name());
+            m_propertiesOf[signal].append(QLatin1String(property.name()));
+        }
+        using M = SettingsManager;
+        watch(&M::structureChanged, QStringLiteral("structureChanged"));
+        watch(&M::valuesChanged, QStringLiteral("valuesChanged"));
+        watch(&M::editableChanged, QStringLiteral("editableChanged"));
+        watch(&M::launchProfileChanged, QStringLiteral("launchProfileChanged"));
+    }
+    ~NotifyRecorder()
+    {
+        for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+            QObject::disconnect(connection);
+    }
+
+    QString notifyOf(const QString &property) const
+    {
+        for (auto it = m_propertiesOf.cbegin(); it != m_propertiesOf.cend(); ++it) {
+            if (it.value().contains(property))
+                return it.key();
+        }
+        return {};
+    }
+    void clear()
+    {
+        counts.clear();
+        seen.clear();
+    }
+
+    QHash<QString, int> counts;
+    QVariantMap seen; // property name -> value read at its notify
+
+private:
+    template <typename Signal> void watch(Signal signal, const QString &name)
+    {
+        m_connections.append(QObject::connect(m_manager, signal, [this, name] {
+            ++counts[name];
+            for (const QString &property : m_propertiesOf.value(name))
+                seen.insert(property, m_manager->property(property.toLatin1().constData()));
+        }));
+    }
+
+    SettingsManager *m_manager;
+    QHash<QString, QStringList> m_propertiesOf;
+    QList<QMetaObject::Connection> m_connections;
+};
+
 } // namespace
 
 class SettingsEditsTest : public QObject
@@ -43,6 +111,8 @@ class SettingsEditsTest : public QObject
 private Q_SLOTS:
     void signalOrder_data();
     void signalOrder();
+    void propertiesNotifyOncePerChange_data();
+    void propertiesNotifyOncePerChange();
     void compositeEdits_data();
     void compositeEdits();
     void typedEdits_data();
@@ -51,6 +121,7 @@ private Q_SLOTS:
     void pendingEditsShowAtOnce();
     void saveCreatesTheFile();
     void saveChangesOnlyTheEditedLines();
+    void saveLeavesTheDefaultsFileAlone();
     void saveRefusesADamagedFile_data();
     void saveRefusesADamagedFile();
     void saveReportsAFailedWrite_data();
@@ -146,6 +217,122 @@ void SettingsEditsTest::signalOrder()
     QCOMPARE(recorder.names, expected);
     // Bindings re-read on the revision: it moves exactly once before each valuesChanged.
     QCOMPARE(f.manager.revision() - revision, int(expected.count("valuesChanged")));
+}
+
+void SettingsEditsTest::propertiesNotifyOncePerChange_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("repeatIsSilent");
+
+    QTest::newRow("game chosen") << "no game"
+                                 << "game"
+                                 << QStringList{"sections", "revision", "userFile", "productFile",
+                                                "launcherStateFile"}
+                                 << false;
+    QTest::newRow("damaged user file")
+        << "no game, damaged file"
+        << "game"
+        << QStringList{"sections", "revision", "userFile", "productFile", "fileProblem", "launcherStateFile"}
+        << false;
+    QTest::newRow("edit") << ""
+                          << "edit" << QStringList{"revision", "dirty", "pendingCount"} << false;
+    QTest::newRow("window mode edits two rows")
+        << ""
+        << "borderless" << QStringList{"revision", "dirty", "pendingCount"} << false;
+    QTest::newRow("revert") << "edit"
+                            << "revert" << QStringList{"revision", "dirty", "pendingCount"} << false;
+    QTest::newRow("save") << "edit"
+                          << "save" << QStringList{"revision", "dirty", "pendingCount"} << false;
+    QTest::newRow("language") << ""
+                              << "english" << QStringList{"sections", "revision"} << true;
+    QTest::newRow("lock") << ""
+                          << "lock" << QStringList{"editable", "lockReason"} << true;
+    QTest::newRow("lock reason") << "lock"
+                                 << "lock for another reason" << QStringList{"lockReason"} << true;
+    QTest::newRow("unlock") << "lock"
+                            << "unlock" << QStringList{"revision", "editable", "lockReason"} << false;
+    QTest::newRow("launch profile") << ""
+                                    << "experimental" << QStringList{"revision", "launchProfile"} << true;
+    QTest::newRow("launch profile property")
+        << ""
+        << "write property" << QStringList{"revision", "launchProfile"} << true;
+}
+
+void SettingsEditsTest::propertiesNotifyOncePerChange()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, operation);
+    QFETCH(QStringList, changes);
+    QFETCH(bool, repeatIsSilent);
+
+    SettingsFixture f;
+    if (setup.contains(QLatin1String("damaged")))
+        f.placeUserFile(QByteArray()); // a folder where the file should be
+    if (!setup.startsWith(QLatin1String("no game")))
+        f.start();
+    if (setup == QLatin1String("edit"))
+        f.manager.setValue("display.showFps", false);
+    if (setup == QLatin1String("lock"))
+        f.manager.setLocked(true, "running");
+
+    const auto run = [&] {
+        if (operation == QLatin1String("game"))
+            f.start();
+        else if (operation == QLatin1String("edit"))
+            f.manager.setValue("display.showFps", false);
+        else if (operation == QLatin1String("borderless"))
+            f.manager.setValue(windowModeSettingId, "borderless");
+        else if (operation == QLatin1String("revert"))
+            f.manager.revert();
+        else if (operation == QLatin1String("save"))
+            QVERIFY(f.manager.save());
+        else if (operation == QLatin1String("english"))
+            f.manager.setRussian(false);
+        else if (operation == QLatin1String("lock"))
+            f.manager.setLocked(true, "running");
+        else if (operation == QLatin1String("lock for another reason"))
+            f.manager.setLocked(true, "updating");
+        else if (operation == QLatin1String("unlock"))
+            f.manager.setLocked(false, QString());
+        else if (operation == QLatin1String("experimental"))
+            f.manager.setLaunchProfile("experimental");
+        else if (operation == QLatin1String("write property"))
+            QVERIFY(f.manager.setProperty("launchProfile", "experimental"));
+        else
+            QFAIL("unknown operation");
+    };
+
+    NotifyRecorder recorder(&f.manager);
+    QVariantMap before = propertyValues(f.manager);
+    run();
+    QVariantMap after = propertyValues(f.manager);
+
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed.append(it.key());
+    }
+    changes.sort();
+    QCOMPARE(changed, changes); // both in name order
+    for (const QString &property : std::as_const(changed)) {
+        const QString signal = recorder.notifyOf(property);
+        QVERIFY2(recorder.counts.value(signal) == 1, qPrintable(property + QStringLiteral(": ") + signal));
+        QVERIFY2(recorder.seen.value(property) == after.value(property),
+                 qPrintable(property + QStringLiteral(" was stale at its notify")));
+    }
+    for (auto it = recorder.counts.cbegin(); it != recorder.counts.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+
+    if (!repeatIsSilent)
+        return;
+    // The same call again changes nothing, so it must not announce anything.
+    recorder.clear();
+    before = after;
+    run();
+    QCOMPARE(propertyValues(f.manager), before);
+    QVERIFY2(recorder.counts.isEmpty(), qPrintable(QStringList(recorder.counts.keys()).join(", ")));
 }
 
 void SettingsEditsTest::compositeEdits_data()
@@ -323,6 +510,27 @@ void SettingsEditsTest::saveChangesOnlyTheEditedLines()
     QVERIFY(!QFileInfo::exists(f.userFile() + ".tmp"));
     QCOMPARE(f.manager.value("display.showFps"), QVariant(true));
     QVERIFY(!f.manager.isModified("display.showFps"));
+}
+
+void SettingsEditsTest::saveLeavesTheDefaultsFileAlone()
+{
+    const QByteArray product = "[Display]\nwidth = 1600\nheight = 900\nshowFps = false\n";
+    SettingsFixture f;
+    f.writeProduct(product);
+    f.writeUser("[Display]\nwidth = 1920\nheight = 1080\n");
+    f.start();
+
+    // Back to the defaults file's size: the overrides go, although they differ from the
+    // catalogue's own defaults; the new key is written only because it differs from that file.
+    f.manager.setValue(windowSizeSettingId, "1600x900");
+    f.manager.setValue("display.showFps", true);
+    QCOMPARE(f.manager.pendingCount(), 3);
+    QVERIFY(f.manager.save());
+    QCOMPARE(f.readUser(), QByteArray("[Display]\nshowFps = true\n"));
+    QCOMPARE(SettingsFixture::readAll(f.productFile()), product);
+    QVERIFY(!QFileInfo::exists(f.productFile() + ".bak"));
+    QVERIFY(!f.manager.isModified(windowSizeSettingId));
+    QVERIFY(f.manager.isModified("display.showFps"));
 }
 
 void SettingsEditsTest::saveRefusesADamagedFile_data()

@@ -201,7 +201,8 @@ QString windowsVersionText(const QString &productName, const QString &displayVer
     if (product.isEmpty())
         product = QStringLiteral("Windows");
     const QString version = displayVersion.isEmpty() ? QString() : QLatin1Char(' ') + displayVersion;
-    return QStringLiteral("%1%2 (build %3.%4)").arg(product, version, buildNumber).arg(updateBuildRevision);
+    return QStringLiteral("%1%2 (build %3.%4)")
+        .arg(product, version, buildNumber, QString::number(updateBuildRevision));
 }
 
 QString osVersionText(const Platform::OsVersion &version)
@@ -289,7 +290,7 @@ void numberRepeatedNames(QList<MonitorInfo> &monitors)
                 return other.name == name || other.name.startsWith(numberedPrefix);
             });
         if (earlier > 0)
-            monitors[k].name = QStringLiteral("%1 (%2)").arg(name).arg(earlier + 1);
+            monitors[k].name = QStringLiteral("%1 (%2)").arg(name, QString::number(earlier + 1));
     }
 }
 

@@ -119,9 +119,9 @@ bool restoreItem(const QString &home, const RestoreItem &item, const QString &st
     if (hadLive) {
         const Platform::Status setAside = move(live, aside);
         if (!setAside) {
+            // One arg() call: a chained one would also fill a "%2" that the path itself holds.
             *error = QStringLiteral("cannot move %1 aside (Win32 %2): is the game running?")
-                         .arg(QDir::toNativeSeparators(live))
-                         .arg(setAside.errorCode);
+                         .arg(QDir::toNativeSeparators(live), QString::number(setAside.errorCode));
             removeQuietly(home, staged);
             return false;
         }

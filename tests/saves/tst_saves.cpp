@@ -142,6 +142,7 @@ private Q_SLOTS:
     void restoreRefusalsTouchNothing();
     void restoreRefusedWhileGameRuns();
     void failedCopyIntoStagingLeavesNoStagedCopy();
+    void failedMoveAsideLeavesLiveSaves_data();
     void failedMoveAsideLeavesLiveSaves();
     void failedPutInPlaceMovesTheOldSavesBack();
     void failedMoveBackNamesWhereTheSavesAre();
@@ -659,8 +660,18 @@ void SavesTest::failedCopyIntoStagingLeavesNoStagedCopy()
     QCOMPARE(treeHash(report.safetyCopy), homeBefore);
 }
 
+void SavesTest::failedMoveAsideLeavesLiveSaves_data()
+{
+    QTest::addColumn<QString>("userDataName");
+    QTest::newRow("plain folder") << QStringLiteral("userdata");
+    // A folder name may hold what looks like a placeholder; the message must show it as it is.
+    QTest::newRow("folder with a percent sign") << QStringLiteral("100%2 saves");
+}
+
 void SavesTest::failedMoveAsideLeavesLiveSaves()
 {
+    QFETCH(QString, userDataName);
+    m_userData = m_dir->path() + QLatin1Char('/') + userDataName;
     buildSaves();
     const QString backup = backupsRoot() + QStringLiteral("/b");
     writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
@@ -670,9 +681,9 @@ void SavesTest::failedMoveAsideLeavesLiveSaves()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{1}}));
     const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
-    QCOMPARE(report.error, QStringLiteral("cannot move %1 aside (Win32 %2): is the game running?")
-                               .arg(QDir::toNativeSeparators(live))
-                               .arg(EBUSY));
+    QCOMPARE(report.error, QStringLiteral("cannot move ") + QDir::toNativeSeparators(live) +
+                               QStringLiteral(" aside (Win32 ") + QString::number(EBUSY) +
+                               QStringLiteral("): is the game running?"));
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QCOMPARE(treeHash(report.safetyCopy), homeBefore);

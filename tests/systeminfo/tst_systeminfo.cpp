@@ -133,6 +133,10 @@ void TestSystemInfo::windowsVersion_data()
         << "Windows 10 / windows 10 / Windows 10"
         << ""
         << "26100" << 7u << "Windows 11 / windows 10 / Windows 11 (build 26100.7)";
+    QTest::newRow("registry texts are shown as they are")
+        << "Windows 10 %1"
+        << "%3"
+        << "19045" << 5u << "Windows 10 %1 %3 (build 19045.5)";
 }
 
 void TestSystemInfo::windowsVersion()
@@ -383,6 +387,8 @@ void TestSystemInfo::monitorNames_data()
         << QList<int>{5} << QStringList{"Generic PnP Monitor"} << QStringList{"\\\\.\\DISPLAY6"};
     QTest::newRow("fallback to device name")
         << QList<int>{6, 7} << QStringList{"DP-7", "DP-7 (2)"} << QStringList{"DP-7", "DP-7"};
+    QTest::newRow("a name that looks like a placeholder")
+        << QList<int>{8, 9} << QStringList{"M%1", "M%1 (2)"} << QStringList{"DP-8", "DP-9"};
 }
 
 void TestSystemInfo::monitorNames()
@@ -392,10 +398,11 @@ void TestSystemInfo::monitorNames()
     QFETCH(QStringList, devices);
 
     const std::vector<Platform::DisplayEntry> fixture{
-        display("M", "", "DP-1"), display("M", "", "DP-2"),
-        display("M", "", "DP-3"), display("M", "", "HDMI-1", true),
-        display("m", "", "DP-5"), display("", "Generic PnP Monitor", "\\\\.\\DISPLAY6"),
-        display("", "", "DP-7"),  display("", "", "DP-7"),
+        display("M", "", "DP-1"),   display("M", "", "DP-2"),
+        display("M", "", "DP-3"),   display("M", "", "HDMI-1", true),
+        display("m", "", "DP-5"),   display("", "Generic PnP Monitor", "\\\\.\\DISPLAY6"),
+        display("", "", "DP-7"),    display("", "", "DP-7"),
+        display("M%1", "", "DP-8"), display("M%1", "", "DP-9"),
     };
     std::vector<Platform::DisplayEntry> displays;
     for (int row : rows)

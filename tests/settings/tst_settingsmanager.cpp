@@ -1000,6 +1000,12 @@ void SettingsManagerTest::windowModeChoices()
     QCOMPARE(choiceField(row, "label").constLast(), QStringLiteral("Exclusive (from the file)"));
     QVERIFY(!row.contains("reason"));
     QVERIFY(!row.value("choices").toList().at(0).toMap().contains("reason"));
+
+    // Saving another mode re-reads the file, and the rebuilt row no longer offers exclusive.
+    f.manager.setValue(windowModeSettingId, "borderless");
+    QVERIFY(f.manager.save());
+    row = findRow(f.manager.sections(), windowModeSettingId);
+    QCOMPARE(choiceField(row, "value"), (QStringList{"windowed", "borderless"}));
 }
 
 void SettingsManagerTest::catalogueRowMaps()

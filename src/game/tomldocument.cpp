@@ -503,7 +503,9 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
 
     hasBom = bytes.startsWith(utf8Bom);
     const QByteArray body = hasBom ? bytes.mid(utf8Bom.size()) : bytes;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a decoder that keeps state would hold a character cut off at the end as
+    // pending instead of reporting it, and the next save would drop those bytes unnoticed.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
     if (decoder.hasError()) {
         if (error)

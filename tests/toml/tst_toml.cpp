@@ -220,6 +220,9 @@ void TestToml::parseErrors_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("not UTF-8") << QByteArray("a = \"\xFF\"\n") << "the file is not UTF-8 text";
+    // Cut off in the middle of a character: the partial bytes must not vanish unnoticed.
+    QTest::newRow("character cut at the end")
+        << QByteArray("a = 1 # caf\xC3") << "the file is not UTF-8 text";
     QTest::newRow("array of tables") << QByteArray("a = 1\n[[t]]\n")
                                      << "line 2: arrays of tables are not supported";
     QTest::newRow("header without ]") << QByteArray("[a b]\n") << "line 1: ']' expected";

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void onlyTheHeadOfAHugeConfigurationIsRead();
     void damagedParamSfo();
     void emptyStartFolderLooksNowhere();
+    void searchEndsAtTheFileSystemRoot();
     void folderNamedLikeTheConfigurationIsNoSign();
 
 private:
@@ -397,6 +398,14 @@ void TestDetection::emptyStartFolderLooksNowhere()
     QCOMPARE(result.status, DetectionStatus::NotFound);
     QVERIFY(result.checkedFolders.isEmpty());
     QVERIFY(result.searchedFolder.isEmpty());
+}
+
+void TestDetection::searchEndsAtTheFileSystemRoot()
+{
+    // The root has no parent: it is looked at once, however many levels are left.
+    const DetectionResult result = detect(QDir::rootPath());
+    QCOMPARE(result.checkedFolders, QStringList{QDir::rootPath()});
+    QCOMPARE(result.status, DetectionStatus::NotFound);
 }
 
 void TestDetection::folderNamedLikeTheConfigurationIsNoSign()

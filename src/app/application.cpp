@@ -81,6 +81,13 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
         m_concept = m_options.visualConcept;
     if (m_options.reducedEffects)
         m_reducedEffects = true;
+
+    connect(&m_processManager, &ProcessManager::started, this, [this](qlonglong) { onGameStarted(); });
+    connect(&m_processManager, &ProcessManager::finished, this, &Application::onGameFinished);
+    connect(&m_processManager, &ProcessManager::failed, this, &Application::onLaunchFailed);
+    connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
+    connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
+    connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
 }
 
 Application::~Application() = default;
@@ -109,10 +116,15 @@ void Application::setLanguage(const QString &language)
     if (storesInterfacePreferences())
         m_preferences.setValue(languageKey, value);
     applyTranslator();
+    const bool russian = isRussian();
+    m_settingsManager.setRussian(russian);
+    m_saveManager.setRussian(russian);
+    m_processManager.setRussian(russian);
     Q_EMIT languageChanged();
     // Every game fact and the last-launch sentence have texts in the language.
     Q_EMIT gameChanged();
     Q_EMIT lastLaunchChanged();
+    Q_EMIT m_saveManager.changed();
 }
 
 void Application::setDesignConcept(const QString &id)

@@ -7,6 +7,9 @@
 #include "app/commandline.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
+#include "launch/processmanager.h"
+#include "saves/savemanager.h"
+#include "settings/settingsmanager.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -104,6 +107,7 @@ public:
     QSize contentSize() const { return m_options.contentSize; }
     QString graphicsApi() const { return m_graphicsApi; }
 
+    Q_INVOKABLE void play();
     Q_INVOKABLE void chooseGame(const QString &profileId, const QString &root);
     Q_INVOKABLE void redetect();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
@@ -114,6 +118,10 @@ public:
     void setEngine(QQmlEngine *engine);
     // Runs game detection and applies the game it selects.
     void detect();
+
+    SettingsManager *settingsManager() { return &m_settingsManager; }
+    ProcessManager *processManager() { return &m_processManager; }
+    SaveManager *saveManager() { return &m_saveManager; }
 
 Q_SIGNALS:
     void gameChanged();
@@ -134,6 +142,13 @@ private:
     void reportGraphicsApi(QQuickWindow *window);
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
+    void handGameToManagers();
+    void onGameStarted();
+    void onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly);
+    void onLaunchFailed(const QString &message, const QString &details);
+    void onGameWindowShown();
+    void onSavesOperationFinished(bool ok, const QString &text);
+    void onSettingsSaved(bool ok, const QString &text);
 
     CommandLineOptions m_options;
     QQmlEngine *m_engine = nullptr;
@@ -151,6 +166,9 @@ private:
     bool m_minimizeOnLaunch = true;
     bool m_restoreAfterExit = true;
     QString m_graphicsApi;
+    SettingsManager m_settingsManager;
+    ProcessManager m_processManager;
+    SaveManager m_saveManager;
     QSharedPointer<QQuickItemGrabResult> m_screenshotGrab;
 };
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/launcherlog.h"
+#include "diagnostics/systeminfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -190,6 +191,8 @@ void Application::detect()
 
 void Application::redetect()
 {
+    if (m_processManager.gameRunning())
+        return;
     detect();
 }
 
@@ -198,8 +201,29 @@ void Application::chooseGame(const QString &profileId, const QString &root)
     const GameProfile *profile = findGameProfile(profileId);
     if (!profile)
         return;
+    // Replacing the game while it runs would record its end under the other game and re-point
+    // managers that are locked for it.
+    if (m_processManager.gameRunning())
+        return;
     logInfo(QStringLiteral("the user chose %1 in %2").arg(profileId, native(root)));
     applyGame(evaluateCandidate(*m_profiles, *profile, QDir::fromNativeSeparators(root)));
+}
+
+void Application::handGameToManagers()
+{
+    const bool russian = isRussian();
+    const GameProfile *profile = m_game.profile;
+    const QString exeDir = m_game.exeFound ? QFileInfo(m_game.exePath).absolutePath() : QString();
+
+    m_settingsManager.setRussian(russian);
+    const QList<MonitorInfo> monitors = listMonitors();
+    const QList<GpuInfo> gpus = collectSystemInfo().gpus;
+    m_settingsManager.setGame(profile, m_game.configPath, exeDir, gpus, monitors);
+
+    m_saveManager.setRussian(russian);
+    m_saveManager.setGame(profile, m_game.userDataDir);
+
+    m_processManager.setRussian(russian);
 }
 
 void Application::applyGame(const DetectionCandidate &candidate)
@@ -221,10 +245,18 @@ void Application::applyGame(const DetectionCandidate &candidate)
     if (QFileInfo(iconPath).isFile())
         m_gameIcon = QUrl::fromLocalFile(iconPath);
 
+    handGameToManagers();
+
     logInfo(QStringLiteral("game: %1 (%2) root %3, exe %4")
                 .arg(profile.gameName, profile.id, native(m_game.root), native(m_game.exePath)));
     Q_EMIT gameChanged();
     Q_EMIT lastLaunchChanged();
+
+    // A screenshot run must not take over a game that the user is playing.
+    if (!screenshotMode() && m_game.exeFound && m_processManager.attachRunning(m_game.exePath))
+        onGameStarted();
+
+    m_saveManager.refresh();
 }
 
 } // namespace Launcher

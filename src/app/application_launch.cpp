@@ -15,6 +15,110 @@ QString lastKey(const QString &profileId, const char *name)
 
 } // namespace
 
+void Application::play()
+{
+    if (!m_currentGame)
+        return;
+    const QString state = m_processManager.state();
+    if (state == QLatin1String("preparing") || state == QLatin1String("starting") ||
+        m_processManager.gameRunning())
+        return;
+
+    if (m_settingsManager.isDirty() && !m_settingsManager.save()) {
+        Q_EMIT message(m_settingsManager.lastError(), QStringLiteral("error"));
+        return;
+    }
+
+    LaunchSpec spec;
+    spec.profile = m_currentGame->profile;
+    spec.exePath = m_currentGame->exePath;
+    spec.workingDir = m_currentGame->root;
+    spec.gameFolder = m_currentGame->gameFolder;
+    spec.userDataDir = m_currentGame->userDataDir;
+    spec.arguments = m_currentGame->profile->launchArguments;
+    spec.environment = m_settingsManager.launchEnvironment();
+    spec.backupSaves = true;
+
+    logInfo(QStringLiteral("play: %1, profile %2")
+                .arg(QDir::toNativeSeparators(spec.exePath), m_settingsManager.launchProfile()));
+    m_processManager.launch(spec);
+}
+
+void Application::onGameStarted()
+{
+    m_settingsManager.setLocked(true,
+                                localized(QStringLiteral("The game is running: settings and saves are "
+                                                         "read-only until it is closed."),
+                                          QStringLiteral("Игра запущена: настройки и сохранения доступны "
+                                                         "только для просмотра, пока она не закрыта.")));
+    m_saveManager.setLocked(true);
+
+    logInfo(QStringLiteral("game process %1: %2")
+                .arg(QString::number(m_processManager.pid()), m_processManager.commandLine()));
+
+    // The sentence keeps the previous run until this one ends.
+    if (m_currentGame)
+        m_preferences.setValue(lastKey(m_currentGame->profile->id, "time"), QDateTime::currentDateTime());
+
+    if (m_minimizeOnLaunch && !screenshotMode())
+        Q_EMIT requestMinimize();
+}
+
+void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly)
+{
+    logInfo(QStringLiteral("game ended: exit code 0x%1 after %2 s%3")
+                .arg(QString::number(quint32(exitCode), 16), QString::number(seconds),
+                     crashedEarly ? QStringLiteral(" (before its window appeared)") : QString()));
+
+    if (m_currentGame) {
+        const QString id = m_currentGame->profile->id;
+        m_preferences.setValue(lastKey(id, "seconds"), seconds);
+        m_preferences.setValue(lastKey(id, "exitCode"), exitCode);
+        m_preferences.setValue(lastKey(id, "failed"), crashedEarly);
+    }
+
+    m_settingsManager.setLocked(false, QString());
+    m_saveManager.setLocked(false);
+
+    m_saveManager.refresh();
+
+    Q_EMIT lastLaunchChanged();
+    // After an early crash the user needs the launcher back to see what happened.
+    if (m_restoreAfterExit || crashedEarly)
+        Q_EMIT requestRestore();
+}
+
+void Application::onLaunchFailed(const QString &message, const QString &details)
+{
+    logError(QStringLiteral("launch failed: %1 (%2)").arg(message, details));
+}
+
+void Application::onGameWindowShown()
+{
+    logInfo(QStringLiteral("game window shown (PID %1)").arg(m_processManager.pid()));
+}
+
+void Application::onSavesOperationFinished(bool ok, const QString &text)
+{
+    logInfo(QStringLiteral("saves: %1 %2").arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"), text));
+    Q_EMIT message(text, ok ? QStringLiteral("ok") : QStringLiteral("error"));
+}
+
+void Application::onSettingsSaved(bool ok, const QString &text)
+{
+    if (ok && text.isEmpty())
+        return;
+    logInfo(QStringLiteral("settings: %1 %2")
+                .arg(ok ? QStringLiteral("written to") : QStringLiteral("not written:"), text));
+    if (ok)
+        Q_EMIT message(
+            localized(QStringLiteral("Settings saved: %1"), QStringLiteral("Настройки сохранены: %1"))
+                .arg(text),
+            QStringLiteral("ok"));
+    else
+        Q_EMIT message(text, QStringLiteral("error"));
+}
+
 QString Application::lastLaunchText() const
 {
     if (!m_currentGame)

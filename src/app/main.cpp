@@ -36,6 +36,9 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
 
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("App"), &application);
+    context->setContextProperty(QStringLiteral("GameSettings"), application.settingsManager());
+    context->setContextProperty(QStringLiteral("Game"), application.processManager());
+    context->setContextProperty(QStringLiteral("Saves"), application.saveManager());
 
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(2); },

@@ -510,10 +510,12 @@ void TestApplication::languageSwitchRetranslatesTheFacts()
     QSignalSpy language(&app, &Application::languageChanged);
     QSignalSpy changed(&app, &Application::gameChanged);
     QSignalSpy lastLaunch(&app, &Application::lastLaunchChanged);
+    QSignalSpy saves(app.saveManager(), &SaveManager::changed);
     app.setLanguage(QStringLiteral("ru"));
     QCOMPARE(language.size(), 1);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(lastLaunch.size(), 1);
+    QCOMPARE(saves.size(), 1);
     QVERIFY(app.detectionReport() != englishReport);
     QVERIFY(app.detectionEvidence().last().toMap().value("text").toString() != englishEvidence);
     QCOMPARE(app.detectionReport(), describeDetection(detectGame(gameProfiles(), root, 2), true));

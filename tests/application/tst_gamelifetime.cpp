@@ -1,0 +1,382 @@
+#include "app/application.h"
+#include "app/launcherlog.h"
+
+#include "editionbuilder.h"
+#include "scopedlocalappdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Launcher;
+using TestSupport::EditionSpec;
+
+namespace {
+
+QString iniPath()
+{
+    return launcherDataFolder() + QStringLiteral("/launcher.ini");
+}
+
+QStringList logLines(const QString &containing)
+{
+    QFile file(launcherLogFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    // The log ends its lines the Windows way.
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"))) {
+        if (line.contains(containing))
+            lines.append(line);
+    }
+    return lines;
+}
+
+// Sets an environment variable for the fake game for the lifetime of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+};
+
+} // namespace
+
+class TestGameLifetime : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void playWithoutGameDoesNothing();
+    void failedSaveStopsTheLaunch();
+    void handlersRecordTheRun_data();
+    void handlersRecordTheRun();
+    void managerResultsBecomeToasts_data();
+    void managerResultsBecomeToasts();
+    void chooseGameIsRefusedWhileTheGameRuns();
+    void playLaunchesTheGameAndComesBack();
+    void runningGameIsAdoptedOutsideScreenshotMode_data();
+    void runningGameIsAdoptedOutsideScreenshotMode();
+
+private:
+    QString makeEdition(const QString &game, bool realExecutable);
+    std::unique_ptr<Application> makeApp(const QString &profileId, const QString &root);
+
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QtMessageHandler m_testHandler = nullptr;
+};
+
+void TestGameLifetime::initTestCase()
+{
+    m_testHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(m_testHandler);
+}
+
+void TestGameLifetime::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_localAppData->isValid());
+    QVERIFY(m_dir->isValid());
+    initLauncherLog();
+}
+
+void TestGameLifetime::cleanup()
+{
+    qInstallMessageHandler(m_testHandler);
+    m_dir.reset();
+    m_localAppData.reset();
+}
+
+QString TestGameLifetime::makeEdition(const QString &game, bool realExecutable)
+{
+    const QString root = m_dir->filePath(game);
+    EditionSpec spec;
+    spec.game = game;
+    spec.titleId =
+        game == QLatin1String("Nocturn") ? QStringLiteral("ZKVA51873") : QStringLiteral("ZKVA40021");
+    if (realExecutable)
+        spec.executableSource = QStringLiteral(LAUNCHER_FAKEGAME_PATH);
+    QString error;
+    if (!TestSupport::buildEdition(root, spec, &error))
+        qWarning("buildEdition: %s", qPrintable(error));
+    return root;
+}
+
+std::unique_ptr<Application> TestGameLifetime::makeApp(const QString &profileId, const QString &root)
+{
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    auto app = std::make_unique<Application>(options);
+    app->chooseGame(profileId, root);
+    return app;
+}
+
+void TestGameLifetime::playWithoutGameDoesNothing()
+{
+    CommandLineOptions options;
+    Application app(options);
+    app.play();
+    QCOMPARE(app.processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(logLines(QStringLiteral("play:")).isEmpty());
+}
+
+void TestGameLifetime::failedSaveStopsTheLaunch()
+{
+    // A file where the game's user settings folder belongs: the settings cannot be written.
+    QVERIFY(TestSupport::writeFile(m_localAppData->path() + QStringLiteral("/CindralPC"), "not a folder"));
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    QVERIFY(app->hasGame());
+    SettingsManager *settings = app->settingsManager();
+    settings->setValue(QStringLiteral("graphics.motionBlur"),
+                       !settings->value(QStringLiteral("graphics.motionBlur")).toBool());
+    QVERIFY(settings->isDirty());
+
+    QSignalSpy messages(app.get(), &Application::message);
+    app->play();
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(messages.first().at(0).toString(), settings->lastError());
+    QCOMPARE(messages.first().at(1).toString(), QStringLiteral("error"));
+    QVERIFY(!settings->lastError().isEmpty());
+    QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(logLines(QStringLiteral("play:")).isEmpty());
+}
+
+void TestGameLifetime::handlersRecordTheRun_data()
+{
+    QTest::addColumn<bool>("minimize");
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashedEarly");
+    QTest::addColumn<int>("minimizeRequests");
+    QTest::addColumn<int>("restoreRequests");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("both preferences on")
+        << true << true << 0 << false << 1 << 1 << "exit code 0x0 after 75 s";
+    QTest::newRow("both preferences off")
+        << false << false << 3 << false << 0 << 0 << "exit code 0x3 after 75 s";
+    QTest::newRow("early crash restores all the same")
+        << false << false << -1 << true << 0 << 1
+        << "exit code 0xffffffff after 75 s (before its window appeared)";
+}
+
+void TestGameLifetime::handlersRecordTheRun()
+{
+    QFETCH(bool, minimize);
+    QFETCH(bool, restore);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crashedEarly);
+    QFETCH(int, minimizeRequests);
+    QFETCH(int, restoreRequests);
+    QFETCH(QString, logged);
+
+    const QString root = makeEdition(QStringLiteral("Nocturn"), false);
+    {
+        const auto app = makeApp(QStringLiteral("nocturn"), root);
+        QVERIFY(app->hasGame());
+        app->setMinimizeOnLaunch(minimize);
+        app->setRestoreAfterExit(restore);
+        QSignalSpy minimizeSpy(app.get(), &Application::requestMinimize);
+        QSignalSpy restoreSpy(app.get(), &Application::requestRestore);
+        QSignalSpy lastLaunch(app.get(), &Application::lastLaunchChanged);
+
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        Q_EMIT app->processManager()->started(4242);
+        QVERIFY(!app->settingsManager()->isEditable());
+        QVERIFY(!app->settingsManager()->lockReason().isEmpty());
+        QVERIFY(app->saveManager()->locked());
+        QCOMPARE(lastLaunch.size(), 0);
+        QCOMPARE(minimizeSpy.size(), minimizeRequests);
+        const QSettings during(iniPath(), QSettings::IniFormat);
+        QVERIFY(during.value("last/nocturn/time").toDateTime() >= before);
+        QVERIFY(!during.contains("last/nocturn/seconds"));
+
+        Q_EMIT app->processManager()->finished(exitCode, 75, crashedEarly);
+        QVERIFY(app->settingsManager()->isEditable());
+        QVERIFY(!app->saveManager()->locked());
+        QCOMPARE(lastLaunch.size(), 1);
+        QCOMPARE(restoreSpy.size(), restoreRequests);
+        QVERIFY(app->lastLaunchText().contains(QStringLiteral("1 min")));
+        QCOMPARE(app->lastLaunchText().endsWith(QStringLiteral("ended with an error")), crashedEarly);
+    }
+    const QSettings stored(iniPath(), QSettings::IniFormat);
+    QCOMPARE(stored.value("last/nocturn/seconds").toLongLong(), 75);
+    QCOMPARE(stored.value("last/nocturn/exitCode").toInt(), exitCode);
+    QCOMPARE(stored.value("last/nocturn/failed").toBool(), crashedEarly);
+    QVERIFY(stored.allKeys().filter(QStringLiteral("cindral")).isEmpty());
+    QCOMPARE(logLines(logged).size(), 1);
+}
+
+void TestGameLifetime::managerResultsBecomeToasts_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toast"); // empty: no toast
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("settings written") << "settings" << true << "/x/settings.toml"
+                                      << "Settings saved: /x/settings.toml"
+                                      << "ok"
+                                      << "settings: written to /x/";
+    QTest::newRow("nothing to write") << "settings" << true << ""
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("settings not written") << "settings" << false << "disk full"
+                                          << "disk full"
+                                          << "error"
+                                          << "settings: not written: disk full";
+    QTest::newRow("backup made") << "saves" << true << "Backup created"
+                                 << "Backup created"
+                                 << "ok"
+                                 << "saves: ok Backup created";
+    QTest::newRow("restore failed") << "saves" << false << "Restore failed"
+                                    << "Restore failed"
+                                    << "error"
+                                    << "saves: failed Restore failed";
+}
+
+void TestGameLifetime::managerResultsBecomeToasts()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+    QFETCH(QString, toast);
+    QFETCH(QString, kind);
+    QFETCH(QString, logged);
+
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    Application app(options);
+    QSignalSpy messages(&app, &Application::message);
+    if (source == QLatin1String("settings"))
+        Q_EMIT app.settingsManager()->saved(ok, text);
+    else
+        Q_EMIT app.saveManager()->operationFinished(ok, text);
+
+    if (toast.isEmpty()) {
+        QCOMPARE(messages.size(), 0);
+        QVERIFY(logLines(QStringLiteral("settings:")).isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().at(0).toString(), toast);
+    QCOMPARE(messages.first().at(1).toString(), kind);
+    QCOMPARE(logLines(logged).size(), 1);
+}
+
+void TestGameLifetime::chooseGameIsRefusedWhileTheGameRuns()
+{
+    const QString cindral = makeEdition(QStringLiteral("Cindral"), true);
+    const QString nocturn = makeEdition(QStringLiteral("Nocturn"), false);
+    const ScopedEnv exitAfter("FAKEGAME_EXIT_AFTER_MS", "3000");
+    const auto app = makeApp(QStringLiteral("cindral"), cindral);
+    app->setMinimizeOnLaunch(false);
+    QSignalSpy finished(app->processManager(), &ProcessManager::finished);
+    QSignalSpy started(app->processManager(), &ProcessManager::started);
+    app->play();
+    QVERIFY(started.wait(30000));
+
+    app->chooseGame(QStringLiteral("nocturn"), nocturn);
+    app->redetect();
+    QCOMPARE(app->profileId(), QStringLiteral("cindral"));
+    QCOMPARE(app->gameRoot(), QDir::toNativeSeparators(cindral));
+
+    QVERIFY(finished.wait(30000));
+    app->chooseGame(QStringLiteral("nocturn"), nocturn);
+    QCOMPARE(app->profileId(), QStringLiteral("nocturn"));
+}
+
+void TestGameLifetime::playLaunchesTheGameAndComesBack()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    const ScopedEnv exitAfter("FAKEGAME_EXIT_AFTER_MS", "1500");
+    {
+        const auto app = makeApp(QStringLiteral("cindral"), root);
+        QVERIFY(app->hasGame());
+        QSignalSpy minimize(app.get(), &Application::requestMinimize);
+        QSignalSpy restore(app.get(), &Application::requestRestore);
+        QSignalSpy finished(app->processManager(), &ProcessManager::finished);
+
+        app->play();
+        // A second request while the first is under way is ignored.
+        app->play();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().at(0).toInt(), 0);
+        QCOMPARE(minimize.size(), 1);
+        QCOMPARE(restore.size(), 1);
+        QCOMPARE(logLines(QStringLiteral("play: ")).size(), 1);
+        const QString playLine = logLines(QStringLiteral("play: ")).first();
+        QVERIFY2(playLine.endsWith(QDir::toNativeSeparators(root + "/CindralPC.exe") + ", profile standard"),
+                 qPrintable(playLine));
+        QCOMPARE(logLines(QStringLiteral("game process ")).size(), 1);
+        QVERIFY(app->lastLaunchText().contains(QStringLiteral(" min")));
+        QVERIFY(app->settingsManager()->isEditable());
+    }
+    const QSettings stored(iniPath(), QSettings::IniFormat);
+    QVERIFY(stored.value("last/cindral/time").toDateTime().isValid());
+    QVERIFY(stored.value("last/cindral/seconds").toLongLong() >= 1);
+    QCOMPARE(stored.value("last/cindral/exitCode").toInt(), 0);
+    QCOMPARE(stored.value("last/cindral/failed").toBool(), false);
+}
+
+void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode_data()
+{
+    QTest::addColumn<bool>("screenshot");
+    QTest::newRow("normal run") << false;
+    QTest::newRow("screenshot run") << true;
+}
+
+void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
+{
+    QFETCH(bool, screenshot);
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    QProcess game;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("20000"));
+    game.setProcessEnvironment(environment);
+    game.start(root + QStringLiteral("/CindralPC.exe"), QStringList());
+    QVERIFY(game.waitForStarted(10000));
+
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    if (screenshot)
+        options.screenshotPath = m_dir->filePath(QStringLiteral("shot.png"));
+    {
+        Application app(options);
+        QSignalSpy minimize(&app, &Application::requestMinimize);
+        app.chooseGame(QStringLiteral("cindral"), root);
+        QCOMPARE(app.processManager()->gameRunning(), !screenshot);
+        QCOMPARE(app.settingsManager()->isEditable(), screenshot);
+        QCOMPARE(app.saveManager()->locked(), !screenshot);
+        QCOMPARE(minimize.size(), screenshot ? 0 : 1);
+    }
+    // The launcher let go of the game without stopping it.
+    QCOMPARE(game.state(), QProcess::Running);
+    const QSettings stored(iniPath(), QSettings::IniFormat);
+    QCOMPARE(stored.value("last/cindral/time").toDateTime().isValid(), !screenshot);
+
+    game.kill();
+    QVERIFY(game.waitForFinished(10000));
+}
+
+QTEST_MAIN(TestGameLifetime)
+#include "tst_gamelifetime.moc"

@@ -22,6 +22,22 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The head of a longer file may end inside a character: that character lies beyond the head,
+// so it is left out rather than taken for text that is not UTF-8.
+QByteArray withoutCutCharacter(QByteArray head)
+{
+    qsizetype lead = head.size() - 1;
+    while (lead >= 0 && head.size() - lead < 4 && (uchar(head.at(lead)) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return head;
+    const uchar first = uchar(head.at(lead));
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (head.size() - lead < length)
+        head.truncate(lead);
+    return head;
+}
+
 bool isFile(const QString &path)
 {
     return QFileInfo(path).isFile();
@@ -51,7 +67,9 @@ void readConfiguration(DetectionCandidate &candidate, QString &gamePath, QString
     QString error;
     bool parsed = false;
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.read(maxConfigBytes);
+        QByteArray bytes = file.read(maxConfigBytes);
+        if (!file.atEnd())
+            bytes = withoutCutCharacter(std::move(bytes));
         if (file.error() != QFileDevice::NoError) {
             error = file.errorString();
         } else {

@@ -378,6 +378,14 @@ void TestDetection::onlyTheHeadOfAHugeConfigurationIsRead()
     const DetectionCandidate game = evaluateCandidate(gameProfiles(), gameProfiles().first(), root);
     QVERIFY2(game.configParsed, qPrintable(game.configError));
     QCOMPARE(game.gameFolder, root + "/game");
+
+    // The head may end inside a character: what lies beyond the head is not damage.
+    text.truncate(4 * 1024 * 1024 - 1);
+    text += "\xC3\xA9\n";
+    QVERIFY(TestSupport::writeFile(root + "/CindralPC.toml", text));
+    const DetectionCandidate cut = evaluateCandidate(gameProfiles(), gameProfiles().first(), root);
+    QVERIFY2(cut.configParsed, qPrintable(cut.configError));
+    QCOMPARE(cut.gameFolder, root + "/game");
 }
 
 void TestDetection::damagedParamSfo()

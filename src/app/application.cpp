@@ -120,6 +120,7 @@ void Application::setLanguage(const QString &language)
     m_settingsManager.setRussian(russian);
     m_saveManager.setRussian(russian);
     m_processManager.setRussian(russian);
+    m_diagnosticsManager.setRussian(russian);
     Q_EMIT languageChanged();
     // Every game fact and the last-launch sentence have texts in the language.
     Q_EMIT gameChanged();
@@ -181,6 +182,11 @@ void Application::setEngine(QQmlEngine *engine)
                     window, &QQuickWindow::sceneGraphInitialized, this,
                     [this, window] { reportGraphicsApi(window); }, Qt::QueuedConnection);
             });
+}
+
+void Application::openGameLog()
+{
+    m_diagnosticsManager.revealLog();
 }
 
 void Application::applyTranslator()

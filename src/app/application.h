@@ -5,6 +5,7 @@
 // graphics interface of the window's scene graph.
 
 #include "app/commandline.h"
+#include "diagnostics/diagnosticsmanager.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
 #include "launch/processmanager.h"
@@ -110,6 +111,7 @@ public:
     Q_INVOKABLE void play();
     Q_INVOKABLE void chooseGame(const QString &profileId, const QString &root);
     Q_INVOKABLE void redetect();
+    Q_INVOKABLE void openGameLog();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
     Q_INVOKABLE QString formatDate(const QDateTime &t) const;
@@ -122,6 +124,7 @@ public:
     SettingsManager *settingsManager() { return &m_settingsManager; }
     ProcessManager *processManager() { return &m_processManager; }
     SaveManager *saveManager() { return &m_saveManager; }
+    DiagnosticsManager *diagnosticsManager() { return &m_diagnosticsManager; }
 
 Q_SIGNALS:
     void gameChanged();
@@ -169,6 +172,7 @@ private:
     SettingsManager m_settingsManager;
     ProcessManager m_processManager;
     SaveManager m_saveManager;
+    DiagnosticsManager m_diagnosticsManager;
     QSharedPointer<QQuickItemGrabResult> m_screenshotGrab;
 };
 

@@ -224,6 +224,9 @@ void Application::handGameToManagers()
     m_saveManager.setGame(profile, m_game.userDataDir);
 
     m_processManager.setRussian(russian);
+
+    m_diagnosticsManager.setRussian(russian);
+    m_diagnosticsManager.setContext(m_currentGame, &m_settingsManager);
 }
 
 void Application::applyGame(const DetectionCandidate &candidate)
@@ -257,6 +260,7 @@ void Application::applyGame(const DetectionCandidate &candidate)
         onGameStarted();
 
     m_saveManager.refresh();
+    m_diagnosticsManager.refresh();
 }
 
 } // namespace Launcher

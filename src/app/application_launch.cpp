@@ -52,6 +52,7 @@ void Application::onGameStarted()
                                           QStringLiteral("Игра запущена: настройки и сохранения доступны "
                                                          "только для просмотра, пока она не закрыта.")));
     m_saveManager.setLocked(true);
+    m_diagnosticsManager.gameRunning = true;
 
     logInfo(QStringLiteral("game process %1: %2")
                 .arg(QString::number(m_processManager.pid()), m_processManager.commandLine()));
@@ -79,8 +80,10 @@ void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEa
 
     m_settingsManager.setLocked(false, QString());
     m_saveManager.setLocked(false);
+    m_diagnosticsManager.gameRunning = false;
 
     m_saveManager.refresh();
+    m_diagnosticsManager.refresh();
 
     Q_EMIT lastLaunchChanged();
     // After an early crash the user needs the launcher back to see what happened.

@@ -39,6 +39,7 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     context->setContextProperty(QStringLiteral("GameSettings"), application.settingsManager());
     context->setContextProperty(QStringLiteral("Game"), application.processManager());
     context->setContextProperty(QStringLiteral("Saves"), application.saveManager());
+    context->setContextProperty(QStringLiteral("Diag"), application.diagnosticsManager());
 
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(2); },

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMetaProperty>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,9 @@ private Q_SLOTS:
 
     void lastLaunchText_data();
     void lastLaunchText();
+
+    void takeScreenshotEndsOnlyWhenItShould_data();
+    void takeScreenshotEndsOnlyWhenItShould();
 
 private:
     QString makeEdition(const QString &relative, const std::function<void(EditionSpec &)> &change = {});
@@ -577,5 +581,40 @@ void TestApplication::lastLaunchText()
     QCOMPARE(app.lastLaunchText(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestApplication)
+void TestApplication::takeScreenshotEndsOnlyWhenItShould_data()
+{
+    QTest::addColumn<bool>("screenshot");
+    QTest::addColumn<bool>("quickItem");
+    QTest::addColumn<int>("exitCode"); // 7: the program was not ended
+    QTest::newRow("outside screenshot mode") << false << true << 7;
+    QTest::newRow("not an item") << true << false << 7;
+    QTest::newRow("item without a window cannot be grabbed") << true << true << 3;
+}
+
+void TestApplication::takeScreenshotEndsOnlyWhenItShould()
+{
+    QFETCH(bool, screenshot);
+    QFETCH(bool, quickItem);
+    QFETCH(int, exitCode);
+
+    CommandLineOptions options = optionsFor();
+    if (screenshot)
+        options.screenshotPath = m_dir->filePath(QStringLiteral("shot.png"));
+    Application app(options);
+    QQuickItem item;
+    item.setSize(QSizeF(64, 48));
+    QObject plain;
+    QObject *target = quickItem ? static_cast<QObject *>(&item) : &plain;
+
+    // Ending the program ends every running event loop with its code.
+    QEventLoop loop;
+    QTimer::singleShot(0, &app, [&] { app.takeScreenshot(target); });
+    QTimer::singleShot(300, &loop, [&] { loop.exit(7); });
+    if (exitCode == 3)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("grabToImage")));
+    QCOMPARE(loop.exec(), exitCode);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("shot.png"))));
+}
+
+QTEST_MAIN(TestApplication)
 #include "tst_application.moc"

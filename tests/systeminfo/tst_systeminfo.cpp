@@ -422,11 +422,13 @@ void TestSystemInfo::processRunningUnderOtherCase()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString exe = dir.filePath(QStringLiteral("CINDRALPC.EXE"));
+    // A name of this run's own: other tests start fake games as CindralPC.exe meanwhile.
+    const QString name = QStringLiteral("SysInfoProbe%1.exe").arg(QCoreApplication::applicationPid());
+    const QString exe = dir.filePath(name.toUpper());
     QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_FAKEGAME_PATH), exe));
     QVERIFY(QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner));
 
-    QVERIFY(!isProcessRunning(QStringLiteral("CindralPC.exe"), 0));
+    QVERIFY(!isProcessRunning(name, 0));
     QProcess game;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0"));
@@ -437,14 +439,14 @@ void TestSystemInfo::processRunningUnderOtherCase()
     QVERIFY2(game.waitForStarted(), qPrintable(game.errorString()));
     const auto pid = quint32(game.processId());
 
-    QVERIFY(isProcessRunning(QStringLiteral("CindralPC.exe"), 0));
-    QVERIFY(isProcessRunning(QStringLiteral("cindralpc.exe"), 12345));
-    QVERIFY(!isProcessRunning(QStringLiteral("CindralPC.exe"), pid));
-    QVERIFY(!isProcessRunning(QStringLiteral("CindralPC"), 0));
+    QVERIFY(isProcessRunning(name, 0));
+    QVERIFY(isProcessRunning(name.toLower(), 12345));
+    QVERIFY(!isProcessRunning(name, pid));
+    QVERIFY(!isProcessRunning(name.chopped(4), 0));
 
     game.kill();
     QVERIFY(game.waitForFinished());
-    QVERIFY(!isProcessRunning(QStringLiteral("CindralPC.exe"), 0));
+    QVERIFY(!isProcessRunning(name, 0));
 }
 
 void TestSystemInfo::thisMachine()

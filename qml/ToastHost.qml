@@ -41,6 +41,7 @@ Item {
 
             delegate: Rectangle {
                 id: toast
+                objectName: "toast"
 
                 required property int toastId
                 required property string toastText
@@ -87,6 +88,7 @@ Item {
                 }
 
                 Timer {
+                    objectName: "toastTimer"
                     interval: toast.isError ? 9000 : 4500
                     running: true
                     onTriggered: host.remove(toast.toastId)

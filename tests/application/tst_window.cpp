@@ -1,0 +1,123 @@
+// The minimal window and its toast host, loaded from the source tree with the real application
+// object as "App".
+
+#include "app/application.h"
+
+#include "scopedlocalappdata.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Launcher;
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void windowSizeLimits();
+    void toastsShowEachMessage();
+    void minimiseAndRestoreOnRequest();
+
+private:
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<Application> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestWindow::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    m_app = std::make_unique<Application>(options);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_app->setEngine(m_engine.get());
+    m_engine->rootContext()->setContextProperty(QStringLiteral("App"), m_app.get());
+    m_engine->load(QUrl::fromLocalFile(QStringLiteral(LAUNCHER_TEST_DATA "/../../qml/Main.qml")));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestWindow::cleanup()
+{
+    m_engine.reset();
+    m_app.reset();
+    m_localAppData.reset();
+}
+
+void TestWindow::windowSizeLimits()
+{
+    QCOMPARE(m_window->size(), QSize(1280, 760));
+    QCOMPARE(m_window->minimumSize(), QSize(960, 600));
+    QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
+    QTRY_VERIFY(!m_app->graphicsApi().isEmpty());
+}
+
+void TestWindow::toastsShowEachMessage()
+{
+    const auto toasts = [this] {
+        QList<QQuickItem *> items;
+        QList<QQuickItem *> pending{m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (item->objectName() == QLatin1String("toast"))
+                items.append(item);
+            pending += item->childItems();
+        }
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return items;
+    };
+    const auto timerOf = [](QQuickItem *toast) {
+        return toast->findChild<QObject *>(QStringLiteral("toastTimer"))->property("interval").toInt();
+    };
+
+    Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
+    Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
+    Q_EMIT m_app->message(QStringLiteral("third"), QString());
+    QTRY_COMPARE(toasts().size(), 3);
+    QTRY_VERIFY(toasts().at(2)->y() > toasts().at(1)->y()); // laid out
+    const QList<QQuickItem *> shown = toasts();
+    // The newest below the others.
+    QCOMPARE(shown.at(0)->property("toastText").toString(), QStringLiteral("first"));
+    QCOMPARE(shown.at(2)->property("toastText").toString(), QStringLiteral("third"));
+    QCOMPARE(timerOf(shown.at(0)), 9000);
+    QCOMPARE(timerOf(shown.at(1)), 4500);
+    QCOMPARE(timerOf(shown.at(2)), 4500);
+    QCOMPARE(shown.at(2)->property("toastKind").toString(), QStringLiteral("info"));
+    // Bottom right of the window.
+    const QPointF corner = shown.at(2)->mapToScene(QPointF(shown.at(2)->width(), shown.at(2)->height()));
+    QVERIFY(corner.x() > m_window->width() - 60);
+    QVERIFY(corner.y() > m_window->height() - 60);
+
+    // A click removes a toast at once.
+    const QPointF centre =
+        shown.at(1)->mapToScene(QPointF(shown.at(1)->width() / 2, shown.at(1)->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTRY_COMPARE(toasts().size(), 2);
+    QTRY_VERIFY(toasts().at(1)->y() > toasts().at(0)->y());
+    QCOMPARE(toasts().at(1)->property("toastText").toString(), QStringLiteral("third"));
+}
+
+void TestWindow::minimiseAndRestoreOnRequest()
+{
+    Q_EMIT m_app->requestMinimize();
+    QTRY_COMPARE(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized);
+    Q_EMIT m_app->requestRestore();
+    QTRY_COMPARE(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState);
+    QCOMPARE(m_window->visibility(), QWindow::Windowed);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

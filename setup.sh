@@ -11,6 +11,7 @@ esac
 
 root=$(cd "$(dirname "$0")" && pwd)
 build=${LAUNCHER_BUILD_DIR:-$root/build}
+build_win=${LAUNCHER_WIN_BUILD_DIR:-$root/build-win}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-declarative-dev
     qt6-declarative-dev-tools qt6-shadertools-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
@@ -20,12 +21,16 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-d
     qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
     doctest-dev libvulkan-dev libxcb1-dev libx11-dev libxrandr-dev xvfb xauth libgl1-mesa-dri
     libegl-mesa0 libglx-mesa0 fonts-roboto-unhinted)
+# The Windows half of the platform layer: cross-built with MinGW-w64, its tests run under Wine.
+test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64)
 
 fail() { echo "setup: $*" >&2; exit 1; }
 
 install_packages() {
     local missing=()
-    for p in "${packages[@]}"; do
+    local wanted=("${packages[@]}")
+    [ "$mode" = test ] && wanted+=("${test_packages[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -58,13 +63,28 @@ run_demo() {
 }
 
 run_tests() {
-    cd "$build"
-    xvfb-run -a ctest --output-on-failure -j2 || fail "some tests failed"
+    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2) || fail "some tests failed"
+}
+
+# The platform layer's Windows half and its tests, run under Wine with an X display (Wine shows
+# windows and graphics adapters through it). The Wine prefix lives in the build folder; its
+# settings for the tests (no installer dialogs, no debugger on a crash) are the tests' own.
+run_windows_tests() {
+    cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DLAUNCHER_PLATFORM_ONLY=ON \
+        -DLAUNCHER_WARNINGS_AS_ERRORS=ON >/dev/null || fail "configuring the Windows build failed"
+    cmake --build "$build_win" || fail "the Windows build failed"
+    local started=$SECONDS status=0
+    (cd "$build_win" && xvfb-run -a sh -c \
+        'ctest --output-on-failure; status=$?; WINEPREFIX="$PWD/wineprefix" wineserver -k 2>/dev/null; exit $status') \
+        || status=$?
+    echo "setup: the Windows tests under Wine took $((SECONDS - started)) s"
+    [ "$status" -eq 0 ] || fail "some Windows tests failed under Wine"
 }
 
 install_packages
 configure_and_build
 case "$mode" in
 run) run_demo ;;
-test) run_tests ;;
+test) run_tests; run_windows_tests ;;
 esac

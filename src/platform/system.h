@@ -80,8 +80,10 @@ struct DisplayEntry
 // set and the server answers, else the connected and enabled connectors of the kernel.
 std::vector<DisplayEntry> listDisplays(const std::filesystem::path &sysRoot = "/sys");
 
+#ifndef _WIN32
 // The connected and enabled connectors under sysRoot/class/drm (the reader without X).
 std::vector<DisplayEntry> listDrmDisplays(const std::filesystem::path &sysRoot = "/sys");
+#endif
 
 // The monitor name of an EDID block (its 0xFC descriptor), trimmed; empty when it has none.
 std::string edidMonitorName(const std::vector<unsigned char> &edid);

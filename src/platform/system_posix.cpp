@@ -383,25 +383,6 @@ std::vector<AdapterEntry> listAdapters(const fs::path &sysRoot, const fs::path &
 
 // ---- Displays -------------------------------------------------------------------------------
 
-std::string edidMonitorName(const std::vector<unsigned char> &edid)
-{
-    // Four 18-byte descriptors from offset 54; a display descriptor starts with three zero bytes
-    // and its type (0xFC: the monitor name), then 13 bytes of text ended by a line feed.
-    static constexpr std::size_t firstDescriptor = 54;
-    static constexpr std::size_t descriptorSize = 18;
-    if (edid.size() < 128)
-        return {};
-    for (std::size_t offset = firstDescriptor; offset + descriptorSize <= 126; offset += descriptorSize) {
-        if (edid[offset] != 0 || edid[offset + 1] != 0 || edid[offset + 2] != 0 || edid[offset + 3] != 0xFC)
-            continue;
-        std::string name(edid.begin() + std::ptrdiff_t(offset + 5),
-                         edid.begin() + std::ptrdiff_t(offset + 18));
-        name = name.substr(0, name.find('\n'));
-        return trimmed(name);
-    }
-    return {};
-}
-
 std::vector<DisplayEntry> listDrmDisplays(const fs::path &sysRoot)
 {
     std::vector<DisplayEntry> displays;

@@ -4,10 +4,12 @@
 // into it and it is removed again at the end of the test.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #ifdef _WIN32
 #include <process.h>
@@ -30,8 +32,15 @@ public:
     }
     ~TempTree()
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+#ifdef _WIN32
+        // Wine lets go of an ended child's working folder a moment after the child is gone.
+        for (int retry = 0; error && retry < 40; ++retry) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::filesystem::remove_all(m_root, error);
+        }
+#endif
     }
     TempTree(const TempTree &) = delete;
     TempTree &operator=(const TempTree &) = delete;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "temptree.h"
+#include "testchild.h"
 
 #include <doctest/doctest.h>
 
@@ -387,3 +388,56 @@ TEST_CASE("a lock file counts as held only while somebody holds it")
     holder.release();
     CHECK_FALSE(isHeldByAnotherProcess(lock));
 }
+
+TEST_CASE("a lock held by another process is detected until that process ends")
+{
+    TempTree tree;
+    const fs::path lock = tree.write("generation/lock", "");
+    const fs::path held = tree.path("generation/lock.held");
+    Launcher::Platform::Process holder;
+    REQUIRE(spawnProcess(TestChild::request(tree.root(), {"PROCESS_TEST_HOLD=" + TestChild::utf8(lock),
+                                                          "PROCESS_TEST_SLEEP_MS=1500"}),
+                         &holder)
+                .ok);
+    if (!TestChild::waitForFile(held)) {
+        TestChild::stop(holder);
+        FAIL("the child did not take the lock");
+    }
+    CHECK(isHeldByAnotherProcess(lock));
+    REQUIRE(TestChild::waitForExit(holder, 10000));
+    // Wine's server closes an ended process's files a moment after the process is gone.
+    bool stillHeld = isHeldByAnotherProcess(lock);
+    for (int waited = 0; stillHeld && waited < 5000; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stillHeld = isHeldByAnotherProcess(lock);
+    }
+    CHECK_FALSE(stillHeld);
+}
+#ifdef _WIN32
+#include <windows.h>
+
+TEST_CASE("the arguments are the process's own wide command line, whatever argv says")
+{
+    char bogus[] = "bogus";
+    char *argv[] = {bogus, nullptr};
+    const std::vector<std::string> arguments = commandLineArguments(1, argv);
+    REQUIRE_FALSE(arguments.empty());
+    CHECK(fs::path(arguments.front()).stem() == "tst_platform");
+}
+
+TEST_CASE("a read-only file that cannot be deleted stays read-only")
+{
+    TempTree temp;
+    const fs::path path = temp.write("in use", "x");
+    REQUIRE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Open without delete sharing, as a running game holds its files.
+    const HANDLE open = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(open != INVALID_HANDLE_VALUE);
+    checkFailed(deleteFile(path));
+    CloseHandle(open);
+    CHECK(fs::exists(path));
+    CHECK((GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); // so the folder can go
+}
+#endif

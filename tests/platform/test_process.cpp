@@ -1,230 +1,187 @@
+#include "platform/files.h"
 #include "platform/process.h"
 #include "temptree.h"
+#include "testchild.h"
 
 #include <doctest/doctest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 using namespace Launcher::Platform;
+using namespace TestChild;
 namespace fs = std::filesystem;
 
-// This test program doubles as the child it starts: with PROCESS_TEST_CHILD in its environment
-// it does what the variables below ask, before doctest's main ever runs.
-//   PROCESS_TEST_RECORD  file to write "arg:", "cwd:", "env:" lines and the facts below into
-//   PROCESS_TEST_FD      a descriptor number the parent had open: "fd-open:" 1 or 0
-//   PROCESS_TEST_SLEEP_MS, PROCESS_TEST_EXIT, PROCESS_TEST_SIGNAL
 namespace {
 
-#ifndef _WIN32
-extern "C" char **environ;
-
-int runAsChild(int argc, char **argv)
+// A handle (a descriptor on Linux) open in this process and inheritable, numbered high so that
+// the child's own files and handles cannot take the same number.
+class InheritableHandle
 {
-    if (const char *recordPath = std::getenv("PROCESS_TEST_RECORD")) {
-        std::ofstream record(recordPath);
-        for (int i = 1; i < argc; ++i)
-            record << "arg:" << argv[i] << '\n';
-        record << "cwd:" << fs::current_path().string() << '\n';
-        for (char **entry = environ; *entry; ++entry)
-            record << "env:" << *entry << '\n';
-        record << "stdin:" << fs::read_symlink("/proc/self/fd/0").string() << '\n';
-        record << "own-session:" << (getsid(0) == getpid()) << '\n';
-        if (const char *fd = std::getenv("PROCESS_TEST_FD"))
-            record << "fd-open:" << (fcntl(std::atoi(fd), F_GETFD) != -1) << '\n';
-    }
-    if (const char *sleepMs = std::getenv("PROCESS_TEST_SLEEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleepMs)));
-    if (const char *signal = std::getenv("PROCESS_TEST_SIGNAL"))
-        ::raise(std::atoi(signal));
-    const char *exitCode = std::getenv("PROCESS_TEST_EXIT");
-    return exitCode ? std::atoi(exitCode) : 0;
-}
-
-std::vector<std::string> commandLineOfSelf()
-{
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> arguments;
-    std::string argument;
-    while (std::getline(file, argument, '\0'))
-        arguments.push_back(argument);
-    return arguments;
-}
-
-[[maybe_unused]] const bool childRan = [] {
-    if (!std::getenv("PROCESS_TEST_CHILD"))
-        return false;
-    std::vector<std::string> arguments = commandLineOfSelf();
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    std::exit(runAsChild(int(argv.size()), argv.data()));
-}();
-
-fs::path selfPath()
-{
-    return fs::read_symlink("/proc/self/exe");
-}
-
-bool waitForExit(const Process &process, int timeoutMs)
-{
-    pollfd watch{int(process.waitHandle()), POLLIN, 0};
-    return ::poll(&watch, 1, timeoutMs) == 1;
-}
-
-std::string environmentBlock(const std::vector<std::string> &entries)
-{
-    std::string block;
-    for (const std::string &entry : entries)
-        block += entry + '\0';
-    return block + '\0';
-}
-
-struct ScratchFolder
-{
-    fs::path path;
-    ScratchFolder()
+public:
+    InheritableHandle()
     {
-        path = fs::temp_directory_path() / ("process-test-" + std::to_string(getpid()));
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() { fs::remove_all(path); }
-};
-
-std::vector<std::string> recordLines(const fs::path &file, const std::string &kind)
-{
-    std::ifstream in(file);
-    std::vector<std::string> values;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(kind + ":", 0) == 0)
-            values.push_back(line.substr(kind.size() + 1));
-    return values;
-}
-
-SpawnRequest childRequest(const ScratchFolder &scratch, std::vector<std::string> environment)
-{
-    environment.push_back("PROCESS_TEST_CHILD=1");
-    SpawnRequest request;
-    request.program = selfPath();
-    request.workingDirectory = scratch.path;
-    request.environmentBlock = environmentBlock(environment);
-    return request;
-}
-
-// Starts the request and returns its exit code (or -1 when it did not end in time).
-int runToExit(const SpawnRequest &request)
-{
-    Process process;
-    REQUIRE(spawnProcess(request, &process).ok);
-    REQUIRE(process.isValid());
-    if (!waitForExit(process, 10000)) {
-        ::kill(pid_t(process.id()), SIGKILL);
-        ::waitpid(pid_t(process.id()), nullptr, 0);
-        return -1;
-    }
-    int code = -1;
-    CHECK(process.exitCode(&code).ok);
-    return code;
-}
+#ifdef _WIN32
+        for (int i = 0; i < 300; ++i)
+            m_fillers.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        SetHandleInformation(m_fillers.back(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        m_value = std::to_string(reinterpret_cast<std::uintptr_t>(m_fillers.back()));
+#else
+        const int opened = ::open("/dev/null", O_RDONLY); // no O_CLOEXEC: inheritable
+        m_fd = ::fcntl(opened, F_DUPFD, 100);
+        ::close(opened);
+        m_value = std::to_string(m_fd);
 #endif
+    }
+    ~InheritableHandle()
+    {
+#ifdef _WIN32
+        for (HANDLE handle : m_fillers)
+            CloseHandle(handle);
+#else
+        ::close(m_fd);
+#endif
+    }
+    InheritableHandle(const InheritableHandle &) = delete;
+    InheritableHandle &operator=(const InheritableHandle &) = delete;
+
+    const std::string &value() const
+    {
+        return m_value;
+    }
+
+private:
+#ifdef _WIN32
+    std::vector<HANDLE> m_fillers;
+#else
+    int m_fd = -1;
+#endif
+    std::string m_value;
+};
 
 } // namespace
 
-#ifndef _WIN32
+// ---- Starting and exit codes ----
 
 TEST_CASE("a started program gets exactly its arguments, folder and environment")
 {
-    ScratchFolder scratch;
-    const fs::path record = scratch.path / "record.txt";
-    fs::create_directories(scratch.path / "game root");
-    // A descriptor the launcher has open must not reach the game.
-    // Numbered high so the child's own files cannot take the same number.
-    const int opened = ::open("/dev/null", O_RDONLY);
-    const int leaked = ::fcntl(opened, F_DUPFD, 100);
-    ::close(opened);
-    REQUIRE(leaked >= 100);
+    TempTree scratch;
+    const fs::path record = scratch.path("record.txt");
+    const fs::path folder = scratch.root() / utf8Path("game root \xC3\xBC"); // "ü"
+    fs::create_directory(folder);
+    InheritableHandle leaked;
+    REQUIRE(std::stoull(leaked.value()) >= 100);
 
-    SpawnRequest request = childRequest(scratch, {"PROCESS_TEST_RECORD=" + record.string(),
-                                                  "PROCESS_TEST_FD=" + std::to_string(leaked),
-                                                  "PROCESS_TEST_EXIT=3", "CDPC_SWITCH=1"});
-    request.workingDirectory = scratch.path / "game root";
-    request.arguments = {"--no-launcher", "", "say \"hi\" there", "back\\slash"};
-    request.commandLine = "ignored on this system";
+    const std::vector<std::string> environment = {
+        "PROCESS_TEST_RECORD=" + utf8(record), "PROCESS_TEST_HANDLE=" + leaked.value(), "PROCESS_TEST_EXIT=3",
+        "CDPC_PLAYER=\xD0\x98\xD0\xB3\xD1\x80\xD0\xBE\xD0\xBA"}; // "Игрок"
+    SpawnRequest request = TestChild::request(folder, environment);
+    request.arguments = {"--no-launcher", "", "say \"hi\" there", "back\\slash",
+                         "\xD0\xA1\xD0\xB5\xD0\xB9\xD0\xB2"};
+    // Windows hands the program this line alone; Linux hands it the list above.
+    request.commandLine +=
+        " --no-launcher \"\" \"say \\\"hi\\\" there\" back\\slash \xD0\xA1\xD0\xB5\xD0\xB9\xD0\xB2";
 
     CHECK(runToExit(request) == 3);
-    ::close(leaked);
 
     CHECK(recordLines(record, "arg") == request.arguments);
-    CHECK(recordLines(record, "cwd") == std::vector<std::string>{(scratch.path / "game root").string()});
-    CHECK(recordLines(record, "env") == std::vector<std::string>{"PROCESS_TEST_RECORD=" + record.string(),
-                                                                 "PROCESS_TEST_FD=" + std::to_string(leaked),
-                                                                 "PROCESS_TEST_EXIT=3", "CDPC_SWITCH=1",
-                                                                 "PROCESS_TEST_CHILD=1"});
+    CHECK(recordLines(record, "cwd") == std::vector<std::string>{utf8(folder)});
+    std::vector<std::string> expected = environment;
+    expected.push_back("PROCESS_TEST_CHILD=1");
+    std::vector<std::string> seen = recordLines(record, "env");
+#ifdef _WIN32
+    // Wine appends variables of its own after the block (WINE..., SystemDrive, SystemRoot);
+    // Windows hands over the block alone.
+    const auto isWines = [](const std::string &entry) {
+        return entry.starts_with("WINE") || entry.starts_with("SystemDrive=") ||
+               entry.starts_with("SystemRoot=");
+    };
+    if (seen.size() > expected.size())
+        seen.erase(std::remove_if(seen.begin() + std::ptrdiff_t(expected.size()), seen.end(), isWines),
+                   seen.end());
+#endif
+    CHECK(seen == expected);
+    // Nothing of the launcher's own handles reaches the game.
+    CHECK(recordLines(record, "handle-open") == std::vector<std::string>{"0"});
+#ifndef _WIN32
     CHECK(recordLines(record, "stdin") == std::vector<std::string>{"/dev/null"});
     CHECK(recordLines(record, "own-session") == std::vector<std::string>{"1"});
-    CHECK(recordLines(record, "fd-open") == std::vector<std::string>{"0"});
+#endif
 }
 
-TEST_CASE("exit codes: a plain exit and a death by signal")
+TEST_CASE("exit codes come back whole")
 {
-    ScratchFolder scratch;
-    CHECK(runToExit(childRequest(scratch, {})) == 0);
-    CHECK(runToExit(childRequest(scratch, {"PROCESS_TEST_EXIT=255"})) == 255);
-    CHECK(runToExit(childRequest(scratch, {"PROCESS_TEST_SIGNAL=" + std::to_string(SIGKILL)})) ==
+    TempTree scratch;
+    CHECK(runToExit(TestChild::request(scratch.root(), {})) == 0);
+    CHECK(runToExit(TestChild::request(scratch.root(), {"PROCESS_TEST_EXIT=255"})) == 255);
+#ifdef _WIN32
+    // A crash ends the game with its exception code: all 32 bits must survive.
+    CHECK(runToExit(TestChild::request(scratch.root(), {"PROCESS_TEST_EXIT=0xC0000005"})) == int(0xC0000005));
+#else
+    // A death by signal is 128 + the signal.
+    CHECK(runToExit(TestChild::request(scratch.root(), {"PROCESS_TEST_SIGNAL=" + std::to_string(SIGKILL)})) ==
           128 + SIGKILL);
-    CHECK(runToExit(childRequest(scratch, {"PROCESS_TEST_SIGNAL=" + std::to_string(SIGSEGV)})) ==
+    CHECK(runToExit(TestChild::request(scratch.root(), {"PROCESS_TEST_SIGNAL=" + std::to_string(SIGSEGV)})) ==
           128 + SIGSEGV);
+#endif
 }
 
 TEST_CASE("a start that cannot happen fails with the system's reason and holds nothing")
 {
-    ScratchFolder scratch;
+    TempTree scratch;
+#ifdef _WIN32
+    const int missingProgram = ERROR_FILE_NOT_FOUND;
+    const int folderIsAFile = ERROR_DIRECTORY;
+#else
+    const int missingProgram = ENOENT;
+    const int folderIsAFile = ENOTDIR;
+#endif
+    SpawnRequest request = TestChild::request(scratch.root(), {});
     SUBCASE("missing program")
     {
-        SpawnRequest request = childRequest(scratch, {});
-        request.program = scratch.path / "no-such-game";
+        request.program = scratch.path("no-such-game.exe");
+        request.commandLine = "\"" + utf8(request.program) + "\"";
         Process process;
         const Status status = spawnProcess(request, &process);
         CHECK_FALSE(status.ok);
-        CHECK(status.errorCode == ENOENT);
+        CHECK(status.errorCode == missingProgram);
         CHECK_FALSE(status.errorText.empty());
         CHECK_FALSE(process.isValid());
     }
     SUBCASE("working folder is a file")
     {
-        std::ofstream(scratch.path / "file").put('x');
-        SpawnRequest request = childRequest(scratch, {});
-        request.workingDirectory = scratch.path / "file";
+        request.workingDirectory = scratch.write("file", "x");
         Process process;
         const Status status = spawnProcess(request, &process);
         CHECK_FALSE(status.ok);
-        CHECK(status.errorCode == ENOTDIR);
+        CHECK(status.errorCode == folderIsAFile);
         CHECK_FALSE(process.isValid());
     }
 }
 
 TEST_CASE("the exit code is only known once the process has ended")
 {
-    ScratchFolder scratch;
+    TempTree scratch;
     Process process;
     REQUIRE(
-        spawnProcess(childRequest(scratch, {"PROCESS_TEST_SLEEP_MS=300", "PROCESS_TEST_EXIT=7"}), &process)
+        spawnProcess(TestChild::request(scratch.root(), {"PROCESS_TEST_SLEEP_MS=300", "PROCESS_TEST_EXIT=7"}),
+                     &process)
             .ok);
     int code = -1;
     CHECK_FALSE(process.exitCode(&code).ok);
@@ -234,60 +191,11 @@ TEST_CASE("the exit code is only known once the process has ended")
     CHECK(code == 7);
 }
 
-TEST_CASE("an opened process: image path, exit seen, code unknown; closing leaves it running")
-{
-    ScratchFolder scratch;
-    // A copy of the program that is deleted while it runs: its path still reads as it was.
-    const fs::path copy = scratch.path / "Game Copy.exe";
-    fs::copy_file(selfPath(), copy);
-    SpawnRequest request = childRequest(scratch, {"PROCESS_TEST_SLEEP_MS=800"});
-    request.program = copy;
-    Process started;
-    REQUIRE(spawnProcess(request, &started).ok);
-    const std::uint32_t pid = started.id();
-    started.close(); // the handle goes, the process stays
-    fs::remove(copy);
-
-    Process opened;
-    REQUIRE(openProcess(pid, &opened).ok);
-    CHECK(opened.id() == pid);
-    fs::path image;
-    REQUIRE(processImagePath(opened, &image).ok);
-    CHECK(image == copy);
-
-    CHECK(waitForExit(opened, 10000));
-    int code = -1;
-    const Status status = opened.exitCode(&code);
-    CHECK_FALSE(status.ok);
-    CHECK(status.errorCode == ECHILD);
-    int waitStatus = 0;
-    CHECK(::waitpid(pid_t(pid), &waitStatus, 0) == pid_t(pid));
-    CHECK(WIFEXITED(waitStatus));
-}
-
-TEST_CASE("opening a process that is gone fails")
-{
-    ScratchFolder scratch;
-    Process process;
-    REQUIRE(spawnProcess(childRequest(scratch, {}), &process).ok);
-    const std::uint32_t pid = process.id();
-    REQUIRE(waitForExit(process, 10000));
-    int code = -1;
-    REQUIRE(process.exitCode(&code).ok);
-
-    Process opened;
-    const Status status = openProcess(pid, &opened);
-    CHECK_FALSE(status.ok);
-    CHECK(status.errorCode == ESRCH);
-    CHECK_FALSE(opened.isValid());
-    CHECK_FALSE(openProcess(0, &opened).ok);
-}
-
 TEST_CASE("a moved process handle is closed once, by its new owner")
 {
-    ScratchFolder scratch;
+    TempTree scratch;
     Process first;
-    REQUIRE(spawnProcess(childRequest(scratch, {"PROCESS_TEST_EXIT=4"}), &first).ok);
+    REQUIRE(spawnProcess(TestChild::request(scratch.root(), {"PROCESS_TEST_EXIT=4"}), &first).ok);
     Process second = std::move(first);
     CHECK_FALSE(first.isValid());
     REQUIRE(second.isValid());
@@ -297,10 +205,98 @@ TEST_CASE("a moved process handle is closed once, by its new owner")
     CHECK(code == 4);
 }
 
+// ---- Finding, opening and adopting a running process ----
+
+TEST_CASE("a running game is found by name, opened, and its image path read")
+{
+    TempTree scratch;
+    const fs::path copy = scratch.path("Game Copy.exe");
+    fs::copy_file(programPath(), copy);
+    SpawnRequest request =
+        TestChild::request(scratch.root(), {"PROCESS_TEST_SLEEP_MS=800", "PROCESS_TEST_EXIT=5"});
+    request.program = copy;
+    request.commandLine = "\"" + utf8(copy) + "\"";
+    Process started;
+    REQUIRE(spawnProcess(request, &started).ok);
+    const std::uint32_t pid = started.id();
+
+    const auto processes = listProcesses();
+    const auto found = std::find_if(processes.begin(), processes.end(),
+                                    [&](const ProcessEntry &process) { return process.pid == pid; });
+    REQUIRE(found != processes.end());
+    CHECK(found->exeFileName == "Game Copy.exe");
+
+    started.close(); // the handle goes, the process stays
+#ifndef _WIN32
+    // A program deleted while it runs still reads as it was (Windows keeps a running image).
+    fs::remove(copy);
 #endif
 
-// ---- Running processes ----
+    Process opened;
+    REQUIRE(openProcess(pid, &opened).ok);
+    CHECK(opened.id() == pid);
+    fs::path image;
+    REQUIRE(processImagePath(opened, &image).ok);
+    CHECK(image == copy);
 
+    REQUIRE(waitForExit(opened, 10000));
+    int code = -1;
+    const Status status = opened.exitCode(&code);
+#ifdef _WIN32
+    // An adopted game's exit code is known as well as that of one we started.
+    CHECK(status.ok);
+    CHECK(code == 5);
+#else
+    // Only the parent may collect a status: the adopted process's code stays unknown.
+    CHECK_FALSE(status.ok);
+    CHECK(status.errorCode == ECHILD);
+    int waitStatus = 0;
+    CHECK(::waitpid(pid_t(pid), &waitStatus, 0) == pid_t(pid));
+    CHECK(WIFEXITED(waitStatus));
+#endif
+}
+
+TEST_CASE("opening a process that is gone fails")
+{
+    TempTree scratch;
+    Process process;
+    REQUIRE(spawnProcess(TestChild::request(scratch.root(), {}), &process).ok);
+    const std::uint32_t pid = process.id();
+    REQUIRE(waitForExit(process, 10000));
+    int code = -1;
+    REQUIRE(process.exitCode(&code).ok);
+    process.close(); // Windows keeps an ended process's id while a handle to it is open
+
+    // Wine's server lets an ended process go a moment after its last handle closed; Windows
+    // and Linux at once.
+    Process opened;
+    Status status = openProcess(pid, &opened);
+    for (int waited = 0; status.ok && waited < 5000; waited += 50) {
+        opened.close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        status = openProcess(pid, &opened);
+    }
+    CHECK_FALSE(status.ok);
+#ifdef _WIN32
+    CHECK(status.errorCode == ERROR_INVALID_PARAMETER);
+#else
+    CHECK(status.errorCode == ESRCH);
+#endif
+    CHECK_FALSE(opened.isValid());
+    CHECK_FALSE(openProcess(0, &opened).ok);
+}
+
+TEST_CASE("the live process list holds this test")
+{
+    const auto processes = listProcesses();
+    const auto it = std::find_if(processes.begin(), processes.end(), [](const ProcessEntry &process) {
+        return process.pid == currentProcessId();
+    });
+    REQUIRE(it != processes.end());
+    CHECK(it->exeFileName.starts_with("tst_platform"));
+}
+
+#ifndef _WIN32
 namespace {
 
 std::map<std::uint32_t, std::string> byPid(const std::vector<ProcessEntry> &processes)
@@ -313,7 +309,6 @@ std::map<std::uint32_t, std::string> byPid(const std::vector<ProcessEntry> &proc
 
 } // namespace
 
-#ifndef _WIN32
 TEST_CASE("the process list reads each process's image name from a proc tree")
 {
     TempTree proc;
@@ -340,17 +335,3 @@ TEST_CASE("the process list of a missing tree is empty")
     CHECK(listProcesses(tree.path("no-proc")).empty());
 }
 #endif
-
-TEST_CASE("the live process list holds this test")
-{
-    const auto processes = listProcesses();
-#ifdef _WIN32
-    const std::uint32_t self = std::uint32_t(_getpid());
-#else
-    const std::uint32_t self = std::uint32_t(getpid());
-#endif
-    const auto it = std::find_if(processes.begin(), processes.end(),
-                                 [&](const ProcessEntry &process) { return process.pid == self; });
-    REQUIRE(it != processes.end());
-    CHECK(it->exeFileName.starts_with("tst_platform"));
-}

@@ -22,3 +22,11 @@ TEST_CASE("a default status is a success")
     CHECK(status.ok);
     CHECK(status.errorCode == 0);
 }
+
+#ifdef _WIN32
+TEST_CASE("a Windows error without a system text has an empty text")
+{
+    // Codes with the customer bit set are never the system's own.
+    CHECK(failure(0x2000FFFF).errorText.empty());
+}
+#endif

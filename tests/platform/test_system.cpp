@@ -32,11 +32,13 @@ std::vector<unsigned char> bytes(const std::string &text)
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
+#ifndef _WIN32
 void writeAdapter(const TempTree &sys, const std::string &card, const char *vendor, const char *device)
 {
     sys.write("class/drm/" + card + "/device/vendor", vendor);
     sys.write("class/drm/" + card + "/device/device", device);
 }
+#endif
 
 } // namespace
 
@@ -217,3 +219,78 @@ TEST_CASE("a loader that does not exist is not loaded")
     CHECK(library.symbol("vkGetInstanceProcAddr") == nullptr);
     CHECK_FALSE(loadVulkanLoader("").isLoaded());
 }
+
+#ifdef _WIN32
+#include "platform/files.h"
+#include "wine.h"
+
+#include <algorithm>
+
+namespace {
+
+bool allDigits(const std::string &text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+TEST_CASE("the OS facts are present and well-formed")
+{
+    const OsVersion version = readOsVersion();
+    CHECK(version.family == OsFamily::Windows);
+    CHECK_FALSE(version.productName.empty());
+    CHECK(allDigits(version.buildNumber));
+    CHECK_FALSE(readProcessorName().empty());
+}
+
+TEST_CASE("the displays are the desktop's outputs, exactly one of them primary")
+{
+    const auto displays = listDisplays();
+    REQUIRE_FALSE(displays.empty());
+    CHECK(std::count_if(displays.begin(), displays.end(), [](const DisplayEntry &d) { return d.primary; }) ==
+          1);
+    for (const DisplayEntry &display : displays) {
+        CHECK(display.deviceName.starts_with("\\\\.\\DISPLAY"));
+        CHECK(display.width > 0);
+        CHECK(display.height > 0);
+    }
+}
+
+TEST_CASE("adapters are hardware ones with a description and ids; under Wine with X there is one")
+{
+    const auto adapters = listAdapters();
+    for (const AdapterEntry &adapter : adapters) {
+        CHECK_FALSE(adapter.description.empty());
+        CHECK(adapter.vendorId != 0);
+    }
+    if (wineHasDisplay())
+        CHECK(adapters.size() == 1);
+}
+
+TEST_CASE("under Wine the system folder holds a Vulkan loader")
+{
+    if (!underWine())
+        return;
+    const LoadedLibrary loader = loadVulkanLoader();
+    REQUIRE(loader.isLoaded());
+    CHECK(loader.symbol("vkGetInstanceProcAddr") != nullptr);
+    CHECK(loader.symbol("noSuchFunction") == nullptr);
+}
+
+TEST_CASE("a loader comes from the path given, but a bare name only from the system folder")
+{
+    TempTree temp;
+    // Any module will do to show where the search looks: a copy of this program.
+    const auto planted = temp.path("launcher-test-loader.dll");
+    std::filesystem::copy_file(programPath(), planted);
+    CHECK(loadVulkanLoader(planted.string()).isLoaded());
+
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp.root());
+    const bool loadedFromCurrentFolder = loadVulkanLoader("launcher-test-loader.dll").isLoaded();
+    std::filesystem::current_path(previous);
+    CHECK_FALSE(loadedFromCurrentFolder);
+}
+#endif

@@ -1,0 +1,268 @@
+#include "platform/files.h"
+#include "platform/text_win.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Launcher::Platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DWORD attributesOf(const fs::path &path)
+{
+    return GetFileAttributesW(path.c_str());
+}
+
+bool isReparsePoint(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+} // namespace
+
+// ---- The running program ---------------------------------------------------------------------
+
+fs::path programPath()
+{
+    // The path's length is not known in advance: a full buffer means it may have been cut.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fs::path(buffer);
+        }
+        if (buffer.size() >= 32768)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::vector<std::string> commandLineArguments(int argc, char **argv)
+{
+    // argv comes in the ANSI code page, which cannot hold every path; the wide line holds all.
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    if (!wide) {
+        for (int i = 0; i < argc && argv[i]; ++i)
+            arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(toUtf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+OutputFile::~OutputFile()
+{
+    close();
+}
+
+Status OutputFile::create(const fs::path &path)
+{
+    close();
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastFailure();
+    m_handle = reinterpret_cast<std::intptr_t>(handle);
+    return {};
+}
+
+Status OutputFile::writeAllAndFlush(std::string_view bytes)
+{
+    if (!isOpen())
+        return failure(ERROR_INVALID_HANDLE);
+    const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    // One call per gigabyte: WriteFile counts in 32 bits.
+    constexpr std::size_t chunk = std::size_t(1) << 30;
+    while (!bytes.empty()) {
+        const DWORD wanted = DWORD(std::min(bytes.size(), chunk));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), wanted, &written, nullptr))
+            return lastFailure();
+        // A short write sets no error of its own; on a local disk it means the disk is full.
+        if (written != wanted)
+            return failure(ERROR_HANDLE_DISK_FULL);
+        bytes.remove_prefix(wanted);
+    }
+    if (!FlushFileBuffers(handle))
+        return lastFailure();
+    return {};
+}
+
+void OutputFile::close()
+{
+    if (isOpen())
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    m_handle = invalidHandle;
+}
+
+// ---- Replacing and moving --------------------------------------------------------------------
+
+Status replaceFile(const fs::path &target, const fs::path &replacement, const fs::path &backup)
+{
+    if (!ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr))
+        return lastFailure();
+    return {};
+}
+
+Status moveFile(const fs::path &from, const fs::path &to)
+{
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastFailure();
+    return {};
+}
+
+Status moveFolder(const fs::path &from, const fs::path &to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on anything at the target, and without
+    // MOVEFILE_COPY_ALLOWED it never turns into a copy between volumes.
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return lastFailure();
+    return {};
+}
+
+// ---- Copying ---------------------------------------------------------------------------------
+
+Status copyFile(const fs::path &from, const fs::path &to)
+{
+    // CopyFileW opens the target through a link planted there and would write wherever it points.
+    if (isReparsePoint(attributesOf(to)))
+        return failure(ERROR_CANT_ACCESS_FILE);
+    const DWORD source = attributesOf(from);
+    if (source == INVALID_FILE_ATTRIBUTES)
+        return lastFailure();
+    if (source & FILE_ATTRIBUTE_DIRECTORY)
+        return failure(ERROR_ACCESS_DENIED); // what CopyFileW itself reports for a folder
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+        return lastFailure();
+    return {};
+}
+
+// ---- Removing --------------------------------------------------------------------------------
+
+bool isLink(const fs::path &path)
+{
+    return isReparsePoint(attributesOf(path));
+}
+
+Status removeLink(const fs::path &path)
+{
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastFailure();
+    if (!isReparsePoint(attributes))
+        return failure(ERROR_NOT_A_REPARSE_POINT);
+    // Neither call follows the link: a folder link or junction goes with the first, a file link
+    // with the second.
+    if (RemoveDirectoryW(path.c_str()) || DeleteFileW(path.c_str()))
+        return {};
+    return lastFailure();
+}
+
+Status deleteFile(const fs::path &path)
+{
+    const DWORD attributes = attributesOf(path);
+    // A folder keeps its attributes: DeleteFileW refuses it below anyway.
+    const bool clearAttributes =
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (clearAttributes)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); // read-only files go as well
+    if (DeleteFileW(path.c_str()))
+        return {};
+    const Status status = lastFailure();
+    if (clearAttributes)
+        SetFileAttributesW(path.c_str(), attributes); // a file that stays keeps what it had
+    return status;
+}
+
+Status removeEmptyFolder(const fs::path &path)
+{
+    if (!RemoveDirectoryW(path.c_str()))
+        return lastFailure();
+    return {};
+}
+
+// ---- Sharing ---------------------------------------------------------------------------------
+
+bool isHeldByAnotherProcess(const fs::path &path)
+{
+    if (attributesOf(path) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    // Shares everything itself, so only a holder that refuses readers makes the open fail.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// ---- File manager ----------------------------------------------------------------------------
+
+namespace {
+
+// The shell's item functions need COM on the calling thread; the GUI thread has it already,
+// any other thread gets it for the length of the call.
+class ComScope
+{
+public:
+    ComScope()
+        : m_initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    {
+    }
+    ~ComScope()
+    {
+        if (m_initialised)
+            CoUninitialize();
+    }
+    ComScope(const ComScope &) = delete;
+    ComScope &operator=(const ComScope &) = delete;
+
+private:
+    bool m_initialised;
+};
+
+} // namespace
+
+bool showInFileManager(const fs::path &path)
+{
+    const DWORD attributes = attributesOf(path);
+    if (!path.is_absolute() || attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    const fs::path native = path.lexically_normal().make_preferred();
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        return result > 32;
+    }
+    ComScope com;
+    PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str());
+    if (!item)
+        return false;
+    const HRESULT result = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+    ILFree(item);
+    return SUCCEEDED(result);
+}
+
+} // namespace Launcher::Platform

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void chooseGameIgnoresUnknownProfiles();
     void gameFacts_data();
     void gameFacts();
+    void brokenConfigurationIsListedFirst();
     void languageSwitchRetranslatesTheFacts();
 
     void lastLaunchText_data();
@@ -499,6 +500,23 @@ void TestApplication::gameFacts()
     QCOMPARE(app.titleId(), titleId);
     QCOMPARE(app.gameVersion(), version);
     QCOMPARE(app.missingFiles(), missing);
+}
+
+void TestApplication::brokenConfigurationIsListedFirst()
+{
+    const QString root = makeEdition(QStringLiteral("game"), [](EditionSpec &s) {
+        s.configText = "[Game\npath = \".\"\n";
+        s.writeExecutable = false;
+    });
+    Application app(optionsFor());
+    app.chooseGame(QStringLiteral("cindral"), root);
+    const QStringList missing = app.missingFiles();
+    QCOMPARE(missing.size(), 2);
+    QVERIFY2(missing.at(0).startsWith(QStringLiteral("CindralPC.toml (")) && missing.at(0).endsWith(')'),
+             qPrintable(missing.at(0)));
+    QVERIFY(missing.at(0).size() > QStringLiteral("CindralPC.toml ()").size());
+    QCOMPARE(missing.at(1), QStringLiteral("CindralPC.exe"));
+    QCOMPARE(app.exePath(), QString());
 }
 
 void TestApplication::languageSwitchRetranslatesTheFacts()

@@ -54,6 +54,33 @@ struct GameFolder
     }
 };
 
+// This test's children that still run (zombies excluded), whoever started them.
+QList<qint64> runningChildren()
+{
+    QList<qint64> children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status("/proc/" + entry + "/stat");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        // After the command name: state, parent id, ...
+        const QByteArray line = status.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z" && fields[1] == self.toLatin1())
+            children.append(entry.toLongLong());
+    }
+    return children;
+}
+
+// Only a child that was not reaped yet is killed: its id cannot belong to anybody else.
+void stopChild(qint64 pid)
+{
+    if (::waitpid(pid_t(pid), nullptr, WNOHANG) != 0)
+        return; // already ended and reaped now, or reaped earlier
+    ::kill(pid_t(pid), SIGKILL);
+    ::waitpid(pid_t(pid), nullptr, 0);
+}
+
 bool processAlive(qint64 pid)
 {
     // A zombie is gone as far as the game goes: its status line says so.
@@ -73,6 +100,48 @@ struct StateLog
     {
         QObject::connect(&manager, &ProcessManager::stateChanged, &manager,
                          [this, &manager] { states.append(manager.state()); });
+    }
+};
+
+// Every property the interface reads, as it reads them: through the meta-object.
+QVariantMap publishedProperties(const QObject &object)
+{
+    QVariantMap values;
+    const QMetaObject *meta = object.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        values.insert(meta->property(i).name(), meta->property(i).read(&object));
+    return values;
+}
+
+// Checks the notifications against the property values: each stateChanged must carry a change,
+// and no change may show before its stateChanged (the other signals come after it).
+struct NotifyCheck
+{
+    QVariantMap announced;
+    int notifies = 0;
+    QStringList notifiesWithoutChange; // the state at each
+    QStringList changesWithoutNotify;  // the signal that saw one
+
+    explicit NotifyCheck(ProcessManager &manager)
+        : announced(publishedProperties(manager))
+    {
+        QObject::connect(&manager, &ProcessManager::stateChanged, &manager, [this, &manager] {
+            const QVariantMap now = publishedProperties(manager);
+            if (now == announced)
+                notifiesWithoutChange.append(manager.state());
+            announced = now;
+            ++notifies;
+        });
+        const auto unannounced = [this, &manager](const char *signal) {
+            return [this, &manager, signal] {
+                if (publishedProperties(manager) != announced)
+                    changesWithoutNotify.append(QString::fromLatin1(signal));
+            };
+        };
+        QObject::connect(&manager, &ProcessManager::started, &manager, unannounced("started"));
+        QObject::connect(&manager, &ProcessManager::windowShown, &manager, unannounced("windowShown"));
+        QObject::connect(&manager, &ProcessManager::finished, &manager, unannounced("finished"));
+        QObject::connect(&manager, &ProcessManager::failed, &manager, unannounced("failed"));
     }
 };
 
@@ -102,6 +171,8 @@ private Q_SLOTS:
     void adoptsNothingFromAnotherFolder();
     void adoptionIsRefusedWhileALaunchIsUnderWay();
     void destructionLeavesTheGameRunning();
+    void propertiesNotifyOncePerChange_data();
+    void propertiesNotifyOncePerChange();
 
 private:
     void stopLater(qint64 pid) { m_children.append(pid); }
@@ -117,14 +188,12 @@ void TestProcessManager::init()
     m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
 }
 
-// Every game a test started ends here, whatever the test's outcome.
+// Every game a test started ends here, whatever the test's outcome; one that the test did not
+// expect to outlive it fails the test (it would hold the test's output open after its end).
 void TestProcessManager::cleanup()
 {
-    for (const qint64 pid : std::as_const(m_children)) {
-        if (processAlive(pid))
-            ::kill(pid_t(pid), SIGKILL);
-        ::waitpid(pid_t(pid), nullptr, 0);
-    }
+    for (const qint64 pid : std::as_const(m_children))
+        stopChild(pid);
     m_children.clear();
     for (QProcess *process : std::as_const(m_outside)) {
         if (process->state() != QProcess::NotRunning) {
@@ -135,6 +204,10 @@ void TestProcessManager::cleanup()
     }
     m_outside.clear();
     m_localAppData.reset();
+    const QList<qint64> leftRunning = runningChildren();
+    for (const qint64 pid : leftRunning)
+        stopChild(pid);
+    QVERIFY2(leftRunning.isEmpty(), "a game was left running");
 }
 
 QProcess *TestProcessManager::startOutside(const QString &exePath, const QStringList &environment)
@@ -667,6 +740,102 @@ void TestProcessManager::destructionLeavesTheGameRunning()
     QCOMPARE(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
     QVERIFY(WIFSIGNALED(status)); // it ran until stopped here
     m_children.removeAll(pid);
+}
+
+void TestProcessManager::propertiesNotifyOncePerChange_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("states"); // the state at each notification
+
+    QTest::newRow("acknowledge while idle") << "acknowledge" << QStringList{};
+    QTest::newRow("language switch") << "language" << QStringList{};
+    QTest::newRow("nothing to adopt") << "adopt nothing" << QStringList{};
+    QTest::newRow("failed preparation, a second launch refused meanwhile")
+        << "failed preparation" << QStringList{"preparing", "error"};
+    QTest::newRow("error acknowledged twice")
+        << "acknowledge error" << QStringList{"preparing", "error", "idle"};
+    QTest::newRow("creation fails") << "creation fails" << QStringList{"preparing", "error"};
+    QTest::newRow("window, then the end")
+        << "full run" << QStringList{"preparing", "starting", "running", "idle"};
+    QTest::newRow("early crash") << "early crash" << QStringList{"preparing", "starting", "error"};
+    QTest::newRow("adoption, then the end") << "adoption" << QStringList{"starting", "running", "idle"};
+}
+
+void TestProcessManager::propertiesNotifyOncePerChange()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, states);
+
+    GameFolder game;
+    ProcessManager manager;
+    const QMetaObject *meta = manager.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        QCOMPARE(meta->property(i).notifySignal().name(), QByteArray("stateChanged"));
+    NotifyCheck check(manager);
+    StateLog log(manager);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy shown(&manager, &ProcessManager::windowShown);
+
+    if (scenario == "acknowledge") {
+        manager.acknowledge();
+    } else if (scenario == "language") {
+        manager.setRussian(false);
+        manager.setRussian(true);
+    } else if (scenario == "adopt nothing") {
+        QVERIFY(!manager.attachRunning(game.exePath));
+    } else if (scenario == "failed preparation" || scenario == "acknowledge error") {
+        QVERIFY(QFile::remove(game.root + "/eboot.bin"));
+        manager.launch(game.spec());
+        manager.launch(game.spec());
+        QTRY_COMPARE(manager.state(), QString("error"));
+        if (scenario == "acknowledge error") {
+            manager.acknowledge();
+            manager.acknowledge();
+        }
+    } else if (scenario == "creation fails") {
+        QFile exe(game.exePath);
+        QVERIFY(exe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        exe.write("not a program");
+        exe.close();
+        manager.launch(game.spec());
+        QTRY_COMPARE(manager.state(), QString("error"));
+    } else if (scenario == "full run") {
+        manager.launch(game.spec());
+        QTRY_COMPARE(started.count(), 1);
+        stopLater(manager.pid());
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+        ::kill(pid_t(manager.pid()), SIGKILL);
+        QTRY_COMPARE(manager.state(), QString("idle"));
+    } else if (scenario == "early crash") {
+        manager.launch(game.spec(
+            {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", "3"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
+        QTRY_COMPARE(started.count(), 1);
+        stopLater(manager.pid());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), 20000);
+    } else if (scenario == "adoption") {
+        QProcess *running = startOutside(game.exePath, {});
+        const quint32 pid = quint32(running->processId());
+        // Adopted only once its window is up, so the adoption sees it at once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [pid] {
+                for (const Platform::WindowInfo &window : Platform::listTopLevelWindows())
+                    if (window.processId == pid && window.visible)
+                        return true;
+                return false;
+            }(),
+            20000);
+        QVERIFY(manager.attachRunning(game.exePath));
+        running->kill();
+        QTRY_COMPARE(manager.state(), QString("idle"));
+    } else {
+        QFAIL("unknown scenario");
+    }
+
+    QCOMPARE(log.states, states);
+    QCOMPARE(check.notifies, states.size());
+    QCOMPARE(check.notifiesWithoutChange, QStringList());
+    QCOMPARE(check.changesWithoutNotify, QStringList());
+    QCOMPARE(publishedProperties(manager), check.announced);
 }
 
 QTEST_MAIN(TestProcessManager)

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Launcher;
 
@@ -79,6 +80,20 @@ void stopChild(qint64 pid)
         return; // already ended and reaped now, or reaped earlier
     ::kill(pid_t(pid), SIGKILL);
     ::waitpid(pid_t(pid), nullptr, 0);
+}
+
+// The process handles this test holds open.
+int openPidFds()
+{
+    int count = 0;
+    const QDir fds("/proc/self/fd");
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        if (::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1) > 0 &&
+            std::string_view(target) == "anon_inode:[pidfd]")
+            ++count;
+    }
+    return count;
 }
 
 bool processAlive(qint64 pid)
@@ -537,9 +552,9 @@ void TestProcessManager::exitEndings_data()
         << QStringList{"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_CODE=0", "FAKEGAME_EXIT_AFTER_MS=200"} << 0
         << false << "idle"
         << "";
-    QTest::newRow("code 5 after the window")
-        << QStringList{"FAKEGAME_EXIT_CODE=5", "FAKEGAME_EXIT_AFTER_MS=3500"} << 5 << false << "idle"
-        << "";
+    // Ended by the test once its window was seen: a timed exit could race the probe.
+    QTest::newRow("killed after the window") << QStringList{} << 128 + SIGKILL << false << "idle"
+                                             << "";
     QTest::newRow("code 255 before the window")
         << QStringList{"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_CODE=255", "FAKEGAME_EXIT_AFTER_MS=0"} << 255
         << true << "error"
@@ -563,10 +578,19 @@ void TestProcessManager::exitEndings()
     QSignalSpy started(&manager, &ProcessManager::started);
     QSignalSpy finished(&manager, &ProcessManager::finished);
     QSignalSpy failed(&manager, &ProcessManager::failed);
+    QSignalSpy shown(&manager, &ProcessManager::windowShown);
     manager.launch(game.spec(pairs));
     QTRY_COMPARE(started.count(), 1);
-    stopLater(manager.pid());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    const qint64 pid = manager.pid();
+    stopLater(pid);
+    if (!environment.join(' ').contains("FAKEGAME_EXIT_AFTER_MS")) {
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    // The ended game is reaped, and its handle closed, once its end is reported.
+    QCOMPARE(::waitpid(pid_t(pid), nullptr, WNOHANG), -1);
+    QCOMPARE(openPidFds(), 0);
 
     QCOMPARE(finished.at(0).at(0).toInt(), exitCode);
     QCOMPARE(finished.at(0).at(2).toBool(), crashedEarly);
@@ -735,6 +759,7 @@ void TestProcessManager::destructionLeavesTheGameRunning()
     }
     QTest::qWait(300);
     QVERIFY(processAlive(pid));
+    QCOMPARE(openPidFds(), 0); // the handle went with the manager
     ::kill(pid_t(pid), SIGKILL);
     int status = 0;
     QCOMPARE(::waitpid(pid_t(pid), &status, 0), pid_t(pid));

@@ -190,7 +190,11 @@ Status spawnProcess(const SpawnRequest &request, Process *process)
     posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
 
-    std::string programText = request.program.string();
+    // The folder change happens before the program is looked up; like the Windows call, a
+    // relative program path names a file from the launcher's folder, not the game's.
+    std::error_code absoluteError;
+    const std::filesystem::path program = std::filesystem::absolute(request.program, absoluteError);
+    std::string programText = (absoluteError ? request.program : program).string();
     std::vector<std::string> argumentTexts = request.arguments;
     std::vector<char *> argv;
     argv.push_back(programText.data());

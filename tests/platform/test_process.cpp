@@ -125,6 +125,22 @@ TEST_CASE("a started program gets exactly its arguments, folder and environment"
 #endif
 }
 
+#ifndef _WIN32
+TEST_CASE("a relative program path is found from this program's folder, not the new working folder")
+{
+    TempTree scratch;
+    const fs::path record = scratch.path("record.txt");
+    const fs::path folder = scratch.root() / "game root";
+    fs::create_directory(folder);
+    SpawnRequest request = TestChild::request(folder, {"PROCESS_TEST_RECORD=" + utf8(record)});
+    request.program = fs::relative(request.program);
+    REQUIRE(request.program.is_relative());
+
+    CHECK(runToExit(request) == 0);
+    CHECK(recordLines(record, "cwd") == std::vector<std::string>{utf8(folder)});
+}
+#endif
+
 TEST_CASE("exit codes come back whole")
 {
     TempTree scratch;

@@ -2,9 +2,19 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+
+#if !defined(_WIN32) && __has_include(<xcb/xcb.h>)
+#include <unistd.h>
+#include <xcb/xcb.h>
+#define TEST_WITH_XCB 1
+#endif
 
 using namespace Launcher::Platform;
 
@@ -92,5 +102,150 @@ TEST_CASE("this program's windows are listed with their process, visibility, own
     CHECK_FALSE(shown.hasOwner);
     CHECK(byTitle("Owned").hasOwner);
     CHECK_FALSE(byTitle("Hidden").visible);
+}
+#endif
+
+#ifdef TEST_WITH_XCB
+namespace {
+
+// Windows made on the display of the test run, with the facts a window list reads.
+class XWindows
+{
+public:
+    XWindows() { m_connection = xcb_connect(nullptr, &m_screenNumber); }
+    ~XWindows() { xcb_disconnect(m_connection); }
+    XWindows(const XWindows &) = delete;
+    XWindows &operator=(const XWindows &) = delete;
+
+    bool isValid() const { return !xcb_connection_has_error(m_connection); }
+
+    struct Facts
+    {
+        bool mapped = true;
+        bool withPid = true;
+        std::string classes; // WM_CLASS: instance, NUL, class, NUL
+        std::string utf8Title;
+        std::string legacyTitle;
+        xcb_window_t owner = XCB_WINDOW_NONE;
+    };
+
+    xcb_window_t create(const Facts &facts)
+    {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < m_screenNumber; ++i)
+            xcb_screen_next(&screens);
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 40, 30, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screens.data->root_visual, 0, nullptr);
+        if (facts.withPid) {
+            const uint32_t pid = uint32_t(::getpid());
+            set(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        }
+        if (!facts.classes.empty())
+            set(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, facts.classes.size(), facts.classes.data());
+        if (!facts.utf8Title.empty())
+            set(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, facts.utf8Title.size(),
+                facts.utf8Title.data());
+        if (!facts.legacyTitle.empty())
+            set(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, facts.legacyTitle.size(),
+                facts.legacyTitle.data());
+        if (facts.owner != XCB_WINDOW_NONE)
+            set(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &facts.owner);
+        if (facts.mapped)
+            xcb_map_window(m_connection, window);
+        // A round trip: the server has done all of the above before anybody else asks.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return window;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    void set(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint8_t format, std::size_t length,
+             const void *data)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, name, type, format, uint32_t(length),
+                            data);
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    int m_screenNumber = 0;
+};
+
+std::optional<WindowInfo> findByTitle(const std::vector<WindowInfo> &windows, const std::string &title)
+{
+    const auto it = std::find_if(windows.begin(), windows.end(),
+                                 [&](const WindowInfo &window) { return window.title == title; });
+    return it == windows.end() ? std::nullopt : std::optional<WindowInfo>(*it);
+}
+
+} // namespace
+
+TEST_CASE("a listed window carries its process, visibility, owner, class and title")
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        MESSAGE("no display to make windows on");
+        return;
+    }
+    XWindows x;
+    REQUIRE(x.isValid());
+    const std::string tag = " " + std::to_string(::getpid());
+    const std::string gameTitle = "Vantor: Синдрал" + tag;
+    XWindows::Facts facts;
+    facts.classes = std::string("cindral\0CindralPC\0", 18);
+    facts.utf8Title = gameTitle;
+    const xcb_window_t game = x.create(facts);
+    facts = {};
+    facts.mapped = false;
+    facts.utf8Title = "hidden" + tag;
+    x.create(facts);
+    facts = {};
+    facts.utf8Title = "owned" + tag;
+    facts.owner = game;
+    x.create(facts);
+    facts = {};
+    facts.withPid = false;
+    facts.legacyTitle = "legacy" + tag;
+    x.create(facts);
+
+    // A window manager, where one runs, maps a window in its own time.
+    const auto gameShown = [&](const std::vector<WindowInfo> &windows) {
+        const auto window = findByTitle(windows, gameTitle);
+        return window && window->visible;
+    };
+    std::vector<WindowInfo> windows = listTopLevelWindows();
+    for (int attempt = 0; attempt < 100 && !gameShown(windows); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        windows = listTopLevelWindows();
+    }
+
+    const auto gameWindow = findByTitle(windows, gameTitle);
+    REQUIRE(gameWindow);
+    CHECK(gameWindow->processId == uint32_t(::getpid()));
+    CHECK(gameWindow->visible);
+    CHECK_FALSE(gameWindow->hasOwner);
+    CHECK(gameWindow->className == "CindralPC");
+
+    const auto hidden = findByTitle(windows, "hidden" + tag);
+    REQUIRE(hidden);
+    CHECK_FALSE(hidden->visible);
+    CHECK(hidden->className.empty());
+
+    const auto owned = findByTitle(windows, "owned" + tag);
+    REQUIRE(owned);
+    CHECK(owned->hasOwner);
+
+    const auto legacy = findByTitle(windows, "legacy" + tag);
+    REQUIRE(legacy);
+    CHECK(legacy->processId == 0);
+    CHECK(legacy->visible);
 }
 #endif

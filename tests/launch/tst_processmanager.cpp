@@ -186,6 +186,7 @@ private Q_SLOTS:
     void adoptsNothingFromAnotherFolder();
     void adoptionIsRefusedWhileALaunchIsUnderWay();
     void destructionLeavesTheGameRunning();
+    void destructionWhilePreparingStartsNothing();
     void propertiesNotifyOncePerChange_data();
     void propertiesNotifyOncePerChange();
 
@@ -765,6 +766,24 @@ void TestProcessManager::destructionLeavesTheGameRunning()
     QCOMPARE(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
     QVERIFY(WIFSIGNALED(status)); // it ran until stopped here
     m_children.removeAll(pid);
+}
+
+void TestProcessManager::destructionWhilePreparingStartsNothing()
+{
+    GameFolder game;
+    QVERIFY(TestSupport::writeFile(game.root + "/userdata/home/1000/savedata/ZKVA40021/SAVE0/data", "save"));
+    {
+        ProcessManager manager;
+        manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
+        QCOMPARE(manager.state(), QString("preparing"));
+    }
+    // The preparation finishes on its own copies; its result has nobody left to start a game.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(
+        QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+        1);
+    QCOMPARE(runningChildren(), QList<qint64>());
 }
 
 void TestProcessManager::propertiesNotifyOncePerChange_data()

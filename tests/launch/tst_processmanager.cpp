@@ -187,6 +187,8 @@ private Q_SLOTS:
     void adoptionIsRefusedWhileALaunchIsUnderWay();
     void destructionLeavesTheGameRunning();
     void destructionWhilePreparingStartsNothing();
+    void textsInBothLanguages_data();
+    void textsInBothLanguages();
     void propertiesNotifyOncePerChange_data();
     void propertiesNotifyOncePerChange();
 
@@ -784,6 +786,95 @@ void TestProcessManager::destructionWhilePreparingStartsNothing()
         QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
         1);
     QCOMPARE(runningChildren(), QList<qint64>());
+}
+
+void TestProcessManager::textsInBothLanguages_data()
+{
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("preparing");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("copyFailed");
+    QTest::addColumn<QString>("startFailed");
+    QTest::addColumn<QString>("endedEarly");
+    QTest::addColumn<QString>("adopted");
+
+    QTest::newRow("English") << false << "Checking files and copying the saves…"
+                             << "Process created (PID %1), waiting for the game window…"
+                             << "Saves copied to %1"
+                             << "The game is running"
+                             << "The saves were not copied: "
+                             << "The game failed to start. Open the log for details"
+                             << "The process ended with code 0x7 before the game window appeared."
+                             << "The game is already running (PID %1)";
+    QTest::newRow("Russian") << true << "Проверка файлов и копия сохранений…"
+                             << "Процесс создан (PID %1), ждём окно игры…"
+                             << "Копия сохранений: %1"
+                             << "Игра запущена"
+                             << "Копия сохранений не сделана: "
+                             << "Произошла ошибка запуска. Откройте журнал для подробностей"
+                             << "Процесс завершился с кодом 0x7 до появления окна игры."
+                             << "Игра уже запущена (PID %1)";
+}
+
+void TestProcessManager::textsInBothLanguages()
+{
+    QFETCH(bool, russian);
+    QFETCH(QString, preparing);
+    QFETCH(QString, created);
+    QFETCH(QString, copied);
+    QFETCH(QString, running);
+    QFETCH(QString, copyFailed);
+    QFETCH(QString, startFailed);
+    QFETCH(QString, endedEarly);
+    QFETCH(QString, adopted);
+
+    GameFolder game;
+    QVERIFY(TestSupport::writeFile(game.root + "/userdata/home/1000/savedata/ZKVA40021/SAVE0/data", "save"));
+    ProcessManager manager;
+    manager.setRussian(russian);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy shown(&manager, &ProcessManager::windowShown);
+    QSignalSpy finished(&manager, &ProcessManager::finished);
+
+    // A start with its copy, up to the window: the copy's note stays under the running text.
+    manager.launch(game.spec());
+    QCOMPARE(manager.message(), preparing);
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    QCOMPARE(manager.message(), created.arg(manager.pid()));
+    const QStringList backups =
+        QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(backups.size(), 1);
+    const QString copiedDetails =
+        copied.arg(QDir::toNativeSeparators(game.root + "/userdata/savedata_backups/" + backups.first()));
+    QCOMPARE(manager.details(), copiedDetails);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+    QCOMPARE(manager.message(), running);
+    QCOMPARE(manager.details(), copiedDetails);
+    ::kill(pid_t(manager.pid()), SIGKILL);
+    QTRY_COMPARE(finished.count(), 1);
+
+    // A failed copy, then an end before any window.
+    QVERIFY(QDir(game.root + "/userdata/savedata_backups").removeRecursively());
+    QVERIFY(TestSupport::writeFile(game.root + "/userdata/savedata_backups", "not a folder"));
+    manager.launch(
+        game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", "7"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
+    QTRY_COMPARE(started.count(), 2);
+    stopLater(manager.pid());
+    QVERIFY2(manager.details().startsWith(copyFailed), qPrintable(manager.details()));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QCOMPARE(manager.message(), startFailed);
+    QCOMPARE(manager.details(), endedEarly);
+    manager.acknowledge();
+
+    // A game adopted before its window is up.
+    QProcess *outside = startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    QVERIFY(manager.attachRunning(game.exePath));
+    QCOMPARE(manager.state(), QString("starting"));
+    QCOMPARE(manager.message(), adopted.arg(outside->processId()));
+    QCOMPARE(manager.details(), QString());
 }
 
 void TestProcessManager::propertiesNotifyOncePerChange_data()

@@ -1,5 +1,7 @@
 #include "app/launcherlog.h"
 
+#include "settings/settingsmanager.h"
+
 #include <QBasicMutex>
 #include <QDateTime>
 #include <QDir>
@@ -35,12 +37,7 @@ thread_local bool insideLogWrite = false;
 
 QString launcherDataFolder()
 {
-    QString base = qEnvironmentVariable("LOCALAPPDATA");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/AppData/Local");
-    // The variable may be written the Windows way on any system.
-    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return base + QStringLiteral("/Vantor PC Launcher");
+    return userSettingsRoot() + QStringLiteral("/Vantor PC Launcher");
 }
 
 QString launcherLogFilePath()

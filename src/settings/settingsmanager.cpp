@@ -398,10 +398,12 @@ void SettingsManager::reloadAndAnnounce()
 
 QString userSettingsRoot()
 {
-    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
     if (localAppData.isEmpty())
         return QDir::homePath() + QStringLiteral("/AppData/Local");
-    return QDir::fromNativeSeparators(localAppData);
+    // The variable may be written the Windows way on any system, where Qt's own separator
+    // conversion would leave it alone.
+    return localAppData.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 bool parseWindowSize(const QString &text, int &width, int &height)

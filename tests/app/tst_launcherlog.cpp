@@ -1,4 +1,5 @@
 #include "app/launcherlog.h"
+#include "settings/settingsmanager.h"
 
 #include "scopedlocalappdata.h"
 
@@ -69,6 +70,8 @@ void TestLauncherLog::dataFolder()
     qputenv("LOCALAPPDATA", localAppData);
     QCOMPARE(launcherDataFolder(), expected);
     QCOMPARE(launcherLogFilePath(), expected + "/launcher.log");
+    // The games' settings folders sit beside the launcher's own, under the same root.
+    QCOMPARE(userSettingsRoot() + "/Vantor PC Launcher", expected);
 }
 
 void TestLauncherLog::threeStartsKeepTwoLogs()

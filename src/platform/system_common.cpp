@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <string_view>
+#include <utility>
 
 namespace Launcher::Platform {
 
@@ -23,6 +24,26 @@ std::string edidMonitorName(const std::vector<unsigned char> &edid)
         return std::string(name.substr(first, name.find_last_not_of(" \t\r") - first + 1));
     }
     return {};
+}
+
+// Only opening, looking up and closing differ between the systems.
+LoadedLibrary::~LoadedLibrary()
+{
+    close();
+}
+
+LoadedLibrary::LoadedLibrary(LoadedLibrary &&other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr))
+{
+}
+
+LoadedLibrary &LoadedLibrary::operator=(LoadedLibrary &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
 }
 
 } // namespace Launcher::Platform

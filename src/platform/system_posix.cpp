@@ -427,25 +427,6 @@ std::vector<DisplayEntry> listDisplays(const fs::path &sysRoot)
 
 // ---- Vulkan loader --------------------------------------------------------------------------
 
-LoadedLibrary::~LoadedLibrary()
-{
-    close();
-}
-
-LoadedLibrary::LoadedLibrary(LoadedLibrary &&other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
-
-LoadedLibrary &LoadedLibrary::operator=(LoadedLibrary &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-    }
-    return *this;
-}
-
 void *LoadedLibrary::symbol(const char *name) const
 {
     return m_handle ? dlsym(m_handle, name) : nullptr;

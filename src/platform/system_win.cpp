@@ -279,25 +279,6 @@ std::vector<DisplayEntry> listDisplays(const fs::path &)
 
 // ---- Vulkan loader --------------------------------------------------------------------------
 
-LoadedLibrary::~LoadedLibrary()
-{
-    close();
-}
-
-LoadedLibrary::LoadedLibrary(LoadedLibrary &&other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
-
-LoadedLibrary &LoadedLibrary::operator=(LoadedLibrary &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-    }
-    return *this;
-}
-
 void *LoadedLibrary::symbol(const char *name) const
 {
     if (!m_handle)

@@ -57,6 +57,7 @@ QString DiagnosticsManager::gameLogFilePath() const
 
 void DiagnosticsManager::setContext(const DetectionCandidate *game, SettingsManager *settings)
 {
+    const bool cacheWasKnown = m_cacheKnown;
     m_game = game;
     m_settings = settings;
     ++m_contextSerial;
@@ -64,6 +65,15 @@ void DiagnosticsManager::setContext(const DetectionCandidate *game, SettingsMana
     m_cacheKnown = false;
     m_gameLog = GameLogInfo();
     rebuildItems();
+    // The figures stay until measured again, but bindings must learn that they are no longer
+    // known and that the folder is another game's: else the earlier game's size stays on show.
+    // The record may have been overwritten in place, so the folder is compared with the one of
+    // the previous context, not read back from it.
+    const QString folder = cacheDir();
+    const bool folderChanged = folder != m_contextCacheDir;
+    m_contextCacheDir = folder;
+    if (cacheWasKnown || folderChanged)
+        Q_EMIT cacheChanged();
 }
 
 void DiagnosticsManager::setRussian(bool russian)

@@ -141,6 +141,7 @@ private:
     quint64 m_cacheSerial = 0;        // number of the latest measurement started
     quint64 m_cacheAppliedSerial = 0; // number of the measurement on show
     quint64 m_cacheFloor = 0;         // measurements numbered up to this one are outdated
+    QString m_contextCacheDir;        // cacheDir as the last setContext left it
 };
 
 // The work of one refresh task, on a pool thread; reads only its arguments and the disk.

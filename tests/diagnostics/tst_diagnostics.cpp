@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMetaProperty>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,9 +171,25 @@ bool waitForRefresh(DiagnosticsManager &manager)
     return QTest::qWaitFor([&] { return !manager.isLoading(); }, 30000);
 }
 
+// Applies every result the pool has produced, and the results of the tasks those start, without
+// relying on how long any of them takes.
+bool settle(DiagnosticsManager &manager)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int round = 0; round < 100; ++round) {
+        if (!pool->waitForDone(30000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (!manager.isLoading() && pool->activeThreadCount() == 0)
+            return true;
+    }
+    return false;
+}
+
 QString placeholders(QString text, const QString &root, const QString &localAppData)
 {
-    static const QRegularExpression header(QStringLiteral("^(Vantor PC Launcher \\S+ — )\\S+\\n"));
+    static const QRegularExpression header(QStringLiteral("^(Vantor PC Launcher \\S+ — )\\S{19}\\n"));
     const QRegularExpressionMatch match = header.match(text);
     if (match.hasMatch() &&
         QDateTime::fromString(text.mid(match.capturedLength(1), 19), Qt::ISODate).isValid())
@@ -206,6 +224,8 @@ private Q_SLOTS:
     void refreshAskedWhileRunningRunsAfter();
     void gameChangeDuringRefreshShowsNoStaleFigures();
     void measurementOfAnotherGameIsDropped();
+    void notifySignals_data();
+    void notifySignals();
 
     void clearMessages_data();
     void clearMessages();
@@ -611,25 +631,144 @@ void TestDiagnostics::measurementOfAnotherGameIsDropped()
     QTemporaryDir first;
     QTemporaryDir second;
     DetectionCandidate chosen = makeCandidate(first.path(), Fixture::Complete);
-    // A large tree makes the earlier game's measurement the likely last to arrive.
-    const QString root = QDir(chosen.shaderCacheDir).filePath(titleId);
-    for (int i = 0; i < 2000; ++i)
-        QVERIFY(writeFile(QStringLiteral("%1/g%2/generation").arg(root).arg(i % 50), QByteArray::number(i)));
+    QVERIFY(writeFile(QDir(chosen.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")),
+                      QByteArray(5000, 'x')));
     DiagnosticsManager manager;
     manager.setContext(&chosen, nullptr);
     manager.refreshCache();
-    const DetectionCandidate secondGame = makeCandidate(second.path(), Fixture::Complete);
-    QVERIFY(
-        writeFile(QDir(secondGame.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")), "1"));
-    chosen = secondGame;
+    chosen = makeCandidate(second.path(), Fixture::Complete);
+    QVERIFY(writeFile(QDir(chosen.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")), "1"));
     manager.setContext(&chosen, nullptr);
+
+    // The earlier game's figures arrive only now, after the change, whatever the machine's speed.
+    QSignalSpy cacheChanged(&manager, &DiagnosticsManager::cacheChanged);
+    QVERIFY(settle(manager));
+    QCOMPARE(cacheChanged.size(), 0);
+    QVERIFY(!manager.isCacheKnown());
+    QCOMPARE(manager.cacheBytes(), qlonglong(0));
+
     manager.refreshCache();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    QVERIFY(settle(manager));
     QVERIFY(manager.isCacheKnown());
     QCOMPARE(manager.cacheGenerations(), 1);
     QCOMPARE(manager.cacheBytes(), qlonglong(1));
+}
+
+void TestDiagnostics::notifySignals_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("loadingChanged");
+    QTest::addColumn<int>("cacheChanged");
+
+    QTest::newRow("language switched") << "setRussian" << 1 << 0 << 1;
+    QTest::newRow("another game chosen") << "setContext" << 1 << 0 << 1;
+    QTest::newRow("the same game applied again, nothing measured") << "same context" << 1 << 0 << 0;
+    QTest::newRow("refresh started") << "refresh" << 0 << 1 << 0;
+    QTest::newRow("refresh asked while one runs") << "refresh again" << 0 << 0 << 0;
+    QTest::newRow("refresh applied") << "refresh applied" << 1 << 1 << 1;
+    QTest::newRow("cache measured") << "refreshCache" << 1 << 0 << 1;
+    QTest::newRow("measurement of the earlier game") << "stale measurement" << 0 << 0 << 0;
+    QTest::newRow("clear while an earlier measurement runs") << "clear" << 1 << 0 << 1;
+    QTest::newRow("clear request while the game runs") << "clear while running" << 0 << 0 << 0;
+    QTest::newRow("game running flag") << "gameRunning" << 0 << 0 << 0;
+}
+
+// Counts each notify signal over one operation, and checks that no property the interface
+// reads changes its value without its notify signal.
+void TestDiagnostics::notifySignals()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, changed);
+    QFETCH(int, loadingChanged);
+    QFETCH(int, cacheChanged);
+
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const DetectionCandidate firstGame = makeCandidate(first.path(), Fixture::Complete);
+    const DetectionCandidate secondGame = makeCandidate(second.path(), Fixture::Complete);
+    QVERIFY(writeFile(QDir(firstGame.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")),
+                      QByteArray(1000, 'x')));
+    DetectionCandidate chosen = firstGame;
+    DiagnosticsManager manager;
+    manager.setRussian(false);
+    manager.setContext(&chosen, nullptr);
+
+    // One pool thread runs the measurements in the order they were asked for, so the earlier one
+    // is always applied first.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    auto restorePool = qScopeGuard([&] {
+        settle(manager);
+        pool->setMaxThreadCount(threads);
+    });
+
+    if (operation == QLatin1String("setContext")) {
+        manager.refreshCache();
+        QVERIFY(settle(manager));
+        QVERIFY(manager.isCacheKnown());
+    } else if (operation == QLatin1String("refresh again") || operation == QLatin1String("refresh applied")) {
+        manager.refresh();
+    } else if (operation == QLatin1String("stale measurement")) {
+        manager.refreshCache();
+        chosen = secondGame;
+        manager.setContext(&chosen, nullptr);
+    } else if (operation == QLatin1String("clear")) {
+        manager.refreshCache();
+    } else if (operation == QLatin1String("clear while running")) {
+        manager.gameRunning = true;
+    }
+
+    const QMetaObject *meta = manager.metaObject();
+    auto readProperties = [&] {
+        QVariantMap values;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            values.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(&manager));
+        return values;
+    };
+    const QVariantMap before = readProperties();
+    QSignalSpy changedSpy(&manager, &DiagnosticsManager::changed);
+    QSignalSpy loadingSpy(&manager, &DiagnosticsManager::loadingChanged);
+    QSignalSpy cacheSpy(&manager, &DiagnosticsManager::cacheChanged);
+
+    if (operation == QLatin1String("setRussian")) {
+        manager.setRussian(true);
+    } else if (operation == QLatin1String("setContext")) {
+        chosen = secondGame; // the application overwrites its one record, then says so
+        manager.setContext(&chosen, nullptr);
+    } else if (operation == QLatin1String("same context")) {
+        manager.setContext(&chosen, nullptr);
+    } else if (operation == QLatin1String("refresh") || operation == QLatin1String("refresh again")) {
+        manager.refresh();
+    } else if (operation == QLatin1String("refreshCache")) {
+        manager.refreshCache();
+        QVERIFY(settle(manager));
+    } else if (operation == QLatin1String("clear") || operation == QLatin1String("clear while running")) {
+        QVERIFY(!manager.clearShaderCache().isEmpty());
+        QVERIFY(settle(manager));
+    } else if (operation == QLatin1String("gameRunning")) {
+        manager.gameRunning = true;
+    } else {
+        QVERIFY(settle(manager));
+    }
+
+    QCOMPARE(changedSpy.size(), changed);
+    QCOMPARE(loadingSpy.size(), loadingChanged);
+    QCOMPARE(cacheSpy.size(), cacheChanged);
+    const QVariantMap after = readProperties();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QString name = QString::fromLatin1(property.name());
+        if (before.value(name) == after.value(name))
+            continue;
+        QVERIFY2(property.hasNotifySignal(), qPrintable(name));
+        const QByteArray signal = property.notifySignal().name();
+        const int emitted = signal == "changed"          ? changedSpy.size()
+                            : signal == "loadingChanged" ? loadingSpy.size()
+                                                         : cacheSpy.size();
+        QVERIFY2(emitted > 0, qPrintable(name + QStringLiteral(" changed without ") + signal));
+    }
 }
 
 // ---- Shader cache ----------------------------------------------------------------------------

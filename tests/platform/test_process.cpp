@@ -125,7 +125,6 @@ TEST_CASE("a started program gets exactly its arguments, folder and environment"
 #endif
 }
 
-#ifndef _WIN32
 TEST_CASE("a relative program path is found from this program's folder, not the new working folder")
 {
     TempTree scratch;
@@ -139,7 +138,6 @@ TEST_CASE("a relative program path is found from this program's folder, not the 
     CHECK(runToExit(request) == 0);
     CHECK(recordLines(record, "cwd") == std::vector<std::string>{utf8(folder)});
 }
-#endif
 
 TEST_CASE("exit codes come back whole")
 {

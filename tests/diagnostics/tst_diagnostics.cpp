@@ -230,6 +230,7 @@ private Q_SLOTS:
     void clearMessages_data();
     void clearMessages();
     void clearKeepsWhatLinksPointTo();
+    void clearLeavesGenerationsReachedThroughALinkedFolder();
     void clearRequestWhileRunning();
     void clearRequestFailures_data();
     void clearRequestFailures();
@@ -856,6 +857,32 @@ void TestDiagnostics::clearKeepsWhatLinksPointTo()
     QCOMPARE(QDir(outside).entryList(QDir::Files, QDir::Name),
              (QStringList{QStringLiteral("data.bin"), QStringLiteral("generation")}));
     QCOMPARE(QFileInfo(outside + QStringLiteral("/data.bin")).size(), qint64(3000));
+}
+
+// "native" itself leads out of the cache: what lies behind it looks like generations, yet the
+// clear must not reach it.
+void TestDiagnostics::clearLeavesGenerationsReachedThroughALinkedFolder()
+{
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    const QString root = QDir(game.shaderCacheDir).filePath(titleId);
+    const QString outside = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeFile(outside + QStringLiteral("/gen/shaders.pack"), QByteArray(3000, 'p')));
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QFile::link(outside, root + QStringLiteral("/native")));
+
+    initLauncherLog();
+    DiagnosticsManager manager;
+    manager.setRussian(false);
+    manager.setContext(&game, nullptr);
+    const QString message = manager.clearShaderCache();
+    QVERIFY2(message.startsWith(QStringLiteral("Cache generations removed: 0. refused: ")),
+             qPrintable(message));
+    QFile pack(outside + QStringLiteral("/gen/shaders.pack"));
+    QVERIFY(pack.open(QIODevice::ReadOnly));
+    QCOMPARE(pack.readAll(), QByteArray(3000, 'p'));
+    QVERIFY(QFileInfo(root + QStringLiteral("/native")).isSymLink());
+    QVERIFY(settle(manager));
 }
 
 void TestDiagnostics::clearRequestWhileRunning()

@@ -15,6 +15,14 @@ using namespace Launcher;
 
 namespace {
 
+bool hasVisibleWindow(quint32 pid)
+{
+    for (const Platform::WindowInfo &window : Platform::listTopLevelWindows())
+        if (window.processId == pid && window.visible)
+            return true;
+    return false;
+}
+
 // A game folder with the fake game as its executable, under a name no other test uses, so
 // that the "already running" check sees only this test's games.
 struct GameFolder
@@ -671,14 +679,7 @@ void TestProcessManager::adoptsARunningGame()
     QProcess *running = startOutside(game.exePath, {"FAKEGAME_WINDOW_TITLE=Vantor: Cindral"});
     const quint32 pid = quint32(running->processId());
     // Wait until its window is up, so the adoption finds it at once.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [pid] {
-            for (const Platform::WindowInfo &window : Platform::listTopLevelWindows())
-                if (window.processId == pid && window.visible)
-                    return true;
-            return false;
-        }(),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 10000);
 
     ProcessManager manager;
     manager.setRussian(false);
@@ -951,14 +952,7 @@ void TestProcessManager::propertiesNotifyOncePerChange()
         QProcess *running = startOutside(game.exePath, {});
         const quint32 pid = quint32(running->processId());
         // Adopted only once its window is up, so the adoption sees it at once.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [pid] {
-                for (const Platform::WindowInfo &window : Platform::listTopLevelWindows())
-                    if (window.processId == pid && window.visible)
-                        return true;
-                return false;
-            }(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 20000);
         QVERIFY(manager.attachRunning(game.exePath));
         running->kill();
         QTRY_COMPARE(manager.state(), QString("idle"));

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void preferenceSetters();
     void storedValuesAreChecked_data();
     void storedValuesAreChecked();
+    void notifications_data();
+    void notifications();
     void commandLineOverridesAreNotStored();
     void translatorFollowsTheLanguage();
     void formatDate_data();
@@ -255,6 +257,78 @@ void TestApplication::storedValuesAreChecked()
     storePreferences({{key, stored}});
     const Application app(optionsFor());
     QCOMPARE(app.property(property.constData()).toString(), expected);
+}
+
+void TestApplication::notifications_data()
+{
+    // Counts of gameChanged, languageChanged, designChanged, prefsChanged, lastLaunchChanged and
+    // graphicsApiChanged after the action; the run is in English with a game chosen unless the
+    // action is a detection.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("language changed") << "language ru" << QList<int>{1, 1, 0, 0, 1, 0};
+    QTest::newRow("language equal") << "language en" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("concept changed") << "concept neon" << QList<int>{0, 0, 1, 0, 0, 0};
+    QTest::newRow("concept equal") << "concept cinematic" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("reduced effects changed") << "reduced on" << QList<int>{0, 0, 0, 1, 0, 0};
+    QTest::newRow("reduced effects equal") << "reduced off" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("minimize equal") << "minimize on" << QList<int>{0, 0, 0, 1, 0, 0};
+    QTest::newRow("restore changed") << "restore off" << QList<int>{0, 0, 0, 1, 0, 0};
+    QTest::newRow("game detected") << "detect game" << QList<int>{1, 0, 0, 0, 1, 0};
+    QTest::newRow("nothing detected") << "detect nothing" << QList<int>{1, 0, 0, 0, 0, 0};
+    QTest::newRow("game chosen again") << "choose cindral" << QList<int>{1, 0, 0, 0, 1, 0};
+    QTest::newRow("unknown game id") << "choose unknown" << QList<int>{0, 0, 0, 0, 0, 0};
+    // The sentence keeps the previous run while the game runs.
+    QTest::newRow("game started") << "started" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("game finished") << "finished" << QList<int>{0, 0, 0, 0, 1, 0};
+}
+
+void TestApplication::notifications()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, expected);
+
+    const QString root = makeEdition(QStringLiteral("Cindral"));
+    const QString empty = m_dir->filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    const bool detecting = action.startsWith(QLatin1String("detect"));
+    Application app(
+        optionsFor(action == QLatin1String("detect nothing") ? empty : root, QStringLiteral("en")));
+    if (!detecting)
+        app.chooseGame(QStringLiteral("cindral"), root);
+
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (const auto signal :
+         {&Application::gameChanged, &Application::languageChanged, &Application::designChanged,
+          &Application::prefsChanged, &Application::lastLaunchChanged, &Application::graphicsApiChanged})
+        spies.append(std::make_shared<QSignalSpy>(&app, signal));
+
+    const QString argument = action.section(QLatin1Char(' '), 1);
+    if (action.startsWith(QLatin1String("language")))
+        app.setLanguage(argument);
+    else if (action.startsWith(QLatin1String("concept")))
+        app.setDesignConcept(argument);
+    else if (action.startsWith(QLatin1String("reduced")))
+        app.setReducedEffects(argument == QLatin1String("on"));
+    else if (action.startsWith(QLatin1String("minimize")))
+        app.setMinimizeOnLaunch(argument == QLatin1String("on"));
+    else if (action.startsWith(QLatin1String("restore")))
+        app.setRestoreAfterExit(argument == QLatin1String("on"));
+    else if (detecting)
+        app.detect();
+    else if (action.startsWith(QLatin1String("choose")))
+        app.chooseGame(argument, root);
+    else if (action == QLatin1String("started"))
+        Q_EMIT app.processManager()->started(4242);
+    else if (action == QLatin1String("finished"))
+        Q_EMIT app.processManager()->finished(0, 5, false);
+    else
+        QFAIL(qPrintable(action));
+
+    QList<int> counts;
+    for (const auto &spy : spies)
+        counts.append(int(spy->size()));
+    QCOMPARE(counts, expected);
 }
 
 void TestApplication::commandLineOverridesAreNotStored()

@@ -317,8 +317,21 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QSignalSpy minimize(app.get(), &Application::requestMinimize);
         QSignalSpy restore(app.get(), &Application::requestRestore);
         QSignalSpy finished(app->processManager(), &ProcessManager::finished);
+        QSignalSpy messages(app.get(), &Application::message);
+        // An unsaved edit is written first, and the launch goes on after it.
+        SettingsManager *settings = app->settingsManager();
+        settings->setValue(QStringLiteral("graphics.motionBlur"),
+                           !settings->value(QStringLiteral("graphics.motionBlur")).toBool());
+        QVERIFY(settings->isDirty());
 
         app->play();
+        QVERIFY(!settings->isDirty());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().at(0).toString(),
+                 QStringLiteral("Settings saved: ") +
+                     QDir::toNativeSeparators(m_localAppData->path() +
+                                              QStringLiteral("/CindralPC/settings.toml")));
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("ok"));
         // A second request while the first is under way is ignored.
         app->play();
         QVERIFY(finished.wait(30000));

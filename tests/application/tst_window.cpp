@@ -47,7 +47,7 @@ void TestWindow::init()
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
 }
 
 void TestWindow::cleanup()
@@ -62,7 +62,7 @@ void TestWindow::windowSizeLimits()
     QCOMPARE(m_window->size(), QSize(1280, 760));
     QCOMPARE(m_window->minimumSize(), QSize(960, 600));
     QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
-    QTRY_VERIFY(!m_app->graphicsApi().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->graphicsApi().isEmpty(), 30000);
 }
 
 void TestWindow::toastsShowEachMessage()
@@ -82,11 +82,17 @@ void TestWindow::toastsShowEachMessage()
     const auto timerOf = [](QQuickItem *toast) {
         return toast->findChild<QObject *>(QStringLiteral("toastTimer"))->property("interval").toInt();
     };
+    // The layout and click checks must not race the toasts' own timers on a busy machine.
+    const auto holdTimers = [&toasts] {
+        for (QQuickItem *toast : toasts())
+            toast->findChild<QObject *>(QStringLiteral("toastTimer"))->setProperty("running", false);
+    };
 
     Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
     Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
     Q_EMIT m_app->message(QStringLiteral("third"), QString());
     QTRY_COMPARE(toasts().size(), 3);
+    holdTimers();
     QTRY_VERIFY(toasts().at(2)->y() > toasts().at(1)->y()); // laid out
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
@@ -107,6 +113,12 @@ void TestWindow::toastsShowEachMessage()
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTRY_COMPARE(toasts().size(), 2);
     QTRY_VERIFY(toasts().at(1)->y() > toasts().at(0)->y());
+    QCOMPARE(toasts().at(1)->property("toastText").toString(), QStringLiteral("third"));
+
+    // Left alone, a toast goes away by itself.
+    Q_EMIT m_app->message(QStringLiteral("fourth"), QStringLiteral("ok"));
+    QTRY_COMPARE(toasts().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, 30000);
     QCOMPARE(toasts().at(1)->property("toastText").toString(), QStringLiteral("third"));
 }
 

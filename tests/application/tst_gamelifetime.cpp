@@ -254,6 +254,11 @@ void TestGameLifetime::managerResultsBecomeToasts_data()
                                     << "Restore failed"
                                     << "error"
                                     << "saves: failed Restore failed";
+    // The interface shows the process manager's own error state instead of a toast.
+    QTest::newRow("launch failed") << "launch" << false << "Could not start the game"
+                                   << ""
+                                   << ""
+                                   << "[Error] launch failed: Could not start the game (code 2)";
 }
 
 void TestGameLifetime::managerResultsBecomeToasts()
@@ -271,18 +276,22 @@ void TestGameLifetime::managerResultsBecomeToasts()
     QSignalSpy messages(&app, &Application::message);
     if (source == QLatin1String("settings"))
         Q_EMIT app.settingsManager()->saved(ok, text);
-    else
+    else if (source == QLatin1String("saves"))
         Q_EMIT app.saveManager()->operationFinished(ok, text);
+    else
+        Q_EMIT app.processManager()->failed(text, QStringLiteral("code 2"));
 
+    if (logged.isEmpty())
+        QVERIFY(logLines(QStringLiteral("settings:")).isEmpty());
+    else
+        QCOMPARE(logLines(logged).size(), 1);
     if (toast.isEmpty()) {
         QCOMPARE(messages.size(), 0);
-        QVERIFY(logLines(QStringLiteral("settings:")).isEmpty());
         return;
     }
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), toast);
     QCOMPARE(messages.first().at(1).toString(), kind);
-    QCOMPARE(logLines(logged).size(), 1);
 }
 
 void TestGameLifetime::chooseGameIsRefusedWhileTheGameRuns()

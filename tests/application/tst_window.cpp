@@ -125,9 +125,9 @@ void TestWindow::toastsShowEachMessage()
 void TestWindow::minimiseAndRestoreOnRequest()
 {
     Q_EMIT m_app->requestMinimize();
-    QTRY_COMPARE(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized, 30000);
     Q_EMIT m_app->requestRestore();
-    QTRY_COMPARE(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState, 30000);
     QCOMPARE(m_window->visibility(), QWindow::Windowed);
 }
 

@@ -177,6 +177,31 @@ Status removeLink(const fs::path &path)
     return lastFailure();
 }
 
+namespace {
+
+// SetFileAttributesW follows a symbolic link and would change the file it points to, which may
+// lie anywhere; a link's own attributes are set through a handle on the link itself.
+void setOwnAttributes(const fs::path &path, DWORD attributes)
+{
+    if (!isReparsePoint(attributesOf(path))) {
+        SetFileAttributesW(path.c_str(), attributes);
+        return;
+    }
+    const HANDLE handle = CreateFileW(
+        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    FILE_BASIC_INFO info = {}; // times of zero stay as they are
+    info.FileAttributes = attributes & ~DWORD(FILE_ATTRIBUTE_REPARSE_POINT);
+    if (info.FileAttributes == 0)
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+    CloseHandle(handle);
+}
+
+} // namespace
+
 Status deleteFile(const fs::path &path)
 {
     const DWORD attributes = attributesOf(path);
@@ -184,12 +209,12 @@ Status deleteFile(const fs::path &path)
     const bool clearAttributes =
         attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (clearAttributes)
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); // read-only files go as well
+        setOwnAttributes(path, FILE_ATTRIBUTE_NORMAL); // read-only files go as well
     if (DeleteFileW(path.c_str()))
         return {};
     const Status status = lastFailure();
     if (clearAttributes)
-        SetFileAttributesW(path.c_str(), attributes); // a file that stays keeps what it had
+        setOwnAttributes(path, attributes); // a file that stays keeps what it had
     return status;
 }
 
@@ -251,12 +276,13 @@ bool showInFileManager(const fs::path &path)
     if (!path.is_absolute() || attributes == INVALID_FILE_ATTRIBUTES)
         return false;
     const fs::path native = path.lexically_normal().make_preferred();
+    // ShellExecuteW may hand the folder to a shell extension, which needs COM as well.
+    ComScope com;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         const auto result = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
     }
-    ComScope com;
     PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str());
     if (!item)
         return false;

@@ -204,6 +204,27 @@ TEST_CASE("files and empty folders are deleted")
     CHECK_FALSE(fs::exists(temp.path("full") / "inner"));
 }
 
+TEST_CASE("deleting a link to a read-only file leaves that file as it was")
+{
+    TempTree temp;
+    fs::create_directory(temp.path("outside"));
+    const fs::path precious = temp.path("outside") / "precious";
+    writeText(precious, "keep");
+    fs::permissions(precious, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (!makeSymlink(precious, temp.path("link"), false)) {
+        MESSAGE("this system cannot create symbolic links here");
+        fs::permissions(precious, fs::perms::owner_write, fs::perm_options::add);
+        return;
+    }
+
+    REQUIRE(deleteFile(temp.path("link")));
+    CHECK_FALSE(fs::exists(fs::symlink_status(temp.path("link"))));
+    CHECK(readText(precious) == "keep");
+    CHECK((fs::status(precious).permissions() & fs::perms::owner_write) == fs::perms::none);
+    fs::permissions(precious, fs::perms::owner_write, fs::perm_options::add); // so the folder can go
+}
+
 TEST_CASE("the file manager is not asked about a missing or relative path")
 {
     TempTree temp;

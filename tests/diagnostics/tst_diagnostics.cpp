@@ -4,6 +4,7 @@
 #include "editionbuilder.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
+#include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
 #include "sfobuilder.h"
@@ -721,14 +722,7 @@ void TestDiagnostics::notifySignals()
         manager.gameRunning = true;
     }
 
-    const QMetaObject *meta = manager.metaObject();
-    auto readProperties = [&] {
-        QVariantMap values;
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-            values.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(&manager));
-        return values;
-    };
-    const QVariantMap before = readProperties();
+    const QVariantMap before = ownPropertyValues(manager);
     QSignalSpy changedSpy(&manager, &DiagnosticsManager::changed);
     QSignalSpy loadingSpy(&manager, &DiagnosticsManager::loadingChanged);
     QSignalSpy cacheSpy(&manager, &DiagnosticsManager::cacheChanged);
@@ -757,19 +751,14 @@ void TestDiagnostics::notifySignals()
     QCOMPARE(changedSpy.size(), changed);
     QCOMPARE(loadingSpy.size(), loadingChanged);
     QCOMPARE(cacheSpy.size(), cacheChanged);
-    const QVariantMap after = readProperties();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        const QString name = QString::fromLatin1(property.name());
-        if (before.value(name) == after.value(name))
-            continue;
-        QVERIFY2(property.hasNotifySignal(), qPrintable(name));
-        const QByteArray signal = property.notifySignal().name();
-        const int emitted = signal == "changed"          ? changedSpy.size()
-                            : signal == "loadingChanged" ? loadingSpy.size()
-                                                         : cacheSpy.size();
-        QVERIFY2(emitted > 0, qPrintable(name + QStringLiteral(" changed without ") + signal));
+    QSet<QByteArray> emitted;
+    for (const auto &[signal, spy] :
+         {std::pair{"changed", &changedSpy}, std::pair{"loadingChanged", &loadingSpy},
+          std::pair{"cacheChanged", &cacheSpy}}) {
+        if (!spy->isEmpty())
+            emitted.insert(signal);
     }
+    QCOMPARE(changedWithoutNotify(manager, before, ownPropertyValues(manager), emitted), QStringList());
 }
 
 // ---- Shader cache ----------------------------------------------------------------------------

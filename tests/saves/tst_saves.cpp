@@ -2,6 +2,7 @@
 // put every byte back or leave the tree exactly as it was.
 
 #include "editionbuilder.h"
+#include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 
@@ -96,6 +97,15 @@ bool anyNameContains(const QString &root, const QString &part)
     return false;
 }
 
+// Keeps the manager's backups and restores waiting in its clock until the gate is released.
+void holdInClock(SaveManager &manager, QSemaphore &gate)
+{
+    manager.setClock([&gate] {
+        gate.acquire();
+        return fixedNow;
+    });
+}
+
 // A move that fails on the listed call numbers (1-based) and moves for real otherwise.
 struct ScriptedMove
 {
@@ -131,6 +141,9 @@ private Q_SLOTS:
     void onlyTheLatestRefreshApplies();
     void mapsAndPropertiesFollowTheLanguage();
     void setLockedAlwaysNotifies();
+    void propertiesNotifyOncePerChange_data();
+    void propertiesNotifyOncePerChange();
+    void destroyedWhileABackupRuns();
 
     void backupWithoutSavesFolderFails();
     void backupsInTheSameSecondGetDistinctNames();
@@ -433,6 +446,114 @@ void SavesTest::setLockedAlwaysNotifies()
     QVERIFY(!manager.locked());
 }
 
+void SavesTest::propertiesNotifyOncePerChange_data()
+{
+    // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked".
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QStringList>("busyNotifies");
+    QTest::addColumn<int>("finished");
+
+    QTest::newRow("another game") << "setGame other" << 1 << QStringList() << 0;
+    QTest::newRow("the same game again empties the lists") << "setGame same" << 1 << QStringList() << 0;
+    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << 0;
+    // A listing never waits for another; the interface is told again although busy stays set.
+    QTest::newRow("refresh asked while one runs") << "refresh again" << 0 << QStringList{"busy/open"} << 0;
+    QTest::newRow("refresh applied") << "refresh settled" << 1 << QStringList{"busy/open", "idle/open"} << 0;
+    QTest::newRow("refresh without a saves folder") << "refresh no folder" << 0 << QStringList() << 0;
+    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << 0;
+    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << 0;
+    QTest::newRow("backup, then its refresh")
+        << "backup" << 1 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << 1;
+    QTest::newRow("backup while a listing runs") << "backup while busy" << 0 << QStringList() << 0;
+    QTest::newRow("restore while the game runs") << "restore locked" << 0 << QStringList() << 1;
+}
+
+// Counts each notify signal over one operation, and checks that no property the interface reads
+// changes its value without its notify signal.
+void SavesTest::propertiesNotifyOncePerChange()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, changed);
+    QFETCH(QStringList, busyNotifies);
+    QFETCH(int, finished);
+
+    buildSaves();
+    const QString otherUserData = m_dir->path() + QStringLiteral("/other");
+    auto manager = makeManager();
+    if (operation == QLatin1String("setGame same")) {
+        QSignalSpy listed(manager.get(), &SaveManager::changed);
+        manager->refresh();
+        QVERIFY(listed.wait());
+    } else if (operation == QLatin1String("refresh again") ||
+               operation == QLatin1String("backup while busy")) {
+        manager->refresh();
+    } else if (operation == QLatin1String("refresh no folder")) {
+        manager->setGame(&m_profile, QString());
+    } else if (operation == QLatin1String("lock again") || operation == QLatin1String("restore locked")) {
+        manager->setLocked(true);
+    }
+
+    const QVariantMap before = ownPropertyValues(*manager);
+    QSignalSpy changedSpy(manager.get(), &SaveManager::changed);
+    QSignalSpy finishedSpy(manager.get(), &SaveManager::operationFinished);
+    QStringList busySeen;
+    connect(manager.get(), &SaveManager::busyChanged, this, [&] {
+        busySeen.append(QStringLiteral("%1/%2").arg(QLatin1String(manager->busy() ? "busy" : "idle"),
+                                                    QLatin1String(manager->locked() ? "locked" : "open")));
+    });
+
+    if (operation == QLatin1String("setGame other")) {
+        manager->setGame(&m_profile, otherUserData);
+    } else if (operation == QLatin1String("setGame same")) {
+        manager->setGame(&m_profile, m_userData);
+    } else if (operation.startsWith(QLatin1String("refresh"))) {
+        manager->refresh();
+        if (operation == QLatin1String("refresh settled"))
+            QTRY_VERIFY(!manager->busy());
+    } else if (operation.startsWith(QLatin1String("lock"))) {
+        manager->setLocked(true);
+    } else if (operation == QLatin1String("backup")) {
+        manager->backupNow();
+        QVERIFY(finishedSpy.wait());
+        QTRY_VERIFY(!manager->busy());
+    } else if (operation == QLatin1String("backup while busy")) {
+        manager->backupNow();
+    } else if (operation == QLatin1String("restore locked")) {
+        manager->restore(backupsRoot() + QStringLiteral("/20250101_120000"));
+    } else {
+        QFAIL(qPrintable(operation));
+    }
+    QCOMPARE(changedSpy.size(), changed);
+    QCOMPARE(busySeen, busyNotifies);
+    QCOMPARE(finishedSpy.size(), finished);
+    QSet<QByteArray> emitted;
+    if (!changedSpy.isEmpty())
+        emitted.insert("changed");
+    if (!busySeen.isEmpty())
+        emitted.insert("busyChanged");
+    QCOMPARE(changedWithoutNotify(*manager, before, ownPropertyValues(*manager), emitted), QStringList());
+}
+
+// The task works on its own copies: it finishes after the manager is gone, and nothing reports.
+void SavesTest::destroyedWhileABackupRuns()
+{
+    buildSaves();
+    auto manager = makeManager();
+    QSemaphore clockReleased;
+    holdInClock(*manager, clockReleased);
+    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    manager->backupNow();
+    manager->refresh();
+    manager.reset();
+    releaseClock.dismiss();
+    clockReleased.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20);
+    const QString backup = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
+    QCOMPARE(treeHash(backup), treeHash(home()));
+}
+
 void SavesTest::backupWithoutSavesFolderFails()
 {
     auto manager = makeManager();
@@ -473,10 +594,7 @@ void SavesTest::runningOperationBlocksAnotherUntilItEnds()
     buildSaves();
     auto manager = makeManager();
     QSemaphore clockReleased;
-    manager->setClock([&clockReleased] {
-        clockReleased.acquire();
-        return fixedNow;
-    });
+    holdInClock(*manager, clockReleased);
     auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     QSignalSpy changed(manager.get(), &SaveManager::changed);

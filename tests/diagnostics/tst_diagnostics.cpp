@@ -225,6 +225,7 @@ private Q_SLOTS:
     void refreshAskedWhileRunningRunsAfter();
     void gameChangeDuringRefreshShowsNoStaleFigures();
     void measurementOfAnotherGameIsDropped();
+    void destroyedWhileTasksRun();
     void notifySignals_data();
     void notifySignals();
 
@@ -654,6 +655,24 @@ void TestDiagnostics::measurementOfAnotherGameIsDropped()
     QVERIFY(manager.isCacheKnown());
     QCOMPARE(manager.cacheGenerations(), 1);
     QCOMPARE(manager.cacheBytes(), qlonglong(1));
+}
+
+// The tasks work on copies: they finish after the manager and the game record are gone, and
+// nothing is applied.
+void TestDiagnostics::destroyedWhileTasksRun()
+{
+    QTemporaryDir dir;
+    DetectionCandidate chosen = makeCandidate(dir.path(), Fixture::Complete);
+    QVERIFY(writeFile(QDir(chosen.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")), "x"));
+    auto manager = std::make_unique<DiagnosticsManager>();
+    manager->setContext(&chosen, nullptr);
+    manager->refresh();
+    manager->refreshCache();
+    manager.reset();
+    chosen = DetectionCandidate();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 void TestDiagnostics::notifySignals_data()

@@ -165,6 +165,7 @@ private Q_SLOTS:
 
 private:
     void buildSaves();
+    QString buildOneSlotBackup();
     QString home() const { return m_userData + QStringLiteral("/home"); }
     QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
     std::unique_ptr<SaveManager> makeManager();
@@ -220,6 +221,15 @@ void SavesTest::buildSaves()
               QStringLiteral("Other"), false, "other");
     writeSlot(slotPath(home(), QStringLiteral("2000"), titleId, QStringLiteral("SAVE0")),
               QStringLiteral("Second"), false, "second user");
+}
+
+// A backup "b" holding one slot of user 1000; returns its folder.
+QString SavesTest::buildOneSlotBackup()
+{
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "s");
+    return backup;
 }
 
 void SavesTest::listSavesReadsUsersTitlesAndSlots()
@@ -655,9 +665,7 @@ void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
 
 void SavesTest::restoreWithoutLiveSavesMakesNoSafetyCopy()
 {
-    const QString backup = backupsRoot() + QStringLiteral("/b");
-    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
-              false, "s");
+    const QString backup = buildOneSlotBackup();
 
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
@@ -727,9 +735,7 @@ void SavesTest::restoreRefusalsTouchNothing()
 void SavesTest::restoreRefusedWhileGameRuns()
 {
     buildSaves();
-    const QString backup = backupsRoot() + QStringLiteral("/b");
-    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
-              false, "s");
+    const QString backup = buildOneSlotBackup();
     const auto before = treeHash(m_userData);
 
     auto manager = makeManager();
@@ -791,9 +797,7 @@ void SavesTest::failedMoveAsideLeavesLiveSaves()
     QFETCH(QString, userDataName);
     m_userData = m_dir->path() + QLatin1Char('/') + userDataName;
     buildSaves();
-    const QString backup = backupsRoot() + QStringLiteral("/b");
-    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
-              false, "s");
+    const QString backup = buildOneSlotBackup();
     const auto homeBefore = treeHash(home());
 
     RestoreReport report;
@@ -812,9 +816,7 @@ void SavesTest::failedMoveAsideLeavesLiveSaves()
 void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
 {
     buildSaves();
-    const QString backup = backupsRoot() + QStringLiteral("/b");
-    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
-              false, "s");
+    const QString backup = buildOneSlotBackup();
     const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
     const auto liveBefore = treeHash(live);
 
@@ -831,9 +833,7 @@ void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
 void SavesTest::failedMoveBackNamesWhereTheSavesAre()
 {
     buildSaves();
-    const QString backup = backupsRoot() + QStringLiteral("/b");
-    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
-              false, "s");
+    const QString backup = buildOneSlotBackup();
     const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
     const auto liveBefore = treeHash(live);
 
@@ -851,9 +851,7 @@ void SavesTest::failedMoveBackNamesWhereTheSavesAre()
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
 {
     buildSaves();
-    const QString backup = backupsRoot() + QStringLiteral("/b");
-    writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
-              false, "s");
+    const QString backup = buildOneSlotBackup();
     writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
               false, "s");
 

@@ -146,6 +146,9 @@ private:
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
     void handGameToManagers();
+    // From the launch request until the game has ended, settings and saves stay as the game
+    // and its pre-launch copy of the saves see them.
+    void lockManagersForTheGame(bool locked);
     void onGameStarted();
     void onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly);
     void onLaunchFailed(const QString &message, const QString &details);

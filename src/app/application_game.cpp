@@ -191,7 +191,8 @@ void Application::detect()
 
 void Application::redetect()
 {
-    if (m_processManager.gameRunning())
+    // From the launch request on, the managers work for the game being started.
+    if (m_processManager.busy())
         return;
     detect();
 }
@@ -201,9 +202,9 @@ void Application::chooseGame(const QString &profileId, const QString &root)
     const GameProfile *profile = findGameProfile(profileId);
     if (!profile)
         return;
-    // Replacing the game while it runs would record its end under the other game and re-point
-    // managers that are locked for it.
-    if (m_processManager.gameRunning())
+    // Replacing the game while it is started or runs would record its end under the other game
+    // and re-point managers that are locked for it.
+    if (m_processManager.busy())
         return;
     logInfo(QStringLiteral("the user chose %1 in %2").arg(profileId, native(root)));
     applyGame(evaluateCandidate(*m_profiles, *profile, QDir::fromNativeSeparators(root)));

@@ -23,6 +23,11 @@ void Application::play()
     if (state == QLatin1String("preparing") || state == QLatin1String("starting") ||
         m_processManager.gameRunning())
         return;
+    // The pre-launch copy reads the saves that a running backup or restore is changing.
+    if (m_saveManager.isChangingFiles()) {
+        logInfo(QStringLiteral("play: refused while a backup or restore runs"));
+        return;
+    }
 
     if (m_settingsManager.isDirty() && !m_settingsManager.save()) {
         Q_EMIT message(m_settingsManager.lastError(), QStringLiteral("error"));
@@ -42,16 +47,27 @@ void Application::play()
     logInfo(QStringLiteral("play: %1, profile %2")
                 .arg(QDir::toNativeSeparators(spec.exePath), m_settingsManager.launchProfile()));
     m_processManager.launch(spec);
+    if (m_processManager.busy())
+        lockManagersForTheGame(true);
+}
+
+void Application::lockManagersForTheGame(bool locked)
+{
+    const QString reason =
+        locked ? localized(QStringLiteral("The game is running: settings and saves are read-only until it is "
+                                          "closed."),
+                           QStringLiteral("Игра запущена: настройки и сохранения доступны только для "
+                                          "просмотра, пока она не закрыта."))
+               : QString();
+    if (m_settingsManager.isEditable() == locked)
+        m_settingsManager.setLocked(locked, reason);
+    if (m_saveManager.locked() != locked)
+        m_saveManager.setLocked(locked);
 }
 
 void Application::onGameStarted()
 {
-    m_settingsManager.setLocked(true,
-                                localized(QStringLiteral("The game is running: settings and saves are "
-                                                         "read-only until it is closed."),
-                                          QStringLiteral("Игра запущена: настройки и сохранения доступны "
-                                                         "только для просмотра, пока она не закрыта.")));
-    m_saveManager.setLocked(true);
+    lockManagersForTheGame(true);
     m_diagnosticsManager.gameRunning = true;
 
     logInfo(QStringLiteral("game process %1: %2")
@@ -78,8 +94,7 @@ void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEa
         m_preferences.setValue(lastKey(id, "failed"), crashedEarly);
     }
 
-    m_settingsManager.setLocked(false, QString());
-    m_saveManager.setLocked(false);
+    lockManagersForTheGame(false);
     m_diagnosticsManager.gameRunning = false;
 
     m_saveManager.refresh();
@@ -94,6 +109,7 @@ void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEa
 void Application::onLaunchFailed(const QString &message, const QString &details)
 {
     logError(QStringLiteral("launch failed: %1 (%2)").arg(message, details));
+    lockManagersForTheGame(false);
 }
 
 void Application::onGameWindowShown()

@@ -3,6 +3,8 @@
 #include "app/launcherlog.h"
 #include "game/detection.h"
 #include "game/fileutils.h"
+#include "game/platformqt.h"
+#include "platform/files.h"
 #include "settings/settingsmanager.h"
 
 #include <QClipboard>
@@ -191,19 +193,18 @@ QString DiagnosticsManager::cacheSize() const
 QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder) const
 {
     QDir().mkpath(cacheFolder);
-    QFile request(QDir(cacheFolder).filePath(QLatin1String(shaderClearRequestName)));
-    const QByteArray text(shaderClearRequestText);
-    // A request cut short would be a request the game never sees: the write and the close must
-    // both succeed before the user is told so.
-    bool written = request.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                   request.write(text) == text.size() && request.flush();
-    if (request.isOpen()) {
-        request.close();
-        written = written && request.error() == QFileDevice::NoError;
-    }
-    if (!written)
+    const QString path = QDir(cacheFolder).filePath(QLatin1String(shaderClearRequestName));
+    // The cache folder belongs to the game: a link or a FIFO planted at the request's name is
+    // refused rather than written through or waited on. A request cut short would be one the
+    // game never sees, so the write counts only once it is whole and on the disk.
+    Platform::OutputFile request;
+    Platform::Status status = request.create(toNativePath(path));
+    if (status)
+        status = request.writeAllAndFlush(shaderClearRequestText);
+    request.close();
+    if (!status)
         return localized("Не удалось записать запрос очистки: %1", "Could not write the clear request: %1")
-            .arg(request.errorString());
+            .arg(fromUtf8(status.errorText));
     return localized("Игра запущена — кэш будет очищен при её следующем запуске.",
                      "The game is running: the cache is cleared at its next start.");
 }

@@ -47,6 +47,13 @@ bool isLinkEntry(const QFileInfo &entry)
     return entry.isSymbolicLink() || entry.isJunction();
 }
 
+// "step: message (code) path" into error; false, for the caller to return.
+bool failedAt(QString *error, const char *step, const Platform::Status &status, const QString &path)
+{
+    setError(error, describeFailure(QString::fromLatin1(step), status) + u' ' + native(path));
+    return false;
+}
+
 QString refusal(const QString &root, const QString &path)
 {
     return QStringLiteral("refused: %1 is not inside %2").arg(native(path), native(root));
@@ -65,20 +72,14 @@ bool removeTree(const QString &folder, QString *error)
             if (!removeTree(path, error))
                 return false;
         } else if (entry.isDir()) {
-            if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status) {
-                setError(error,
-                         describeFailure(QStringLiteral("removing a link"), status) + u' ' + native(path));
-                return false;
-            }
+            if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status)
+                return failedAt(error, "removing a link", status, path);
         } else if (const Platform::Status status = Platform::deleteFile(toNativePath(path)); !status) {
-            setError(error, describeFailure(QStringLiteral("deleting a file"), status) + u' ' + native(path));
-            return false;
+            return failedAt(error, "deleting a file", status, path);
         }
     }
-    if (const Platform::Status status = Platform::removeEmptyFolder(toNativePath(folder)); !status) {
-        setError(error, describeFailure(QStringLiteral("removing a folder"), status) + u' ' + native(folder));
-        return false;
-    }
+    if (const Platform::Status status = Platform::removeEmptyFolder(toNativePath(folder)); !status)
+        return failedAt(error, "removing a folder", status, folder);
     return true;
 }
 
@@ -152,11 +153,8 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
             QDir().mkpath(QFileInfo(target).absolutePath());
             const Platform::Status status =
                 Platform::copyFile(toNativePath(entry.absoluteFilePath()), toNativePath(target));
-            if (!status) {
-                setError(error, describeFailure(QStringLiteral("copying a file"), status) + u' ' +
-                                    native(entry.absoluteFilePath()));
-                return false;
-            }
+            if (!status)
+                return failedAt(error, "copying a file", status, entry.absoluteFilePath());
             if (copiedBytes)
                 *copiedBytes += entry.size();
         }
@@ -164,6 +162,92 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         // block the copy: it is left out.
     }
     return true;
+}
+
+QString uniquePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    for (int counter = 2;; ++counter) {
+        const QString candidate = path + QStringLiteral("_%1").arg(counter);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+namespace {
+
+// Creates a folder of its own, never one that another writer took a moment earlier.
+bool createUniqueFolder(const QString &wanted, QString *created, QString *error)
+{
+    for (;;) {
+        const QString candidate = uniquePath(wanted);
+        if (QDir().mkdir(candidate)) {
+            *created = candidate;
+            return true;
+        }
+        if (!QFileInfo::exists(candidate)) {
+            setError(error, QStringLiteral("cannot create %1").arg(native(candidate)));
+            return false;
+        }
+    }
+}
+
+Platform::Status writeMarker(const QString &folder)
+{
+    Platform::OutputFile marker;
+    Platform::Status status =
+        marker.create(toNativePath(QDir(folder).filePath(QLatin1String(incompleteBackupMarker))));
+    if (status)
+        status = marker.writeAllAndFlush({});
+    return status;
+}
+
+bool copyIntoMarkedFolder(const QString &from, const QString &folder, QString *error)
+{
+    const QString marker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
+    if (const Platform::Status status = writeMarker(folder); !status)
+        return failedAt(error, "creating the temporary file", status, marker);
+    if (!copyFolder(from, folder, error, nullptr))
+        return false;
+    if (const Platform::Status status = Platform::deleteFile(toNativePath(marker)); !status)
+        return failedAt(error, "deleting a file", status, marker);
+    return true;
+}
+
+} // namespace
+
+bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
+                 QString *error, const TreeRemoval &removal)
+{
+    if (!QFileInfo(from).isDir()) {
+        setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
+        return false;
+    }
+    QDir().mkpath(backupsRoot); // a failure shows as the next step's
+    QString folder;
+    if (!createUniqueFolder(QDir(backupsRoot).filePath(name), &folder, error))
+        return false;
+
+    QString copyError;
+    if (copyIntoMarkedFolder(from, folder, &copyError)) {
+        if (backupPath)
+            *backupPath = folder;
+        return true;
+    }
+    QString removalError;
+    const bool removed = removal ? removal(backupsRoot, folder, &removalError)
+                                 : removeInside(backupsRoot, folder, &removalError);
+    if (!removed)
+        copyError += QStringLiteral("; the incomplete copy could not be removed and stays in %1 (%2)")
+                         .arg(native(folder), removalError);
+    setError(error, copyError);
+    return false;
+}
+
+bool isCompleteBackup(const QString &folder)
+{
+    return !QFileInfo::exists(QDir(folder).filePath(QLatin1String(incompleteBackupMarker)));
 }
 
 bool isInsideFolder(const QString &root, const QString &path)

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace Launcher {
 
 // Totals of a folder tree; links and junctions are not counted.
@@ -25,6 +27,24 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 // Links are left out. Stops at the first failure. copiedBytes is added to, never reset.
 bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
                 qint64 *copiedBytes = nullptr);
+
+// path itself when nothing is there, else the earliest free of path_2, path_3, ...
+QString uniquePath(const QString &path);
+
+// The file inside a backup folder that says its copy has not completed.
+inline constexpr char incompleteBackupMarker[] = ".launcher-backup-incomplete";
+
+// How a copy cut short is removed again; removeInside, but for tests.
+using TreeRemoval = std::function<bool(const QString &root, const QString &path, QString *error)>;
+
+// Copies the tree below from into a new folder of backupsRoot named name (name_2, name_3, ...
+// when taken). The folder stays marked incomplete until the whole tree is in; a copy that fails
+// is removed, and when that fails too the error says where it stays.
+bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
+                 QString *error, const TreeRemoval &removal = {});
+
+// A backup folder that holds a whole copy (folders from before the marker existed count as whole).
+bool isCompleteBackup(const QString &folder);
 
 // Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
 // resolving links on the way to it; links met are removed, never followed. True when the path

@@ -27,6 +27,7 @@ std::vector<std::string> commandLineArguments(int argc, char **argv);
 // ---- Writing ---------------------------------------------------------------------------------
 
 // A file opened for writing only: created, or truncated when it exists; not shared while open.
+// Never opens through a link at the path, nor anything but a regular file, and never blocks.
 class OutputFile
 {
 public:

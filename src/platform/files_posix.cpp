@@ -32,13 +32,6 @@ int openRetrying(const char *path, int flags, mode_t mode = 0)
     return fd;
 }
 
-void closeKeepingErrno(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-}
-
 Status writeAll(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
@@ -54,6 +47,48 @@ Status writeAll(int fd, const char *data, std::size_t size)
         size -= std::size_t(written);
     }
     return {};
+}
+
+// Opens path only when it is a regular file, never waiting on a FIFO or a device; the caller's
+// flags decide the rest (O_NOFOLLOW and O_CREAT among them). Truncating is left to the caller,
+// since O_TRUNC would act before the check. Returns the descriptor, or -1 with status filled.
+int openRegularFile(const char *path, int flags, mode_t mode, struct stat *info, Status *status)
+{
+    const int fd = openRetrying(path, flags | O_NONBLOCK, mode);
+    if (fd < 0) {
+        *status = lastFailure();
+        return -1;
+    }
+    if (::fstat(fd, info) != 0) {
+        *status = lastFailure();
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info->st_mode)) {
+        ::close(fd);
+        *status = failure(S_ISDIR(info->st_mode) ? EISDIR : EINVAL);
+        return -1;
+    }
+    // Back to blocking reads and writes, which a regular file never waits on anyway.
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        *status = lastFailure();
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens a regular file for writing, emptied, never through a link planted at the path.
+int openOutputFile(const char *path, mode_t mode, Status *status)
+{
+    struct stat info = {};
+    const int fd = openRegularFile(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode, &info, status);
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        *status = lastFailure();
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Makes a rename in folder durable; best effort, since the rename itself has already happened.
@@ -107,9 +142,10 @@ OutputFile::~OutputFile()
 Status OutputFile::create(const fs::path &path)
 {
     close();
-    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    Status status;
+    const int fd = openOutputFile(path.c_str(), 0666, &status);
     if (fd < 0)
-        return lastFailure();
+        return status;
     m_handle = fd;
     return {};
 }
@@ -176,27 +212,15 @@ Status moveFolder(const fs::path &from, const fs::path &to)
 
 Status copyFile(const fs::path &from, const fs::path &to)
 {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    const int in = openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return lastFailure();
+    Status opening;
     struct stat source = {};
-    if (::fstat(in, &source) != 0) {
-        const Status status = lastFailure();
-        ::close(in);
-        return status;
-    }
-    if (!S_ISREG(source.st_mode)) {
-        ::close(in);
-        return failure(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
-    }
-
-    // O_NOFOLLOW: a link planted at the target must not redirect the write elsewhere.
-    const int out = openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                                 source.st_mode & 0777);
+    const int in = openRegularFile(from.c_str(), O_RDONLY | O_CLOEXEC, 0, &source, &opening);
+    if (in < 0)
+        return opening;
+    const int out = openOutputFile(to.c_str(), source.st_mode & 0777, &opening);
     if (out < 0) {
-        closeKeepingErrno(in);
-        return lastFailure();
+        ::close(in);
+        return opening;
     }
 
     Status status;

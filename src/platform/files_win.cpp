@@ -76,6 +76,10 @@ OutputFile::~OutputFile()
 Status OutputFile::create(const fs::path &path)
 {
     close();
+    // CREATE_ALWAYS opens a file through a link planted at the path and would truncate and
+    // write wherever it points.
+    if (isReparsePoint(attributesOf(path)))
+        return failure(ERROR_CANT_ACCESS_FILE);
     const HANDLE handle =
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

@@ -50,6 +50,8 @@ public:
     QString backupsRoot() const;
     QString totalSize() const;
     bool locked() const { return m_locked; }
+    // A backup or restore is writing into the saves' folders (a listing only reads them).
+    bool isChangingFiles() const { return m_operationRunning; }
 
     // The chosen game; empties the lists until the next refresh.
     void setGame(const GameProfile *profile, const QString &userDataDir);

@@ -93,7 +93,7 @@ bool isBackupOf(const QString &userDataDir, const QString &backupPath)
 {
     const QString root = QDir::cleanPath(QFileInfo(backupsRootOf(userDataDir)).absoluteFilePath());
     const QString path = QDir::cleanPath(QFileInfo(backupPath).absoluteFilePath());
-    return isInsideFolder(root, path) && path.compare(root, pathCase) != 0;
+    return isInsideFolder(root, path) && path.compare(root, pathCase) != 0 && isCompleteBackup(path);
 }
 
 void removeQuietly(const QString &root, const QString &path)
@@ -167,7 +167,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 {
     QList<BackupEntry> entries;
     for (const QFileInfo &folder : subfolders(backupsRootOf(userDataDir), QDir::Unsorted)) {
-        if (isReparsePoint(folder.absoluteFilePath()))
+        if (isReparsePoint(folder.absoluteFilePath()) || !isCompleteBackup(folder.absoluteFilePath()))
             continue;
         BackupEntry entry;
         entry.name = folder.fileName();
@@ -207,17 +207,6 @@ qint64 backupTimeFromName(const QString &name, qint64 fallbackMs)
     return time.isValid() ? time.toMSecsSinceEpoch() : fallbackMs;
 }
 
-QString uniquePath(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return path;
-    for (int counter = 2;; ++counter) {
-        const QString candidate = path + QStringLiteral("_%1").arg(counter);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
                   const QDateTime &now)
 {
@@ -227,18 +216,8 @@ bool createBackup(const QString &userDataDir, const QString &suffix, QString *ba
             *error = QStringLiteral("no saves: %1").arg(QDir::toNativeSeparators(home));
         return false;
     }
-    const QString destination = uniquePath(QDir(userDataDir)
-                                               .filePath(QStringLiteral("savedata_backups/") +
-                                                         now.toString(QLatin1String(stampFormat)) + suffix));
-    QString copyError;
-    if (!copyFolder(home, destination, &copyError, nullptr)) {
-        if (error)
-            *error = copyError;
-        return false;
-    }
-    if (backupPath)
-        *backupPath = destination;
-    return true;
+    return writeBackup(home, backupsRootOf(userDataDir), now.toString(QLatin1String(stampFormat)) + suffix,
+                       backupPath, error);
 }
 
 Platform::Status moveFolderThrough(const QString &from, const QString &to)

@@ -49,10 +49,8 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 // else fallbackMs.
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
 
-// path itself when nothing is there, else the earliest free of path_2, path_3, ...
-QString uniquePath(const QString &path);
-
-// Copies userDataDir/home into a new folder of savedata_backups named by now and suffix.
+// Copies userDataDir/home into a new folder of savedata_backups named by now and suffix; a copy
+// that fails is removed (or, when it cannot be, named in the error and never listed).
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
                   const QDateTime &now = QDateTime::currentDateTime());
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,7 +70,9 @@ private Q_SLOTS:
     void handlersRecordTheRun();
     void managerResultsBecomeToasts_data();
     void managerResultsBecomeToasts();
-    void chooseGameIsRefusedWhileTheGameRuns();
+    void gameAndSavesStayFromTheLaunchRequest_data();
+    void gameAndSavesStayFromTheLaunchRequest();
+    void playIsRefusedWhileABackupRuns();
     void playLaunchesTheGameAndComesBack();
     void runningGameIsAdoptedOutsideScreenshotMode_data();
     void runningGameIsAdoptedOutsideScreenshotMode();
@@ -294,26 +298,96 @@ void TestGameLifetime::managerResultsBecomeToasts()
     QCOMPARE(messages.first().at(1).toString(), kind);
 }
 
-void TestGameLifetime::chooseGameIsRefusedWhileTheGameRuns()
+void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest_data()
 {
+    QTest::addColumn<bool>("gameStarts");
+    QTest::newRow("the game runs and ends") << true;
+    QTest::newRow("the preparation fails") << false;
+}
+
+// From the moment Play is pressed ("preparing", while the saves are copied) until the game has
+// ended, the game cannot be replaced and the settings and saves cannot change; a launch that
+// fails before the game starts gives them back at once.
+void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
+{
+    QFETCH(bool, gameStarts);
     const QString cindral = makeEdition(QStringLiteral("Cindral"), true);
     const QString nocturn = makeEdition(QStringLiteral("Nocturn"), false);
+    if (!gameStarts)
+        QVERIFY(QFile::remove(cindral + QStringLiteral("/eboot.bin")));
+    QVERIFY(TestSupport::writeFile(cindral + QStringLiteral("/userdata/home/1000/savedata/ZKVA40021/S/data"),
+                                   "save"));
     const ScopedEnv exitAfter("FAKEGAME_EXIT_AFTER_MS", "3000");
     const auto app = makeApp(QStringLiteral("cindral"), cindral);
     app->setMinimizeOnLaunch(false);
+    SaveManager *saves = app->saveManager();
+    QTRY_VERIFY(!saves->busy());
     QSignalSpy finished(app->processManager(), &ProcessManager::finished);
+    QSignalSpy failed(app->processManager(), &ProcessManager::failed);
     QSignalSpy started(app->processManager(), &ProcessManager::started);
+    QSignalSpy savesFinished(saves, &SaveManager::operationFinished);
+
+    const auto verifyHeld = [&] {
+        app->chooseGame(QStringLiteral("nocturn"), nocturn);
+        app->redetect();
+        QCOMPARE(app->profileId(), QStringLiteral("cindral"));
+        QCOMPARE(app->gameRoot(), QDir::toNativeSeparators(cindral));
+        QVERIFY(!app->settingsManager()->isEditable());
+        QCOMPARE(app->settingsManager()->lockReason(),
+                 QStringLiteral("The game is running: settings and saves are read-only until it is closed."));
+        QVERIFY(saves->locked());
+        savesFinished.clear();
+        saves->restore(saves->backupsRoot() + QStringLiteral("/any"));
+        QCOMPARE(savesFinished.size(), 1);
+        QCOMPARE(savesFinished.first().at(1).toString(),
+                 QStringLiteral("Close the game before restoring saves."));
+    };
+
     app->play();
-    QVERIFY(started.wait(30000));
-
-    app->chooseGame(QStringLiteral("nocturn"), nocturn);
-    app->redetect();
-    QCOMPARE(app->profileId(), QStringLiteral("cindral"));
-    QCOMPARE(app->gameRoot(), QDir::toNativeSeparators(cindral));
-
-    QVERIFY(finished.wait(30000));
+    QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
+    verifyHeld();
+    if (gameStarts) {
+        QVERIFY(started.wait(30000));
+        verifyHeld();
+        QVERIFY(finished.wait(30000));
+    } else {
+        QVERIFY(failed.wait(30000));
+    }
+    QVERIFY(app->settingsManager()->isEditable());
+    QVERIFY(!saves->locked());
     app->chooseGame(QStringLiteral("nocturn"), nocturn);
     QCOMPARE(app->profileId(), QStringLiteral("nocturn"));
+}
+
+// The pre-launch copy would read saves that a backup or restore is changing.
+void TestGameLifetime::playIsRefusedWhileABackupRuns()
+{
+    const QString cindral = makeEdition(QStringLiteral("Cindral"), false);
+    QVERIFY(TestSupport::writeFile(cindral + QStringLiteral("/userdata/home/1000/savedata/ZKVA40021/S/data"),
+                                   "save"));
+    const auto app = makeApp(QStringLiteral("cindral"), cindral);
+    SaveManager *saves = app->saveManager();
+    QSemaphore clockReleased;
+    saves->setClock([&clockReleased] {
+        clockReleased.acquire();
+        return QDateTime::currentDateTime();
+    });
+    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    QSignalSpy savesFinished(saves, &SaveManager::operationFinished);
+    QTRY_VERIFY(!saves->busy()); // the listing that choosing the game started
+    saves->backupNow();
+    QVERIFY(saves->isChangingFiles());
+
+    app->play();
+    QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QCOMPARE(logLines(QStringLiteral("play: refused while a backup or restore runs")).size(), 1);
+    releaseClock.dismiss();
+    clockReleased.release();
+    QVERIFY(savesFinished.wait());
+    app->play();
+    QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
+    QSignalSpy failed(app->processManager(), &ProcessManager::failed);
+    QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
 }
 
 void TestGameLifetime::playLaunchesTheGameAndComesBack()

@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -941,20 +942,30 @@ void TestDiagnostics::clearRequestWhileRunning()
 
 void TestDiagnostics::clearRequestFailures_data()
 {
-    QTest::addColumn<bool>("requestIsFolder");
-    QTest::newRow("request path is a folder") << true;
-    QTest::newRow("the write cannot complete") << false;
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("request path is a folder") << QStringLiteral("folder");
+    QTest::newRow("a link to a device that cannot take the write") << QStringLiteral("device link");
+    QTest::newRow("a link to a file outside the cache") << QStringLiteral("file link");
+    QTest::newRow("a FIFO without a reader") << QStringLiteral("fifo");
 }
 
+// Whatever sits at the request's name, the request is refused with the system's reason, nothing
+// outside the cache is written and nothing waits.
 void TestDiagnostics::clearRequestFailures()
 {
-    QFETCH(bool, requestIsFolder);
+    QFETCH(QString, planted);
     QTemporaryDir dir;
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
     const QString request = QDir(game.shaderCacheDir).filePath(QStringLiteral("clear_shaders.request"));
+    const QString outside = dir.filePath(QStringLiteral("precious.txt"));
+    QVERIFY(writeFile(outside, "keep"));
     QVERIFY(QDir().mkpath(game.shaderCacheDir));
-    if (requestIsFolder)
+    if (planted == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(request));
+    else if (planted == QLatin1String("file link"))
+        QVERIFY(QFile::link(outside, request));
+    else if (planted == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(request).constData(), 0600), 0);
     else if (!QFile::link(QStringLiteral("/dev/full"), request))
         QSKIP("no /dev/full here");
 
@@ -967,6 +978,7 @@ void TestDiagnostics::clearRequestFailures()
     QVERIFY2(message.size() > 35, qPrintable(message));
     manager.setRussian(true);
     QVERIFY(manager.clearShaderCache().startsWith(QStringLiteral("Не удалось записать запрос очистки: ")));
+    QCOMPARE(fileBytes(outside), QByteArray("keep"));
 }
 
 void TestDiagnostics::noGame()

@@ -131,8 +131,9 @@ void TestFiles::atomicWriteReportsFailedStep_data()
     QTest::newRow("folder at the target")
         << QStringLiteral("settings.toml") << QStringLiteral("replacing the file");
 #ifdef Q_OS_LINUX
-    // The temporary name leads to a device that refuses every write.
-    QTest::newRow("write fails") << QStringLiteral("full") << QStringLiteral("writing the temporary file");
+    // The temporary name leads to a device that refuses every write: the link is never opened.
+    QTest::newRow("link at the temporary path")
+        << QStringLiteral("full") << QStringLiteral("creating the temporary file");
 #endif
     QTest::newRow("file where the parent folder belongs")
         << QStringLiteral("parent") << QStringLiteral("creating the temporary file");
@@ -155,7 +156,6 @@ void TestFiles::atomicWriteReportsFailedStep()
         QVERIFY(!writeFileAtomically(target, "new content", &error));
         verifyStepError(error, step);
         QCOMPARE(readFile(target), QByteArray("previous"));
-        QVERIFY(!QFileInfo(target + QStringLiteral(".tmp")).isSymLink());
         QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
         return;

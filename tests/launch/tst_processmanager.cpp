@@ -15,6 +15,19 @@ using namespace Launcher;
 
 namespace {
 
+// The details line as it read at each start: a game that ends at once replaces it before a
+// polling wait gets to look.
+struct DetailsAtStart
+{
+    QStringList seen;
+
+    explicit DetailsAtStart(ProcessManager &manager)
+    {
+        QObject::connect(&manager, &ProcessManager::started, &manager,
+                         [this, &manager] { seen.append(manager.details()); });
+    }
+};
+
 bool hasVisibleWindow(quint32 pid)
 {
     for (const Platform::WindowInfo &window : Platform::listTopLevelWindows())
@@ -537,10 +550,12 @@ void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts()
     ProcessManager manager;
     manager.setRussian(false);
     QSignalSpy started(&manager, &ProcessManager::started);
+    const DetailsAtStart details(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
-    QVERIFY2(manager.details().startsWith("The saves were not copied: "), qPrintable(manager.details()));
+    QVERIFY2(details.seen.value(0).startsWith("The saves were not copied: "),
+             qPrintable(details.seen.value(0)));
     // Nothing half-made is left to be restored later as if it were a whole backup.
     if (breakage == "deep save")
         QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -838,6 +853,7 @@ void TestProcessManager::textsInBothLanguages()
     QSignalSpy started(&manager, &ProcessManager::started);
     QSignalSpy shown(&manager, &ProcessManager::windowShown);
     QSignalSpy finished(&manager, &ProcessManager::finished);
+    const DetailsAtStart details(manager);
 
     // A start with its copy, up to the window: the copy's note stays under the running text.
     manager.launch(game.spec());
@@ -864,7 +880,7 @@ void TestProcessManager::textsInBothLanguages()
         game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", "7"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
     QTRY_COMPARE(started.count(), 2);
     stopLater(manager.pid());
-    QVERIFY2(manager.details().startsWith(copyFailed), qPrintable(manager.details()));
+    QVERIFY2(details.seen.value(1).startsWith(copyFailed), qPrintable(details.seen.value(1)));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
     QCOMPARE(manager.message(), startFailed);
     QCOMPARE(manager.details(), endedEarly);

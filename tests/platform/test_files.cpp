@@ -83,6 +83,27 @@ TEST_CASE("an output file is created, truncated and written whole")
     checkFailed(blocked.writeAllAndFlush("x"));
 }
 
+TEST_CASE("an output file is never opened through a link nor on anything but a file")
+{
+    TempTree temp;
+    fs::create_directory(temp.path("outside"));
+    writeText(temp.path("outside") / "precious", "keep");
+    if (!makeSymlink(temp.path("outside") / "precious", temp.path("planted"), false)) {
+        MESSAGE("this system cannot create symbolic links here");
+        return;
+    }
+    OutputFile file;
+    checkFailed(file.create(temp.path("planted")));
+    CHECK_FALSE(file.isOpen());
+    CHECK(readText(temp.path("outside") / "precious") == "keep");
+#ifndef _WIN32
+    // A FIFO without a reader would hold a blocking open for ever.
+    REQUIRE(::mkfifo(temp.path("fifo").c_str(), 0600) == 0);
+    checkFailed(file.create(temp.path("fifo")));
+    CHECK_FALSE(file.isOpen());
+#endif
+}
+
 TEST_CASE("replacing a file keeps the old content as the backup")
 {
     TempTree temp;

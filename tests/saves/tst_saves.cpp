@@ -6,6 +6,7 @@
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 
+#include "game/fileutils.h"
 #include "game/gameprofile.h"
 #include "platform/status.h"
 #include "saves/savemanager.h"
@@ -97,6 +98,17 @@ bool anyNameContains(const QString &root, const QString &part)
     return false;
 }
 
+// A folder chain below under whose path reaches totalLength characters, with one file at its
+// end: a copy of it to a longer path breaks half-way on Linux's path length limit.
+void addTreeTooDeepToCopy(const QString &under, qsizetype totalLength)
+{
+    QString deep = under;
+    while (deep.size() < totalLength)
+        deep += QLatin1Char('/') + QString(qMin<qsizetype>(200, totalLength - deep.size()), QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(writeFile(deep + QStringLiteral("/x"), "deep"));
+}
+
 // Keeps the manager's backups and restores waiting in its clock until the gate is released.
 void holdInClock(SaveManager &manager, QSemaphore &gate)
 {
@@ -148,6 +160,8 @@ private Q_SLOTS:
     void backupWithoutSavesFolderFails();
     void backupsInTheSameSecondGetDistinctNames();
     void runningOperationBlocksAnotherUntilItEnds();
+    void incompleteBackupIsNeverListed_data();
+    void incompleteBackupIsNeverListed();
 
     void restorePutsBackupInPlaceAndKeepsSafetyCopy();
     void restoreWithoutLiveSavesMakesNoSafetyCopy();
@@ -625,6 +639,68 @@ void SavesTest::runningOperationBlocksAnotherUntilItEnds()
     QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+void SavesTest::incompleteBackupIsNeverListed_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a failed copy is removed") << QStringLiteral("copy fails");
+    QTest::newRow("a failed copy that cannot be removed is named") << QStringLiteral("removal fails");
+    QTest::newRow("a copy cut short by a crash") << QStringLiteral("crash");
+}
+
+// Whatever stopped a backup half-way, what it left is neither listed nor restorable, and the
+// complete backup beside it stays listed.
+void SavesTest::incompleteBackupIsNeverListed()
+{
+#ifdef _WIN32
+    QSKIP("the length limit that breaks the copy is that of Linux paths");
+#endif
+    QFETCH(QString, cause);
+    const QString complete = buildOneSlotBackup();
+    writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")), QStringLiteral("S"),
+              false, "live");
+    const QString name = fixedStamp + QStringLiteral("_launcher");
+    const QString partial = backupsRoot() + QLatin1Char('/') + name;
+
+    QString error;
+    if (cause == QLatin1String("crash")) {
+        writeSlot(slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
+                  QStringLiteral("S"), false, "half");
+        QVERIFY(writeFile(partial + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    } else {
+        // Fits below home, not below the longer backup folder.
+        addTreeTooDeepToCopy(home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/SAVE1"),
+                             4075);
+        const bool removalFails = cause == QLatin1String("removal fails");
+        const TreeRemoval refuse = [](const QString &, const QString &, QString *why) {
+            *why = QStringLiteral("held open");
+            return false;
+        };
+        QString written;
+        QVERIFY(!writeBackup(home(), backupsRoot(), name, &written, &error,
+                             removalFails ? refuse : TreeRemoval{}));
+        QVERIFY(written.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("copying a file: ")) ||
+                     error.startsWith(QStringLiteral("cannot create ")),
+                 qPrintable(error));
+        QCOMPARE(QFileInfo::exists(partial), removalFails);
+        QCOMPARE(error.endsWith(QStringLiteral("; the incomplete copy could not be removed and stays in ") +
+                                QDir::toNativeSeparators(partial) + QStringLiteral(" (held open)")),
+                 removalFails);
+    }
+
+    const QList<BackupEntry> backups = listBackups(m_userData, {titleId});
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups[0].path, complete);
+    if (QFileInfo::exists(partial)) {
+        const auto homeBefore = treeHash(home());
+        RestoreReport report;
+        QVERIFY(!restoreBackup(m_userData, {titleId}, partial, &report, fixedNow, ScriptedMove{}));
+        QVERIFY2(report.error.startsWith(QStringLiteral("not a backup of this game's folder: ")),
+                 qPrintable(report.error));
+        QCOMPARE(treeHash(home()), homeBefore);
+    }
+}
+
 void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
 {
     buildSaves();
@@ -769,11 +845,7 @@ void SavesTest::failedCopyIntoStagingLeavesNoStagedCopy()
     const QString backup = backupsRoot() + QStringLiteral("/b");
     const QString source = backup + QStringLiteral("/1000/savedata/") + titleId;
     QVERIFY(writeFile(source + QStringLiteral("/SAVE0/a.dat"), "shallow"));
-    QString deep = source + QStringLiteral("/SAVE1");
-    while (deep.size() < 4085)
-        deep += QLatin1Char('/') + QString(qMin<qsizetype>(200, 4085 - deep.size()), QLatin1Char('d'));
-    QVERIFY(QDir().mkpath(deep));
-    QVERIFY(writeFile(deep + QStringLiteral("/x"), "deep"));
+    addTreeTooDeepToCopy(source + QStringLiteral("/SAVE1"), 4085);
     const auto homeBefore = treeHash(home());
 
     RestoreReport report;

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QLinearGradient>
+#include <QPainter>
 
 namespace TestSupport {
 
@@ -36,6 +36,12 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray pngPicture(int width, int height)
@@ -80,22 +86,22 @@ bool buildEdition(const QString &root, const EditionSpec &spec, QString *error)
         }
         if (!writeFile(exePath, exeBytes, error))
             return false;
-        QFile::setPermissions(exePath, QFile::permissions(exePath) | QFileDevice::ExeOwner
-                                           | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        QFile::setPermissions(exePath, QFile::permissions(exePath) | QFileDevice::ExeOwner |
+                                           QFileDevice::ExeGroup | QFileDevice::ExeOther);
     }
 
     if (spec.writeConsoleData) {
-        if (!writeFile(dir.filePath(QStringLiteral("eboot.bin")), "eboot", error)
-            || !QDir().mkpath(dir.filePath(QStringLiteral("sce_module")))
-            || !writeFile(dir.filePath(QStringLiteral("sce_module/libc.prx")), "prx", error))
+        if (!writeFile(dir.filePath(QStringLiteral("eboot.bin")), "eboot", error) ||
+            !QDir().mkpath(dir.filePath(QStringLiteral("sce_module"))) ||
+            !writeFile(dir.filePath(QStringLiteral("sce_module/libc.prx")), "prx", error))
             return false;
-        if (spec.writeParamSfo
-            && !writeFile(dir.filePath(QStringLiteral("sce_sys/param.sfo")), buildGameParamSfo(spec.titleId), error))
+        if (spec.writeParamSfo && !writeFile(dir.filePath(QStringLiteral("sce_sys/param.sfo")),
+                                             buildGameParamSfo(spec.titleId), error))
             return false;
     }
     if (spec.writeArt) {
-        if (!writeFile(dir.filePath(QStringLiteral("sce_sys/icon0.png")), pngPicture(64, 64), error)
-            || !writeFile(dir.filePath(QStringLiteral("sce_sys/pic0.png")), pngPicture(320, 180), error))
+        if (!writeFile(dir.filePath(QStringLiteral("sce_sys/icon0.png")), pngPicture(64, 64), error) ||
+            !writeFile(dir.filePath(QStringLiteral("sce_sys/pic0.png")), pngPicture(320, 180), error))
             return false;
     }
     return true;

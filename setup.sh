@@ -21,7 +21,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-d
     qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
     doctest-dev libvulkan-dev libxcb1-dev libx11-dev libxrandr-dev xvfb xauth libgl1-mesa-dri
     libegl-mesa0 libglx-mesa0 fonts-roboto-unhinted)
-# The Windows half of the platform layer: cross-built with MinGW-w64, its tests run under Wine.
+# The Windows half of the platform layer and the bridge: cross-built with MinGW-w64, their tests
+# run under Wine.
 test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64)
 
 fail() { echo "setup: $*" >&2; exit 1; }
@@ -42,9 +43,12 @@ install_packages() {
         || fail "could not install the packages: ${missing[*]}"
 }
 
+# The bridge's tests run twice natively: as built, and built with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 configure_and_build() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLAUNCHER_WARNINGS_AS_ERRORS=ON >/dev/null || fail "configuring the build failed"
+        -DLAUNCHER_WARNINGS_AS_ERRORS=ON -DLAUNCHER_BRIDGE_SANITIZERS=ON >/dev/null \
+        || fail "configuring the build failed"
     cmake --build "$build" || fail "the build failed"
 }
 
@@ -66,9 +70,10 @@ run_tests() {
     (cd "$build" && xvfb-run -a ctest --output-on-failure -j2) || fail "some tests failed"
 }
 
-# The platform layer's Windows half and its tests, run under Wine with an X display (Wine shows
-# windows and graphics adapters through it). The Wine prefix lives in the build folder; its
-# settings for the tests (no installer dialogs, no debugger on a crash) are the tests' own.
+# The platform layer's Windows half, the bridge and their tests, run under Wine with an X display
+# (Wine shows windows and graphics adapters through it). The Wine prefix lives in the build
+# folder; its settings for the tests (no installer dialogs, no debugger on a crash) are the tests'
+# own.
 run_windows_tests() {
     cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DLAUNCHER_PLATFORM_ONLY=ON \

@@ -1,5 +1,5 @@
-# Cross-builds the Windows half of the platform layer and its tests with MinGW-w64 (Debian's
-# g++-mingw-w64-x86-64-posix); CTest runs the test programs through Wine.
+# Cross-builds the Windows half of the platform layer, the upscaler bridge and their tests with
+# MinGW-w64 (Debian's g++-mingw-w64-x86-64-posix); CTest runs the test programs through Wine.
 #   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #         -DLAUNCHER_PLATFORM_ONLY=ON
 set(CMAKE_SYSTEM_NAME Windows)
@@ -18,8 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Header-only libraries of the build machine (doctest) serve the cross build as well.
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 
-# The MinGW runtime linked in, so Wine needs no path to the compiler's DLLs.
+# The MinGW runtime linked in, so Wine needs no path to the compiler's DLLs, and a game that
+# loads the bridge gets no compiler DLLs of ours beside its own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 find_program(LAUNCHER_WINE NAMES wine)
 if(LAUNCHER_WINE)

@@ -14,28 +14,9 @@ namespace Launcher {
 
 namespace {
 
-// Only the head of a configuration file is read: a huge file must not stall the start.
-constexpr qint64 maxConfigBytes = 4 * 1024 * 1024;
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// The head of a longer file may end inside a character: that character lies beyond the head,
-// so it is left out rather than taken for text that is not UTF-8.
-QByteArray withoutCutCharacter(QByteArray head)
-{
-    qsizetype lead = head.size() - 1;
-    while (lead >= 0 && head.size() - lead < 4 && (uchar(head.at(lead)) & 0xC0) == 0x80)
-        --lead;
-    if (lead < 0)
-        return head;
-    const uchar first = uchar(head.at(lead));
-    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    if (head.size() - lead < length)
-        head.truncate(lead);
-    return head;
 }
 
 bool isFile(const QString &path)
@@ -63,42 +44,21 @@ void readConfiguration(DetectionCandidate &candidate, QString &gamePath, QString
                        QString &shaderCache)
 {
     const GameProfile &profile = *candidate.profile;
-    QFile file(candidate.configPath);
     QString error;
-    bool parsed = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.read(maxConfigBytes);
-        if (!file.atEnd())
-            bytes = withoutCutCharacter(std::move(bytes));
-        if (file.error() != QFileDevice::NoError) {
-            error = file.errorString();
-        } else {
-            TomlDocument document;
-            parsed = document.parse(bytes, &error);
-            if (parsed) {
-                gamePath =
-                    document.value(QStringLiteral("Game"), QStringLiteral("path"), gamePath).toString();
-                userData =
-                    document.value(QStringLiteral("Paths"), QStringLiteral("userData"), userData).toString();
-                logs = document.value(QStringLiteral("Paths"), QStringLiteral("logs"), logs).toString();
-                shaderCache =
-                    document.value(QStringLiteral("ShaderCache"), QStringLiteral("dir"), shaderCache)
-                        .toString();
-            }
-        }
-    } else {
-        error = file.errorString();
-    }
-
-    if (parsed) {
+    TomlDocument document;
+    // Only the head of a huge file is read: it must not stall the start.
+    if (readTomlFile(candidate.configPath, document, &error, TomlFileLimit::ReadHead)) {
+        gamePath = document.value(QStringLiteral("Game"), QStringLiteral("path"), gamePath).toString();
+        userData = document.value(QStringLiteral("Paths"), QStringLiteral("userData"), userData).toString();
+        logs = document.value(QStringLiteral("Paths"), QStringLiteral("logs"), logs).toString();
+        shaderCache =
+            document.value(QStringLiteral("ShaderCache"), QStringLiteral("dir"), shaderCache).toString();
         candidate.configParsed = true;
         addEvidence(candidate, true,
                     QStringLiteral("Найден файл конфигурации %1").arg(native(candidate.configPath)),
                     QStringLiteral("Configuration file found: %1").arg(native(candidate.configPath)));
         return;
     }
-    if (error.isEmpty())
-        error = file.errorString();
     candidate.configError = error;
     addEvidence(candidate, false, QStringLiteral("%1 не читается: %2").arg(profile.configFileName, error),
                 QStringLiteral("%1 cannot be read: %2").arg(profile.configFileName, error));

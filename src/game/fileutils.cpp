@@ -347,6 +347,22 @@ QString formatSize(qint64 bytes, bool russian)
     return number + u' ' + QLatin1String(unit);
 }
 
+bool openRegularFile(QFile &file, QString *error)
+{
+    // Checked before opening: a FIFO only fails its open after a writer turns up. A folder is
+    // left to QFile, whose own text already says what it is.
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        setError(error, QStringLiteral("not a regular file"));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
 QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
 {
     QFile file(path);

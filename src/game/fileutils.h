@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QFile;
+
 namespace Launcher {
 
 // Totals of a folder tree; links and junctions are not counted.
@@ -18,6 +20,11 @@ struct FolderStats
     qint64 files = 0;
     qint64 newestModifiedMs = 0; // latest modification, ms since the epoch; 0 when no file
 };
+
+// Opens the file (its name set beforehand) read-only when it is a regular file or a link to one.
+// Anything else that exists there and is not a folder (a FIFO, socket or device) is refused at
+// once with "not a regular file": opening it could block the reading thread for ever.
+bool openRegularFile(QFile &file, QString *error = nullptr);
 
 // Writes through path + ".tmp" and swaps it in only when complete and flushed; the previous
 // content stays in path + ".bak". No ".tmp" file is left behind, whatever the outcome.

@@ -1,5 +1,8 @@
 #include "game/tomldocument.h"
 
+#include "game/fileutils.h"
+
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -13,6 +16,10 @@ namespace Launcher {
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
+
+// Arrays are read recursively; no real file comes near this depth, and a file built to go
+// deeper would otherwise exhaust the stack (about 4,000 levels on a 1 MiB main thread).
+constexpr int maxArrayDepth = 100;
 
 // The patterns are compiled on first use (thread-safe static initialisation) and only read
 // afterwards. [0-9] rather than \\d: Qt's \\d also matches digits of other scripts.
@@ -66,6 +73,22 @@ bool hasOnlyDigitsOfBase(QStringView text, int base)
             return false;
     }
     return true;
+}
+
+// The head of a longer file may end inside a character: that character lies beyond the head,
+// so it is left out rather than taken for text that is not UTF-8.
+QByteArray withoutCutCharacter(QByteArray head)
+{
+    qsizetype lead = head.size() - 1;
+    while (lead >= 0 && head.size() - lead < 4 && (uchar(head.at(lead)) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return head;
+    const uchar first = uchar(head.at(lead));
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (head.size() - lead < length)
+        head.truncate(lead);
+    return head;
 }
 
 bool isBlankLine(const QString &line)
@@ -126,6 +149,7 @@ private:
     const QStringList &m_lines;
     int m_line = 0;
     int m_column = 0;
+    int m_arrayDepth = 0;
     QString m_table;
     QSet<QString> m_tableNames;
     // Duplicate keys are found through a hash so that reading stays linear in the file's size.
@@ -333,8 +357,9 @@ QString TomlReader::parseBasicString()
             if (hex.size() < digits || !hasOnlyDigitsOfBase(hex, 16))
                 fail(QStringLiteral("bad \\u escape"));
             const char32_t codePoint = hex.toUInt(nullptr, 16);
-            // Beyond the last code point QString::fromUcs4 yields unrelated characters.
-            if (codePoint > QChar::LastValidCodePoint)
+            // Beyond the last code point QString::fromUcs4 yields unrelated characters, and a
+            // surrogate is no character at all: it would be written back as "?".
+            if (codePoint > QChar::LastValidCodePoint || QChar::isSurrogate(codePoint))
                 fail(QStringLiteral("bad \\u escape"));
             text += QString::fromUcs4(&codePoint, 1);
             m_column += digits;
@@ -395,12 +420,15 @@ void TomlReader::skipArraySpace()
 
 QVariantList TomlReader::parseArray()
 {
+    if (++m_arrayDepth > maxArrayDepth)
+        fail(QStringLiteral("arrays nested deeper than %1 levels").arg(maxArrayDepth));
     ++m_column;
     QVariantList items;
     for (;;) {
         skipArraySpace();
         if (peek() == u']') {
             ++m_column;
+            --m_arrayDepth;
             return items;
         }
         items.append(parseValue());
@@ -412,6 +440,7 @@ QVariantList TomlReader::parseArray()
         if (peek() != u']')
             fail(QStringLiteral("',' or ']' expected in an array"));
         ++m_column;
+        --m_arrayDepth;
         return items;
     }
 }
@@ -501,8 +530,16 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
     tables.clear();
     newline = QStringLiteral("\n");
 
-    hasBom = bytes.startsWith(utf8Bom);
-    const QByteArray body = hasBom ? bytes.mid(utf8Bom.size()) : bytes;
+    // Marks repeated after the first are counted too: Qt's decoder would drop one silently and
+    // the next save would lose it.
+    QByteArrayView body(bytes);
+    hasBom = body.startsWith(utf8Bom);
+    repeatedBoms = 0;
+    if (hasBom) {
+        body = body.sliced(utf8Bom.size());
+        for (; body.startsWith(utf8Bom); body = body.sliced(utf8Bom.size()))
+            ++repeatedBoms;
+    }
     // Stateless: a decoder that keeps state would hold a character cut off at the end as
     // pending instead of reporting it, and the next save would drop those bytes unnoticed.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -514,6 +551,8 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
     }
     newline = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
+    // A carriage return that ends the text is no line end; written back it would become one.
+    const bool endsInLoneCr = text.endsWith(u'\r');
     QStringList pieces = text.split(u'\n');
     for (QString &piece : pieces) {
         if (piece.endsWith(u'\r'))
@@ -525,6 +564,9 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
     QList<TomlEntry> newEntries;
     QList<TomlTable> newTables;
     try {
+        if (endsInLoneCr)
+            throw ParseError{int(pieces.size()),
+                             QStringLiteral("a carriage return without a line feed ends the file")};
         TomlReader(pieces).read(newEntries, newTables);
     } catch (const ParseError &failure) {
         if (error)
@@ -648,7 +690,7 @@ QByteArray TomlDocument::toByteArray() const
         text += newline;
     QByteArray bytes = text.toUtf8();
     if (hasBom)
-        bytes.prepend(utf8Bom);
+        bytes.prepend(utf8Bom.repeated(1 + repeatedBoms));
     return bytes;
 }
 
@@ -667,6 +709,31 @@ bool TomlDocument::reindex(QString *error)
     entries = std::move(reread.entries);
     tables = std::move(reread.tables);
     return true;
+}
+
+bool readTomlFile(const QString &path, TomlDocument &document, QString *error, TomlFileLimit limit)
+{
+    const auto failWith = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QFile file(path);
+    QString reason;
+    if (!openRegularFile(file, &reason))
+        return failWith(reason);
+    // One byte more than the limit tells a larger file apart, also one that grows while read.
+    QByteArray bytes = file.read(qMin(file.size(), maxTomlFileSize) + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failWith(file.errorString());
+    if (bytes.size() > maxTomlFileSize) {
+        if (limit == TomlFileLimit::Refuse)
+            return failWith(
+                QStringLiteral("the file is larger than %1 MiB").arg(maxTomlFileSize / (1024 * 1024)));
+        bytes.truncate(maxTomlFileSize);
+        bytes = withoutCutCharacter(std::move(bytes));
+    }
+    return document.parse(bytes, error);
 }
 
 bool isBareKeyChar(QChar c)

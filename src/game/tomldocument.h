@@ -65,7 +65,23 @@ public:
     QList<TomlTable> tables;
     QString newline = QStringLiteral("\n");
     bool hasBom = false;
+    // Further byte-order marks right after the first, written back as they were.
+    int repeatedBoms = 0;
 };
+
+// No TOML file the launcher reads is larger: the games' files and the user's are a few KiB.
+inline constexpr qint64 maxTomlFileSize = 4 * 1024 * 1024;
+
+enum class TomlFileLimit {
+    Refuse,  // a larger file is an error
+    ReadHead // only the leading maxTomlFileSize bytes are read
+};
+
+// Reads and parses a TOML file; false with the reason when it is not a regular file, cannot be
+// opened or read, is larger than maxTomlFileSize (unless only its head is asked for) or does not
+// parse. Never blocks on a FIFO or device put where the file belongs.
+bool readTomlFile(const QString &path, TomlDocument &document, QString *error = nullptr,
+                  TomlFileLimit limit = TomlFileLimit::Refuse);
 
 // ASCII letters, digits, '_' and '-'.
 bool isBareKeyChar(QChar c);

@@ -25,16 +25,6 @@ QStringList storedRowsOf(const QString &id)
     return {};
 }
 
-bool readTomlFile(const QString &path, TomlDocument &document, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    return document.parse(file.readAll(), error);
-}
-
 } // namespace SettingsInternal
 
 namespace {
@@ -173,11 +163,10 @@ void SettingsManager::loadFiles()
     m_userFileOk = true;
     m_fileProblem.clear();
 
-    if (!m_productFile.isEmpty()) {
-        QFile file(m_productFile);
-        if (file.open(QIODevice::ReadOnly))
-            m_productDoc.parse(file.readAll(), nullptr);
-    }
+    // The defaults file is read as detection reads it: its leading part at most.
+    if (!m_productFile.isEmpty() &&
+        !readTomlFile(m_productFile, m_productDoc, nullptr, TomlFileLimit::ReadHead))
+        m_productDoc = TomlDocument();
 
     if (!m_userFile.isEmpty() && QFileInfo::exists(m_userFile)) {
         QString error;
@@ -194,13 +183,10 @@ void SettingsManager::loadFiles()
     }
 
     m_launchProfile = standardProfile;
-    QFile stateFile(launcherStateFile());
-    if (stateFile.open(QIODevice::ReadOnly)) {
-        TomlDocument state;
-        if (state.parse(stateFile.readAll(), nullptr) &&
-            state.value(QString(), QStringLiteral("profile"), QVariant()).toString() == experimentalProfile)
-            m_launchProfile = experimentalProfile;
-    }
+    TomlDocument state;
+    if (readTomlFile(launcherStateFile(), state) &&
+        state.value(QString(), QStringLiteral("profile"), QVariant()).toString() == experimentalProfile)
+        m_launchProfile = experimentalProfile;
 }
 
 QVariant SettingsManager::readFileValue(const SettingDefinition &definition, QString *issue) const

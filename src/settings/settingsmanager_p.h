@@ -22,7 +22,4 @@ inline const QString heightId = QStringLiteral("display.height");
 // The stored rows a composite row stands for; empty for every other id.
 QStringList storedRowsOf(const QString &id);
 
-// Reads and parses a file that exists; false with the reason when it cannot be opened or parsed.
-bool readTomlFile(const QString &path, TomlDocument &document, QString *error);
-
 } // namespace Launcher::SettingsInternal

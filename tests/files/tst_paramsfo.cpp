@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Launcher;
 using TestSupport::buildParamSfo;
 
@@ -48,6 +52,11 @@ void set32(QByteArray &bytes, int at, quint32 value)
 void set16(QByteArray &bytes, int at, quint16 value)
 {
     qToLittleEndian(value, bytes.data() + at);
+}
+
+quint16 get16(const QByteArray &bytes, int at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
 quint32 get32(const QByteArray &bytes, int at)
@@ -95,6 +104,8 @@ private Q_SLOTS:
     void readsEntries_data();
     void readsEntries();
     void acceptsTheLargestIndex();
+    void costIsBoundedByTheFile_data();
+    void costIsBoundedByTheFile();
     void decodesText_data();
     void decodesText();
     void valueGivesText();
@@ -199,6 +210,26 @@ void TestParamSfo::readsEntries_data()
         {{QStringLiteral("FOUR"), 1}, {QStringLiteral("TWO"), 1}, {QStringLiteral("OTHER"), 0x04030201}});
     set32(numbers, lengthAt(1), 2);
     set16(numbers, formatAt(2), 0x0004);
+    // Entries of a sound file never share bytes: of two that do, the later one is kept.
+    QByteArray sharedData = sample();
+    set32(sharedData, dataOffsetAt(0), get32(sharedData, dataOffsetAt(1)));
+    QTest::newRow("data shared with a later entry")
+        << sharedData
+        << QVariantMap{{QStringLiteral("APP_VER"), QStringLiteral("01.00")},
+                       {QStringLiteral("LAST"), QStringLiteral("ABC")}};
+    QByteArray sharedKey = sample();
+    set16(sharedKey, keyOffsetAt(0), quint16(get16(sharedKey, keyOffsetAt(1)) + 1));
+    QTest::newRow("key inside a later entry's key")
+        << sharedKey
+        << QVariantMap{{QStringLiteral("APP_VER"), QStringLiteral("01.00")},
+                       {QStringLiteral("LAST"), QStringLiteral("ABC")}};
+    QByteArray sameKey = sample();
+    set16(sameKey, keyOffsetAt(2), get16(sameKey, keyOffsetAt(0)));
+    QTest::newRow("two entries at one key")
+        << sameKey
+        << QVariantMap{{QStringLiteral("TITLE_ID"), QStringLiteral("ABC")},
+                       {QStringLiteral("APP_VER"), QStringLiteral("01.00")}};
+
     QTest::newRow("integer and raw formats")
         << numbers
         << QVariantMap{{QStringLiteral("FOUR"), QVariant::fromValue(1u)},
@@ -228,6 +259,47 @@ void TestParamSfo::acceptsTheLargestIndex()
     QVERIFY2(sfo.ok, qPrintable(sfo.error));
     QCOMPARE(sfo.values.size(), 4096);
     QCOMPARE(sfo.value(QStringLiteral("K4095")), QStringLiteral("4095"));
+}
+
+// A file of the given size whose entries all claim the whole data area (raw format, written out
+// as hex text) and keys at successive bytes of one long run without a NUL.
+QByteArray overlappingEntries(int size)
+{
+    const int count = 4096;
+    const int keyTable = 20 + 16 * count;
+    QByteArray bytes(size, 'K');
+    bytes.replace(0, 4, QByteArrayView("\0PSF", 4));
+    set32(bytes, keyTableAt, keyTable);
+    set32(bytes, dataTableAt, keyTable);
+    set32(bytes, countAt, count);
+    for (int i = 0; i < count; ++i) {
+        set16(bytes, keyOffsetAt(i), quint16(i));
+        set16(bytes, formatAt(i), 0x0000);
+        set32(bytes, lengthAt(i), quint32(size - keyTable));
+        set32(bytes, entryAt(i) + 8, quint32(size - keyTable));
+        set32(bytes, dataOffsetAt(i), 0);
+    }
+    return bytes;
+}
+
+void TestParamSfo::costIsBoundedByTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("128 KiB") << overlappingEntries(128 * 1024);
+    // Read entry by entry this took gigabytes and ended in bad_alloc.
+    QTest::newRow("1 MiB") << overlappingEntries(int(maxParamSfoSize));
+}
+
+void TestParamSfo::costIsBoundedByTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    const ParamSfo sfo = parseParamSfo(bytes);
+    QVERIFY(sfo.ok);
+    qint64 held = 0;
+    for (auto it = sfo.values.cbegin(); it != sfo.values.cend(); ++it)
+        held += it.key().size() * 2 + it.value().toByteArray().size();
+    QCOMPARE(sfo.values.size(), 1);
+    QVERIFY2(held <= 4 * bytes.size(), qPrintable(QString::number(held)));
 }
 
 void TestParamSfo::decodesText_data()
@@ -301,6 +373,15 @@ void TestParamSfo::readsFiles()
     QVERIFY(!sfo.ok);
     QVERIFY(!sfo.error.isEmpty());
     QVERIFY(sfo.values.isEmpty());
+
+#ifdef Q_OS_UNIX
+    // Opening a FIFO would wait for a writer for ever: it is refused before it is opened.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.sfo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    sfo = readParamSfo(fifo);
+    QVERIFY(!sfo.ok);
+    QCOMPARE(sfo.error, QStringLiteral("not a regular file"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestParamSfo)

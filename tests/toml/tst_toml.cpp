@@ -5,7 +5,12 @@
 
 #include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <cmath>
 #include <limits>
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void oneLinePositions();
     void keysAndTables();
     void lookups();
+    void readsFiles_data();
+    void readsFiles();
 
     void setValueText_data();
     void setValueText();
@@ -111,6 +118,9 @@ void TestToml::structure_data()
     QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF# c\r\n\r\n") << QStringList{"# c", ""} << crlf
                                    << true;
     QTest::newRow("lone CR stays") << QByteArray("# a\rb\n") << QStringList{"# a\rb"} << lf << false;
+    QTest::newRow("repeated BOM") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                "a = 1\n")
+                                  << QStringList{"a = 1"} << lf << true;
 }
 
 void TestToml::structure()
@@ -183,6 +193,12 @@ void TestToml::scalarValues_data()
     QTest::newRow("nested array") << QByteArray("[[1, 2], [], [\"x\",],]")
                                   << QVariant(QVariantList{QVariantList{qll(1), qll(2)}, QVariantList{},
                                                            QVariantList{QStringLiteral("x")}});
+    QTest::newRow("100 nested arrays") << QByteArray(100, '[') + QByteArray(100, ']') << [] {
+        QVariant nested = QVariantList();
+        for (int i = 1; i < 100; ++i)
+            nested = QVariantList{nested};
+        return nested;
+    }();
     QTest::newRow("array of dates") << QByteArray("[1979-05-27, 07:32]")
                                     << QVariant(QVariantList{QStringLiteral("1979-05-27"),
                                                              QStringLiteral("07:32")});
@@ -260,6 +276,10 @@ void TestToml::parseErrors_data()
     QTest::newRow("u escape with blank") << QByteArray("x = \"\\u 1F0\"\n") << "line 1: bad \\u escape";
     QTest::newRow("u escape with sign") << QByteArray("x = \"\\u+041\"\n") << "line 1: bad \\u escape";
     QTest::newRow("U escape not hex") << QByteArray("x = \"\\U0001F60G\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("first surrogate") << QByteArray("x = \"\\uD800\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("last surrogate") << QByteArray("x = \"\\udfff\"\n") << "line 1: bad \\u escape";
+    QTest::newRow("U escape of a surrogate")
+        << QByteArray("x = \"\\U0000DC00\"\n") << "line 1: bad \\u escape";
     QTest::newRow("U escape beyond Unicode")
         << QByteArray("x = \"\\U00110000\"\n") << "line 1: bad \\u escape";
     QTest::newRow("unterminated literal")
@@ -274,6 +294,13 @@ void TestToml::parseErrors_data()
         << QByteArray("x = [1\n 2]\n") << "line 2: ',' or ']' expected in an array";
     QTest::newRow("unterminated inline table")
         << QByteArray("x = { a = 1\n}\n") << "line 1: unterminated inline table";
+    QTest::newRow("101 nested arrays")
+        << "x = " + QByteArray(101, '[') << "line 1: arrays nested deeper than 100 levels";
+    // Without a bound on the depth this overflows any stack.
+    QTest::newRow("40,000 nested arrays")
+        << "a = " + QByteArray(40000, '[') << "line 1: arrays nested deeper than 100 levels";
+    QTest::newRow("lone CR at the end")
+        << QByteArray("a = 1\nb = 2\r") << "line 2: a carriage return without a line feed ends the file";
     QTest::newRow("quoted brace closes inline table")
         << QByteArray("x = { a = \"}\" }\n") << "line 1: unexpected text after the value";
 }
@@ -397,6 +424,71 @@ void TestToml::lookups()
     QVERIFY(!doc.contains("", "b"));
     QCOMPARE(doc.value("T", "b", QStringLiteral("fallback")), QVariant(QStringLiteral("fallback")));
     QVERIFY(!doc.value("T", "b").isValid());
+}
+
+enum class FileKind { Regular, Missing, Fifo };
+
+// "a = 1", then a comment that fills the file up to size bytes; its last character is a
+// two-byte one, so that a head cut one byte short ends inside it.
+QByteArray paddedDocument(qsizetype size)
+{
+    QByteArray bytes = "a = 1\n#";
+    bytes += QByteArray(size - bytes.size() - 3, 'x');
+    bytes += "\xC3\xA9\n";
+    return bytes;
+}
+
+void TestToml::readsFiles_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TomlFileLimit>("limit");
+    QTest::addColumn<QString>("error"); // empty: the file reads and a is 1
+
+    const auto refuse = TomlFileLimit::Refuse;
+    QTest::newRow("regular") << FileKind::Regular << QByteArray("a = 1\n") << refuse << QString();
+    QTest::newRow("exactly the limit")
+        << FileKind::Regular << paddedDocument(maxTomlFileSize) << refuse << QString();
+    QTest::newRow("one byte over the limit") << FileKind::Regular << paddedDocument(maxTomlFileSize + 1)
+                                             << refuse << "the file is larger than 4 MiB";
+    QTest::newRow("head of a larger file")
+        << FileKind::Regular << paddedDocument(maxTomlFileSize + 1) << TomlFileLimit::ReadHead << QString();
+    QTest::newRow("not TOML") << FileKind::Regular << QByteArray("a = 1 2\n") << refuse
+                              << "line 1: unexpected text after the value";
+    QTest::newRow("missing") << FileKind::Missing << QByteArray() << refuse << "No such file or directory";
+#ifdef Q_OS_UNIX
+    // Opening a FIFO waits for a writer: it must be refused before it is opened.
+    QTest::newRow("FIFO") << FileKind::Fifo << QByteArray() << refuse << "not a regular file";
+#endif
+}
+
+void TestToml::readsFiles()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(TomlFileLimit, limit);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.toml"));
+    if (kind == FileKind::Regular) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+#ifdef Q_OS_UNIX
+    if (kind == FileKind::Fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+
+    TomlDocument doc;
+    QString actual;
+    const bool ok = readTomlFile(path, doc, &actual, limit);
+    QCOMPARE(actual, error);
+    QCOMPARE(ok, error.isEmpty());
+    if (ok)
+        QCOMPARE(doc.value(QString(), QStringLiteral("a")), qll(1));
 }
 
 void TestToml::setValueText_data()
@@ -648,6 +740,7 @@ void TestToml::settingsFileRoundTrips_data()
     crlf.replace("\n", "\r\n");
     QTest::newRow("LF") << lf;
     QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF") + crlf;
+    QTest::newRow("repeated BOM") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + lf;
 }
 
 void TestToml::settingsFileRoundTrips()

@@ -190,7 +190,15 @@ QString DiagnosticsManager::cacheSize() const
     return m_cacheKnown ? formatSize(m_cache.bytes, m_russian) : QString();
 }
 
-QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder) const
+void DiagnosticsManager::setLastClearFailed(bool failed)
+{
+    if (m_lastClearFailed == failed)
+        return;
+    m_lastClearFailed = failed;
+    Q_EMIT lastClearFailedChanged();
+}
+
+QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder)
 {
     QDir().mkpath(cacheFolder);
     const QString path = QDir(cacheFolder).filePath(QLatin1String(shaderClearRequestName));
@@ -202,6 +210,7 @@ QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder) const
     if (status)
         status = request.writeAllAndFlush(shaderClearRequestText);
     request.close();
+    setLastClearFailed(!status);
     if (!status)
         return localized("Не удалось записать запрос очистки: %1", "Could not write the clear request: %1")
             .arg(fromUtf8(status.errorText));
@@ -211,8 +220,10 @@ QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder) const
 
 QString DiagnosticsManager::clearShaderCache()
 {
-    if (!hasGameProfile())
+    if (!hasGameProfile()) {
+        setLastClearFailed(false);
         return {};
+    }
     const QString shaderCacheDir = m_game->shaderCacheDir;
     if (gameRunning)
         return writeClearRequest(shaderCacheDir);
@@ -240,6 +251,7 @@ QString DiagnosticsManager::clearShaderCache()
     // Whatever was measured before the removal no longer holds.
     m_cacheFloor = m_cacheSerial;
     refreshCache();
+    setLastClearFailed(!errors.isEmpty());
 
     QString message = localized("Удалено поколений кэша: %1.", "Cache generations removed: %1.").arg(removed);
     if (inUse > 0)

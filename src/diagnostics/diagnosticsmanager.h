@@ -39,6 +39,7 @@ class DiagnosticsManager : public QObject
     Q_PROPERTY(QString cacheDir READ cacheDir NOTIFY cacheChanged)
     Q_PROPERTY(QString logPath READ logPath NOTIFY changed)
     Q_PROPERTY(QString launcherLogPath READ launcherLogPath CONSTANT)
+    Q_PROPERTY(bool lastClearFailed READ lastClearFailed NOTIFY lastClearFailedChanged)
 
 public:
     // What one refresh task gathered; a field it did not gather stays empty.
@@ -71,6 +72,9 @@ public:
     QString cacheDir() const;
     QString logPath() const;
     QString launcherLogPath() const;
+    // Whether the latest clearShaderCache() failed: a removal that failed or a request not
+    // written. Its message alone reads like a success, so the caller asks this to tell them apart.
+    bool lastClearFailed() const { return m_lastClearFailed; }
 
     // Gathers the computer's facts (the first time only), the cache and the game log. Asked
     // while one runs, it runs again once that one has been applied.
@@ -97,6 +101,7 @@ Q_SIGNALS:
     void changed();
     void loadingChanged();
     void cacheChanged();
+    void lastClearFailedChanged();
 
 private:
     friend struct DiagnosticsManagerTestAccess;
@@ -104,7 +109,8 @@ private:
     QString localized(const char *russianText, const char *englishText) const;
     bool hasGameProfile() const;
     QString gameLogFilePath() const; // logPath with "/" separators
-    QString writeClearRequest(const QString &cacheFolder) const;
+    QString writeClearRequest(const QString &cacheFolder);
+    void setLastClearFailed(bool failed);
 
     void applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem, qint64 serial,
                             quint64 contextSerial, quint64 cacheSerial);
@@ -123,6 +129,7 @@ private:
     bool m_loading = false;
     bool m_systemKnown = false;
     bool m_cacheKnown = false;
+    bool m_lastClearFailed = false;
     SystemInfo m_system;
     VulkanInfo m_vulkan;
     QList<MonitorInfo> m_monitors;

@@ -682,18 +682,21 @@ void TestDiagnostics::notifySignals_data()
     QTest::addColumn<int>("changed");
     QTest::addColumn<int>("loadingChanged");
     QTest::addColumn<int>("cacheChanged");
+    QTest::addColumn<int>("lastClearFailedChanged");
 
-    QTest::newRow("language switched") << "setRussian" << 1 << 0 << 1;
-    QTest::newRow("another game chosen") << "setContext" << 1 << 0 << 1;
-    QTest::newRow("the same game applied again, nothing measured") << "same context" << 1 << 0 << 0;
-    QTest::newRow("refresh started") << "refresh" << 0 << 1 << 0;
-    QTest::newRow("refresh asked while one runs") << "refresh again" << 0 << 0 << 0;
-    QTest::newRow("refresh applied") << "refresh applied" << 1 << 1 << 1;
-    QTest::newRow("cache measured") << "refreshCache" << 1 << 0 << 1;
-    QTest::newRow("measurement of the earlier game") << "stale measurement" << 0 << 0 << 0;
-    QTest::newRow("clear while an earlier measurement runs") << "clear" << 1 << 0 << 1;
-    QTest::newRow("clear request while the game runs") << "clear while running" << 0 << 0 << 0;
-    QTest::newRow("game running flag") << "gameRunning" << 0 << 0 << 0;
+    QTest::newRow("language switched") << "setRussian" << 1 << 0 << 1 << 0;
+    QTest::newRow("another game chosen") << "setContext" << 1 << 0 << 1 << 0;
+    QTest::newRow("the same game applied again, nothing measured") << "same context" << 1 << 0 << 0 << 0;
+    QTest::newRow("refresh started") << "refresh" << 0 << 1 << 0 << 0;
+    QTest::newRow("refresh asked while one runs") << "refresh again" << 0 << 0 << 0 << 0;
+    QTest::newRow("refresh applied") << "refresh applied" << 1 << 1 << 1 << 0;
+    QTest::newRow("cache measured") << "refreshCache" << 1 << 0 << 1 << 0;
+    QTest::newRow("measurement of the earlier game") << "stale measurement" << 0 << 0 << 0 << 0;
+    QTest::newRow("clear while an earlier measurement runs") << "clear" << 1 << 0 << 1 << 0;
+    QTest::newRow("clear request while the game runs") << "clear while running" << 0 << 0 << 0 << 0;
+    QTest::newRow("failed clear request while the game runs") << "failed clear" << 0 << 0 << 0 << 1;
+    QTest::newRow("successful clear after a failed one") << "clear after failure" << 1 << 0 << 1 << 1;
+    QTest::newRow("game running flag") << "gameRunning" << 0 << 0 << 0 << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface
@@ -704,6 +707,7 @@ void TestDiagnostics::notifySignals()
     QFETCH(int, changed);
     QFETCH(int, loadingChanged);
     QFETCH(int, cacheChanged);
+    QFETCH(int, lastClearFailedChanged);
 
     QTemporaryDir first;
     QTemporaryDir second;
@@ -740,12 +744,24 @@ void TestDiagnostics::notifySignals()
         manager.refreshCache();
     } else if (operation == QLatin1String("clear while running")) {
         manager.gameRunning = true;
+    } else if (operation == QLatin1String("failed clear") ||
+               operation == QLatin1String("clear after failure")) {
+        // A folder where the request file belongs makes the request fail.
+        QVERIFY(
+            QDir().mkpath(QDir(firstGame.shaderCacheDir).filePath(QStringLiteral("clear_shaders.request"))));
+        manager.gameRunning = true;
+        if (operation == QLatin1String("clear after failure")) {
+            QVERIFY(!manager.clearShaderCache().isEmpty());
+            QVERIFY(manager.lastClearFailed());
+            manager.gameRunning = false;
+        }
     }
 
     const QVariantMap before = ownPropertyValues(manager);
     QSignalSpy changedSpy(&manager, &DiagnosticsManager::changed);
     QSignalSpy loadingSpy(&manager, &DiagnosticsManager::loadingChanged);
     QSignalSpy cacheSpy(&manager, &DiagnosticsManager::cacheChanged);
+    QSignalSpy clearFailedSpy(&manager, &DiagnosticsManager::lastClearFailedChanged);
 
     if (operation == QLatin1String("setRussian")) {
         manager.setRussian(true);
@@ -759,7 +775,7 @@ void TestDiagnostics::notifySignals()
     } else if (operation == QLatin1String("refreshCache")) {
         manager.refreshCache();
         QVERIFY(settle(manager));
-    } else if (operation == QLatin1String("clear") || operation == QLatin1String("clear while running")) {
+    } else if (operation.contains(QLatin1String("clear"))) {
         QVERIFY(!manager.clearShaderCache().isEmpty());
         QVERIFY(settle(manager));
     } else if (operation == QLatin1String("gameRunning")) {
@@ -771,10 +787,11 @@ void TestDiagnostics::notifySignals()
     QCOMPARE(changedSpy.size(), changed);
     QCOMPARE(loadingSpy.size(), loadingChanged);
     QCOMPARE(cacheSpy.size(), cacheChanged);
+    QCOMPARE(clearFailedSpy.size(), lastClearFailedChanged);
     QSet<QByteArray> emitted;
     for (const auto &[signal, spy] :
          {std::pair{"changed", &changedSpy}, std::pair{"loadingChanged", &loadingSpy},
-          std::pair{"cacheChanged", &cacheSpy}}) {
+          std::pair{"cacheChanged", &cacheSpy}, std::pair{"lastClearFailedChanged", &clearFailedSpy}}) {
         if (!spy->isEmpty())
             emitted.insert(signal);
     }
@@ -826,6 +843,7 @@ void TestDiagnostics::clearMessages()
     manager.setRussian(russian);
     manager.setContext(&game, nullptr);
     QCOMPARE(manager.clearShaderCache(), message);
+    QVERIFY(!manager.lastClearFailed());
     QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
     QCOMPARE(manager.cacheGenerations(), held);
     QCOMPARE(manager.cacheBytes(), qlonglong(4 + held));
@@ -887,6 +905,7 @@ void TestDiagnostics::clearLeavesGenerationsReachedThroughALinkedFolder()
     const QString message = manager.clearShaderCache();
     QVERIFY2(message.startsWith(QStringLiteral("Cache generations removed: 0. refused: ")),
              qPrintable(message));
+    QVERIFY(manager.lastClearFailed());
     QFile pack(outside + QStringLiteral("/gen/shaders.pack"));
     QVERIFY(pack.open(QIODevice::ReadOnly));
     QCOMPARE(pack.readAll(), QByteArray(3000, 'p'));
@@ -913,6 +932,7 @@ void TestDiagnostics::clearRequestWhileRunning()
     QCOMPARE(file.readAll(), QByteArray("requested in Vantor PC Launcher\n"));
     file.close();
     QVERIFY(QFileInfo::exists(generation + QStringLiteral("/generation")));
+    QVERIFY(!manager.lastClearFailed());
 
     QVERIFY(writeFile(request, QByteArray(500, 'z')));
     manager.setRussian(false);
@@ -976,6 +996,7 @@ void TestDiagnostics::clearRequestFailures()
     const QString message = manager.clearShaderCache();
     QVERIFY2(message.startsWith(QStringLiteral("Could not write the clear request: ")), qPrintable(message));
     QVERIFY2(message.size() > 35, qPrintable(message));
+    QVERIFY(manager.lastClearFailed());
     manager.setRussian(true);
     QVERIFY(manager.clearShaderCache().startsWith(QStringLiteral("Не удалось записать запрос очистки: ")));
     QCOMPARE(fileBytes(outside), QByteArray("keep"));

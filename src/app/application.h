@@ -146,6 +146,8 @@ private:
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
     void handGameToManagers();
+    // The computer's adapters and displays, read on the first game applied and kept for the run.
+    void gatherSystemFactsOnce();
     // From the launch request until the game has ended, settings and saves stay as the game
     // and its pre-launch copy of the saves see them.
     void lockManagersForTheGame(bool locked);
@@ -172,6 +174,9 @@ private:
     bool m_minimizeOnLaunch = true;
     bool m_restoreAfterExit = true;
     QString m_graphicsApi;
+    bool m_systemFactsGathered = false;
+    SystemInfo m_systemInfo;
+    QList<MonitorInfo> m_monitors;
     SettingsManager m_settingsManager;
     ProcessManager m_processManager;
     SaveManager m_saveManager;

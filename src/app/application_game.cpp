@@ -210,16 +210,25 @@ void Application::chooseGame(const QString &profileId, const QString &root)
     applyGame(evaluateCandidate(*m_profiles, *profile, QDir::fromNativeSeparators(root)));
 }
 
+void Application::gatherSystemFactsOnce()
+{
+    if (m_systemFactsGathered)
+        return;
+    m_monitors = listMonitors();
+    m_systemInfo = collectSystemInfo();
+    m_systemFactsGathered = true;
+    m_diagnosticsManager.setSystemFacts(m_systemInfo, m_monitors);
+}
+
 void Application::handGameToManagers()
 {
     const bool russian = isRussian();
     const GameProfile *profile = m_game.profile;
     const QString exeDir = m_game.exeFound ? QFileInfo(m_game.exePath).absolutePath() : QString();
 
+    gatherSystemFactsOnce();
     m_settingsManager.setRussian(russian);
-    const QList<MonitorInfo> monitors = listMonitors();
-    const QList<GpuInfo> gpus = collectSystemInfo().gpus;
-    m_settingsManager.setGame(profile, m_game.configPath, exeDir, gpus, monitors);
+    m_settingsManager.setGame(profile, m_game.configPath, exeDir, m_systemInfo.gpus, m_monitors);
 
     m_saveManager.setRussian(russian);
     m_saveManager.setGame(profile, m_game.userDataDir);

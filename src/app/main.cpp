@@ -19,6 +19,8 @@ namespace {
 
 int runInterface(QGuiApplication &app, const QStringList &arguments)
 {
+    // Only here: reading the icon loads the image-format plugins, which the report road never needs.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/launcher.ico")));
     Launcher::initLauncherLog();
     Launcher::logInfo(
         QStringLiteral("Vantor PC Launcher %1 (Qt %2), %3")
@@ -76,7 +78,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Vantor PC Launcher"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vantor PC Edition"));
     QGuiApplication::setApplicationVersion(QStringLiteral(LAUNCHER_VERSION));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/launcher.ico")));
 
     if (!reportPath.isEmpty()) {
         const QString gameRoot = Launcher::optionValue(arguments, QLatin1String("--game-root"));

@@ -18,15 +18,17 @@
 
 namespace Launcher {
 
-DiagnosticsManager::Result gatherDiagnostics(bool includeSystem, const QString &shaderCacheDir,
-                                             const QStringList &cacheRoots, const QString &gameLogPath)
+DiagnosticsManager::Result gatherDiagnostics(bool probeRuntime, bool collectFacts,
+                                             const QString &shaderCacheDir, const QStringList &cacheRoots,
+                                             const QString &gameLogPath)
 {
     DiagnosticsManager::Result result;
-    if (includeSystem) {
+    if (probeRuntime && collectFacts)
         result.system = collectSystemInfo();
+    if (probeRuntime)
         result.vulkan = probeVulkan();
+    if (probeRuntime && collectFacts)
         result.monitors = listMonitors();
-    }
     if (!shaderCacheDir.isEmpty())
         result.cache = collectCacheInfo(shaderCacheDir, cacheRoots);
     if (!gameLogPath.isEmpty())
@@ -85,6 +87,13 @@ void DiagnosticsManager::setRussian(bool russian)
     Q_EMIT cacheChanged();
 }
 
+void DiagnosticsManager::setSystemFacts(const SystemInfo &system, const QList<MonitorInfo> &monitors)
+{
+    m_system = system;
+    m_monitors = monitors;
+    m_systemFactsGiven = true;
+}
+
 void DiagnosticsManager::refresh()
 {
     if (m_loading) {
@@ -110,7 +119,7 @@ void DiagnosticsManager::refresh()
     connect(watcher, &QFutureWatcherBase::finished, this,
             [=, this] { applyRefreshResult(watcher, includeSystem, serial, contextSerial, cacheSerial); });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), gatherDiagnostics, includeSystem,
-                                         shaderCacheDir, cacheRoots, gameLogPath));
+                                         !m_systemFactsGiven, shaderCacheDir, cacheRoots, gameLogPath));
 }
 
 void DiagnosticsManager::applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem,
@@ -121,9 +130,11 @@ void DiagnosticsManager::applyRefreshResult(QFutureWatcher<Result> *watcher, boo
         return;
     const Result result = watcher->result();
     if (includeSystem) {
-        m_system = result.system;
+        if (!m_systemFactsGiven) {
+            m_system = result.system;
+            m_monitors = result.monitors;
+        }
         m_vulkan = result.vulkan;
-        m_monitors = result.monitors;
         m_systemKnown = true;
     }
     // The game's figures are only current for the context they were gathered for.

@@ -59,6 +59,9 @@ public:
     // overwritten in place, with a new setContext call.
     void setContext(const DetectionCandidate *game, SettingsManager *settings);
     void setRussian(bool russian);
+    // The computer's facts, gathered once per start by the caller; a refresh then only probes
+    // the Vulkan runtime instead of gathering them again.
+    void setSystemFacts(const SystemInfo &system, const QList<MonitorInfo> &monitors);
 
     // Set by the application object while the game process runs; nothing is emitted.
     bool gameRunning = false;
@@ -128,6 +131,7 @@ private:
     bool m_russian = true;
     bool m_loading = false;
     bool m_systemKnown = false;
+    bool m_systemFactsGiven = false;
     bool m_cacheKnown = false;
     bool m_lastClearFailed = false;
     SystemInfo m_system;
@@ -152,7 +156,8 @@ private:
 };
 
 // The work of one refresh task, on a pool thread; reads only its arguments and the disk.
-DiagnosticsManager::Result gatherDiagnostics(bool includeSystem, const QString &shaderCacheDir,
-                                             const QStringList &cacheRoots, const QString &gameLogPath);
+DiagnosticsManager::Result gatherDiagnostics(bool probeRuntime, bool collectFacts,
+                                             const QString &shaderCacheDir, const QStringList &cacheRoots,
+                                             const QString &gameLogPath);
 
 } // namespace Launcher

@@ -145,12 +145,13 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
             continue;
         const QString target = destination.filePath(source.relativeFilePath(entry.absoluteFilePath()));
         if (entry.isDir()) {
-            if (!QDir().mkpath(target)) {
+            // The walk yields a folder before its content, so its parent is there already: one
+            // creation per folder, and none per file.
+            if (!QDir().mkdir(target) && !QFileInfo(target).isDir()) {
                 setError(error, QStringLiteral("cannot create %1").arg(native(target)));
                 return false;
             }
         } else if (entry.isFile()) {
-            QDir().mkpath(QFileInfo(target).absolutePath());
             const Platform::Status status =
                 Platform::copyFile(toNativePath(entry.absoluteFilePath()), toNativePath(target));
             if (!status)

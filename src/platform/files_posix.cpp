@@ -69,12 +69,7 @@ int openRegularFile(const char *path, int flags, mode_t mode, struct stat *info,
         *status = failure(S_ISDIR(info->st_mode) ? EISDIR : EINVAL);
         return -1;
     }
-    // Back to blocking reads and writes, which a regular file never waits on anyway.
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        *status = lastFailure();
-        ::close(fd);
-        return -1;
-    }
+    // O_NONBLOCK stays: reads and writes of a regular file ignore it.
     return fd;
 }
 
@@ -83,7 +78,7 @@ int openOutputFile(const char *path, mode_t mode, Status *status)
 {
     struct stat info = {};
     const int fd = openRegularFile(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode, &info, status);
-    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+    if (fd >= 0 && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         *status = lastFailure();
         ::close(fd);
         return -1;
@@ -210,6 +205,52 @@ Status moveFolder(const fs::path &from, const fs::path &to)
 
 // ---- Copying ---------------------------------------------------------------------------------
 
+namespace {
+
+Status copyThroughBuffer(int in, int out)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastFailure();
+        }
+        if (got == 0)
+            return {};
+        if (Status status = writeAll(out, buffer, std::size_t(got)); !status)
+            return status;
+    }
+}
+
+// The kernel copies (and may share the blocks, or copy on the server) where it can; file
+// systems or kernels that cannot say so before anything was copied, and the loop takes over.
+Status copyContent(int in, int out)
+{
+    constexpr std::size_t chunk = std::size_t(1) << 30;
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+        if (copied > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (copied == 0)
+            return {};
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        const bool unsupported =
+            error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == EBADF;
+        if (copiedAny || !unsupported)
+            return failure(error);
+        return copyThroughBuffer(in, out);
+    }
+}
+
+} // namespace
+
 Status copyFile(const fs::path &from, const fs::path &to)
 {
     Status opening;
@@ -223,22 +264,7 @@ Status copyFile(const fs::path &from, const fs::path &to)
         return opening;
     }
 
-    Status status;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            status = lastFailure();
-            break;
-        }
-        if (got == 0)
-            break;
-        status = writeAll(out, buffer, std::size_t(got));
-        if (!status)
-            break;
-    }
+    Status status = copyContent(in, out);
     if (status) {
         const struct timespec times[2] = {source.st_atim, source.st_mtim};
         if (::fchmod(out, source.st_mode & 0777) != 0 || ::futimens(out, times) != 0)

@@ -106,28 +106,29 @@ void SaveManager::refresh()
     Q_EMIT busyChanged();
     const qint64 request = ++m_generation;
 
-    using Listing = std::pair<QList<SaveEntry>, QList<BackupEntry>>;
     auto *watcher = new QFutureWatcher<Listing>(this);
     connect(watcher, &QFutureWatcher<Listing>::finished, this, [this, watcher, request] {
         watcher->deleteLater();
-        const Listing listing = watcher->result();
-        applyListing(request, listing.first, listing.second);
+        applyListing(request, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [userDataDir = m_userDataDir, titleIds = titleIds()] {
-                                             QList<BackupEntry> backups = listBackups(userDataDir, titleIds);
-                                             QList<SaveEntry> saves = listSaves(userDataDir, titleIds);
-                                             return Listing(std::move(saves), std::move(backups));
-                                         }));
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(),
+                                                          measured = m_backupMeasurements]() mutable {
+            Listing listing;
+            listing.backups = listBackups(userDataDir, titleIds, &measured);
+            listing.saves = listSaves(userDataDir, titleIds);
+            listing.measured = std::move(measured);
+            return listing;
+        }));
 }
 
-void SaveManager::applyListing(qint64 request, const QList<SaveEntry> &saves,
-                               const QList<BackupEntry> &backups)
+void SaveManager::applyListing(qint64 request, const Listing &listing)
 {
     if (request != m_generation)
         return;
-    m_saveEntries = saves;
-    m_backupEntries = backups;
+    m_saveEntries = listing.saves;
+    m_backupEntries = listing.backups;
+    m_backupMeasurements = listing.measured;
     m_listing = false;
     Q_EMIT busyChanged();
     Q_EMIT changed();
@@ -233,6 +234,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_userDataDir = userDataDir;
     m_saveEntries.clear();
     m_backupEntries.clear();
+    m_backupMeasurements.clear();
     Q_EMIT changed();
 }
 

@@ -75,13 +75,21 @@ private:
     };
 
     void runOperation(std::function<OperationResult()> task);
-    void applyListing(qint64 request, const QList<SaveEntry> &saves, const QList<BackupEntry> &backups);
+    struct Listing
+    {
+        QList<SaveEntry> saves;
+        QList<BackupEntry> backups;
+        BackupMeasurements measured;
+    };
+
+    void applyListing(qint64 request, const Listing &listing);
     QStringList titleIds() const;
 
     const GameProfile *m_profile = nullptr;
     QString m_userDataDir;
     QList<SaveEntry> m_saveEntries;
     QList<BackupEntry> m_backupEntries;
+    BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
     // A listing that ends must not release a running backup or restore, so each keeps its own flag.
     bool m_listing = false;
     bool m_operationRunning = false;

@@ -67,6 +67,27 @@ SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot)
     return entry;
 }
 
+BackupEntry measureBackup(const QFileInfo &folder, const QStringList &titleIds)
+{
+    BackupEntry entry;
+    entry.name = folder.fileName();
+    entry.path = folder.absoluteFilePath();
+    entry.created = backupTimeFromName(
+        entry.name, folder.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+    for (const QFileInfo &user : subfolders(entry.path, QDir::Unsorted)) {
+        for (const QString &titleId : titleIds) {
+            const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
+            if (!QFileInfo(titleDir).isDir())
+                continue;
+            const qsizetype slots = countSubfolders(titleDir);
+            entry.saves += int(slots);
+            entry.hasTitle = entry.hasTitle || slots > 0;
+            entry.size += folderStats(titleDir).bytes;
+        }
+    }
+    return entry;
+}
+
 struct RestoreItem
 {
     QString user;
@@ -163,30 +184,26 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
     return entries;
 }
 
-QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds)
+QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
+                               BackupMeasurements *measured)
 {
+    BackupMeasurements current;
     QList<BackupEntry> entries;
     for (const QFileInfo &folder : subfolders(backupsRootOf(userDataDir), QDir::Unsorted)) {
-        if (isReparsePoint(folder.absoluteFilePath()) || !isCompleteBackup(folder.absoluteFilePath()))
+        const QString path = folder.absoluteFilePath();
+        if (isReparsePoint(path) || !isCompleteBackup(path))
             continue;
-        BackupEntry entry;
-        entry.name = folder.fileName();
-        entry.path = folder.absoluteFilePath();
-        entry.created = backupTimeFromName(
-            entry.name, folder.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
-        for (const QFileInfo &user : subfolders(entry.path, QDir::Unsorted)) {
-            for (const QString &titleId : titleIds) {
-                const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
-                if (!QFileInfo(titleDir).isDir())
-                    continue;
-                const qsizetype slots = countSubfolders(titleDir);
-                entry.saves += int(slots);
-                entry.hasTitle = entry.hasTitle || slots > 0;
-                entry.size += folderStats(titleDir).bytes;
-            }
-        }
+        const qint64 folderModifiedMs =
+            folder.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+        const auto known = measured ? measured->constFind(path) : BackupMeasurements::const_iterator();
+        const bool unchanged =
+            measured && known != measured->cend() && known->folderModifiedMs == folderModifiedMs;
+        const BackupEntry entry = unchanged ? known->entry : measureBackup(folder, titleIds);
+        current.insert(path, {folderModifiedMs, entry});
         entries.append(entry);
     }
+    if (measured)
+        *measured = std::move(current);
     std::sort(entries.begin(), entries.end(),
               [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
     return entries;

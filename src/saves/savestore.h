@@ -6,6 +6,7 @@
 #include "platform/status.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,8 +43,20 @@ struct BackupEntry
 // Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not users.
 QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds);
 
-// Backups under userDataDir/savedata_backups, newest first; links are not listed.
-QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds);
+// A backup as it was measured, with the time of its folder then.
+struct MeasuredBackup
+{
+    qint64 folderModifiedMs = 0;
+    BackupEntry entry;
+};
+using BackupMeasurements = QHash<QString, MeasuredBackup>; // by the backup's path
+
+// Backups under userDataDir/savedata_backups, newest first; links and incomplete copies are not
+// listed. With measured, a backup whose folder time is what it was is taken from there instead
+// of being walked again (a written backup does not change), and measured is left holding the
+// backups listed now.
+QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
+                               BackupMeasurements *measured = nullptr);
 
 // The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
 // else fallbackMs.

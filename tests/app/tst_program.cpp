@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace Launcher;
 
 namespace {
@@ -17,28 +19,36 @@ struct Run
 {
     int exitCode = -1;
     bool finished = false;
+    QByteArray errors; // what the program wrote to its error output, also passed on to ours
 };
 
-// Runs the launcher with no display at all, as on a headless machine.
-Run runLauncher(const QString &program, const QStringList &arguments, const QString &localAppData)
+// Runs the launcher with no display at all, as on a headless machine; extra variables are added
+// to its environment.
+Run runLauncher(const QString &program, const QStringList &arguments, const QString &localAppData,
+                const QList<QPair<QString, QString>> &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("LOCALAPPDATA"), localAppData);
+    for (const auto &[name, value] : extra)
+        environment.insert(name, value);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
     Run run;
     run.finished = process.waitForFinished(60000);
     if (!run.finished) {
         process.kill();
         process.waitForFinished();
-        return run;
+    } else {
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = process.readAllStandardError();
+    if (!extra.isEmpty())
+        return run; // asked-for diagnostics, too many lines to pass on
+    std::fwrite(run.errors.constData(), 1, std::size_t(run.errors.size()), stderr);
     return run;
 }
 
@@ -98,10 +108,13 @@ void TestProgram::reportOfADetectedGameIsRussian()
     }
 
     const QString report = m_dir->filePath("report.txt");
+    // Qt names every plugin folder it looks into: the report road needs no image format.
     const Run run = runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", root},
-                                m_localAppData->path());
+                                m_localAppData->path(), {{"QT_DEBUG_PLUGINS", "1"}});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.errors.contains("platforms")); // the plugin output is there to be read
+    QVERIFY(!run.errors.contains("imageformats"));
 
     const QString expected = describeDetection(detectGame(gameProfiles(), root, 2), true) +
                              profileBlock(root, root + "/build/bin/CindralPC.exe") + "\nstatus=0\n";

@@ -237,6 +237,7 @@ private Q_SLOTS:
     void clearRequestWhileRunning();
     void clearRequestFailures_data();
     void clearRequestFailures();
+    void refreshKeepsTheSystemFactsItWasGiven();
     void noGame();
 
     void checkFiles_data();
@@ -1000,6 +1001,19 @@ void TestDiagnostics::clearRequestFailures()
     manager.setRussian(true);
     QVERIFY(manager.clearShaderCache().startsWith(QStringLiteral("Не удалось записать запрос очистки: ")));
     QCOMPARE(fileBytes(outside), QByteArray("keep"));
+}
+
+// The facts handed over at start-up are the ones shown: a refresh does not gather them again.
+void TestDiagnostics::refreshKeepsTheSystemFactsItWasGiven()
+{
+    DiagnosticsManager manager;
+    manager.setRussian(false);
+    manager.setSystemFacts(twoAdapterSystem(), twoMonitors());
+    manager.refresh();
+    QVERIFY(waitForRefresh(manager));
+    const QString report = manager.report();
+    QVERIFY2(report.contains(QStringLiteral("Test CPU 9000")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("DELL U2723QE")), qPrintable(report));
 }
 
 void TestDiagnostics::noGame()

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void backupTimeFromName();
     void listBackupsCountsOnlyTheGamesSaves();
     void uniquePathSkipsTakenNames();
+    void listingMeasuresOnlyNewOrChangedBackups();
 
     void refreshWithoutGameDoesNothing();
     void onlyTheLatestRefreshApplies();
@@ -358,6 +359,41 @@ void SavesTest::uniquePathSkipsTakenNames()
     QCOMPARE(uniquePath(base), base + QStringLiteral("_2"));
     QVERIFY(writeFile(base + QStringLiteral("_2"), "a file takes the name too"));
     QCOMPARE(uniquePath(base), base + QStringLiteral("_3"));
+}
+
+// A written backup does not change: a listing walks only the backups it has not measured yet
+// and those whose folder changed. (Bytes added deep inside a measured backup, which its folder
+// does not notice, show that it was not walked again.)
+void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
+{
+    const QString first = buildOneSlotBackup();
+    const qint64 firstSize = listBackups(m_userData, {titleId}).value(0).size;
+    BackupMeasurements measured;
+    QCOMPARE(listBackups(m_userData, {titleId}, &measured).value(0).size, firstSize);
+    QCOMPARE(measured.size(), 1);
+
+    const QString firstData =
+        slotPath(first, QStringLiteral("1000"), titleId, QStringLiteral("S")) + QStringLiteral("/data.bin");
+    QVERIFY(writeFile(firstData, QByteArray(1000, 'x')));
+    const QString second = backupsRoot() + QStringLiteral("/29990101_000000_launcher"); // newer than "b"
+    writeSlot(slotPath(second, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, QByteArray(70, 'y'));
+
+    QList<BackupEntry> backups = listBackups(m_userData, {titleId}, &measured);
+    QCOMPARE(backups.size(), 2);
+    QCOMPARE(backups[0].path, second); // measured: it is new
+    QCOMPARE(backups[0].size, listBackups(m_userData, {titleId}).value(0).size);
+    QCOMPARE(backups[1].path, first);
+    QCOMPARE(backups[1].size, firstSize); // taken as measured before
+
+    // A folder whose own time moved (here a user added at its top) is walked again, and a
+    // backup that is gone is forgotten.
+    QVERIFY(QDir().mkpath(first + QStringLiteral("/2000")));
+    QVERIFY(QDir(second).removeRecursively());
+    backups = listBackups(m_userData, {titleId}, &measured);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups[0].size, firstSize + 1000 - 1);
+    QCOMPARE(measured.keys(), QList<QString>{first});
 }
 
 void SavesTest::refreshWithoutGameDoesNothing()

@@ -1,0 +1,144 @@
+// Figures, not a timed test: the backup listing after one more backup, with and without what
+// earlier listings measured, and the folder copy beside `cp -a` on many large and many small
+// files. Each run checks its result; only a wrong result fails.
+
+#include "game/fileutils.h"
+#include "saves/savestore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Launcher;
+
+namespace {
+
+const QString titleId = QStringLiteral("ZKVA40021");
+
+// folders x filesPerFolder files of fileSize bytes below root.
+bool buildTree(const QString &root, int folders, int filesPerFolder, qsizetype fileSize)
+{
+    QByteArray content(fileSize, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 131) >> 3);
+    for (int folder = 0; folder < folders; ++folder) {
+        const QString dir = QStringLiteral("%1/%2").arg(root).arg(folder);
+        if (!QDir().mkpath(dir))
+            return false;
+        for (int file = 0; file < filesPerFolder; ++file) {
+            QFile out(QStringLiteral("%1/f%2.dat").arg(dir).arg(file));
+            content[0] = char(file); // no two files alike
+            if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+                return false;
+        }
+    }
+    return true;
+}
+
+double milliseconds(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+class BenchSaves : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listingAfterOneMoreBackup();
+    void copyBesideCp_data();
+    void copyBesideCp();
+};
+
+void BenchSaves::listingAfterOneMoreBackup()
+{
+    QTemporaryDir dir;
+    const QString userData = dir.filePath(QStringLiteral("userdata"));
+    const QString home = userData + QStringLiteral("/home");
+    const QString backups = userData + QStringLiteral("/savedata_backups");
+    // 2,000 files of saves: 20 slots of 100 files.
+    QVERIFY(buildTree(home + QStringLiteral("/1000/savedata/") + titleId, 20, 100, 2048));
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(writeBackup(home, backups, QStringLiteral("202601%1_120000_launcher").arg(i + 10), nullptr,
+                            nullptr));
+
+    BackupMeasurements measured;
+    QCOMPARE(listBackups(userData, {titleId}, &measured).size(), 16);
+    QVERIFY(writeBackup(home, backups, QStringLiteral("20260130_120000_launcher"), nullptr, nullptr));
+
+    QList<BackupEntry> walked;
+    QList<BackupEntry> kept;
+    const double walkedMs = milliseconds([&] { walked = listBackups(userData, {titleId}); });
+    const double keptMs = milliseconds([&] { kept = listBackups(userData, {titleId}, &measured); });
+    QCOMPARE(kept.size(), 17);
+    for (qsizetype i = 0; i < walked.size(); ++i)
+        QCOMPARE(kept[i].size, walked[i].size);
+    qInfo("listing 17 backups of 2,000 files after adding one: %.1f ms walking every backup, %.1f ms "
+          "measuring only the new one",
+          walkedMs, keptMs);
+}
+
+void BenchSaves::copyBesideCp_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("filesPerFolder");
+    QTest::addColumn<int>("fileSize");
+    QTest::newRow("2,000 files of 256 KiB") << 20 << 100 << 256 * 1024;
+    QTest::newRow("20,000 files of 1 KiB") << 200 << 100 << 1024;
+}
+
+void BenchSaves::copyBesideCp()
+{
+    QFETCH(int, folders);
+    QFETCH(int, filesPerFolder);
+    QFETCH(int, fileSize);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    QVERIFY(buildTree(source, folders, filesPerFolder, fileSize));
+
+    // Interleaved, so that both see the same state of the machine; the first round warms up.
+    QList<double> ours;
+    QList<double> cp;
+    for (int round = 0; round < 4; ++round) {
+        const QString oursTarget = dir.filePath(QStringLiteral("ours"));
+        const QString cpTarget = dir.filePath(QStringLiteral("cp"));
+        bool copied = false;
+        const double oursMs = milliseconds([&] { copied = copyFolder(source, oursTarget); });
+        QVERIFY(copied);
+        int cpExit = -1;
+        const double cpMs = milliseconds([&] {
+            cpExit = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), source, cpTarget});
+        });
+        QCOMPARE(cpExit, 0);
+        QCOMPARE(folderStats(oursTarget).bytes, folderStats(source).bytes);
+        QCOMPARE(folderStats(oursTarget).files, qint64(folders) * filesPerFolder);
+        if (round > 0) {
+            ours.append(oursMs);
+            cp.append(cpMs);
+        }
+        QVERIFY(QDir(oursTarget).removeRecursively());
+        QVERIFY(QDir(cpTarget).removeRecursively());
+    }
+    qInfo("%s: copyFolder %.0f ms, cp -a %.0f ms (medians of 3), ratio %.2f", QTest::currentDataTag(),
+          median(ours), median(cp), median(ours) / median(cp));
+}
+
+QTEST_GUILESS_MAIN(BenchSaves)
+#include "bench_saves.moc"

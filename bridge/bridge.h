@@ -79,6 +79,9 @@ void logBridgeError(const char *text) noexcept;
 void logFeatureCreated(uint32_t renderWidth, uint32_t renderHeight, uint32_t outputWidth,
                        uint32_t outputHeight, int32_t quality, uint32_t preset) noexcept;
 
+// Destroys a held parameter block (its result is not tested) and forgets it.
+void destroyParameters(NVSDK_NGX_Parameter *&parameters) noexcept;
+
 int32_t CdpcDlssConfigure(const wchar_t *searchPath, const wchar_t *dataPath, CdpcDlssLogFn log) noexcept;
 int32_t CdpcDlssQueryInstanceExtensions(uint32_t *count, VkExtensionProperties **extensions) noexcept;
 int32_t CdpcDlssQueryDeviceExtensions(VkInstance instance, VkPhysicalDevice physicalDevice, uint32_t *count,

@@ -91,10 +91,7 @@ int32_t CdpcDlssInitialize(VkInstance instance, VkPhysicalDevice physicalDevice,
 void CdpcDlssShutdown() noexcept
 {
     CdpcDlssReleaseFeature();
-    if (state.capabilityParameters) {
-        NVSDK_NGX_VULKAN_DestroyParameters(state.capabilityParameters);
-        state.capabilityParameters = nullptr;
-    }
+    destroyParameters(state.capabilityParameters);
     if (state.ngxInitialized) {
         NVSDK_NGX_VULKAN_Shutdown1(state.device);
         state.ngxInitialized = false;

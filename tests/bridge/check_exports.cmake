@@ -1,5 +1,9 @@
-# Fails unless LIBRARY exports exactly CdpcDlssGetApi; a Windows library must also import none of
-# the compiler's runtime DLLs. TOOL is nm (FORMAT elf) or objdump (FORMAT pe).
+# Fails unless LIBRARY exports exactly CdpcDlssGetApi and names the SDK runtime by its bare file
+# name (RUNTIME), so that a runtime of that name found first takes its place; a Windows library
+# must also import none of the compiler's runtime DLLs. TOOL is nm (FORMAT elf) or objdump (FORMAT
+# pe); OBJDUMP lists an ELF library's needed libraries.
+cmake_minimum_required(VERSION 3.24)
+
 if(FORMAT STREQUAL "elf")
     execute_process(COMMAND ${TOOL} -D --defined-only ${LIBRARY}
         OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -10,6 +14,9 @@ if(FORMAT STREQUAL "elf")
             list(APPEND exports ${CMAKE_MATCH_1})
         endif()
     endforeach()
+    execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers)
+    string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+    string(REGEX REPLACE "NEEDED +" "" imports "${needed}")
 else()
     execute_process(COMMAND ${TOOL} -p ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
     string(REGEX MATCHALL "[^\n]+" lines "${listing}")
@@ -28,12 +35,15 @@ else()
             list(APPEND imports ${CMAKE_MATCH_1})
         endif()
     endforeach()
-    message(STATUS "imports: ${imports}")
     foreach(import IN LISTS imports)
         if(import MATCHES "^(libgcc|libstdc\\+\\+|libwinpthread)")
             message(FATAL_ERROR "${LIBRARY} imports the compiler's runtime: ${import}")
         endif()
     endforeach()
+endif()
+message(STATUS "imports: ${imports}")
+if(NOT RUNTIME IN_LIST imports)
+    message(FATAL_ERROR "${LIBRARY} must name its SDK runtime ${RUNTIME} by file name, imports: ${imports}")
 endif()
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} could not read ${LIBRARY}")

@@ -155,3 +155,45 @@ std::string initCallText(const std::string &searchPath, const std::string &dataP
            " physical=" + handleText(gamePhysicalDevice) + " device=" + handleText(device) +
            " gipa=null gdpa=null info=" + commonInfoText(searchPath) + " sdk=0x15)";
 }
+
+std::string instanceQueryText(const uint32_t *count, const std::string &search, const std::string &data)
+{
+    return "NVSDK_NGX_VULKAN_GetFeatureInstanceExtensionRequirements(discovery=" +
+           discoveryText(search, data) + " count=" + pointerText(count) + " *list=null)";
+}
+
+std::string requirementQueryText()
+{
+    return "NVSDK_NGX_VULKAN_GetFeatureRequirements(instance=" + handleText(gameInstance) +
+           " physical=" + handleText(gamePhysicalDevice) + " discovery=" + discoveryText("search", "data") +
+           " requirement=zeroed)";
+}
+
+std::string deviceQueryText(const uint32_t *count)
+{
+    return "NVSDK_NGX_VULKAN_GetFeatureDeviceExtensionRequirements(instance=" + handleText(gameInstance) +
+           " physical=" + handleText(gamePhysicalDevice) + " discovery=" + discoveryText("search", "data") +
+           " count=" + pointerText(count) + " *list=null)";
+}
+
+std::vector<std::string> initialiseCalls(int block, const std::string &search, const std::string &data)
+{
+    const std::string parameters = "P" + std::to_string(block);
+    return {initCallText(search, data), "NVSDK_NGX_VULKAN_GetCapabilityParameters(out=set)",
+            "NVSDK_NGX_Parameter_GetI(" + parameters + ", SuperSampling.Available)",
+            "NVSDK_NGX_Parameter_GetI(" + parameters + ", SuperSampling.NeedsUpdatedDriver)"};
+}
+
+std::vector<std::string> shutdownCalls(int block)
+{
+    return {"NVSDK_NGX_VULKAN_DestroyParameters(P" + std::to_string(block) + ")",
+            "NVSDK_NGX_VULKAN_Shutdown1(" + handleText(gameDevice) + ")"};
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}

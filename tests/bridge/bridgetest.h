@@ -7,6 +7,7 @@
 #include "pointertext.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,17 @@ std::string commonInfoText(const std::string &searchPath);
 std::string discoveryText(const std::string &searchPath, const std::string &dataPath);
 std::string initCallText(const std::string &searchPath, const std::string &dataPath,
                          VkDevice device = gameDevice);
+
+// The stand-in's records of the calls of each entry point on its successful road, for the game's
+// count pointer and the capability parameters P<block>.
+std::string instanceQueryText(const uint32_t *count, const std::string &search = "search",
+                              const std::string &data = "data");
+std::string requirementQueryText();
+std::string deviceQueryText(const uint32_t *count);
+std::vector<std::string> initialiseCalls(int block = 1, const std::string &search = "search",
+                                         const std::string &data = "data");
+std::vector<std::string> shutdownCalls(int block = 1);
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts);
 
 inline const Message notAvailable{CdpcDlssLogError, "DLSS Super Resolution is not available on this system"};
 inline const Message needsDriver{CdpcDlssLogError, "DLSS needs a newer NVIDIA driver"};

@@ -169,24 +169,20 @@ TEST_CASE("the whole road from configure to shutdown")
     REQUIRE(api.queryInstanceExtensions(&count, &list) == 1);
     REQUIRE(api.queryDeviceExtensions(gameInstance, gamePhysicalDevice, &count, &list) == 1);
     REQUIRE(initialize(api) == 1);
-    const std::size_t queriesAndInitialise = sdkCalls().size();
-    CHECK(queriesAndInitialise == 7);
-
     REQUIRE(api.createFeature(gameCommands, &defaultCreate) == 1);
     const CdpcDlssEvalParams params = frame();
     REQUIRE(api.evaluate(gameCommands, &params) == 1);
     api.releaseFeature();
     api.shutdown();
 
-    std::vector<std::string> expected = creationCalls("P2");
-    const std::vector<std::string> evaluation = evaluationCalls("P2", "H1");
-    CHECK(evaluation.size() == 57);
-    expected.insert(expected.end(), evaluation.begin(), evaluation.end());
-    for (const char *call : {"NVSDK_NGX_VULKAN_ReleaseFeature(H1)", "NVSDK_NGX_VULKAN_DestroyParameters(P2)",
-                             "NVSDK_NGX_VULKAN_DestroyParameters(P1)"})
-        expected.emplace_back(call);
-    expected.push_back("NVSDK_NGX_VULKAN_Shutdown1(" + handleText(gameDevice) + ")");
-    CHECK(sdkCalls(queriesAndInitialise) == expected);
+    CHECK(evaluationCalls("P2", "H1").size() == 57);
+    CHECK(sdkCalls() ==
+          joined({{instanceQueryText(&count), requirementQueryText(), deviceQueryText(&count)},
+                  initialiseCalls(),
+                  creationCalls("P2"),
+                  evaluationCalls("P2", "H1"),
+                  {"NVSDK_NGX_VULKAN_ReleaseFeature(H1)", "NVSDK_NGX_VULKAN_DestroyParameters(P2)"},
+                  shutdownCalls()}));
     CHECK(messages() == std::vector<Message>{featureCreated});
 }
 

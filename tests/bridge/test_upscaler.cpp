@@ -10,52 +10,6 @@
 namespace {
 
 const std::string instanceQuery = "NVSDK_NGX_VULKAN_GetFeatureInstanceExtensionRequirements";
-const std::string deviceQuery = "NVSDK_NGX_VULKAN_GetFeatureDeviceExtensionRequirements";
-
-std::string instanceQueryText(const uint32_t *count, const std::string &search = "search",
-                              const std::string &data = "data")
-{
-    return instanceQuery + "(discovery=" + discoveryText(search, data) + " count=" + pointerText(count) +
-           " *list=null)";
-}
-
-std::string requirementQueryText()
-{
-    return "NVSDK_NGX_VULKAN_GetFeatureRequirements(instance=" + handleText(gameInstance) +
-           " physical=" + handleText(gamePhysicalDevice) + " discovery=" + discoveryText("search", "data") +
-           " requirement=zeroed)";
-}
-
-std::string deviceQueryText(const uint32_t *count)
-{
-    return deviceQuery + "(instance=" + handleText(gameInstance) +
-           " physical=" + handleText(gamePhysicalDevice) + " discovery=" + discoveryText("search", "data") +
-           " count=" + pointerText(count) + " *list=null)";
-}
-
-// The calls of a successful initialise whose capability parameters become the block P<block>.
-std::vector<std::string> initialiseCalls(int block = 1, const std::string &search = "search",
-                                         const std::string &data = "data")
-{
-    const std::string parameters = "P" + std::to_string(block);
-    return {initCallText(search, data), "NVSDK_NGX_VULKAN_GetCapabilityParameters(out=set)",
-            "NVSDK_NGX_Parameter_GetI(" + parameters + ", SuperSampling.Available)",
-            "NVSDK_NGX_Parameter_GetI(" + parameters + ", SuperSampling.NeedsUpdatedDriver)"};
-}
-
-std::vector<std::string> shutdownCalls(int block = 1)
-{
-    return {"NVSDK_NGX_VULKAN_DestroyParameters(P" + std::to_string(block) + ")",
-            "NVSDK_NGX_VULKAN_Shutdown1(" + handleText(gameDevice) + ")"};
-}
-
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
-{
-    std::vector<std::string> all;
-    for (const auto &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 std::vector<std::string> extensionNames(const VkExtensionProperties *list, uint32_t count)
 {

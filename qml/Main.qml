@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Launcher
 
 Window {
     id: window
@@ -9,8 +10,13 @@ Window {
     minimumHeight: 600
     visible: true
     flags: Qt.Window | Qt.FramelessWindowHint
-    color: "#101418"
+    color: Theme.bg
     title: qsTr("Launcher")
+
+    Binding { target: Theme; property: "themeId"; value: App.themeId }
+    Binding { target: Theme; property: "reduced"; value: App.reducedEffects }
+    Binding { target: Theme; property: "windowWidth"; value: content.width }
+    Binding { target: Theme; property: "windowHeight"; value: content.height }
 
     Connections {
         target: App
@@ -33,7 +39,18 @@ Window {
 
         Rectangle {
             anchors.fill: parent
-            color: window.color
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.bg2 }
+                GradientStop { position: 1; color: Theme.bg }
+            }
+        }
+
+        Image {
+            anchors.fill: parent
+            visible: App.hasGame
+            source: App.background
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
         }
 
         Column {
@@ -42,22 +59,34 @@ Window {
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                color: "#e8eef4"
-                font.pixelSize: 28
+                color: Theme.text
+                font.family: Theme.display
+                font.pixelSize: Theme.px(28)
                 text: App.hasGame ? App.gameName : qsTr("No supported game was found")
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                color: "#9aa7b4"
-                font.pixelSize: 16
+                color: Theme.textDim
+                font.family: Theme.body
+                font.pixelSize: Theme.px(16)
                 text: App.lastLaunchText
                 visible: text.length > 0
             }
         }
 
+        TitleBar {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+        }
+
         ToastHost {
             anchors.fill: parent
         }
+    }
+
+    ResizeFrame {
+        visible: !App.screenshotMode && window.visibility === Window.Windowed
     }
 
     Timer {

@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QWindow>
 
 namespace Launcher {
 
@@ -217,6 +218,15 @@ QString Application::formatDate(const QDateTime &t) const
     if (isRussian())
         return QLocale(QLocale::Russian).toString(t, QStringLiteral("d MMMM yyyy, HH:mm"));
     return QLocale(QLocale::English).toString(t, QStringLiteral("MMMM d, yyyy, HH:mm"));
+}
+
+bool Application::startSystemMoveResize(QWindow *window, int edges)
+{
+    if (!window)
+        return false;
+    if (edges == 0)
+        return window->startSystemMove();
+    return window->startSystemResize(Qt::Edges(edges));
 }
 
 } // namespace Launcher

@@ -26,6 +26,7 @@
 class QQmlEngine;
 class QQuickItemGrabResult;
 class QQuickWindow;
+class QWindow;
 
 namespace Launcher {
 
@@ -115,6 +116,9 @@ public:
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
     Q_INVOKABLE QString formatDate(const QDateTime &t) const;
+    // Hands the window to the window system's own move (no edges) or resize from the given
+    // Qt::Edges; the interface starts both only through here, so a test can watch them.
+    Q_INVOKABLE bool startSystemMoveResize(QWindow *window, int edges);
 
     // Loads the translation for the current language and watches the windows the engine creates.
     void setEngine(QQmlEngine *engine);

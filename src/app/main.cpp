@@ -1,12 +1,12 @@
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/embeddedfont.h"
 #include "app/launcherlog.h"
 #include "game/detection.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -26,7 +26,7 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
         QStringLiteral("Vantor PC Launcher %1 (Qt %2), %3")
             .arg(QStringLiteral(LAUNCHER_VERSION), QString::fromLatin1(qVersion()),
                  QDir::toNativeSeparators(Launcher::fromNativePath(Launcher::Platform::programPath()))));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RobotoCondensed.ttf"));
+    Launcher::registerEmbeddedFont();
     const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
 
     // Declared in this order so that the engine, which owns every interface object, goes first.

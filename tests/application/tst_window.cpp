@@ -1,4 +1,4 @@
-// The minimal window and its toast host, loaded from the source tree with the real application
+// The window and its toast host, loaded from the interface module with the real application
 // object as "App".
 
 #include "app/application.h"
@@ -43,7 +43,8 @@ void TestWindow::init()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_app->setEngine(m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("App"), m_app.get());
-    m_engine->load(QUrl::fromLocalFile(QStringLiteral(LAUNCHER_TEST_DATA "/../../qml/Main.qml")));
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Launcher/qml/Main.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);

@@ -1,0 +1,101 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// The part of Qt's MultiEffect that the launcher uses, for Qt versions that lack it, built from
+// the graphical effects of Qt 5: blur, colour (saturation, brightness), mask, then a shadow
+// behind the result. Each step costs a pass only while it is switched on.
+Item {
+    id: effect
+
+    property var source: null
+    property bool autoPaddingEnabled: true
+
+    property bool blurEnabled: false
+    property real blur: 0
+    property int blurMax: 32
+    property real blurMultiplier: 0
+
+    property real saturation: 0
+    property real brightness: 0
+
+    property bool maskEnabled: false
+    property var maskSource: null
+    property bool maskInverted: false
+
+    property bool shadowEnabled: false
+    property color shadowColor: "black"
+    property real shadowOpacity: 1
+    property real shadowBlur: 1
+    property real shadowHorizontalOffset: 0
+    property real shadowVerticalOffset: 0
+
+    readonly property bool blurring: blurEnabled && blur > 0
+    readonly property bool colouring: saturation !== 0 || brightness !== 0
+    readonly property bool masking: maskEnabled && maskSource !== null
+    readonly property var blurredOutput: blurring ? blurred : source
+    readonly property var colouredOutput: colouring ? coloured : blurredOutput
+    readonly property Item output: masking ? masked : colouring ? coloured : blurring ? blurred : passThrough
+
+    // MultiEffect reaches blurMax at blur 1, and the multiplier stretches that radius further.
+    function blurRadius(amount) {
+        return amount * blurMax * (1 + blurMultiplier)
+    }
+
+    Item {
+        id: shadow
+        anchors.fill: parent
+        visible: effect.shadowEnabled && effect.source !== null
+
+        ColorOverlay {
+            id: shadowShape
+            anchors.fill: parent
+            visible: false
+            source: effect.output
+            color: Qt.rgba(effect.shadowColor.r, effect.shadowColor.g, effect.shadowColor.b, 1)
+        }
+        FastBlur {
+            x: effect.shadowHorizontalOffset
+            y: effect.shadowVerticalOffset
+            width: parent.width
+            height: parent.height
+            source: shadowShape
+            radius: effect.shadowBlur * effect.blurMax
+            transparentBorder: true
+            opacity: effect.shadowColor.a * effect.shadowOpacity
+        }
+    }
+
+    FastBlur {
+        id: blurred
+        anchors.fill: parent
+        visible: effect.output === blurred
+        source: effect.blurring ? effect.source : null
+        radius: effect.blurRadius(effect.blur)
+        transparentBorder: effect.autoPaddingEnabled
+    }
+
+    HueSaturation {
+        id: coloured
+        anchors.fill: parent
+        visible: effect.output === coloured
+        source: effect.colouring ? effect.blurredOutput : null
+        saturation: effect.saturation
+        lightness: effect.brightness
+    }
+
+    OpacityMask {
+        id: masked
+        anchors.fill: parent
+        visible: effect.output === masked
+        source: effect.masking ? effect.colouredOutput : null
+        maskSource: effect.masking ? effect.maskSource : null
+        invert: effect.maskInverted
+    }
+
+    ShaderEffectSource {
+        id: passThrough
+        anchors.fill: parent
+        visible: effect.output === passThrough
+        sourceItem: visible || effect.shadowEnabled ? effect.source : null
+    }
+}

@@ -1,0 +1,91 @@
+import QtQml
+
+// Stands in for the application object ("App"). Properties are writable so that a test can set
+// any state; methods only record their calls in `calls`. useGame() and dropGame() change the
+// game-related properties together and notify like the real object.
+Fake {
+    id: app
+
+    property string status: "notfound"
+    property bool hasGame: false
+    property string detectionReport: ""
+    property var detectionCandidates: []
+    property var detectionEvidence: []
+    property string searchedFolder: "C:\\Games\\Vantor"
+    property string profileId: ""
+    property string themeId: ""
+    property string gameName: ""
+    property string shortName: ""
+    property string brand: ""
+    property string productId: ""
+    property string titleId: ""
+    property string gameVersion: ""
+    property string gameRoot: ""
+    property string exePath: ""
+    property var missingFiles: []
+    property url background: ""
+    property url gameIcon: ""
+    property string launcherVersion: "1.0.0"
+    property string language: "en"
+    property string concept: "cinematic"
+    property bool reducedEffects: false
+    property bool minimizeOnLaunch: true
+    property bool restoreAfterExit: true
+    property string lastLaunchText: ""
+    property bool screenshotMode: false
+    property string initialPage: "home"
+    property size contentSize: Qt.size(-1, -1)
+    property string graphicsApi: "OpenGL"
+
+    // The real object's notify signals, where they differ from the properties' own.
+    signal gameChanged()
+    signal designChanged()
+    signal prefsChanged()
+    signal lastLaunchChanged()
+    signal requestMinimize()
+    signal requestRestore()
+    signal message(string text, string kind)
+
+    function useGame(id) {
+        const nocturn = id === "nocturn"
+        profileId = id
+        themeId = id
+        shortName = nocturn ? "Nocturn" : "Cindral"
+        gameName = "Vantor: " + shortName
+        brand = shortName.toUpperCase()
+        productId = nocturn ? "NocturnPC" : "CindralPC"
+        titleId = nocturn ? "ZKVA51873" : "ZKVA40021"
+        gameVersion = "01.00"
+        gameRoot = "C:\\Games\\Vantor\\" + shortName
+        exePath = gameRoot + "\\" + productId + ".exe"
+        status = "detected"
+        hasGame = true
+        lastLaunchText = "Not launched yet · from this launcher"
+        gameChanged()
+        lastLaunchChanged()
+    }
+    function dropGame(newStatus) {
+        hasGame = false
+        status = newStatus === undefined ? "notfound" : newStatus
+        profileId = themeId = gameName = shortName = brand = productId = titleId = ""
+        gameVersion = gameRoot = exePath = lastLaunchText = ""
+        missingFiles = []
+        background = ""
+        gameChanged()
+    }
+
+    function play() { record("play", arguments) }
+    function chooseGame(profileId, root) { record("chooseGame", arguments) }
+    function redetect() { record("redetect", arguments) }
+    function openGameLog() { record("openGameLog", arguments) }
+    function takeScreenshot(item) { record("takeScreenshot", arguments) }
+    function formatDate(t) {
+        record("formatDate", arguments)
+        return isNaN(t) ? "Unknown" : Qt.formatDateTime(t, "MMMM d, yyyy, HH:mm")
+    }
+    // Under Xvfb there is no window manager to move or resize: the call is only recorded.
+    function startSystemMoveResize(window, edges) {
+        record("startSystemMoveResize", arguments)
+        return false
+    }
+}

@@ -1,0 +1,59 @@
+import QtQml
+
+// Stands in for the settings manager ("GameSettings"). `settingValues` maps a setting id to the value
+// value() gives; setValue() stores into it and counts a revision, as the real manager does.
+Fake {
+    property int revision: 0
+    property bool dirty: false
+    property int pendingCount: 0
+    property bool editable: true
+    property string lockReason: ""
+    property string fileProblem: ""
+    property string userFile: ""
+    property string lastError: ""
+    property var sections: []
+    property string launchProfile: "standard"
+    property var settingValues: ({})
+    property var inactiveReasons: ({})
+    property var modified: ({})
+    property var pending: ({})
+    property var fileIssues: ({})
+
+    signal structureChanged()
+    signal valuesChanged()
+    signal saved(bool ok, string message)
+
+    function bumpRevision() {
+        revision += 1
+        valuesChanged()
+    }
+
+    function save() {
+        record("save", arguments)
+        return true
+    }
+    function value(id) {
+        return id === "launch.profile" ? launchProfile : settingValues[id]
+    }
+    function setValue(id, value) {
+        record("setValue", arguments)
+        if (!editable)
+            return
+        const next = Object.assign({}, settingValues)
+        next[id] = value
+        settingValues = next
+        bumpRevision()
+    }
+    function inactiveReason(id) { return inactiveReasons[id] || "" }
+    function isModified(id) { return modified[id] === true }
+    function isPending(id) { return pending[id] === true }
+    function fileIssue(id) { return fileIssues[id] || "" }
+    function resetSection(sectionId) {
+        record("resetSection", arguments)
+        bumpRevision()
+    }
+    function revert() {
+        record("revert", arguments)
+        bumpRevision()
+    }
+}

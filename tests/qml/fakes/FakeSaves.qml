@@ -1,0 +1,24 @@
+import QtQml
+
+// Stands in for the save manager ("Saves"). Methods only record their calls; a test sets the
+// lists and emits changed() or operationFinished() itself.
+Fake {
+    property var saves: []
+    property var backups: []
+    property bool busy: false
+    property bool locked: false
+    property string savesRoot: ""
+    property string backupsRoot: ""
+    property string totalSize: "0 B"
+
+    signal changed()
+    signal operationFinished(bool ok, string message)
+
+    function refresh() { record("refresh", arguments) }
+    function backupNow() { record("backupNow", arguments) }
+    function restore(backupPath) { record("restore", arguments) }
+    function reveal(path) {
+        record("reveal", arguments)
+        return true
+    }
+}

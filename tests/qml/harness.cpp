@@ -1,0 +1,135 @@
+// The interface's tests: Qt Quick Test runs every tst_*.qml file of this folder, each file in an
+// engine of its own, with the module "Launcher" importable and fakes of the five objects that
+// the launcher publishes ("App", "GameSettings", "Game", "Saves", "Diag", one file each in
+// fakes/), so that every component is tested alone.
+//
+// To add a test: put a tst_<what>.qml file with a TestCase into this folder; it runs with the
+// others, no build change needed. Call Harness.reset() in init(), so that each test starts from
+// the fakes' defaults and the theme's default inputs (neutral look, 1280 x 760); drive the
+// component through the fakes' properties and signals, and read a fake's `calls` to see which
+// of its methods the component called. Harness.setLanguage("ru") loads the Russian catalogue.
+// What a component needs of a published object and its fake lacks goes into that fake, as the
+// real object has it.
+
+#include "app/embeddedfont.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTranslator>
+#include <QtQuickTest>
+
+namespace {
+
+const QStringList publishedObjects{QStringLiteral("App"), QStringLiteral("GameSettings"),
+                                   QStringLiteral("Game"), QStringLiteral("Saves"), QStringLiteral("Diag")};
+
+} // namespace
+
+class Harness : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Harness(QQmlEngine *engine)
+        : QObject(engine)
+        , m_engine(engine)
+    {
+    }
+
+    // Publishes fresh fakes in English and puts the theme's inputs back to their defaults;
+    // bindings to the previous fakes follow the new ones.
+    Q_INVOKABLE bool reset()
+    {
+        resetTheme();
+        const QList<QObject *> previous = std::exchange(m_fakes, {});
+        bool ok = true;
+        for (const QString &name : publishedObjects) {
+            QObject *fake = createFake(name);
+            ok = ok && fake;
+            m_engine->rootContext()->setContextProperty(name, fake);
+            if (fake)
+                m_fakes.append(fake);
+        }
+        for (QObject *fake : previous)
+            fake->deleteLater();
+        return setLanguage(QStringLiteral("en")) && ok;
+    }
+
+    // "en" shows the source texts, any other language the Russian catalogue, as the launcher does.
+    Q_INVOKABLE bool setLanguage(const QString &language)
+    {
+        const bool english = language == QLatin1String("en");
+        QCoreApplication::removeTranslator(&m_translator);
+        bool ok = true;
+        if (!english) {
+            ok = m_translator.load(QStringLiteral(":/i18n/launcher_ru.qm")) &&
+                 QCoreApplication::installTranslator(&m_translator);
+        }
+        if (QObject *app = m_engine->rootContext()->contextProperty(QStringLiteral("App")).value<QObject *>())
+            app->setProperty("language", english ? QStringLiteral("en") : QStringLiteral("ru"));
+        m_engine->retranslate();
+        return ok;
+    }
+
+private:
+    void resetTheme()
+    {
+        const int theme = qmlTypeId("Launcher", 1, 0, "Theme");
+        QObject *instance = theme >= 0 ? m_engine->singletonInstance<QObject *>(theme) : nullptr;
+        if (!instance)
+            return;
+        const QVariantMap defaults{{QStringLiteral("themeId"), QString()},
+                                   {QStringLiteral("reduced"), false},
+                                   {QStringLiteral("windowWidth"), 1280},
+                                   {QStringLiteral("windowHeight"), 760},
+                                   {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
+                                   {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
+                                   {QStringLiteral("layoutTick"), 0}};
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+            instance->setProperty(qPrintable(it.key()), it.value());
+    }
+
+    QObject *createFake(const QString &name)
+    {
+        const QString path = QStringLiteral(QUICK_TEST_SOURCE_DIR "/fakes/Fake%1.qml").arg(name);
+        QQmlComponent component(m_engine, QUrl::fromLocalFile(path));
+        QObject *fake = component.create();
+        if (!fake) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return nullptr;
+        }
+        fake->setParent(this);
+        return fake;
+    }
+
+    QQmlEngine *m_engine;
+    QList<QObject *> m_fakes;
+    QTranslator m_translator;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        Launcher::registerEmbeddedFont();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        auto *harness = new Harness(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("Harness"), harness);
+        harness->reset();
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(launcher_qml, Setup)
+
+#include "harness.moc"

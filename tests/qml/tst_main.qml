@@ -1,0 +1,64 @@
+import QtQuick
+import QtTest
+import Launcher
+
+// The window loads without a single QML warning, for every concept, page and language with a
+// game, and for the detection screens without one.
+Item {
+    id: root
+    width: 100
+    height: 100
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    TestCase {
+        id: testCase
+        name: "Main"
+        when: windowShown
+
+        function init() {
+            Harness.reset()
+        }
+
+        function test_loadsWithoutWarnings_data() {
+            const rows = []
+            for (const lang of ["en", "ru"]) {
+                for (const game of ["cindral", "nocturn"]) {
+                    for (const concept of ["cinematic", "neon", "desktop", "unknown"]) {
+                        for (const page of ["home", "settings", "saves", "diagnostics"])
+                            rows.push({ tag: [game, concept, page, lang].join(" "), game: game, concept: concept, page: page, lang: lang })
+                    }
+                }
+                for (const status of ["notfound", "ambiguous"])
+                    rows.push({ tag: ["no game", status, lang].join(" "), status: status, lang: lang, page: "home", concept: "cinematic" })
+            }
+            return rows
+        }
+        function test_loadsWithoutWarnings(data) {
+            failOnWarning(/.?/)
+            verify(Harness.setLanguage(data.lang))
+            App.concept = data.concept
+            App.initialPage = data.page
+            if (data.game) {
+                App.useGame(data.game)
+            } else {
+                App.dropGame(data.status)
+                if (data.status === "ambiguous") {
+                    App.detectionCandidates = [
+                        { id: "cindral", name: "Vantor: Cindral", root: "C:\\Games\\Vantor", titleId: "ZKVA40021", complete: true, evidence: [] },
+                        { id: "nocturn", name: "Vantor: Nocturn", root: "C:\\Games\\Vantor", titleId: "ZKVA51873", complete: false, evidence: [] },
+                    ]
+                }
+            }
+            const window = createTemporaryObject(mainComponent, root)
+            verify(window)
+            verify(waitForRendering(window.contentItem))
+            // Let loaders, pictures and first animations settle inside the test.
+            wait(100)
+            compare(Theme.themeId, data.game ? data.game : "")
+        }
+    }
+}

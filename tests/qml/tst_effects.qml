@@ -47,6 +47,68 @@ Item {
         }
     }
 
+    // A hidden effect that others copy from, as the blurred art is sampled by glass panels.
+    Component {
+        id: sampledComponent
+        Rectangle {
+            width: 200
+            height: 200
+            color: "black"
+
+            Rectangle {
+                id: art
+                width: 100
+                height: 100
+                color: "#ff0000"
+                visible: false
+            }
+            MultiEffect {
+                id: blurred
+                anchors.fill: art
+                visible: false
+                source: art
+                blurEnabled: true
+                blur: 1
+                brightness: -0.5
+                autoPaddingEnabled: false
+            }
+            ShaderEffectSource {
+                x: 100
+                y: 100
+                width: 100
+                height: 100
+                sourceItem: blurred
+            }
+        }
+    }
+
+    // An effect on an item's layer, as a glow around letters is written.
+    Component {
+        id: layerComponent
+        Rectangle {
+            width: 200
+            height: 200
+            color: "black"
+
+            Rectangle {
+                x: 50
+                y: 50
+                width: 100
+                height: 100
+                color: "#ff0000"
+                layer.enabled: true
+                layer.effect: MultiEffect {
+                    shadowEnabled: true
+                    shadowColor: "#00ff00"
+                    shadowBlur: 0.9
+                    shadowOpacity: 0.55
+                    shadowHorizontalOffset: 0
+                    shadowVerticalOffset: 0
+                }
+            }
+        }
+    }
+
     Component {
         id: shadowComponent
         Rectangle {
@@ -154,6 +216,22 @@ Item {
             const outside = image.pixel(45, 100)
             verify(outside.g > 0.05 && outside.r < 0.05, "glow beside the source " + outside)
             verify(Qt.colorEqual(image.pixel(100, 100), "#ff0000"), "the source over its shadow")
+        }
+
+        function test_hiddenEffectIsSampled() {
+            const scene = createTemporaryObject(sampledComponent, root)
+            const image = picture(scene)
+            verify(Qt.colorEqual(image.pixel(50, 50), "black"), "nothing drawn in place " + image.pixel(50, 50))
+            const copy = image.pixel(150, 150)
+            verify(copy.r > 0.2 && copy.r < 0.75 && copy.g < 0.05, "the darkened copy " + copy)
+        }
+
+        function test_effectOnALayer() {
+            const scene = createTemporaryObject(layerComponent, root)
+            const image = picture(scene)
+            verify(Qt.colorEqual(image.pixel(100, 100), "#ff0000"), "the item " + image.pixel(100, 100))
+            const outside = image.pixel(46, 100)
+            verify(outside.g > 0.02 && outside.r < 0.05, "glow around the item " + outside)
         }
 
         function test_rectangularShadow() {

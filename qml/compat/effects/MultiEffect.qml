@@ -92,10 +92,13 @@ Item {
         invert: effect.maskInverted
     }
 
-    ShaderEffectSource {
+    // The source as it is: the overlay's proxy takes a plain item, an item's layer or a
+    // texture provider alike, and a transparent colour changes nothing.
+    ColorOverlay {
         id: passThrough
         anchors.fill: parent
         visible: effect.output === passThrough
-        sourceItem: visible || effect.shadowEnabled ? effect.source : null
+        source: visible || effect.shadowEnabled ? effect.source : null
+        color: "transparent"
     }
 }

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/launcherlog.h"
+#include "game/language.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -89,6 +90,7 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
     connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
+    handLanguageToManagers();
 }
 
 Application::~Application() = default;
@@ -103,9 +105,9 @@ bool Application::isRussian() const
     return m_language != QLatin1String("en");
 }
 
-QString Application::localized(const QString &english, const QString &russian) const
+QString Application::localized(const QString &russianText, const QString &englishText) const
 {
-    return isRussian() ? russian : english;
+    return pickText(isRussian(), russianText, englishText);
 }
 
 void Application::setLanguage(const QString &language)
@@ -117,16 +119,20 @@ void Application::setLanguage(const QString &language)
     if (storesInterfacePreferences())
         m_preferences.setValue(languageKey, value);
     applyTranslator();
+    handLanguageToManagers();
+    Q_EMIT languageChanged();
+    // Every game fact and the last-launch sentence have texts in the language.
+    Q_EMIT gameChanged();
+    Q_EMIT lastLaunchChanged();
+}
+
+void Application::handLanguageToManagers()
+{
     const bool russian = isRussian();
     m_settingsManager.setRussian(russian);
     m_saveManager.setRussian(russian);
     m_processManager.setRussian(russian);
     m_diagnosticsManager.setRussian(russian);
-    Q_EMIT languageChanged();
-    // Every game fact and the last-launch sentence have texts in the language.
-    Q_EMIT gameChanged();
-    Q_EMIT lastLaunchChanged();
-    Q_EMIT m_saveManager.changed();
 }
 
 void Application::setDesignConcept(const QString &id)
@@ -214,7 +220,7 @@ void Application::reportGraphicsApi(QQuickWindow *window)
 QString Application::formatDate(const QDateTime &t) const
 {
     if (!t.isValid())
-        return localized(QStringLiteral("Unknown"), QStringLiteral("Не определено"));
+        return localized(QStringLiteral("Не определено"), QStringLiteral("Unknown"));
     if (isRussian())
         return QLocale(QLocale::Russian).toString(t, QStringLiteral("d MMMM yyyy, HH:mm"));
     return QLocale(QLocale::English).toString(t, QStringLiteral("MMMM d, yyyy, HH:mm"));

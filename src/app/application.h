@@ -143,13 +143,15 @@ Q_SIGNALS:
 
 private:
     bool isRussian() const;
-    QString localized(const QString &english, const QString &russian) const;
+    QString localized(const QString &russianText, const QString &englishText) const;
     bool storesInterfacePreferences() const { return !screenshotMode(); }
     void applyTranslator();
     void reportGraphicsApi(QQuickWindow *window);
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
     void handGameToManagers();
+    // Each manager compares and announces its own change.
+    void handLanguageToManagers();
     // The computer's adapters and displays, read on the first game applied and kept for the run.
     void gatherSystemFactsOnce();
     // From the launch request until the game has ended, settings and saves stay as the game

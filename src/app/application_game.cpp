@@ -58,7 +58,7 @@ QVariantList Application::detectionCandidates() const
         for (const DetectionEvidence &item : candidate.evidence)
             evidence.append(
                 QStringLiteral("%1 %2").arg(item.positive ? QStringLiteral("+") : QStringLiteral("\u2212"),
-                                            localized(item.textEn, item.textRu)));
+                                            localized(item.textRu, item.textEn)));
         QVariantMap map;
         map.insert(QStringLiteral("id"), candidate.profile ? candidate.profile->id : QString());
         map.insert(QStringLiteral("name"), candidate.profile ? candidate.profile->gameName : QString());
@@ -77,7 +77,7 @@ QVariantList Application::detectionEvidence() const
     for (const DetectionEvidence &item : m_detection.evidence) {
         QVariantMap map;
         map.insert(QStringLiteral("positive"), item.positive);
-        map.insert(QStringLiteral("text"), localized(item.textEn, item.textRu));
+        map.insert(QStringLiteral("text"), localized(item.textRu, item.textEn));
         list.append(map);
     }
     return list;
@@ -136,7 +136,7 @@ QString Application::gameVersion() const
     const QString version = m_currentGame->paramSfo.value(QStringLiteral("APP_VER"));
     if (!version.isEmpty())
         return version;
-    return localized(QStringLiteral("Unknown"), QStringLiteral("Не определено"));
+    return localized(QStringLiteral("Не определено"), QStringLiteral("Unknown"));
 }
 
 QString Application::gameRoot() const
@@ -222,20 +222,13 @@ void Application::gatherSystemFactsOnce()
 
 void Application::handGameToManagers()
 {
-    const bool russian = isRussian();
     const GameProfile *profile = m_game.profile;
     const QString exeDir = m_game.exeFound ? QFileInfo(m_game.exePath).absolutePath() : QString();
 
     gatherSystemFactsOnce();
-    m_settingsManager.setRussian(russian);
+    handLanguageToManagers();
     m_settingsManager.setGame(profile, m_game.configPath, exeDir, m_systemInfo.gpus, m_monitors);
-
-    m_saveManager.setRussian(russian);
     m_saveManager.setGame(profile, m_game.userDataDir);
-
-    m_processManager.setRussian(russian);
-
-    m_diagnosticsManager.setRussian(russian);
     m_diagnosticsManager.setContext(m_currentGame, &m_settingsManager);
 }
 

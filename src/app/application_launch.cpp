@@ -54,10 +54,10 @@ void Application::play()
 void Application::lockManagersForTheGame(bool locked)
 {
     const QString reason =
-        locked ? localized(QStringLiteral("The game is running: settings and saves are read-only until it is "
-                                          "closed."),
-                           QStringLiteral("Игра запущена: настройки и сохранения доступны только для "
-                                          "просмотра, пока она не закрыта."))
+        locked ? localized(QStringLiteral("Игра запущена: настройки и сохранения доступны только для "
+                                          "просмотра, пока она не закрыта."),
+                           QStringLiteral("The game is running: settings and saves are read-only until it is "
+                                          "closed."))
                : QString();
     if (m_settingsManager.isEditable() == locked)
         m_settingsManager.setLocked(locked, reason);
@@ -131,7 +131,7 @@ void Application::onSettingsSaved(bool ok, const QString &text)
                 .arg(ok ? QStringLiteral("written to") : QStringLiteral("not written:"), text));
     if (ok)
         Q_EMIT message(
-            localized(QStringLiteral("Settings saved: %1"), QStringLiteral("Настройки сохранены: %1"))
+            localized(QStringLiteral("Настройки сохранены: %1"), QStringLiteral("Settings saved: %1"))
                 .arg(text),
             QStringLiteral("ok"));
     else
@@ -145,8 +145,8 @@ QString Application::lastLaunchText() const
     const QString id = m_currentGame->profile->id;
     const QDateTime time = m_preferences.value(lastKey(id, "time")).toDateTime();
     if (!time.isValid())
-        return localized(QStringLiteral("Not launched yet \u00b7 from this launcher"),
-                         QStringLiteral("Ещё не запускалась \u00b7 через этот лаунчер"));
+        return localized(QStringLiteral("Ещё не запускалась \u00b7 через этот лаунчер"),
+                         QStringLiteral("Not launched yet \u00b7 from this launcher"));
 
     QString text = formatDate(time);
     const qlonglong seconds = m_preferences.value(lastKey(id, "seconds"), qlonglong(-1)).toLongLong();
@@ -155,17 +155,17 @@ QString Application::lastLaunchText() const
         const qlonglong minutes = (seconds % 3600) / 60;
         text += QStringLiteral(" \u00b7 ");
         if (hours >= 1) {
-            text += localized(QStringLiteral("%1 h %2 min"), QStringLiteral("%1 ч %2 мин"))
+            text += localized(QStringLiteral("%1 ч %2 мин"), QStringLiteral("%1 h %2 min"))
                         .arg(QString::number(hours), QString::number(minutes));
         } else {
             // A run shorter than a minute still counts as one.
             const qlonglong shown = seconds > 0 ? qMax<qlonglong>(minutes, 1) : 0;
-            text += localized(QStringLiteral("%1 min"), QStringLiteral("%1 мин")).arg(shown);
+            text += localized(QStringLiteral("%1 мин"), QStringLiteral("%1 min")).arg(shown);
         }
     }
     if (m_preferences.value(lastKey(id, "failed"), false).toBool())
-        text += localized(QStringLiteral(" \u00b7 ended with an error"),
-                          QStringLiteral(" \u00b7 завершилась с ошибкой"));
+        text += localized(QStringLiteral(" \u00b7 завершилась с ошибкой"),
+                          QStringLiteral(" \u00b7 ended with an error"));
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "app/launcherlog.h"
 #include "game/detection.h"
 #include "game/fileutils.h"
+#include "game/language.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "settings/settingsmanager.h"
@@ -46,7 +47,7 @@ DiagnosticsManager::~DiagnosticsManager() = default;
 
 QString DiagnosticsManager::localized(const char *russianText, const char *englishText) const
 {
-    return QString::fromUtf8(m_russian ? russianText : englishText);
+    return pickText(m_russian, russianText, englishText);
 }
 
 bool DiagnosticsManager::hasGameProfile() const
@@ -82,6 +83,8 @@ void DiagnosticsManager::setContext(const DetectionCandidate *game, SettingsMana
 
 void DiagnosticsManager::setRussian(bool russian)
 {
+    if (russian == m_russian)
+        return;
     m_russian = russian;
     rebuildItems();
     Q_EMIT cacheChanged();

@@ -3,6 +3,7 @@
 #include "diagnostics/systeminfo.h"
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "game/language.h"
 #include "game/platformqt.h"
 #include "launch/launchcommand.h"
 #include "platform/desktop.h"
@@ -41,15 +42,10 @@ constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
 #endif
 
-QString pick(bool russian, const char *english, const char *russianText)
-{
-    return QString::fromUtf8(russian ? russianText : english);
-}
-
 QString startFailedText(bool russian)
 {
-    return pick(russian, "The game failed to start. Open the log for details",
-                "Произошла ошибка запуска. Откройте журнал для подробностей");
+    return pickText(russian, "Произошла ошибка запуска. Откройте журнал для подробностей",
+                    "The game failed to start. Open the log for details");
 }
 
 struct SavesCopy
@@ -80,7 +76,7 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian)
     if (QFileInfo::exists(target) && !removeInside(backupsRoot, target, &removeError))
         error += QStringLiteral("; the incomplete copy remains in %1 (%2)")
                      .arg(QDir::toNativeSeparators(target), removeError);
-    return {pick(russian, "The saves were not copied: %1", "Копия сохранений не сделана: %1").arg(error),
+    return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
             false};
 }
 
@@ -106,9 +102,9 @@ bool ProcessManager::busy() const
     return m_state == StatePreparing || m_state == StateStarting || m_process.isValid();
 }
 
-QString ProcessManager::localized(const char *english, const char *russian) const
+QString ProcessManager::localized(const char *russianText, const char *englishText) const
 {
-    return pick(m_russian, english, russian);
+    return pickText(m_russian, russianText, englishText);
 }
 
 void ProcessManager::setState(const QString &state, const QString &message, const QString &details)
@@ -130,7 +126,7 @@ void ProcessManager::launch(const LaunchSpec &spec)
     if (busy())
         return;
     setState(StatePreparing,
-             localized("Checking files and copying the saves…", "Проверка файлов и копия сохранений…"), {});
+             localized("Проверка файлов и копия сохранений…", "Checking files and copying the saves…"), {});
     const qint64 serial = ++m_launchSerial;
     auto *watcher = new QFutureWatcher<Prepared>(this);
     connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, spec, serial] {
@@ -147,7 +143,7 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
     Prepared prepared;
     if (spec.exePath.isEmpty() || !QFileInfo(spec.exePath).isFile()) {
         prepared.error =
-            pick(russian, "The game's executable was not found", "Исполняемый файл игры не найден");
+            pickText(russian, "Исполняемый файл игры не найден", "The game's executable was not found");
         prepared.details = spec.exePath.isEmpty() && spec.profile ? spec.profile->exeName
                                                                   : QDir::toNativeSeparators(spec.exePath);
         return prepared;
@@ -163,14 +159,14 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
         missing.append(QDir::toNativeSeparators(gameFolder.filePath(QStringLiteral("sce_module"))));
     if (!missing.isEmpty()) {
         prepared.error =
-            pick(russian, "Required game files were not found", "Не найдены необходимые игровые файлы");
+            pickText(russian, "Не найдены необходимые игровые файлы", "Required game files were not found");
         prepared.details = missing.join(QLatin1Char('\n'));
         return prepared;
     }
 
     const QString exeFileName = QFileInfo(spec.exePath).fileName();
     if (isProcessRunning(exeFileName, 0)) {
-        prepared.error = pick(russian, "The game is already running", "Игра уже запущена");
+        prepared.error = pickText(russian, "Игра уже запущена", "The game is already running");
         prepared.details = exeFileName;
         return prepared;
     }
@@ -197,7 +193,7 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
 {
     // Never two games: a watch that began meanwhile keeps the place.
     if (m_process.isValid()) {
-        setState(StateError, localized("The game is already running", "Игра уже запущена"),
+        setState(StateError, localized("Игра уже запущена", "The game is already running"),
                  QFileInfo(spec.exePath).fileName());
         Q_EMIT failed(m_message, m_details);
         return;
@@ -228,12 +224,12 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
     attachProcess(std::move(process));
     QString details;
     if (prepared.backupCopied)
-        details = localized("Saves copied to %1", "Копия сохранений: %1").arg(prepared.backupNote);
+        details = localized("Копия сохранений: %1", "Saves copied to %1").arg(prepared.backupNote);
     else
         details = prepared.backupNote;
     setState(StateStarting,
-             localized("Process created (PID %1), waiting for the game window…",
-                       "Процесс создан (PID %1), ждём окно игры…")
+             localized("Процесс создан (PID %1), ждём окно игры…",
+                       "Process created (PID %1), waiting for the game window…")
                  .arg(pid),
              details);
     Q_EMIT started(pid);
@@ -276,7 +272,7 @@ void ProcessManager::probeWindow()
     }
     m_windowSeen = true;
     m_probeTimer.stop();
-    setState(StateRunning, localized("The game is running", "Игра запущена"), m_details);
+    setState(StateRunning, localized("Игра запущена", "The game is running"), m_details);
     Q_EMIT windowShown();
 }
 
@@ -299,8 +295,8 @@ void ProcessManager::onProcessExited()
     const bool crashedEarly = !m_windowSeen && exitCode != 0;
     if (crashedEarly) {
         setState(StateError, startFailedText(m_russian),
-                 localized("The process ended with code 0x%1 before the game window appeared.",
-                           "Процесс завершился с кодом 0x%1 до появления окна игры.")
+                 localized("Процесс завершился с кодом 0x%1 до появления окна игры.",
+                           "The process ended with code 0x%1 before the game window appeared.")
                      .arg(QString::number(quint32(exitCode), 16).toUpper()));
     } else {
         setState(StateIdle, {}, {});
@@ -336,7 +332,7 @@ bool ProcessManager::attachRunning(const QString &exePath)
         m_startTime = QDateTime::currentDateTime();
         attachProcess(std::move(process));
         setState(StateStarting,
-                 localized("The game is already running (PID %1)", "Игра уже запущена (PID %1)").arg(m_pid),
+                 localized("Игра уже запущена (PID %1)", "The game is already running (PID %1)").arg(m_pid),
                  {});
         probeWindow();
         return true;

@@ -68,6 +68,7 @@ public:
     // or while a launch is under way or a game is watched.
     bool attachRunning(const QString &exePath);
 
+    // Texts already shown keep their language; nothing is emitted.
     void setRussian(bool russian) { m_russian = russian; }
 
     // Dismisses an error.
@@ -99,7 +100,7 @@ private:
     void attachProcess(Platform::Process process);
     void onProcessExited();
     void setState(const QString &state, const QString &message, const QString &details);
-    QString localized(const char *english, const char *russian) const;
+    QString localized(const char *russianText, const char *englishText) const;
 
     QString m_state = QStringLiteral("idle");
     QString m_message;

@@ -2,6 +2,7 @@
 
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "game/language.h"
 
 #include <QDir>
 #include <QFutureWatcher>
@@ -15,11 +16,6 @@
 namespace Launcher {
 
 namespace {
-
-QString pick(bool russian, const QString &ru, const QString &en)
-{
-    return russian ? ru : en;
-}
 
 QVariantMap saveEntryMap(const SaveEntry &entry, bool russian)
 {
@@ -53,9 +49,9 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
 QString backupMessage(bool ok, const QString &detail, bool russian)
 {
     if (ok)
-        return pick(russian, QStringLiteral("Копия создана: %1"), QStringLiteral("Backup created: %1"))
+        return pickText(russian, QStringLiteral("Копия создана: %1"), QStringLiteral("Backup created: %1"))
             .arg(QDir::toNativeSeparators(detail));
-    return pick(russian, QStringLiteral("Копия не создана: %1"), QStringLiteral("No backup was made: %1"))
+    return pickText(russian, QStringLiteral("Копия не создана: %1"), QStringLiteral("No backup was made: %1"))
         .arg(detail);
 }
 
@@ -63,28 +59,28 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 {
     const QString safetyCopy = QDir::toNativeSeparators(report.safetyCopy);
     if (ok && safetyCopy.isEmpty())
-        return pick(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
-                    QStringLiteral("Saves restored. There were no previous saves."));
+        return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
+                        QStringLiteral("Saves restored. There were no previous saves."));
     if (ok)
-        return pick(russian, QStringLiteral("Сохранения восстановлены. Прежние скопированы в %1"),
-                    QStringLiteral("Saves restored. The previous ones are in %1"))
+        return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежние скопированы в %1"),
+                        QStringLiteral("Saves restored. The previous ones are in %1"))
             .arg(safetyCopy);
     if (report.restored.isEmpty())
-        return pick(russian, QStringLiteral("Восстановление не выполнено: %1"),
-                    QStringLiteral("Nothing was restored: %1"))
+        return pickText(russian, QStringLiteral("Восстановление не выполнено: %1"),
+                        QStringLiteral("Nothing was restored: %1"))
             .arg(report.error);
 
     // Earlier items are already in place: saying "nothing" would hide that the saves now mix two times.
     const QString separator = QStringLiteral(", ");
     QString text =
-        pick(russian,
-             QStringLiteral(
-                 "Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (%3)."),
-             QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (%3)."))
+        pickText(russian,
+                 QStringLiteral(
+                     "Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (%3)."),
+                 QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (%3)."))
             .arg(report.restored.join(separator), report.notRestored.join(separator), report.error);
     if (!safetyCopy.isEmpty())
-        text += QLatin1Char(' ') + pick(russian, QStringLiteral("Прежние скопированы в %1"),
-                                        QStringLiteral("The previous ones are in %1"))
+        text += QLatin1Char(' ') + pickText(russian, QStringLiteral("Прежние скопированы в %1"),
+                                            QStringLiteral("The previous ones are in %1"))
                                        .arg(safetyCopy);
     return text;
 }
@@ -153,8 +149,8 @@ void SaveManager::restore(const QString &backupPath)
         return;
     if (m_locked) {
         Q_EMIT operationFinished(
-            false, pick(m_russian, QStringLiteral("Закройте игру перед восстановлением сохранений."),
-                        QStringLiteral("Close the game before restoring saves.")));
+            false, pickText(m_russian, QStringLiteral("Закройте игру перед восстановлением сохранений."),
+                            QStringLiteral("Close the game before restoring saves.")));
         return;
     }
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
@@ -246,7 +242,10 @@ void SaveManager::setLocked(bool locked)
 
 void SaveManager::setRussian(bool russian)
 {
+    if (russian == m_russian)
+        return;
     m_russian = russian;
+    Q_EMIT changed(); // the size texts
 }
 
 void SaveManager::setClock(Clock clock)

@@ -1,4 +1,5 @@
 #include "settings/settingsmanager.h"
+#include "game/language.h"
 #include "settings/settingsmanager_p.h"
 
 #include <QDir>
@@ -112,12 +113,12 @@ SettingsManager::~SettingsManager() = default;
 
 QString SettingsManager::pick(const QString &russianText, const QString &englishText) const
 {
-    return m_russian ? russianText : englishText;
+    return pickText(m_russian, russianText, englishText);
 }
 
 QString SettingsManager::pick(const char *russianText, const char *englishText) const
 {
-    return QString::fromUtf8(m_russian ? russianText : englishText);
+    return pickText(m_russian, russianText, englishText);
 }
 
 QString SettingsManager::launcherStateFile() const

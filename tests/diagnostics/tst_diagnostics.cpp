@@ -541,8 +541,9 @@ void TestDiagnostics::languageSwitchRebuildsAtOnce()
                              entry.toMap().value("value").toString();
         QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))), qPrintable(text));
     }
-    manager.setRussian(false);
-    QCOMPARE(changed.size(), 2);
+    manager.setRussian(false); // the same language again changes nothing
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(cacheChanged.size(), 1);
 }
 
 // ---- Refresh ---------------------------------------------------------------------------------

@@ -527,6 +527,8 @@ void SavesTest::propertiesNotifyOncePerChange_data()
         << "backup" << 1 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << 1;
     QTest::newRow("backup while a listing runs") << "backup while busy" << 0 << QStringList() << 0;
     QTest::newRow("restore while the game runs") << "restore locked" << 0 << QStringList() << 1;
+    QTest::newRow("language switched") << "russian" << 1 << QStringList() << 0;
+    QTest::newRow("the same language again") << "english" << 0 << QStringList() << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface reads
@@ -581,6 +583,8 @@ void SavesTest::propertiesNotifyOncePerChange()
         manager->backupNow();
     } else if (operation == QLatin1String("restore locked")) {
         manager->restore(backupsRoot() + QStringLiteral("/20250101_120000"));
+    } else if (operation == QLatin1String("russian") || operation == QLatin1String("english")) {
+        manager->setRussian(operation == QLatin1String("russian"));
     } else {
         QFAIL(qPrintable(operation));
     }

@@ -12,6 +12,7 @@ Fake {
     property string cacheDir: ""
     property string logPath: ""
     property string launcherLogPath: "C:\\Users\\user\\AppData\\Local\\Vantor PC Launcher\\launcher.log"
+    property bool lastClearFailed: false
     property var answers: ({})
 
     signal changed()
@@ -23,6 +24,8 @@ Fake {
     }
 
     function refresh() { record("refresh", arguments) }
+    function refreshCache() { record("refreshCache", arguments) }
+    function report() { return answer("report", arguments, "") }
     function copyReport() { record("copyReport", arguments) }
     function copyText(text) { record("copyText", arguments) }
     function logTail(lines) { return answer("logTail", arguments, "") }

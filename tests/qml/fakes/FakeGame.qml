@@ -8,6 +8,8 @@ Fake {
     property bool gameRunning: false
     property string message: ""
     property string details: ""
+    property real pid: 0
+    property string commandLine: ""
 
     function setState(newState, newMessage, newDetails) {
         message = newMessage === undefined ? "" : newMessage

@@ -1,7 +1,8 @@
 import QtQml
 
-// Stands in for the settings manager ("GameSettings"). `settingValues` maps a setting id to the value
-// value() gives; setValue() stores into it and counts a revision, as the real manager does.
+// Stands in for the settings manager ("GameSettings"). `settingValues` maps a setting id to the
+// value that value() gives; setValue() stores into it and counts a revision, as the real manager
+// does; the other answers come from the maps named after them.
 Fake {
     property int revision: 0
     property bool dirty: false
@@ -10,7 +11,9 @@ Fake {
     property string lockReason: ""
     property string fileProblem: ""
     property string userFile: ""
-    property string lastError: ""
+    property string productFile: ""
+    property string launcherStateFile: ""
+    property string lastErrorText: ""
     property var sections: []
     property string launchProfile: "standard"
     property var settingValues: ({})
@@ -18,6 +21,9 @@ Fake {
     property var modified: ({})
     property var pending: ({})
     property var fileIssues: ({})
+    property var unavailableReasons: ({})
+    property var valueTexts: ({})
+    property string userFileRemarks: ""
 
     signal structureChanged()
     signal valuesChanged()
@@ -44,12 +50,21 @@ Fake {
         settingValues = next
         bumpRevision()
     }
+    function lastError() { return lastErrorText }
+    function isActive(id) { return inactiveReason(id) === "" }
     function inactiveReason(id) { return inactiveReasons[id] || "" }
+    function unavailableReason(id) { return unavailableReasons[id] || "" }
+    function valueText(id) { return valueTexts[id] !== undefined ? valueTexts[id] : String(value(id)) }
+    function checkUserFile() { return userFileRemarks }
     function isModified(id) { return modified[id] === true }
     function isPending(id) { return pending[id] === true }
     function fileIssue(id) { return fileIssues[id] || "" }
     function resetSection(sectionId) {
         record("resetSection", arguments)
+        bumpRevision()
+    }
+    function reload() {
+        record("reload", arguments)
         bumpRevision()
     }
     function revert() {

@@ -16,14 +16,6 @@ namespace Launcher {
 
 namespace {
 
-// Case only folds on Windows: on Linux "Home" and "home" are two different folders, and a guard
-// that folded case would let a delete reach the wrong one.
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
-#endif
-
 void setError(QString *error, const QString &text)
 {
     if (error)

@@ -13,6 +13,14 @@ class QFile;
 
 namespace Launcher {
 
+// How this system compares paths: Windows ignores letter case, Linux does not ("Home" and
+// "home" are two folders there, and a guard that folded case would reach the wrong one).
+#ifdef Q_OS_WIN
+inline constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
+#else
+inline constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
+#endif
+
 // Totals of a folder tree; links and junctions are not counted.
 struct FolderStats
 {

@@ -35,13 +35,6 @@ constexpr int ProbeIntervalMs = 1000;
 constexpr int SlowProbeIntervalMs = 3000;
 constexpr int MissesBeforeSlowProbe = 60;
 
-// Image paths name files as the system spells them; only Windows ignores letter case there.
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
-#endif
-
 QString startFailedText(bool russian)
 {
     return pickText(russian, "Произошла ошибка запуска. Откройте журнал для подробностей",
@@ -325,8 +318,8 @@ bool ProcessManager::attachRunning(const QString &exePath)
         if (!Platform::processImagePath(process, &imagePath))
             continue;
         const QString image = QDir::cleanPath(fromNativePath(imagePath));
-        if (image.compare(target, PathCase) != 0 &&
-            (canonicalTarget.isEmpty() || image.compare(canonicalTarget, PathCase) != 0))
+        if (image.compare(target, pathCase) != 0 &&
+            (canonicalTarget.isEmpty() || image.compare(canonicalTarget, pathCase) != 0))
             continue;
 
         m_startTime = QDateTime::currentDateTime();

@@ -17,15 +17,6 @@ namespace {
 
 constexpr auto stampFormat = "yyyyMMdd_HHmmss";
 
-// Deletions and the backups-root check follow the file system: Windows ignores letter case,
-// Linux does not ("Home" and "home" are two folders there).
-constexpr Qt::CaseSensitivity pathCase =
-#ifdef _WIN32
-    Qt::CaseInsensitive;
-#else
-    Qt::CaseSensitive;
-#endif
-
 QFileInfoList subfolders(const QString &path, QDir::SortFlags sort)
 {
     return QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);

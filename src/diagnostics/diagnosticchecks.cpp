@@ -1,5 +1,7 @@
 #include "diagnostics/diagnosticchecks.h"
 
+#include "game/fileutils.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -27,7 +29,8 @@ GameLogInfo readGameLogInfo(const QString &path)
     GameLogInfo info;
     info.path = path;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The logs folder is the game's: a FIFO planted at the log's name must not hold the refresh.
+    if (!openRegularFile(file))
         return info;
     info.size = file.size();
     const QString head = QString::fromUtf8(file.read(gameLogHeadBytes));

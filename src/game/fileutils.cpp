@@ -359,7 +359,7 @@ bool openRegularFile(QFile &file, QString *error)
 QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return QString();
     maxBytes = qMax<qint64>(0, maxBytes);
     const qint64 size = file.size();

@@ -1,9 +1,13 @@
 #include "diagnostics/diagnosticchecks.h"
 
 #include "editionbuilder.h"
+#include "game/fileutils.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Launcher;
 
@@ -76,15 +80,20 @@ void TestGameLog::onlyTheLeadingMebibyteIsSearched()
     QVERIFY(info.device.isEmpty());
 }
 
+// A missing log, a folder, or a FIFO without a writer (which a plain open would wait on for
+// ever) reads as an empty log, and its tail as no text.
 void TestGameLog::unreadableLogIsEmpty()
 {
     QTemporaryDir dir;
-    for (const QString &path : {dir.filePath(QStringLiteral("missing.log")), dir.path()}) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo.log"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {dir.filePath(QStringLiteral("missing.log")), dir.path(), fifo}) {
         const GameLogInfo info = readGameLogInfo(path);
         QCOMPARE(info.path, path);
         QCOMPARE(info.size, qint64(0));
         QVERIFY(info.sessionStarted.isEmpty());
         QVERIFY(info.device.isEmpty());
+        QCOMPARE(readFileTail(path, 1024, 10), QString());
     }
 }
 

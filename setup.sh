@@ -23,7 +23,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-d
     libegl-mesa0 libglx-mesa0 fonts-roboto-unhinted)
 # The Windows half of the platform layer and the bridge: cross-built with MinGW-w64, their tests
 # run under Wine.
-test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64)
+# clang with its runtime builds the readers' fuzzers; toml++ is the TOML benchmark's yardstick.
+test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev libtomlplusplus-dev)
 
 fail() { echo "setup: $*" >&2; exit 1; }
 
@@ -87,9 +88,14 @@ run_windows_tests() {
     [ "$status" -eq 0 ] || fail "some Windows tests failed under Wine"
 }
 
+# A short run of the readers' fuzzers on their seeds: enough to catch a fault the seeds reach.
+run_fuzzers() {
+    LAUNCHER_FUZZ_BUILD_DIR="$build/fuzz" "$root/fuzz/run.sh" 15 || fail "a fuzzer found a fault"
+}
+
 install_packages
 configure_and_build
 case "$mode" in
 run) run_demo ;;
-test) run_tests; run_windows_tests ;;
+test) run_tests; run_fuzzers; run_windows_tests ;;
 esac

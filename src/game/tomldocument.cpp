@@ -3,11 +3,10 @@
 #include "game/fileutils.h"
 
 #include <QFile>
-#include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -21,39 +20,9 @@ const QByteArray utf8Bom("\xEF\xBB\xBF");
 // deeper would otherwise exhaust the stack (about 4,000 levels on a 1 MiB main thread).
 constexpr int maxArrayDepth = 100;
 
-// The patterns are compiled on first use (thread-safe static initialisation) and only read
-// afterwards. [0-9] rather than \\d: Qt's \\d also matches digits of other scripts.
-QRegularExpression compiled(const QString &pattern)
+bool isAsciiDigit(QChar c)
 {
-    QRegularExpression expression(pattern);
-    expression.optimize();
-    return expression;
-}
-
-const QRegularExpression &decimalIntegerPattern()
-{
-    static const QRegularExpression re = compiled(QStringLiteral("^[+-]?(0|[1-9][0-9]*)$"));
-    return re;
-}
-
-const QRegularExpression &decimalFloatPattern()
-{
-    static const QRegularExpression re =
-        compiled(QStringLiteral("^[+-]?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
-    return re;
-}
-
-const QRegularExpression &datePattern()
-{
-    static const QRegularExpression re = compiled(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    return re;
-}
-
-const QRegularExpression &dateOrTimePrefixPattern()
-{
-    static const QRegularExpression re =
-        compiled(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}|^[0-9]{2}:[0-9]{2}"));
-    return re;
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
 // QString's integer conversions accept blanks and a sign before the digits, so the digits are
@@ -75,6 +44,97 @@ bool hasOnlyDigitsOfBase(QStringView text, int base)
     return true;
 }
 
+// How many ASCII digits start text at from.
+qsizetype digitRun(QStringView text, qsizetype from)
+{
+    qsizetype at = from;
+    while (at < text.size() && isAsciiDigit(text.at(at)))
+        ++at;
+    return at - from;
+}
+
+// [+-]?(0|[1-9][0-9]*) from from; the position after it, or -1.
+qsizetype decimalDigitsEnd(QStringView text, qsizetype from)
+{
+    if (from < text.size() && (text.at(from) == u'+' || text.at(from) == u'-'))
+        ++from;
+    const qsizetype digits = digitRun(text, from);
+    if (digits == 0 || (digits > 1 && text.at(from) == u'0'))
+        return -1;
+    return from + digits;
+}
+
+bool isDecimalInteger(QStringView text)
+{
+    return decimalDigitsEnd(text, 0) == text.size();
+}
+
+// [+-]?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isDecimalFloat(QStringView text)
+{
+    qsizetype at = decimalDigitsEnd(text, 0);
+    if (at < 0)
+        return false;
+    if (at < text.size() && text.at(at) == u'.') {
+        const qsizetype fraction = digitRun(text, at + 1);
+        if (fraction == 0)
+            return false;
+        at += 1 + fraction;
+    }
+    if (at < text.size() && (text.at(at) == u'e' || text.at(at) == u'E')) {
+        ++at;
+        if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+            ++at;
+        const qsizetype exponent = digitRun(text, at);
+        if (exponent == 0)
+            return false;
+        at += exponent;
+    }
+    return at == text.size();
+}
+
+// dddd-dd-dd at the start of text.
+bool startsWithDate(QStringView text)
+{
+    return text.size() >= 10 && digitRun(text, 0) >= 4 && text.at(4) == u'-' && digitRun(text, 5) >= 2 &&
+           text.at(7) == u'-' && digitRun(text, 8) >= 2;
+}
+
+bool isDate(QStringView text)
+{
+    return text.size() == 10 && startsWithDate(text);
+}
+
+// A date, or dd:dd, at the start of text.
+bool startsWithDateOrTime(QStringView text)
+{
+    return startsWithDate(text) ||
+           (text.size() >= 5 && digitRun(text, 0) >= 2 && text.at(2) == u':' && digitRun(text, 3) >= 2);
+}
+
+// The decimal value of an integer already checked by isDecimalInteger; false beyond 64 bits.
+bool decimalValue(QStringView text, qlonglong *value)
+{
+    const bool negative = text.front() == u'-';
+    qsizetype at = (text.front() == u'-' || text.front() == u'+') ? 1 : 0;
+    // Gathered as a negative number, whose range holds the smallest 64-bit integer too.
+    qlonglong number = 0;
+    constexpr qlonglong lowest = std::numeric_limits<qlonglong>::min();
+    for (; at < text.size(); ++at) {
+        const int digit = text.at(at).unicode() - u'0';
+        if (number < lowest / 10 || number * 10 < lowest + digit)
+            return false;
+        number = number * 10 - digit;
+    }
+    if (!negative) {
+        if (number == lowest)
+            return false;
+        number = -number;
+    }
+    *value = number;
+    return true;
+}
+
 // The head of a longer file may end inside a character: that character lies beyond the head,
 // so it is left out rather than taken for text that is not UTF-8.
 QByteArray withoutCutCharacter(QByteArray head)
@@ -91,7 +151,20 @@ QByteArray withoutCutCharacter(QByteArray head)
     return head;
 }
 
-bool isBlankLine(const QString &line)
+// The character that a backslash and this letter stand for; 0 when it is no such escape.
+char16_t oneLetterEscape(char16_t letter)
+{
+    constexpr std::pair<char16_t, char16_t> escapes[] = {{u'"', u'"'}, {u'\\', u'\\'}, {u'b', 0x08},
+                                                         {u'e', 0x1B}, {u'f', 0x0C},   {u'n', 0x0A},
+                                                         {u'r', 0x0D}, {u't', 0x09}};
+    for (const auto &[escape, stands] : escapes) {
+        if (letter == escape)
+            return stands;
+    }
+    return 0;
+}
+
+bool isBlankLine(QStringView line)
 {
     return line.trimmed().isEmpty();
 }
@@ -101,44 +174,59 @@ QString keyText(const QString &key)
     return isBareTomlKey(key) ? key : quoteTomlString(key);
 }
 
-// Internal to the reader: thrown at the fault and caught in parse(), never beyond it.
+// Internal to the reader: thrown at the fault and caught at the reader's boundary, never beyond.
 struct ParseError
 {
     int line = 0; // 1-based
     QString message;
 };
 
+QString describe(const ParseError &failure)
+{
+    return QStringLiteral("line %1: %2").arg(failure.line).arg(failure.message);
+}
+
+} // namespace
+
 // The reader's cursor over a document's lines; every read moves it past what it read.
 class TomlReader
 {
 public:
-    explicit TomlReader(const QStringList &lines)
-        : m_lines(lines)
+    explicit TomlReader(const TomlDocument &document, int line = 0)
+        : m_document(document)
+        , m_lineCount(document.lineCount())
     {
+        moveToLine(line);
     }
 
     void read(QList<TomlEntry> &entries, QList<TomlTable> &tables);
+    // One pair that starts on the cursor's line, in the given table.
+    TomlEntry readPair(const QString &table);
 
 private:
-    bool atEnd() const { return m_line >= m_lines.size(); }
-    const QString &currentLine() const { return m_lines.at(m_line); }
+    bool atEnd() const { return m_line >= m_lineCount; }
     // By position: a NUL character inside a line is text, not the line's end.
-    bool atLineEnd() const { return atEnd() || m_column >= currentLine().size(); }
-    QChar peek(int offset = 0) const;
+    bool atLineEnd() const { return m_column >= m_current.size(); }
+    QChar peek(qsizetype offset = 0) const
+    {
+        const qsizetype at = m_column + offset;
+        return at < m_current.size() ? m_current.at(at) : QChar();
+    }
     void skipBlanks();
-    bool lookingAt(QLatin1String text) const;
+    bool lookingAt(QLatin1String text) const { return m_current.sliced(m_column).startsWith(text); }
     void expectLineEnd();
-    void nextLine();
+    void moveToLine(int line);
+    void nextLine() { moveToLine(m_line + 1); }
     [[noreturn]] void fail(const QString &message) const;
 
     void parseTableHeader(QList<TomlTable> &tables);
-    void parsePair(QList<TomlEntry> &entries);
-    QString rawTextSince(int startLine, int startColumn) const;
+    void parsePair(TomlEntry &entry);
 
     QString parseKey();
     QString parseSimpleKey();
     QVariant parseValue();
     QString parseBasicString();
+    void appendEscape(QString &text);
     QString parseLiteralString();
     QString parseMultilineString(QLatin1String delimiter);
     QVariantList parseArray();
@@ -146,34 +234,30 @@ private:
     QVariant parseScalar();
     void skipArraySpace();
 
-    const QStringList &m_lines;
+    const TomlDocument &m_document;
+    const int m_lineCount;
     int m_line = 0;
-    int m_column = 0;
+    qsizetype m_column = 0;
+    QStringView m_current;
     int m_arrayDepth = 0;
     QString m_table;
     QSet<QString> m_tableNames;
-    // Duplicate keys are found through a hash so that reading stays linear in the file's size.
-    QSet<std::pair<QString, QString>> m_keys;
+    // A table's pairs all follow its one header, so a key can only repeat within the run of
+    // pairs since the latest header: one set for that run, each key hashed once.
+    QSet<QString> m_keysOfTable;
 };
 
-QChar TomlReader::peek(int offset) const
+void TomlReader::moveToLine(int line)
 {
-    if (atEnd())
-        return QChar();
-    const QString &line = currentLine();
-    const int at = m_column + offset;
-    return at >= 0 && at < line.size() ? line.at(at) : QChar();
+    m_line = line;
+    m_column = 0;
+    m_current = line < m_lineCount ? m_document.line(line) : QStringView();
 }
 
 void TomlReader::skipBlanks()
 {
-    while (peek() == u' ' || peek() == u'\t')
+    while (m_column < m_current.size() && (m_current.at(m_column) == u' ' || m_current.at(m_column) == u'\t'))
         ++m_column;
-}
-
-bool TomlReader::lookingAt(QLatin1String text) const
-{
-    return !atEnd() && QStringView(currentLine()).mid(m_column).startsWith(text);
 }
 
 void TomlReader::expectLineEnd()
@@ -181,12 +265,6 @@ void TomlReader::expectLineEnd()
     skipBlanks();
     if (!atLineEnd() && peek() != u'#')
         fail(QStringLiteral("unexpected text after the value"));
-}
-
-void TomlReader::nextLine()
-{
-    ++m_line;
-    m_column = 0;
 }
 
 void TomlReader::fail(const QString &message) const
@@ -202,12 +280,23 @@ void TomlReader::read(QList<TomlEntry> &entries, QList<TomlTable> &tables)
             nextLine();
             continue;
         }
-        if (peek() == u'[')
+        if (peek() == u'[') {
             parseTableHeader(tables);
-        else
-            parsePair(entries);
+        } else {
+            entries.emplace_back();
+            parsePair(entries.back());
+        }
         nextLine();
     }
+}
+
+TomlEntry TomlReader::readPair(const QString &table)
+{
+    m_table = table;
+    skipBlanks();
+    TomlEntry entry;
+    parsePair(entry);
+    return entry;
 }
 
 void TomlReader::parseTableHeader(QList<TomlTable> &tables)
@@ -222,15 +311,16 @@ void TomlReader::parseTableHeader(QList<TomlTable> &tables)
         fail(QStringLiteral("']' expected"));
     ++m_column;
     expectLineEnd();
-    if (m_tableNames.contains(m_table))
-        fail(QStringLiteral("table [%1] defined twice").arg(m_table));
+    const qsizetype known = m_tableNames.size();
     m_tableNames.insert(m_table);
+    if (m_tableNames.size() == known)
+        fail(QStringLiteral("table [%1] defined twice").arg(m_table));
+    m_keysOfTable.clear();
     tables.append(TomlTable{m_table, m_line});
 }
 
-void TomlReader::parsePair(QList<TomlEntry> &entries)
+void TomlReader::parsePair(TomlEntry &entry)
 {
-    TomlEntry entry;
     entry.table = m_table;
     entry.firstLine = m_line;
     entry.key = parseKey();
@@ -239,27 +329,15 @@ void TomlReader::parsePair(QList<TomlEntry> &entries)
         fail(QStringLiteral("'=' expected after \"%1\"").arg(entry.key));
     ++m_column;
     skipBlanks();
-    entry.valueColumn = m_column;
+    entry.valueColumn = int(m_column);
     entry.value = parseValue();
     entry.lastLine = m_line;
-    entry.rawValue = rawTextSince(entry.firstLine, entry.valueColumn);
+    entry.valueEndColumn = int(m_column);
     expectLineEnd();
-    const std::pair<QString, QString> id(entry.table, entry.key);
-    if (m_keys.contains(id))
+    const qsizetype known = m_keysOfTable.size();
+    m_keysOfTable.insert(entry.key);
+    if (m_keysOfTable.size() == known)
         fail(QStringLiteral("key \"%1\" defined twice in [%2]").arg(entry.key, entry.table));
-    m_keys.insert(id);
-    entries.append(std::move(entry));
-}
-
-QString TomlReader::rawTextSince(int startLine, int startColumn) const
-{
-    if (m_line == startLine)
-        return m_lines.at(startLine).mid(startColumn, m_column - startColumn);
-    QString raw = m_lines.at(startLine).mid(startColumn);
-    for (int i = startLine + 1; i < m_line; ++i)
-        raw += u'\n' + m_lines.at(i);
-    raw += u'\n' + m_lines.at(m_line).left(m_column);
-    return raw;
 }
 
 QString TomlReader::parseKey()
@@ -271,7 +349,8 @@ QString TomlReader::parseKey()
             return key;
         ++m_column;
         skipBlanks();
-        key += u'.' + parseSimpleKey();
+        key += u'.';
+        key += parseSimpleKey();
     }
 }
 
@@ -281,25 +360,27 @@ QString TomlReader::parseSimpleKey()
         return parseBasicString();
     if (peek() == u'\'')
         return parseLiteralString();
-    const int start = m_column;
-    while (!atLineEnd() && isBareKeyChar(peek()))
+    const qsizetype start = m_column;
+    while (!atLineEnd() && isBareKeyChar(m_current.at(m_column)))
         ++m_column;
     if (m_column == start)
         fail(QStringLiteral("a key expected"));
-    return currentLine().mid(start, m_column - start);
+    return m_current.sliced(start, m_column - start).toString();
 }
 
 QVariant TomlReader::parseValue()
 {
-    if (lookingAt(QLatin1String("\"\"\"")))
-        return parseMultilineString(QLatin1String("\"\"\""));
-    if (lookingAt(QLatin1String("'''")))
-        return parseMultilineString(QLatin1String("'''"));
     const QChar c = peek();
-    if (c == u'"')
+    if (c == u'"') {
+        if (lookingAt(QLatin1String("\"\"\"")))
+            return parseMultilineString(QLatin1String("\"\"\""));
         return parseBasicString();
-    if (c == u'\'')
+    }
+    if (c == u'\'') {
+        if (lookingAt(QLatin1String("'''")))
+            return parseMultilineString(QLatin1String("'''"));
         return parseLiteralString();
+    }
     if (c == u'[')
         return parseArray();
     if (c == u'{')
@@ -310,95 +391,91 @@ QVariant TomlReader::parseValue()
 QString TomlReader::parseBasicString()
 {
     ++m_column;
-    QString text;
+    // Most strings hold no escape: their text is taken in one piece.
+    const qsizetype start = m_column;
+    while (m_column < m_current.size() && m_current.at(m_column) != u'"' && m_current.at(m_column) != u'\\')
+        ++m_column;
+    if (atLineEnd())
+        fail(QStringLiteral("unterminated string"));
+    QString text = m_current.sliced(start, m_column - start).toString();
     for (;;) {
-        const QChar c = peek();
         if (atLineEnd())
             fail(QStringLiteral("unterminated string"));
-        ++m_column;
-        if (c == u'"')
+        const QChar c = m_current.at(m_column++);
+        if (c == u'"') {
+            text.squeeze(); // kept as long as the document: no room left over from appending
             return text;
-        if (c != u'\\') {
-            text += c;
+        }
+        if (c == u'\\') {
+            appendEscape(text);
             continue;
         }
-        const QChar escape = peek();
-        if (m_column < currentLine().size())
+        const qsizetype run = m_column - 1;
+        while (m_column < m_current.size() && m_current.at(m_column) != u'"' &&
+               m_current.at(m_column) != u'\\')
             ++m_column;
-        switch (escape.unicode()) {
-        case u'"':
-            text += u'"';
-            break;
-        case u'\\':
-            text += u'\\';
-            break;
-        case u'b':
-            text += QChar(0x08);
-            break;
-        case u'e':
-            text += QChar(0x1B);
-            break;
-        case u'f':
-            text += QChar(0x0C);
-            break;
-        case u'n':
-            text += QChar(0x0A);
-            break;
-        case u'r':
-            text += QChar(0x0D);
-            break;
-        case u't':
-            text += QChar(0x09);
-            break;
-        case u'u':
-        case u'U': {
-            const int digits = escape == u'u' ? 4 : 8;
-            const QStringView hex = QStringView(currentLine()).mid(m_column, digits);
-            if (hex.size() < digits || !hasOnlyDigitsOfBase(hex, 16))
-                fail(QStringLiteral("bad \\u escape"));
-            const char32_t codePoint = hex.toUInt(nullptr, 16);
-            // Beyond the last code point QString::fromUcs4 yields unrelated characters, and a
-            // surrogate is no character at all: it would be written back as "?".
-            if (codePoint > QChar::LastValidCodePoint || QChar::isSurrogate(codePoint))
-                fail(QStringLiteral("bad \\u escape"));
-            text += QString::fromUcs4(&codePoint, 1);
-            m_column += digits;
-            break;
-        }
-        default:
-            fail(QStringLiteral("bad escape \\%1").arg(escape));
-        }
+        text += m_current.sliced(run, m_column - run);
+    }
+}
+
+void TomlReader::appendEscape(QString &text)
+{
+    const QChar escape = peek();
+    if (!atLineEnd())
+        ++m_column;
+    if (const char16_t stands = oneLetterEscape(escape.unicode())) {
+        text += QChar(stands);
+        return;
+    }
+    switch (escape.unicode()) {
+    case u'u':
+    case u'U': {
+        const qsizetype digits = escape == u'u' ? 4 : 8;
+        const QStringView hex = m_current.sliced(m_column).left(digits);
+        if (hex.size() < digits || !hasOnlyDigitsOfBase(hex, 16))
+            fail(QStringLiteral("bad \\u escape"));
+        const char32_t codePoint = hex.toUInt(nullptr, 16);
+        // Beyond the last code point QString::fromUcs4 yields unrelated characters, and a
+        // surrogate is no character at all: it would be written back as "?".
+        if (codePoint > QChar::LastValidCodePoint || QChar::isSurrogate(codePoint))
+            fail(QStringLiteral("bad \\u escape"));
+        text += QString::fromUcs4(&codePoint, 1);
+        m_column += digits;
+        break;
+    }
+    default:
+        fail(QStringLiteral("bad escape \\%1").arg(escape));
     }
 }
 
 QString TomlReader::parseLiteralString()
 {
     ++m_column;
-    const int close = currentLine().indexOf(u'\'', m_column);
+    const qsizetype close = m_current.indexOf(u'\'', m_column);
     if (close < 0)
         fail(QStringLiteral("unterminated literal string"));
-    const QString text = currentLine().mid(m_column, close - m_column);
+    const QString text = m_current.sliced(m_column, close - m_column).toString();
     m_column = close + 1;
     return text;
 }
 
 QString TomlReader::parseMultilineString(QLatin1String delimiter)
 {
-    m_column += int(delimiter.size());
-    if (m_column >= currentLine().size())
+    m_column += delimiter.size();
+    if (atLineEnd())
         nextLine();
     QString text;
     for (;;) {
         if (atEnd())
             fail(QStringLiteral("unterminated multi-line string"));
-        const QString &line = currentLine();
-        const int close = int(line.indexOf(delimiter, m_column));
+        const qsizetype close = m_current.indexOf(delimiter, m_column);
         if (close >= 0) {
-            text += QStringView(line).mid(m_column, close - m_column);
-            m_column = close + int(delimiter.size());
+            text += m_current.sliced(m_column, close - m_column);
+            m_column = close + delimiter.size();
+            text.squeeze();
             return text;
         }
-        text += QStringView(line).mid(m_column);
+        text += m_current.sliced(m_column);
         text += u'\n';
         nextLine();
     }
@@ -426,11 +503,8 @@ QVariantList TomlReader::parseArray()
     QVariantList items;
     for (;;) {
         skipArraySpace();
-        if (peek() == u']') {
-            ++m_column;
-            --m_arrayDepth;
-            return items;
-        }
+        if (peek() == u']')
+            break;
         items.append(parseValue());
         skipArraySpace();
         if (peek() == u',') {
@@ -439,23 +513,24 @@ QVariantList TomlReader::parseArray()
         }
         if (peek() != u']')
             fail(QStringLiteral("',' or ']' expected in an array"));
-        ++m_column;
-        --m_arrayDepth;
-        return items;
+        break;
     }
+    ++m_column;
+    --m_arrayDepth;
+    items.squeeze();
+    return items;
 }
 
 QString TomlReader::parseInlineTable()
 {
-    const QString &line = currentLine();
-    const int start = m_column;
+    const qsizetype start = m_column;
     int depth = 0;
-    for (int i = start; i < line.size(); ++i) {
-        if (line.at(i) == u'{') {
+    for (qsizetype i = start; i < m_current.size(); ++i) {
+        if (m_current.at(i) == u'{') {
             ++depth;
-        } else if (line.at(i) == u'}' && --depth == 0) {
+        } else if (m_current.at(i) == u'}' && --depth == 0) {
             m_column = i + 1;
-            return line.mid(start, m_column - start);
+            return m_current.sliced(start, m_column - start).toString();
         }
     }
     fail(QStringLiteral("unterminated inline table"));
@@ -463,20 +538,20 @@ QString TomlReader::parseInlineTable()
 
 QVariant TomlReader::parseScalar()
 {
-    const auto endsToken = [this](QChar c) {
-        return atLineEnd() || c == u' ' || c == u'\t' || c == u'#' || c == u',' || c == u']' || c == u'}';
+    const auto endsToken = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'#' || c == u',' || c == u']' || c == u'}';
     };
-    const int start = m_column;
-    while (!endsToken(peek()))
+    const qsizetype start = m_column;
+    while (m_column < m_current.size() && !endsToken(m_current.at(m_column)))
         ++m_column;
-    QString token = currentLine().mid(start, m_column - start);
+    QStringView token = m_current.sliced(start, m_column - start);
 
     // A date, a space and a time are one token.
-    if (datePattern().match(token).hasMatch() && peek() == u' ' && peek(1).isDigit()) {
+    if (isDate(token) && peek() == u' ' && peek(1).isDigit()) {
         ++m_column;
         while (!atLineEnd() && !peek().isSpace() && peek() != u'#' && peek() != u',' && peek() != u']')
             ++m_column;
-        token = currentLine().mid(start, m_column - start);
+        token = m_current.sliced(start, m_column - start);
     }
 
     if (token.isEmpty())
@@ -486,29 +561,34 @@ QVariant TomlReader::parseScalar()
     if (token == u"false")
         return false;
 
-    const QString digits = QString(token).remove(u'_');
-    bool ok = false;
-    if (decimalIntegerPattern().match(digits).hasMatch()) {
-        const qlonglong number = digits.toLongLong(&ok, 10);
-        if (ok)
-            return number;
+    // Only a token that holds an underscore is copied to drop it.
+    QString withoutUnderscores;
+    QStringView digits = token;
+    if (token.contains(u'_')) {
+        withoutUnderscores = token.toString().remove(u'_');
+        digits = withoutUnderscores;
     }
+    qlonglong number = 0;
+    if (isDecimalInteger(digits) && decimalValue(digits, &number))
+        return number;
     static constexpr std::pair<QLatin1String, int> prefixes[] = {
         {QLatin1String("0x"), 16}, {QLatin1String("0o"), 8}, {QLatin1String("0b"), 2}};
     for (const auto &[prefix, base] : prefixes) {
         if (!digits.startsWith(prefix))
             continue;
-        const QStringView rest = QStringView(digits).mid(2);
+        const QStringView rest = digits.sliced(2);
+        bool ok = false;
         if (hasOnlyDigitsOfBase(rest, base)) {
-            const qlonglong number = rest.toLongLong(&ok, base);
+            number = rest.toLongLong(&ok, base);
             if (ok)
                 return number;
         }
     }
-    if (decimalFloatPattern().match(digits).hasMatch()) {
-        const double number = digits.toDouble(&ok);
+    if (isDecimalFloat(digits)) {
+        bool ok = false;
+        const double real = digits.toDouble(&ok);
         if (ok)
-            return number;
+            return real;
     }
     if (digits == u"inf" || digits == u"+inf")
         return std::numeric_limits<float>::infinity();
@@ -516,18 +596,16 @@ QVariant TomlReader::parseScalar()
         return -std::numeric_limits<float>::infinity();
     if (digits == u"nan" || digits == u"+nan" || digits == u"-nan")
         return std::numeric_limits<float>::quiet_NaN();
-    if (dateOrTimePrefixPattern().match(token).hasMatch())
-        return token;
+    if (startsWithDateOrTime(token))
+        return token.toString();
     fail(QStringLiteral("unknown value \"%1\"").arg(token));
 }
 
-} // namespace
-
 bool TomlDocument::parse(const QByteArray &bytes, QString *error)
 {
-    lines.clear();
     entries.clear();
     tables.clear();
+    clearLines();
     newline = QStringLiteral("\n");
 
     // Marks repeated after the first are counted too: Qt's decoder would drop one silently and
@@ -540,42 +618,163 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
         for (; body.startsWith(utf8Bom); body = body.sliced(utf8Bom.size()))
             ++repeatedBoms;
     }
+    // Positions are kept as int; no TOML file comes near this size.
+    if (body.size() >= std::numeric_limits<qint32>::max()) {
+        if (error)
+            *error = QStringLiteral("the file is too large");
+        return false;
+    }
     // Stateless: a decoder that keeps state would hold a character cut off at the end as
     // pending instead of reporting it, and the next save would drop those bytes unnoticed.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(body);
+    m_text = decoder.decode(body);
     if (decoder.hasError()) {
+        m_text.clear();
         if (error)
             *error = QStringLiteral("the file is not UTF-8 text");
         return false;
     }
-    newline = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
-    // A carriage return that ends the text is no line end; written back it would become one.
-    const bool endsInLoneCr = text.endsWith(u'\r');
-    QStringList pieces = text.split(u'\n');
-    for (QString &piece : pieces) {
-        if (piece.endsWith(u'\r'))
-            piece.chop(1);
+    // Lines are spans of the text, split at each LF; a CR right before the LF is no part of it.
+    bool crlf = false;
+    const QStringView text(m_text);
+    m_lines.reserve(text.count(u'\n') + 1);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        const bool lineEnd = end >= 0;
+        if (!lineEnd)
+            end = text.size();
+        qsizetype length = end - start;
+        if (lineEnd && length > 0 && text.at(end - 1) == u'\r') {
+            --length;
+            crlf = true;
+        }
+        m_lines.append(LineSpan{qint32(start), qint32(length)});
+        start = end + 1;
     }
-    if (!pieces.isEmpty() && pieces.constLast().isEmpty())
-        pieces.removeLast();
+    if (crlf)
+        newline = QStringLiteral("\r\n");
 
     QList<TomlEntry> newEntries;
     QList<TomlTable> newTables;
     try {
-        if (endsInLoneCr)
-            throw ParseError{int(pieces.size()),
+        // A carriage return that ends the text is no line end; written back it would become one.
+        if (text.endsWith(u'\r'))
+            throw ParseError{lineCount(),
                              QStringLiteral("a carriage return without a line feed ends the file")};
-        TomlReader(pieces).read(newEntries, newTables);
+        TomlReader(*this).read(newEntries, newTables);
     } catch (const ParseError &failure) {
+        clearLines();
         if (error)
-            *error = QStringLiteral("line %1: %2").arg(failure.line).arg(failure.message);
+            *error = describe(failure);
         return false;
     }
-    lines = std::move(pieces);
+    // The index is kept as long as the document: no room left over from growing it.
+    newEntries.squeeze();
     entries = std::move(newEntries);
     tables = std::move(newTables);
+    return true;
+}
+
+QStringView TomlDocument::line(int index) const
+{
+    const LineSpan span = m_lines.at(index);
+    if (span.length < 0)
+        return m_edited.at(span.start);
+    return QStringView(m_text).sliced(span.start, span.length);
+}
+
+QStringList TomlDocument::lines() const
+{
+    QStringList all;
+    all.reserve(m_lines.size());
+    for (int i = 0; i < lineCount(); ++i)
+        all.append(line(i).toString());
+    return all;
+}
+
+QString TomlDocument::rawValue(const TomlEntry &entry) const
+{
+    if (entry.firstLine == entry.lastLine)
+        return line(entry.firstLine)
+            .sliced(entry.valueColumn, entry.valueEndColumn - entry.valueColumn)
+            .toString();
+    QString raw = line(entry.firstLine).sliced(entry.valueColumn).toString();
+    for (int i = entry.firstLine + 1; i < entry.lastLine; ++i) {
+        raw += u'\n';
+        raw += line(i);
+    }
+    raw += u'\n';
+    raw += line(entry.lastLine).left(entry.valueEndColumn);
+    return raw;
+}
+
+void TomlDocument::clearLines()
+{
+    m_text.clear();
+    m_lines.clear();
+    m_edited.clear();
+}
+
+void TomlDocument::setLine(int index, const QString &text)
+{
+    LineSpan &span = m_lines[index];
+    if (span.length < 0) {
+        m_edited[span.start] = text;
+        return;
+    }
+    span = LineSpan{qint32(m_edited.size()), -1};
+    m_edited.append(text);
+}
+
+void TomlDocument::insertLines(int index, const QStringList &texts)
+{
+    QList<LineSpan> spans;
+    for (const QString &text : texts) {
+        spans.append(LineSpan{qint32(m_edited.size()), -1});
+        m_edited.append(text);
+    }
+    m_lines.insert(index, spans.size(), LineSpan());
+    std::copy(spans.cbegin(), spans.cend(), m_lines.begin() + index);
+    shiftLinesFrom(index, int(texts.size()));
+}
+
+void TomlDocument::removeLines(int index, int count)
+{
+    m_lines.remove(index, count);
+    shiftLinesFrom(index + count, -count);
+}
+
+// Entries and headers at or below the line index move by the given number of lines.
+void TomlDocument::shiftLinesFrom(int index, int by)
+{
+    for (TomlEntry &entry : entries) {
+        if (entry.firstLine >= index) {
+            entry.firstLine += by;
+            entry.lastLine += by;
+        }
+    }
+    for (TomlTable &table : tables) {
+        if (table.headerLine >= index)
+            table.headerLine += by;
+    }
+}
+
+bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
+                                QString *error)
+{
+    TomlDocument single;
+    single.m_edited.append(text);
+    single.m_lines.append(LineSpan{0, -1});
+    try {
+        *entry = TomlReader(single).readPair(table);
+    } catch (const ParseError &failure) {
+        if (error)
+            *error = describe(ParseError{lineIndex + failure.line, failure.message});
+        return false;
+    }
+    entry->firstLine = lineIndex;
+    entry->lastLine = lineIndex;
     return true;
 }
 
@@ -602,23 +801,29 @@ QVariant TomlDocument::value(const QString &table, const QString &key, const QVa
 
 bool TomlDocument::setValue(const QString &table, const QString &key, const QVariant &value, QString *error)
 {
-    const QStringList previousLines = lines;
     const QString valueText = formatTomlValue(value);
     const QString pairText = keyText(key) + QStringLiteral(" = ") + valueText;
     const int index = indexOf(table, key);
 
+    // Where the pair's line goes and what it reads; the lines around it are only moved.
+    int pairLine = 0;
+    QString newLine = pairText;
+    QStringList inserted; // lines inserted at pairLine, the pair's line among them
+    int removedBelow = 0; // lines of the old value below its key line
+    bool newHeader = false;
     if (index >= 0) {
         const TomlEntry &entry = entries.at(index);
+        pairLine = entry.firstLine;
         if (entry.firstLine == entry.lastLine) {
-            lines[entry.firstLine].replace(entry.valueColumn, entry.rawValue.size(), valueText);
+            newLine = line(pairLine).toString();
+            newLine.replace(entry.valueColumn, entry.valueEndColumn - entry.valueColumn, valueText);
         } else {
-            const QString &keyLine = lines.at(entry.firstLine);
+            const QStringView keyLine = line(pairLine);
             qsizetype indent = 0;
             while (indent < keyLine.size() && (keyLine.at(indent) == u' ' || keyLine.at(indent) == u'\t'))
                 ++indent;
-            const QString newLine = keyLine.left(indent) + pairText;
-            lines.remove(entry.firstLine + 1, entry.lastLine - entry.firstLine);
-            lines[entry.firstLine] = newLine;
+            newLine = keyLine.left(indent).toString() + pairText;
+            removedBelow = entry.lastLine - entry.firstLine;
         }
     } else if (table.isEmpty()) {
         int lastRootLine = -1;
@@ -626,18 +831,18 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
             if (entry.table.isEmpty())
                 lastRootLine = entry.lastLine;
         }
+        inserted = {pairText};
         if (lastRootLine >= 0) {
-            lines.insert(lastRootLine + 1, pairText);
+            pairLine = lastRootLine + 1;
         } else if (!tables.isEmpty()) {
-            int firstHeader = tables.constFirst().headerLine;
+            pairLine = tables.constFirst().headerLine;
             for (const TomlTable &header : std::as_const(tables))
-                firstHeader = qMin(firstHeader, header.headerLine);
-            lines.insert(firstHeader, QString());
-            lines.insert(firstHeader, pairText);
-        } else if (!lines.isEmpty() && lines.constLast().isEmpty()) {
-            lines.insert(lines.size() - 1, pairText);
+                pairLine = qMin(pairLine, header.headerLine);
+            inserted.append(QString());
+        } else if (lineCount() > 0 && line(lineCount() - 1).isEmpty()) {
+            pairLine = lineCount() - 1;
         } else {
-            lines.append(pairText);
+            pairLine = lineCount();
         }
     } else {
         int headerLine = -1;
@@ -651,19 +856,44 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
                 if (entry.table == table)
                     lastLine = qMax(lastLine, entry.lastLine);
             }
-            lines.insert(lastLine + 1, pairText);
+            pairLine = lastLine + 1;
+            inserted = {pairText};
         } else {
-            if (!lines.isEmpty() && !isBlankLine(lines.constLast()))
-                lines.append(QString());
-            lines.append(u'[' + keyText(table) + u']');
-            lines.append(pairText);
+            newHeader = true;
+            if (lineCount() > 0 && !isBlankLine(line(lineCount() - 1)))
+                inserted.append(QString());
+            inserted.append(u'[' + keyText(table) + u']');
+            pairLine = lineCount() + int(inserted.size());
+            inserted.append(pairText);
         }
     }
 
-    if (reindex(error))
+    // Read before anything changes: a pair that does not read back leaves the document as it was.
+    TomlEntry entry;
+    if (!readPairLine(newLine, pairLine, table, &entry, error))
+        return false;
+    if (entry.key != key) {
+        if (error)
+            *error = QStringLiteral("line %1: the key reads back as \"%2\"").arg(pairLine + 1).arg(entry.key);
+        return false;
+    }
+
+    if (index >= 0) {
+        setLine(pairLine, newLine);
+        if (removedBelow > 0)
+            removeLines(pairLine + 1, removedBelow);
+        entries[index] = std::move(entry);
         return true;
-    lines = previousLines;
-    return false;
+    }
+    const int firstInserted = newHeader ? lineCount() : pairLine;
+    insertLines(firstInserted, inserted);
+    if (newHeader)
+        tables.append(TomlTable{table, pairLine - 1});
+    // Entries stay in file order.
+    const auto at = std::lower_bound(entries.begin(), entries.end(), pairLine,
+                                     [](const TomlEntry &e, int line) { return e.firstLine < line; });
+    entries.insert(at, std::move(entry));
+    return true;
 }
 
 bool TomlDocument::remove(const QString &table, const QString &key, QString *error)
@@ -674,20 +904,22 @@ bool TomlDocument::remove(const QString &table, const QString &key, QString *err
             error->clear();
         return false;
     }
-    const QStringList previousLines = lines;
-    const TomlEntry &entry = entries.at(index);
-    lines.remove(entry.firstLine, entry.lastLine - entry.firstLine + 1);
-    if (reindex(error))
-        return true;
-    lines = previousLines;
-    return false;
+    const TomlEntry entry = entries.takeAt(index);
+    removeLines(entry.firstLine, entry.lastLine - entry.firstLine + 1);
+    return true;
 }
 
 QByteArray TomlDocument::toByteArray() const
 {
-    QString text = lines.join(newline);
-    if (!lines.isEmpty())
+    QString text;
+    qsizetype size = 0;
+    for (int i = 0; i < lineCount(); ++i)
+        size += line(i).size() + newline.size();
+    text.reserve(size);
+    for (int i = 0; i < lineCount(); ++i) {
+        text += line(i);
         text += newline;
+    }
     QByteArray bytes = text.toUtf8();
     if (hasBom)
         bytes.prepend(utf8Bom.repeated(1 + repeatedBoms));
@@ -705,7 +937,9 @@ bool TomlDocument::reindex(QString *error)
             *error = reason;
         return false;
     }
-    lines = std::move(reread.lines);
+    m_text = std::move(reread.m_text);
+    m_lines = std::move(reread.m_lines);
+    m_edited.clear();
     entries = std::move(reread.entries);
     tables = std::move(reread.tables);
     return true;

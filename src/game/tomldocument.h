@@ -12,18 +12,17 @@
 
 namespace Launcher {
 
-// One key/value pair. Lines are 0-based indexes into TomlDocument::lines; columns count UTF-16
+// One key/value pair. Lines are 0-based line indexes of the document; columns count UTF-16
 // code units of the line.
 struct TomlEntry
 {
     QString table; // "" for the root table
     QString key;   // dotted pieces joined with "."
     QVariant value;
-    // The value's text as written; the lines of a value over several lines are joined with LF.
-    QString rawValue;
     int firstLine = 0;
     int lastLine = 0;
     int valueColumn = 0;
+    int valueEndColumn = 0; // on lastLine, one past the value's closing character
 };
 
 struct TomlTable
@@ -46,27 +45,56 @@ public:
     QVariant value(const QString &table, const QString &key, const QVariant &defaultValue = {}) const;
 
     // Sets the value of the key in the table ("" = root), rewriting only that entry's lines or
-    // inserting a line (and a header when the table has none). Returns false, with the
-    // document unchanged, when the edited text does not read back.
+    // inserting a line (and a header when the table has none); only those lines are read again.
+    // Returns false, with the document unchanged, when the edited text does not read back.
     bool setValue(const QString &table, const QString &key, const QVariant &value, QString *error = nullptr);
-    // Deletes the entry's lines. False with an empty error when there is no such entry; false
-    // with an error, and the document unchanged, when the edited text does not read back.
+    // Deletes the entry's lines. False with an empty error when there is no such entry.
     bool remove(const QString &table, const QString &key, QString *error = nullptr);
 
     // The file's bytes: lines joined with the document's line end, a line end after the last
-    // line, and the byte-order mark when the file had one.
+    // line, and the byte-order marks when the file had them.
     QByteArray toByteArray() const;
 
-    // Rebuilds entries and tables from the lines. On failure nothing changes.
+    // Rebuilds entries and tables by reading all lines again. On failure nothing changes.
     bool reindex(QString *error = nullptr);
 
-    QStringList lines;
+    // The lines without their line ends, exactly as in the file (or as edited). A line's view
+    // holds until the document changes.
+    int lineCount() const { return int(m_lines.size()); }
+    QStringView line(int index) const;
+    QStringList lines() const;
+    // The value's text as written; the lines of a value over several lines are joined with LF.
+    QString rawValue(const TomlEntry &entry) const;
+
     QList<TomlEntry> entries;
     QList<TomlTable> tables;
     QString newline = QStringLiteral("\n");
     bool hasBom = false;
     // Further byte-order marks right after the first, written back as they were.
     int repeatedBoms = 0;
+
+private:
+    friend class TomlReader;
+
+    // A line as read lies in m_text; an edited or inserted one is held in m_edited.
+    struct LineSpan
+    {
+        qint32 start = 0;  // in m_text, or the index in m_edited when edited
+        qint32 length = 0; // -1 when edited
+    };
+
+    void clearLines();
+    void setLine(int index, const QString &text);
+    void insertLines(int index, const QStringList &texts);
+    void removeLines(int index, int count);
+    void shiftLinesFrom(int index, int by);
+    // Reads text as the one line of a pair of the table, numbered lineIndex.
+    static bool readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
+                             QString *error);
+
+    QString m_text;
+    QList<LineSpan> m_lines;
+    QStringList m_edited;
 };
 
 // No TOML file the launcher reads is larger: the games' files and the user's are a few KiB.

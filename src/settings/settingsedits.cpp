@@ -174,7 +174,9 @@ bool SettingsManager::save()
     }
 
     m_pending.clear();
-    reload();
+    // The bytes on disk are the ones just read back into check: reading the file a third time
+    // would only repeat that.
+    reloadAndAnnounce(&check);
     Q_EMIT saved(true, QDir::toNativeSeparators(m_userFile));
     return true;
 }

@@ -157,7 +157,7 @@ void SettingsManager::setGame(const GameProfile *profile, const QString &product
     reloadAndAnnounce();
 }
 
-void SettingsManager::loadFiles()
+void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
 {
     m_productDoc = TomlDocument();
     m_userDoc = TomlDocument();
@@ -169,7 +169,9 @@ void SettingsManager::loadFiles()
         !readTomlFile(m_productFile, m_productDoc, nullptr, TomlFileLimit::ReadHead))
         m_productDoc = TomlDocument();
 
-    if (!m_userFile.isEmpty() && QFileInfo::exists(m_userFile)) {
+    if (writtenUserDoc) {
+        m_userDoc = *writtenUserDoc;
+    } else if (!m_userFile.isEmpty() && QFileInfo::exists(m_userFile)) {
         QString error;
         if (!readTomlFile(m_userFile, m_userDoc, &error)) {
             m_userFileOk = false;
@@ -371,9 +373,9 @@ void SettingsManager::bumpRevision()
     ++m_revision;
 }
 
-void SettingsManager::reloadAndAnnounce()
+void SettingsManager::reloadAndAnnounce(const TomlDocument *writtenUserDoc)
 {
-    loadFiles();
+    loadFiles(writtenUserDoc);
     updateSections();
     Q_EMIT structureChanged();
     Q_EMIT launchProfileChanged();

@@ -109,10 +109,11 @@ private:
 
     QString pick(const QString &russianText, const QString &englishText) const;
     QString pick(const char *russianText, const char *englishText) const;
-    void loadFiles();
+    // writtenUserDoc: the user file's document as just written, taken instead of reading it again.
+    void loadFiles(const TomlDocument *writtenUserDoc = nullptr);
     void setPendingValue(const QString &id, const QVariant &value);
     void bumpRevision();
-    void reloadAndAnnounce();
+    void reloadAndAnnounce(const TomlDocument *writtenUserDoc = nullptr);
     QString damagedFileMessage(const QString &path, const QString &error) const;
 
     void updateSections();

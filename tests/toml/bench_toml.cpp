@@ -1,15 +1,30 @@
-// Parsing time of a large generated document; the reader must stay linear in the file size.
+// Speed and memory of the TOML reader beside toml++ on the same bytes, and the cost of edits.
+// Prints figures only: timings vary with the machine, so nothing here fails on them.
+//   bench_toml [rounds]
 
 #include "game/tomldocument.h"
 
-#include <QTest>
+#include <QByteArray>
+#include <QList>
+
+#ifdef LAUNCHER_BENCH_TOMLPLUSPLUS
+#include <toml++/toml.h>
+#endif
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 using namespace Launcher;
 
 namespace {
 
 // A settings-like document of at least the given size, with every kind of value the reader
-// handles, comments and multi-line arrays.
+// handles, comments and multi-line arrays; valid TOML, so that toml++ reads the same bytes.
 QByteArray generatedDocument(qsizetype size)
 {
     QByteArray text = "# generated\n\nversion = 1\n";
@@ -54,32 +69,129 @@ QByteArray generatedDocument(qsizetype size)
     return text;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Bytes the allocator hands out at this moment.
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_toml: %s\n", what);
+    std::exit(1);
+}
+
+double oursOnce(const QByteArray &bytes)
+{
+    const auto start = Clock::now();
+    TomlDocument doc;
+    if (!doc.parse(bytes))
+        fail("our reader refused the document");
+    return millisecondsSince(start);
+}
+
+double oursBytesPerByte(const QByteArray &bytes)
+{
+    const qint64 before = heapInUse();
+    TomlDocument doc;
+    doc.parse(bytes);
+    return double(heapInUse() - before) / double(bytes.size());
+}
+
+#ifdef LAUNCHER_BENCH_TOMLPLUSPLUS
+double theirsOnce(const QByteArray &bytes)
+{
+    const auto start = Clock::now();
+    try {
+        const toml::table table = toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (table.empty())
+            fail("toml++ read an empty table");
+    } catch (const toml::parse_error &error) {
+        std::fprintf(stderr, "toml++: %s\n", error.what());
+        fail("toml++ refused the document");
+    }
+    return millisecondsSince(start);
+}
+
+double theirsBytesPerByte(const QByteArray &bytes)
+{
+    const qint64 before = heapInUse();
+    const toml::table table = toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return double(heapInUse() - before) / double(bytes.size());
+}
+#endif
+
+void parsing(const char *name, const QByteArray &bytes, int rounds)
+{
+    QList<double> ours;
+    QList<double> theirs;
+    // Interleaved, so that a busy moment of the machine weighs on both sides alike.
+    for (int round = 0; round < rounds; ++round) {
+        ours.append(oursOnce(bytes));
+#ifdef LAUNCHER_BENCH_TOMLPLUSPLUS
+        theirs.append(theirsOnce(bytes));
+#endif
+    }
+    const double mib = double(bytes.size()) / (1024.0 * 1024.0);
+    const double oursMs = median(ours);
+    std::printf("parse %-6s  ours %8.2f ms (%6.1f MiB/s, %5.2f bytes kept per byte)", name, oursMs,
+                mib / (oursMs / 1000.0), oursBytesPerByte(bytes));
+#ifdef LAUNCHER_BENCH_TOMLPLUSPLUS
+    const double theirsMs = median(theirs);
+    std::printf("  toml++ %8.2f ms (%6.1f MiB/s, %5.2f bytes per byte)  ours/toml++ %.2f", theirsMs,
+                mib / (theirsMs / 1000.0), theirsBytesPerByte(bytes), oursMs / theirsMs);
+#else
+    std::printf("  (toml++ not found at build time)");
+#endif
+    std::printf("\n");
+}
+
+void editing(const QByteArray &bytes, int rounds)
+{
+    TomlDocument parsed;
+    if (!parsed.parse(bytes))
+        fail("our reader refused the document");
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        TomlDocument doc = parsed;
+        const qsizetype count = doc.entries.size();
+        const auto start = Clock::now();
+        // 100 keys spread over the document, every kind of value among them, and a new key.
+        for (int i = 0; i < 99; ++i) {
+            const TomlEntry &entry = doc.entries.at(count * i / 99);
+            if (!doc.setValue(entry.table, entry.key, QVariant::fromValue(qlonglong(i))))
+                fail("an edit failed");
+        }
+        if (!doc.setValue(QStringLiteral("Section1"), QStringLiteral("added"), QStringLiteral("new")))
+            fail("an edit failed");
+        times.append(millisecondsSince(start));
+    }
+    const double total = median(times);
+    std::printf("edit 100 keys of the 1 MiB document: %.2f ms (%.1f us per edit)\n", total, total * 10.0);
+}
+
 } // namespace
 
-class BenchToml : public QObject
+int main(int argc, char **argv)
 {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void parse_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("256 KiB") << generatedDocument(256 * 1024);
-        QTest::newRow("1 MiB") << generatedDocument(1024 * 1024);
-    }
-
-    void parse()
-    {
-        QFETCH(QByteArray, bytes);
-        TomlDocument doc;
-        QString error;
-        QVERIFY2(doc.parse(bytes, &error), qPrintable(error));
-        QBENCHMARK
-        {
-            doc.parse(bytes);
-        }
-    }
-};
-
-QTEST_GUILESS_MAIN(BenchToml)
-#include "bench_toml.moc"
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const QByteArray oneMib = generatedDocument(1024 * 1024);
+    const QByteArray fourMib = generatedDocument(4 * 1024 * 1024);
+    parsing("1 MiB", oneMib, rounds);
+    parsing("4 MiB", fourMib, rounds);
+    editing(oneMib, rounds);
+    return 0;
+}

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void removeMissingEntry();
     void failedReparseKeepsDocument();
     void editsTouchOnlyTheirLines();
+    void editsKeepTheIndexOfAFreshRead_data();
+    void editsKeepTheIndexOfAFreshRead();
     void settingsFileRoundTrips_data();
     void settingsFileRoundTrips();
 
@@ -133,7 +135,7 @@ void TestToml::structure()
     TomlDocument doc;
     QString error;
     QVERIFY2(doc.parse(bytes, &error), qPrintable(error));
-    QCOMPARE(doc.lines, lines);
+    QCOMPARE(doc.lines(), lines);
     QCOMPARE(doc.newline, newline);
     QCOMPARE(doc.hasBom, hasBom);
 }
@@ -314,7 +316,7 @@ void TestToml::parseErrors()
     QString error;
     QVERIFY(!doc.parse(bytes, &error));
     QCOMPARE(error, message);
-    QVERIFY(doc.lines.isEmpty());
+    QVERIFY(doc.lines().isEmpty());
     QVERIFY(doc.entries.isEmpty());
     QVERIFY(doc.tables.isEmpty());
 }
@@ -324,7 +326,7 @@ void TestToml::failedParseDropsPreviousContents()
     TomlDocument doc;
     QVERIFY(doc.parse("\xEF\xBB\xBF[t]\r\na = 1\r\n"));
     QVERIFY(!doc.parse("a = 1\na = 2\n"));
-    QVERIFY(doc.lines.isEmpty());
+    QVERIFY(doc.lines().isEmpty());
     QVERIFY(doc.entries.isEmpty());
     QVERIFY(doc.tables.isEmpty());
     QVERIFY(!doc.hasBom);
@@ -353,7 +355,7 @@ void TestToml::multiLineArrayPositions()
     QCOMPARE(list.firstLine, 2);
     QCOMPARE(list.lastLine, 7);
     QCOMPARE(list.valueColumn, 9);
-    QCOMPARE(list.rawValue, QStringLiteral("[ # opening\n    1, # one\n\n    # between\n    2,\n  ]"));
+    QCOMPARE(doc.rawValue(list), QStringLiteral("[ # opening\n    1, # one\n\n    # between\n    2,\n  ]"));
     QCOMPARE(doc.entries.at(1).firstLine, 8);
     QCOMPARE(doc.tables.size(), 1);
     QCOMPARE(doc.tables.at(0).headerLine, 1);
@@ -383,11 +385,11 @@ void TestToml::oneLinePositions()
     QVERIFY2(doc.parse("# c\n" + line + "\n", &error), qPrintable(error));
     QCOMPARE(doc.entries.size(), 1);
     const TomlEntry &entry = doc.entries.at(0);
-    QCOMPARE(entry.rawValue, rawValue);
+    QCOMPARE(doc.rawValue(entry), rawValue);
     QCOMPARE(entry.valueColumn, valueColumn);
     QCOMPARE(entry.firstLine, 1);
     QCOMPARE(entry.lastLine, 1);
-    QCOMPARE(doc.lines.at(1).mid(entry.valueColumn, entry.rawValue.size()), rawValue);
+    QCOMPARE(doc.lines().at(1).mid(entry.valueColumn, rawValue.size()), rawValue);
 }
 
 void TestToml::keysAndTables()
@@ -426,6 +428,21 @@ void TestToml::lookups()
     QVERIFY(!doc.value("T", "b").isValid());
 }
 
+namespace {
+
+// The realistic settings file with each kind of line end and byte-order mark, as rows "bytes".
+void addSettingsFileRows()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray lf = fixture(QStringLiteral("settings.toml"));
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("LF") << lf;
+    QTest::newRow("BOM and CR LF") << bom + crlf;
+    QTest::newRow("repeated BOM") << bom + bom + lf;
+}
+
 enum class FileKind { Regular, Missing, Fifo };
 
 // "a = 1", then a comment that fills the file up to size bytes; its last character is a
@@ -437,6 +454,8 @@ QByteArray paddedDocument(qsizetype size)
     bytes += "\xC3\xA9\n";
     return bytes;
 }
+
+} // namespace
 
 void TestToml::readsFiles_data()
 {
@@ -588,7 +607,7 @@ void TestToml::setValueReadsBackWrittenText()
     QCOMPARE(doc.value("", "double").typeId(), QMetaType::Double);
     QCOMPARE(doc.value("", "list"), QVariant(QVariantList{qll(1), QStringLiteral("a")}));
     QCOMPARE(doc.value("", "date"), QVariant(QStringLiteral("2024-02-29")));
-    QCOMPARE(doc.lines.at(2), QStringLiteral("double = 2.0"));
+    QCOMPARE(doc.lines().at(2), QStringLiteral("double = 2.0"));
     QCOMPARE(doc.entries.at(2).firstLine, 2);
 }
 
@@ -643,37 +662,32 @@ void TestToml::removeMissingEntry()
 
 void TestToml::failedReparseKeepsDocument()
 {
-    // A caller may change lines directly; if the result no longer reads, an edit must keep
-    // the document as it was instead of emptying it (an empty document saves an empty file).
+    // A value the reader refuses (nested too deeply) must leave the document as it was instead
+    // of half-edited or empty (an empty document saves an empty file), wherever it would go.
+    const QByteArray text = "\xEF\xBB\xBF"
+                            "a = 1\r\n[t]\r\nb = [\r\n  2,\r\n]\r\n";
     TomlDocument doc;
-    QVERIFY(doc.parse("\xEF\xBB\xBF"
-                      "a = 1\r\n[t]\r\nb = 2\r\n"));
-    doc.lines.append(QStringLiteral("[[broken]]"));
-    const QStringList lines = doc.lines;
+    QVERIFY(doc.parse(text));
+    QVariant deep = QVariantList();
+    for (int i = 1; i <= 100; ++i)
+        deep = QVariantList{deep};
 
-    QString error;
-    QVERIFY(!doc.setValue("", "a", 5, &error));
-    QCOMPARE(error, QStringLiteral("line 4: arrays of tables are not supported"));
-    QCOMPARE(doc.lines, lines);
-    QCOMPARE(doc.entries.size(), 2);
-    QCOMPARE(doc.value("", "a"), qll(1));
-
-    error.clear();
-    QVERIFY(!doc.setValue("new", "x", 1, &error));
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(doc.lines, lines);
-
-    error.clear();
-    QVERIFY(!doc.remove("t", "b", &error));
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(doc.lines, lines);
-    QCOMPARE(doc.tables.size(), 1);
-
-    QVERIFY(!doc.reindex());
-    QCOMPARE(doc.lines, lines);
-    QCOMPARE(doc.entries.size(), 2);
-    QVERIFY(doc.hasBom);
-    QCOMPARE(doc.newline, QStringLiteral("\r\n"));
+    const struct
+    {
+        const char *table;
+        const char *key;
+        int line;
+    } edits[] = {{"", "a", 1}, {"t", "b", 3}, {"", "new", 2}, {"t", "new", 6}, {"u", "new", 8}};
+    for (const auto &edit : edits) {
+        QString error;
+        QVERIFY2(!doc.setValue(edit.table, edit.key, deep, &error), edit.key);
+        QCOMPARE(error, QStringLiteral("line %1: arrays nested deeper than 100 levels").arg(edit.line));
+        QCOMPARE(doc.toByteArray(), text);
+        QCOMPARE(doc.entries.size(), 2);
+        QCOMPARE(doc.tables.size(), 1);
+        QCOMPARE(doc.value("", "a"), qll(1));
+        QCOMPARE(doc.entries.at(1).lastLine, 4);
+    }
 }
 
 void TestToml::editsTouchOnlyTheirLines()
@@ -713,7 +727,7 @@ void TestToml::editsTouchOnlyTheirLines()
                                     : doc.setValue(edit.table, edit.key, edit.value, &error);
         QVERIFY2(ok, qPrintable(what + error));
 
-        const Hunk hunk = changedHunk(base.lines, doc.lines);
+        const Hunk hunk = changedHunk(base.lines(), doc.lines());
         const bool unchanged = hunk.start == hunk.oldEnd && hunk.start == hunk.newEnd;
         if (index >= 0 && !unchanged) {
             const TomlEntry &old = base.entries.at(index);
@@ -731,16 +745,68 @@ void TestToml::editsTouchOnlyTheirLines()
     }
 }
 
+void TestToml::editsKeepTheIndexOfAFreshRead_data()
+{
+    addSettingsFileRows();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("comments only") << QByteArray("# a\n\n");
+}
+
+void TestToml::editsKeepTheIndexOfAFreshRead()
+{
+    // Edits re-read only the lines they write and move the rest of the index: after any run of
+    // them, the index must be the one that reading the written bytes gives.
+    QFETCH(QByteArray, bytes);
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(bytes, &error), qPrintable(error));
+
+    const auto compareWithFreshRead = [&](const QString &what) {
+        TomlDocument fresh;
+        QVERIFY2(fresh.parse(doc.toByteArray(), &error), qPrintable(what + error));
+        QCOMPARE(doc.lines(), fresh.lines());
+        QCOMPARE(doc.entries.size(), fresh.entries.size());
+        for (qsizetype i = 0; i < doc.entries.size(); ++i) {
+            const TomlEntry &a = doc.entries.at(i);
+            const TomlEntry &b = fresh.entries.at(i);
+            QVERIFY2(a.table == b.table && a.key == b.key, qPrintable(what + a.key));
+            QVERIFY2(a.firstLine == b.firstLine && a.lastLine == b.lastLine, qPrintable(what + a.key));
+            QVERIFY2(a.valueColumn == b.valueColumn && doc.rawValue(a) == fresh.rawValue(b),
+                     qPrintable(what + a.key));
+            // As written: a NaN never equals itself.
+            QVERIFY2(a.value.typeId() == b.value.typeId() &&
+                         formatTomlValue(a.value) == formatTomlValue(b.value),
+                     qPrintable(what + a.key));
+        }
+        QCOMPARE(doc.tables.size(), fresh.tables.size());
+        for (qsizetype i = 0; i < doc.tables.size(); ++i) {
+            QCOMPARE(doc.tables.at(i).name, fresh.tables.at(i).name);
+            QCOMPARE(doc.tables.at(i).headerLine, fresh.tables.at(i).headerLine);
+        }
+    };
+
+    const QList<TomlEntry> original = doc.entries;
+    const QVariantList values{QVariant(true), QVariant(QVariantList{1, QVariantList{2}}), QVariant(0.25),
+                              QVariant(QStringLiteral("a \"b\"\n"))};
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        const TomlEntry &entry = original.at(i);
+        QVERIFY(doc.setValue(entry.table, entry.key, values.at(i % values.size()), &error));
+        compareWithFreshRead(QStringLiteral("set %1/%2: ").arg(entry.table, entry.key));
+        if (i % 3 == 0) {
+            QVERIFY(doc.remove(entry.table, entry.key, &error));
+            compareWithFreshRead(QStringLiteral("remove %1/%2: ").arg(entry.table, entry.key));
+        }
+    }
+    for (const QString &table :
+         {QString(), QStringLiteral("Display"), QStringLiteral("new.table"), QString()}) {
+        QVERIFY(doc.setValue(table, QStringLiteral("added %1").arg(doc.entries.size()), 1, &error));
+        compareWithFreshRead(QStringLiteral("add to %1: ").arg(table));
+    }
+}
+
 void TestToml::settingsFileRoundTrips_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-
-    const QByteArray lf = fixture(QStringLiteral("settings.toml"));
-    QByteArray crlf = lf;
-    crlf.replace("\n", "\r\n");
-    QTest::newRow("LF") << lf;
-    QTest::newRow("BOM and CR LF") << QByteArray("\xEF\xBB\xBF") + crlf;
-    QTest::newRow("repeated BOM") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + lf;
+    addSettingsFileRows();
 }
 
 void TestToml::settingsFileRoundTrips()
@@ -750,7 +816,7 @@ void TestToml::settingsFileRoundTrips()
     TomlDocument doc;
     QString error;
     QVERIFY2(doc.parse(bytes, &error), qPrintable(error));
-    QVERIFY(doc.lines.size() > 300);
+    QVERIFY(doc.lines().size() > 300);
     QVERIFY(doc.entries.size() > 150);
     QCOMPARE(doc.toByteArray(), bytes);
     QVERIFY2(doc.reindex(&error), qPrintable(error));

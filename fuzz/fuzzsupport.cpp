@@ -1,0 +1,19 @@
+// The fuzzers feed bytes to the parsers; the readers' file road (and with it the platform layer)
+// is not linked in. This stands in for the one file helper the parser sources refer to.
+
+#include "game/fileutils.h"
+
+#include <QFile>
+
+namespace Launcher {
+
+bool openRegularFile(QFile &file, QString *error)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+} // namespace Launcher

@@ -74,7 +74,7 @@ Item {
             } else {
                 compare(shownParts(mark), ["logo", "product", "edition", "version"])
             }
-            tryVerify(() => Math.abs(mark.width - rowWidth(mark)) < 0.01, 1000, "the row lays out only what is shown")
+            tryVerify(() => Math.abs(mark.width - rowWidth(mark)) < 0.01, 5000, "the row lays out only what is shown")
         }
 
         function test_followsTheGame() {

@@ -98,15 +98,22 @@ Item {
                 { tag: "minimise", button: "minimizeButton", fill: Qt.rgba(1, 1, 1, 0.1) },
             ]
         }
+        // Other programs' windows on the test display can cross the real pointer over this
+        // window and end the hover, so the pointer is put back until the fill settles.
+        function settleWithPointerAt(item, x, y, settled) {
+            tryVerify(() => {
+                mouseMove(item, x, y)
+                return settled()
+            })
+        }
+
         function test_hoverFill(data) {
             const button = part(data.button)
             verify(Qt.colorEqual(button.color, "transparent"))
-            mouseMove(button, button.width / 2, button.height / 2)
-            tryVerify(() => Qt.colorEqual(button.color, data.fill), 1000, "hover fill " + button.color)
+            settleWithPointerAt(button, button.width / 2, button.height / 2, () => Qt.colorEqual(button.color, data.fill))
             // The icon keeps the text colour on the fill.
             verify(Qt.colorEqual(button.children[0].color, Theme.text))
-            mouseMove(host.bar, 400, 20)
-            tryVerify(() => Qt.colorEqual(button.color, "transparent"), 1000, "fill after leaving " + button.color)
+            settleWithPointerAt(host.bar, 400, 20, () => Qt.colorEqual(button.color, "transparent"))
         }
 
         function test_hoverFillIsImmediateWithReducedEffects() {

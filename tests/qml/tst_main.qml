@@ -35,6 +35,9 @@ Item {
                 for (const status of ["notfound", "ambiguous"])
                     rows.push({ tag: ["no game", status, lang].join(" "), status: status, lang: lang, page: "home", concept: "cinematic" })
             }
+            for (const concept of ["cinematic", "neon", "desktop"])
+                rows.push({ tag: "reduced effects " + concept, game: "nocturn", concept: concept, page: "home", lang: "en", reduced: true })
+            rows.push({ tag: "screenshot at 1600 x 900", game: "cindral", concept: "cinematic", page: "home", lang: "en", shot: true })
             return rows
         }
         function test_loadsWithoutWarnings(data) {
@@ -42,6 +45,11 @@ Item {
             verify(Harness.setLanguage(data.lang))
             App.concept = data.concept
             App.initialPage = data.page
+            App.reducedEffects = data.reduced === true
+            if (data.shot) {
+                App.screenshotMode = true
+                App.contentSize = Qt.size(1600, 900)
+            }
             if (data.game) {
                 App.useGame(data.game)
             } else {

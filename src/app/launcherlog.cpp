@@ -1,6 +1,6 @@
 #include "app/launcherlog.h"
 
-#include "settings/settingsmanager.h"
+#include "game/fileutils.h"
 
 #include <QBasicMutex>
 #include <QDateTime>

@@ -340,6 +340,16 @@ QString formatSize(qint64 bytes, bool russian)
     return number + u' ' + QLatin1String(unit);
 }
 
+QString userSettingsRoot()
+{
+    QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    if (localAppData.isEmpty())
+        return QDir::homePath() + QStringLiteral("/AppData/Local");
+    // The variable may be written the Windows way on any system, where Qt's own separator
+    // conversion would leave it alone.
+    return localAppData.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 bool openRegularFile(QFile &file, QString *error)
 {
     // Checked before opening: a FIFO only fails its open after a writer turns up. A folder is

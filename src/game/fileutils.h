@@ -21,6 +21,11 @@ inline constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
 inline constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
 #endif
 
+// The folder of the user's local application data, where the launcher and each game keep
+// theirs: LOCALAPPDATA with "/" separators, or the home folder + "/AppData/Local" when it is not
+// set.
+QString userSettingsRoot();
+
 // Totals of a folder tree; links and junctions are not counted.
 struct FolderStats
 {

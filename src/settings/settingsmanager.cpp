@@ -1,4 +1,6 @@
 #include "settings/settingsmanager.h"
+
+#include "game/fileutils.h"
 #include "game/language.h"
 #include "settings/settingsmanager_p.h"
 
@@ -384,16 +386,6 @@ void SettingsManager::reloadAndAnnounce(const TomlDocument *writtenUserDoc)
 }
 
 // ---- free functions ----
-
-QString userSettingsRoot()
-{
-    QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
-    if (localAppData.isEmpty())
-        return QDir::homePath() + QStringLiteral("/AppData/Local");
-    // The variable may be written the Windows way on any system, where Qt's own separator
-    // conversion would leave it alone.
-    return localAppData.replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
 
 bool parseWindowSize(const QString &text, int &width, int &height)
 {

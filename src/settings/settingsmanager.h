@@ -143,10 +143,6 @@ private:
     int m_revision = 0;
 };
 
-// The folder that holds each game's user settings folder: LOCALAPPDATA with "/" separators,
-// or the home folder + "/AppData/Local" when it is not set.
-QString userSettingsRoot();
-
 // Accepts exactly three to five digits, "x", three to five digits; leaves the outputs alone
 // when the text is anything else.
 bool parseWindowSize(const QString &text, int &width, int &height);

@@ -1,5 +1,5 @@
 #include "app/launcherlog.h"
-#include "settings/settingsmanager.h"
+#include "game/fileutils.h"
 
 #include "scopedlocalappdata.h"
 

@@ -3,6 +3,8 @@
 
 #include "settingsfixture.h"
 
+#include "game/fileutils.h"
+
 #include <QSize>
 #include <QtTest>
 

@@ -14,12 +14,15 @@
 #include "app/embeddedfont.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTranslator>
 #include <QtQuickTest>
+
+#include <memory>
 
 namespace {
 
@@ -75,10 +78,26 @@ public:
     }
 
 private:
+    // The theme is a QML file of the module, which qmlTypeId() does not know; a small object of
+    // the module hands the engine's instance over.
+    QObject *theme()
+    {
+        if (!m_theme) {
+            QQmlComponent component(m_engine);
+            component.setData("import QtQml\nimport Launcher\nQtObject { property QtObject theme: Theme }",
+                              QUrl());
+            const std::unique_ptr<QObject> holder(component.create());
+            if (!holder)
+                qWarning("%s", qPrintable(component.errorString()));
+            else
+                m_theme = holder->property("theme").value<QObject *>();
+        }
+        return m_theme;
+    }
+
     void resetTheme()
     {
-        const int theme = qmlTypeId("Launcher", 1, 0, "Theme");
-        QObject *instance = theme >= 0 ? m_engine->singletonInstance<QObject *>(theme) : nullptr;
+        QObject *instance = theme();
         if (!instance)
             return;
         const QVariantMap defaults{{QStringLiteral("themeId"), QString()},
@@ -106,6 +125,7 @@ private:
     }
 
     QQmlEngine *m_engine;
+    QPointer<QObject> m_theme;
     QList<QObject *> m_fakes;
     QTranslator m_translator;
 };

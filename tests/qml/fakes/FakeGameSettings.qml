@@ -24,6 +24,10 @@ Fake {
     property var unavailableReasons: ({})
     property var valueTexts: ({})
     property string userFileRemarks: ""
+    // What the manager keeps of a value handed to setValue(): when set, a function of the id and
+    // the value that gives the value to store, or undefined for one it does not store (as the
+    // real manager sets nothing for the window mode "exclusive" and rounds a slider's number).
+    property var keep: null
 
     signal structureChanged()
     signal valuesChanged()
@@ -45,9 +49,12 @@ Fake {
         record("setValue", arguments)
         if (!editable)
             return
-        const next = Object.assign({}, settingValues)
-        next[id] = value
-        settingValues = next
+        const kept = keep ? keep(id, value) : value
+        if (kept !== undefined) {
+            const next = Object.assign({}, settingValues)
+            next[id] = kept
+            settingValues = next
+        }
         bumpRevision()
     }
     function lastError() { return lastErrorText }

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Launcher
+
+AbstractButton {
+    id: control
+
+    property string kind: "secondary"
+    property string iconName: ""
+    property bool compact: false
+
+    readonly property bool primary: kind === "primary"
+    readonly property bool danger: !primary && kind === "danger"
+    readonly property bool ghost: !primary && !danger && kind === "ghost"
+    readonly property color contentColor: primary ? Theme.textOnAccent : danger ? Theme.danger : Theme.text
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: compact ? Theme.px(30) : Theme.px(38)
+    implicitWidth: Math.max(implicitHeight, row.implicitWidth + (compact ? Theme.px(20) : Theme.px(30)))
+    opacity: enabled ? 1 : 0.45
+
+    Behavior on opacity {
+        NumberAnimation {
+            duration: Theme.fast
+        }
+    }
+
+    background: Rectangle {
+        id: face
+        radius: Theme.radiusM
+        color: {
+            if (control.primary)
+                return control.down ? Qt.darker(Theme.accent, 1.15)
+                                    : control.hovered ? Qt.lighter(Theme.accent, 1.12) : Theme.accent
+            if (control.danger)
+                return Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, control.hovered ? 0.28 : 0.18)
+            if (control.ghost)
+                return control.hovered ? Theme.surfaceHover : "transparent"
+            return Qt.rgba(1, 1, 1, control.down ? 0.12 : control.hovered ? 0.09 : 0.05)
+        }
+        border.width: control.primary || control.ghost ? 0 : 1
+        border.color: control.danger ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.5) : Theme.stroke
+
+        Behavior on color {
+            ColorAnimation {
+                duration: Theme.fast
+            }
+        }
+
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: face.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.accent2
+            visible: control.visualFocus
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Theme.px(8)
+
+            AppIcon {
+                objectName: "icon"
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.iconName
+                size: control.compact ? Theme.px(15) : Theme.px(17)
+                color: control.contentColor
+                visible: control.iconName !== ""
+            }
+
+            Text {
+                objectName: "label"
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                textFormat: Text.PlainText
+                color: control.contentColor
+                font.family: Theme.body
+                font.pixelSize: control.compact ? Theme.px(13) : Theme.fontBody
+                font.weight: Font.DemiBold
+                visible: control.text !== ""
+            }
+        }
+    }
+}

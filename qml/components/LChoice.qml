@@ -1,0 +1,194 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Launcher
+
+ComboBox {
+    id: control
+
+    property var choices: []
+    property string current: ""
+
+    signal picked(string value)
+
+    // The index of the choice whose value is the value in force; strict, so the number 60 never
+    // matches the text "60". Bound through the row count too: a new model resets the base
+    // control's index after the bindings ran.
+    function matchingIndex() {
+        control.count
+        const list = control.choices || []
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i] && list[i].value === control.current)
+                return i
+        }
+        return -1
+    }
+
+    model: choices
+    textRole: "label"
+    valueRole: "value"
+    hoverEnabled: true
+    implicitWidth: Theme.px(280)
+    implicitHeight: Theme.px(36)
+    leftPadding: 0
+    rightPadding: 0
+    opacity: enabled ? 1 : 0.45
+    currentIndex: matchingIndex()
+    displayText: currentIndex >= 0 && currentIndex < choices.length ? String(choices[currentIndex].label ?? "") : current
+
+    onActivated: index => {
+        const choice = control.choices[index]
+        if (choice && choice.enabled !== false)
+            control.picked(choice.value)
+        // The base control moved its index to the activated row; the box shows the value in force
+        // again, so a pick the owner did not take (or a disabled row) does not stay shown.
+        control.currentIndex = Qt.binding(control.matchingIndex)
+    }
+
+    background: Rectangle {
+        radius: Theme.radiusM
+        color: Qt.rgba(1, 1, 1, control.pressed || control.popup.visible ? 0.1 : control.hovered ? 0.08 : 0.05)
+        border.width: 1
+        border.color: control.visualFocus || control.popup.visible ? Theme.accent : Theme.stroke
+
+        Behavior on color {
+            ColorAnimation {
+                duration: Theme.fast
+            }
+        }
+    }
+
+    contentItem: Text {
+        leftPadding: Theme.px(12)
+        rightPadding: Theme.px(34)
+        text: control.displayText
+        textFormat: Text.PlainText
+        color: Theme.text
+        font.family: Theme.body
+        font.pixelSize: Theme.px(13)
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    indicator: AppIcon {
+        name: "chevron-down"
+        size: Theme.px(16)
+        color: Theme.textDim
+        x: control.width - width - Theme.px(12)
+        y: (control.height - height) / 2
+        rotation: control.popup.visible ? 180 : 0
+
+        Behavior on rotation {
+            NumberAnimation {
+                duration: Theme.fast
+            }
+        }
+    }
+
+    delegate: ItemDelegate {
+        id: row
+
+        required property var modelData
+        required property int index
+
+        readonly property string reason: String(modelData.reason ?? "")
+        readonly property bool showsReason: !enabled && reason !== ""
+
+        width: ListView.view ? ListView.view.width : implicitWidth
+        enabled: modelData.enabled !== false
+        hoverEnabled: true
+        highlighted: index === control.highlightedIndex
+        implicitHeight: label.implicitHeight + (showsReason ? reasonText.implicitHeight + Theme.px(4) : 0)
+                        + Theme.px(16)
+
+        background: Rectangle {
+            radius: Theme.radiusS
+            color: row.highlighted || row.hovered ? Theme.surfaceHover : "transparent"
+        }
+
+        contentItem: Column {
+            spacing: Theme.px(2)
+            leftPadding: Theme.px(6)
+
+            Row {
+                spacing: Theme.px(8)
+
+                AppIcon {
+                    objectName: "check"
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "check"
+                    size: Theme.px(14)
+                    color: Theme.accent
+                    opacity: row.modelData.value === control.current ? 1 : 0
+                }
+
+                Text {
+                    id: label
+                    width: row.width - Theme.px(40)
+                    text: String(row.modelData.label ?? "")
+                    textFormat: Text.PlainText
+                    color: row.enabled ? Theme.text : Theme.textFaint
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(13)
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Text {
+                id: reasonText
+                objectName: "reason"
+                visible: row.showsReason
+                leftPadding: Theme.px(22)
+                width: row.width - Theme.px(16)
+                text: row.reason
+                textFormat: Text.PlainText
+                color: Theme.textFaint
+                font.family: Theme.body
+                font.pixelSize: Theme.px(11)
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    popup: Popup {
+        x: 0
+        y: control.height + Theme.px(4)
+        width: Math.max(control.width, Theme.px(260))
+        implicitHeight: Math.min(list.contentHeight + Theme.px(12), Theme.px(380))
+        padding: Theme.px(6)
+
+        enter: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Theme.fast
+            }
+        }
+        exit: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: Theme.fast
+            }
+        }
+
+        background: Rectangle {
+            radius: Theme.radiusM
+            color: Theme.surfaceSolid
+            border.width: 1
+            border.color: Theme.strokeStrong
+        }
+
+        contentItem: ListView {
+            id: list
+            clip: true
+            implicitHeight: contentHeight
+            model: control.popup.visible ? control.delegateModel : null
+            currentIndex: control.highlightedIndex
+            boundsBehavior: Flickable.StopAtBounds
+
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+    }
+}

@@ -1,0 +1,291 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import Launcher
+
+Item {
+    id: row
+
+    property var model: ({})
+
+    readonly property string sid: row.text("id")
+    readonly property int rev: GameSettings.revision
+    readonly property var value: { row.rev; return GameSettings.value(row.sid) }
+    readonly property bool available: row.field("available") !== false
+    readonly property string inactive: { row.rev; return GameSettings.inactiveReason(row.sid) }
+    readonly property bool active: inactive === ""
+    readonly property bool modified: { row.rev; return GameSettings.isModified(row.sid) }
+    readonly property bool pending: { row.rev; return GameSettings.isPending(row.sid) }
+    readonly property string issue: { row.rev; return GameSettings.fileIssue(row.sid) }
+    readonly property bool editable: GameSettings.editable && available
+
+    // A row map may lack any key; the slider's range and step fall back to a range that cannot
+    // break it, and a value that is no number shows as the minimum.
+    readonly property real sliderFrom: numberOr(row.field("min"), 0)
+    readonly property real sliderTo: Math.max(sliderFrom, numberOr(row.field("max"), sliderFrom))
+    readonly property real sliderStep: { const step = numberOr(row.field("step"), 1); return step > 0 ? step : 1 }
+    readonly property real sliderValue: Math.min(sliderTo, Math.max(sliderFrom, numberOr(row.value, sliderFrom)))
+
+    function field(key) {
+        return row.model !== null && typeof row.model === "object" ? row.model[key] : undefined
+    }
+
+    function text(key) {
+        const v = row.field(key)
+        return v === undefined || v === null ? "" : String(v)
+    }
+
+    function numberOr(v, fallback) {
+        if (typeof v === "number")
+            return isFinite(v) ? v : fallback
+        if (typeof v === "string" && v.trim() !== "") {
+            const n = Number(v)
+            return isFinite(n) ? n : fallback
+        }
+        return fallback
+    }
+
+    implicitHeight: content.implicitHeight + Theme.px(24)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusM
+        color: hover.hovered ? Theme.surfaceHover : "transparent"
+
+        Behavior on color {
+            ColorAnimation {
+                duration: Theme.fast
+            }
+        }
+
+        Rectangle {
+            objectName: "pendingMarker"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: Theme.px(3)
+            height: row.height - Theme.px(20)
+            radius: 2
+            color: Theme.accent
+            visible: row.pending
+        }
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    RowLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: Theme.px(14)
+        anchors.rightMargin: Theme.px(14)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.px(20)
+
+        ColumnLayout {
+            objectName: "textColumn"
+            Layout.fillWidth: true
+            spacing: Theme.px(4)
+            opacity: row.available && row.active ? 1 : 0.62
+
+            Flow {
+                id: heading
+                objectName: "heading"
+                Layout.fillWidth: true
+                spacing: Theme.px(8)
+
+                Text {
+                    objectName: "label"
+                    width: Math.min(implicitWidth, heading.width)
+                    text: row.text("label")
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.family: Theme.body
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
+
+                Badge {
+                    objectName: "unavailableBadge"
+                    text: qsTr("Unavailable")
+                    tone: Theme.textDim
+                    icon: "lock"
+                    visible: !row.available
+                }
+
+                Badge {
+                    objectName: "unverifiedBadge"
+                    text: qsTr("Not verified")
+                    tone: Theme.warn
+                    icon: "alert"
+                    visible: row.field("unverified") === true
+                }
+
+                Badge {
+                    objectName: "envBadge"
+                    text: row.text("envName")
+                    tone: Theme.info
+                    visible: row.field("experiment") === true && text !== ""
+                }
+
+                Badge {
+                    objectName: "changedBadge"
+                    text: qsTr("Changed")
+                    tone: Theme.accent2
+                    visible: row.modified && row.available
+                }
+
+                Badge {
+                    objectName: "pendingBadge"
+                    text: qsTr("Not saved")
+                    tone: Theme.accent
+                    visible: row.pending
+                }
+            }
+
+            RowText {
+                objectName: "help"
+                text: row.text("help")
+                color: Theme.textDim
+                lineHeight: 1.15
+                visible: text !== ""
+            }
+
+            RowText {
+                objectName: "reason"
+                text: row.text("reason")
+                color: Theme.warn
+                visible: !row.available
+            }
+
+            RowText {
+                objectName: "inactiveReason"
+                text: row.inactive
+                color: Theme.textFaint
+                visible: row.available && !row.active
+            }
+
+            RowText {
+                objectName: "unverifiedReason"
+                text: row.text("unverifiedReason")
+                color: Theme.warn
+                visible: row.field("unverified") === true
+            }
+
+            RowText {
+                objectName: "warning"
+                text: row.text("warn")
+                color: Theme.danger
+                visible: text !== ""
+            }
+
+            RowText {
+                objectName: "fileIssue"
+                text: qsTr("In the file: %1 (the default is used)").arg(row.issue)
+                color: Theme.warn
+                visible: row.issue !== ""
+            }
+
+            Text {
+                objectName: "fileKey"
+                text: row.text("fileKey")
+                textFormat: Text.PlainText
+                color: Theme.textFaint
+                font.family: Theme.mono
+                font.pixelSize: Theme.px(11)
+            }
+        }
+
+        Loader {
+            id: control
+            objectName: "control"
+            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+            sourceComponent: row.field("type") === "switch" ? switchControl
+                           : row.field("type") === "slider" ? sliderControl : choiceControl
+        }
+    }
+
+    component RowText: Text {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        font.family: Theme.body
+        font.pixelSize: Theme.px(12)
+        wrapMode: Text.Wrap
+    }
+
+    Component {
+        id: switchControl
+
+        LSwitch {
+            enabled: row.editable
+            checked: row.value === true
+            onToggled: {
+                GameSettings.setValue(row.sid, checked)
+                // Back to the value in force: a toggle the manager did not take snaps back.
+                checked = Qt.binding(() => row.value === true)
+            }
+        }
+    }
+
+    Component {
+        id: sliderControl
+
+        RowLayout {
+            spacing: Theme.px(10)
+
+            LSlider {
+                objectName: "slider"
+                enabled: row.editable
+                implicitWidth: Math.min(Theme.px(240), Math.max(Theme.px(150), row.width / 4))
+                from: row.sliderFrom
+                to: row.sliderTo
+                stepSize: row.sliderStep
+                snapMode: Slider.SnapAlways
+                value: shownValue()
+                onMoved: {
+                    GameSettings.setValue(row.sid, value)
+                    // Back to the value in force: a step the manager rounded or refused snaps back.
+                    value = Qt.binding(shownValue)
+                }
+
+                // Read again once the range has followed a new row map too, since the slider
+                // clamps a value to the range it has at that moment.
+                function shownValue() {
+                    void from
+                    void to
+                    return row.sliderValue
+                }
+            }
+
+            Text {
+                objectName: "valueText"
+                Layout.preferredWidth: Theme.px(76)
+                horizontalAlignment: Text.AlignRight
+                text: {
+                    const unit = row.text("unit")
+                    const shown = String(Math.floor(row.numberOr(row.value, row.sliderFrom) + 0.5))
+                    return unit === "" ? shown : shown + " " + unit
+                }
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.family: Theme.body
+                font.pixelSize: Theme.px(13)
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    Component {
+        id: choiceControl
+
+        LChoice {
+            enabled: row.editable
+            implicitWidth: Math.min(Theme.px(320), Math.max(Theme.px(200), 0.34 * row.width))
+            choices: row.field("choices") ?? []
+            current: row.value === undefined || row.value === null ? "" : String(row.value)
+            onPicked: value => GameSettings.setValue(row.sid, value)
+        }
+    }
+}

@@ -1,0 +1,215 @@
+import QtQuick
+import QtTest
+import "colors.js" as Colors
+import Launcher
+
+Item {
+    id: scene
+    width: 600
+    height: 300
+
+    Component {
+        id: buttonComponent
+        LButton {}
+    }
+
+    TestCase {
+        name: "LButton"
+        when: windowShown
+
+        function init() {
+            verify(Harness.reset())
+            Theme.reduced = true
+        }
+
+        function setScale(k) {
+            Theme.windowWidth = 1280 * k
+            Theme.windowHeight = 760 * k
+            compare(Theme.k, k)
+        }
+
+        function create(properties) {
+            const button = createTemporaryObject(buttonComponent, scene, properties)
+            verify(button)
+            return button
+        }
+
+        // Heights, icon sizes and side room of both sizes at the window's smallest, design and
+        // largest scales.
+        function test_size_data() {
+            return [
+                { tag: "k 0.85 normal", k: 0.85, compact: false, height: 32, icon: 14, pad: 26, font: 12 },
+                { tag: "k 0.85 compact", k: 0.85, compact: true, height: 26, icon: 13, pad: 17, font: 11 },
+                { tag: "k 1 normal", k: 1, compact: false, height: 38, icon: 17, pad: 30, font: 14 },
+                { tag: "k 1 compact", k: 1, compact: true, height: 30, icon: 15, pad: 20, font: 13 },
+                { tag: "k 1.75 normal", k: 1.75, compact: false, height: 67, icon: 30, pad: 53, font: 25 },
+                { tag: "k 1.75 compact", k: 1.75, compact: true, height: 53, icon: 26, pad: 35, font: 23 },
+            ]
+        }
+
+        function test_size(data) {
+            setScale(data.k)
+            const both = create({ compact: data.compact, iconName: "folder", text: "Open the folder" })
+            const label = findChild(both, "label")
+            const icon = findChild(both, "icon")
+            compare(both.implicitHeight, data.height)
+            compare(icon.size, data.icon)
+            compare(label.font.pixelSize, data.font)
+            compare(both.implicitWidth, data.icon + Theme.px(8) + label.implicitWidth + data.pad)
+
+            const iconOnly = create({ compact: data.compact, iconName: "folder" })
+            compare(iconOnly.implicitWidth, Math.max(data.height, data.icon + data.pad))
+
+            const labelOnly = create({ compact: data.compact, text: "OK" })
+            compare(labelOnly.implicitWidth,
+                    Math.max(data.height, findChild(labelOnly, "label").implicitWidth + data.pad))
+
+            const empty = create({ compact: data.compact })
+            compare(empty.implicitWidth, data.height)
+            compare(empty.implicitHeight, data.height)
+        }
+
+        function test_workedSizes() {
+            compare(create({ compact: true, iconName: "folder" }).implicitWidth, 35)
+            compare(create({ iconName: "folder" }).implicitWidth, 47)
+        }
+
+        function test_contentCentredInLargerFace() {
+            const button = create({ iconName: "settings", width: 200, height: 80 })
+            const icon = findChild(button, "icon")
+            const centre = icon.mapToItem(button, icon.width / 2, icon.height / 2)
+            // Centring snaps to whole pixels.
+            fuzzyCompare(centre.x, 100, 0.5)
+            fuzzyCompare(centre.y, 40, 0.5)
+        }
+
+        // The face per kind and state, with the pressed state outranking hover.
+        function test_fill_data() {
+            const danger = Theme.danger
+            return [
+                { tag: "primary rest", kind: "primary", state: "rest", fill: Theme.accent, border: 0 },
+                { tag: "primary hovered", kind: "primary", state: "hovered", fill: Qt.lighter(Theme.accent, 1.12), border: 0 },
+                { tag: "primary pressed", kind: "primary", state: "pressed", fill: Qt.darker(Theme.accent, 1.15), border: 0 },
+                { tag: "danger rest", kind: "danger", state: "rest", fill: Qt.rgba(danger.r, danger.g, danger.b, 0.18), border: 1 },
+                { tag: "danger hovered", kind: "danger", state: "hovered", fill: Qt.rgba(danger.r, danger.g, danger.b, 0.28), border: 1 },
+                { tag: "danger pressed", kind: "danger", state: "pressed", fill: Qt.rgba(danger.r, danger.g, danger.b, 0.28), border: 1 },
+                { tag: "ghost rest", kind: "ghost", state: "rest", fill: "transparent", border: 0 },
+                { tag: "ghost hovered", kind: "ghost", state: "hovered", fill: Theme.surfaceHover, border: 0 },
+                { tag: "ghost pressed", kind: "ghost", state: "pressed", fill: Theme.surfaceHover, border: 0 },
+                { tag: "secondary rest", kind: "secondary", state: "rest", fill: Qt.rgba(1, 1, 1, 0.05), border: 1 },
+                { tag: "secondary hovered", kind: "secondary", state: "hovered", fill: Qt.rgba(1, 1, 1, 0.09), border: 1 },
+                { tag: "secondary pressed", kind: "secondary", state: "pressed", fill: Qt.rgba(1, 1, 1, 0.12), border: 1 },
+                { tag: "empty kind", kind: "", state: "hovered", fill: Qt.rgba(1, 1, 1, 0.09), border: 1 },
+                { tag: "unknown kind", kind: "Primary", state: "rest", fill: Qt.rgba(1, 1, 1, 0.05), border: 1 },
+            ]
+        }
+
+        function test_fill(data) {
+            const button = create({ kind: data.kind, text: "Act", x: 20, y: 20 })
+            mouseMove(scene, 5, 5)
+            if (data.state !== "rest")
+                mouseMove(button, button.width / 2, button.height / 2)
+            if (data.state === "pressed")
+                mousePress(button, button.width / 2, button.height / 2)
+            compare(Colors.rgba(button.background.color), Colors.rgba(data.fill), "fill")
+            compare(button.background.border.width, data.border)
+            if (data.state === "pressed")
+                mouseRelease(button, button.width / 2, button.height / 2)
+        }
+
+        function test_contentColour_data() {
+            return [
+                { tag: "primary", kind: "primary", color: Theme.textOnAccent },
+                { tag: "danger", kind: "danger", color: Theme.danger },
+                { tag: "ghost", kind: "ghost", color: Theme.text },
+                { tag: "secondary", kind: "secondary", color: Theme.text },
+            ]
+        }
+
+        function test_contentColour(data) {
+            const button = create({ kind: data.kind, iconName: "trash", text: "Clear" })
+            compare(Colors.rgba(findChild(button, "label").color), Colors.rgba(data.color), "label")
+            compare(Colors.rgba(findChild(button, "icon").color), Colors.rgba(data.color), "icon")
+        }
+
+        function test_dangerBorder() {
+            const button = create({ kind: "danger" })
+            const d = Theme.danger
+            compare(Colors.rgba(button.background.border.color), Colors.rgba(Qt.rgba(d.r, d.g, d.b, 0.5)), "border")
+        }
+
+        function test_disabledOpacityFades() {
+            Theme.reduced = false
+            const button = create({ text: "Back up" })
+            button.enabled = false
+            verify(button.opacity > 0.45)
+            tryCompare(button, "opacity", 0.45, 1000)
+            button.enabled = true
+            verify(button.opacity < 1)
+            tryCompare(button, "opacity", 1, 1000)
+        }
+
+        function test_disabledOpacityAtOnceWhenReduced() {
+            const button = create({ text: "Back up" })
+            button.enabled = false
+            compare(button.opacity, 0.45)
+        }
+
+        function test_focusRingOnlyAfterTab() {
+            const first = create({ text: "First", x: 10, y: 10 })
+            const second = create({ text: "Second", x: 200, y: 10 })
+            const firstRing = findChild(first, "focusRing")
+            const secondRing = findChild(second, "focusRing")
+
+            mouseClick(first)
+            verify(first.activeFocus)
+            verify(!firstRing.visible)
+
+            keyClick(Qt.Key_Tab)
+            verify(second.activeFocus)
+            verify(secondRing.visible)
+            verify(!firstRing.visible)
+            compare(secondRing.border.width, 2)
+            compare(Colors.rgba(secondRing.border.color), Colors.rgba(Theme.accent2), "ring")
+            const corner = secondRing.mapToItem(second, 0, 0)
+            compare(corner.x, -3)
+            compare(corner.y, -3)
+            compare(secondRing.width, second.width + 6)
+        }
+
+        function test_ringStaysFixedWhenScaled() {
+            setScale(1.75)
+            const button = create({ text: "Scaled" })
+            const ring = findChild(button, "focusRing")
+            compare(ring.border.width, 2)
+            compare(ring.width, button.width + 6)
+            compare(ring.radius, Theme.radiusM + 3)
+        }
+
+        function test_clicked() {
+            const button = create({ text: "Go" })
+            const spy = createTemporaryObject(spyComponent, scene, { target: button, signalName: "clicked" })
+            mouseClick(button)
+            compare(spy.count, 1)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(spy.count, 2)
+            button.enabled = false
+            mouseClick(button)
+            compare(spy.count, 2)
+        }
+
+        function test_longLabelOverflowsEvenly() {
+            const button = create({ text: "A label far wider than the face it sits on", width: 60 })
+            const label = findChild(button, "label")
+            const left = label.mapToItem(button, 0, 0).x
+            verify(left < 0)
+            compare(Math.round(button.width - (left + label.width)), Math.round(left))
+        }
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+}

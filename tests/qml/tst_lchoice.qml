@@ -1,0 +1,247 @@
+import QtQuick
+import QtTest
+import Launcher
+
+Item {
+    id: scene
+    width: 800
+    height: 700
+
+    Component {
+        id: choiceComponent
+        LChoice {
+            x: 20
+            y: 20
+        }
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "LChoice"
+        when: windowShown
+
+        readonly property var modes: [
+            { value: "windowed", label: "Windowed", enabled: true, reason: "" },
+            { value: "borderless", label: "Borderless", enabled: true, reason: "" },
+            { value: "exclusive", label: "Exclusive full screen", enabled: false, reason: "The runtime has no exclusive mode." },
+            { value: "hdr", label: "HDR", enabled: false },
+            { value: "plain", label: "Plain" },
+        ]
+
+        function init() {
+            verify(Harness.reset())
+            Theme.reduced = true
+        }
+
+        function setScale(k) {
+            Theme.windowWidth = 1280 * k
+            Theme.windowHeight = 760 * k
+            compare(Theme.k, k)
+        }
+
+        function create(properties) {
+            const choice = createTemporaryObject(choiceComponent, scene, properties)
+            verify(choice)
+            return choice
+        }
+
+        function spy(target, signalName) {
+            return createTemporaryObject(spyComponent, scene, { target: target, signalName: signalName })
+        }
+
+        function openList(choice) {
+            mouseClick(choice)
+            tryCompare(choice.popup, "opened", true)
+            return choice.popup.contentItem
+        }
+
+        function rowAt(list, index) {
+            tryVerify(() => list.itemAtIndex(index) !== null, 1000, "row " + index)
+            return list.itemAtIndex(index)
+        }
+
+        function test_size_data() {
+            return [
+                { tag: "k 0.85", k: 0.85, width: 238, height: 31, listWidth: 221 },
+                { tag: "k 1", k: 1, width: 280, height: 36, listWidth: 260 },
+                { tag: "k 1.75", k: 1.75, width: 490, height: 63, listWidth: 455 },
+            ]
+        }
+
+        function test_size(data) {
+            setScale(data.k)
+            const choice = create({ choices: modes, current: "windowed" })
+            compare(choice.implicitWidth, data.width)
+            compare(choice.implicitHeight, data.height)
+            choice.width = 100
+            openList(choice)
+            compare(choice.popup.width, data.listWidth)
+        }
+
+        function test_currentAndDisplayText_data() {
+            return [
+                { tag: "matching", choices: modes, current: "borderless", index: 1, text: "Borderless" },
+                { tag: "no match shows the raw value", choices: modes, current: "fullscreen", index: -1, text: "fullscreen" },
+                { tag: "empty value matches the empty choice", choices: [{ value: "", label: "Primary display" }, { value: "DP-1", label: "DP-1" }], current: "", index: 0, text: "Primary display" },
+                { tag: "the number 60 is not the text 60", choices: [{ value: 60, label: "60 Hz" }], current: "60", index: -1, text: "60" },
+                { tag: "empty list", choices: [], current: "anything", index: -1, text: "anything" },
+                { tag: "empty list and value", choices: [], current: "", index: -1, text: "" },
+                { tag: "earliest duplicate wins", choices: [{ value: "a", label: "First" }, { value: "a", label: "Second" }], current: "a", index: 0, text: "First" },
+            ]
+        }
+
+        function test_currentAndDisplayText(data) {
+            const choice = create({ choices: data.choices, current: data.current })
+            compare(choice.currentIndex, data.index)
+            compare(choice.displayText, data.text)
+            compare(choice.contentItem.text, data.text)
+        }
+
+        function test_checkMarkOnlyOnStrictMatch() {
+            const numeric = create({ choices: [{ value: 60, label: "60 Hz" }, { value: "60", label: "Sixty" }], current: "60" })
+            const list = openList(numeric)
+            compare(findChild(rowAt(list, 0), "check").opacity, 0)
+            compare(findChild(rowAt(list, 1), "check").opacity, 1)
+        }
+
+        function test_currentFollowsOwner() {
+            const choice = create({ choices: modes, current: "windowed" })
+            choice.current = "borderless"
+            compare(choice.displayText, "Borderless")
+            choice.choices = [{ value: "borderless", label: "Без рамки" }]
+            compare(choice.currentIndex, 0)
+            compare(choice.displayText, "Без рамки")
+        }
+
+        function test_pickedOnlyForEnabledRows_data() {
+            return [
+                { tag: "enabled", index: 1, picked: ["borderless"] },
+                { tag: "enabled without the key", index: 4, picked: ["plain"] },
+                { tag: "disabled with a reason", index: 2, picked: [] },
+                { tag: "disabled without a reason", index: 3, picked: [] },
+            ]
+        }
+
+        function test_pickedOnlyForEnabledRows(data) {
+            const choice = create({ choices: modes, current: "windowed" })
+            const picked = spy(choice, "picked")
+            const list = openList(choice)
+            mouseClick(rowAt(list, data.index))
+            compare(picked.count, data.picked.length)
+            if (data.picked.length)
+                compare(picked.signalArguments[0][0], data.picked[0])
+        }
+
+        function test_keyboardOntoDisabledRowPicksNothing() {
+            const choice = create({ choices: modes, current: "borderless" })
+            const picked = spy(choice, "picked")
+            choice.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(picked.count, 0)
+            compare(choice.displayText, "Borderless")
+            keyClick(Qt.Key_Up)
+            compare(picked.count, 1)
+            compare(picked.signalArguments[0][0], "windowed")
+        }
+
+        // The owner keeps the value in force when it refuses a pick: the box shows it again.
+        function test_refusedPickSnapsBack() {
+            const choice = create({ choices: modes, current: "windowed" })
+            const list = openList(choice)
+            mouseClick(rowAt(list, 1))
+            compare(choice.currentIndex, 0)
+            compare(choice.displayText, "Windowed")
+            choice.current = "borderless"
+            compare(choice.displayText, "Borderless")
+        }
+
+        function test_takenPickShows() {
+            const choice = create({ choices: modes, current: "windowed" })
+            choice.picked.connect(value => choice.current = value)
+            const list = openList(choice)
+            mouseClick(rowAt(list, 4))
+            compare(choice.currentIndex, 4)
+            compare(choice.displayText, "Plain")
+        }
+
+        function test_disabledRowLook() {
+            const choice = create({ choices: modes, current: "windowed" })
+            const list = openList(choice)
+            const withReason = rowAt(list, 2)
+            verify(!withReason.enabled)
+            const reason = findChild(withReason, "reason")
+            verify(reason.visible)
+            compare(reason.text, "The runtime has no exclusive mode.")
+            verify(!findChild(rowAt(list, 3), "reason").visible)
+            verify(rowAt(list, 3).implicitHeight < withReason.implicitHeight)
+            verify(!findChild(rowAt(list, 0), "reason").visible)
+            verify(rowAt(list, 4).enabled)
+        }
+
+        function test_popupPlace() {
+            const choice = create({ choices: modes, current: "windowed", width: 150 })
+            openList(choice)
+            compare(choice.popup.x, 0)
+            compare(choice.popup.y, choice.height + Theme.px(4))
+            compare(choice.popup.width, Theme.px(260))
+            compare(choice.popup.padding, Theme.px(6))
+            const list = choice.popup.contentItem
+            compare(choice.popup.implicitHeight, list.contentHeight + Theme.px(12))
+            choice.width = 400
+            compare(choice.popup.width, 400)
+        }
+
+        function test_popupLimits_data() {
+            return [
+                { tag: "empty", count: 0 },
+                { tag: "long", count: 30 },
+            ]
+        }
+
+        function test_popupLimits(data) {
+            const many = []
+            for (let i = 0; i < data.count; ++i)
+                many.push({ value: "v" + i, label: "Choice " + i })
+            const choice = create({ choices: many })
+            const list = openList(choice)
+            if (data.count === 0) {
+                compare(choice.popup.height, Theme.px(12))
+            } else {
+                compare(choice.popup.height, Theme.px(380))
+                verify(list.contentHeight > Theme.px(380))
+                compare(list.boundsBehavior, Flickable.StopAtBounds)
+            }
+        }
+
+        function test_rowsOnlyWhileOpen() {
+            const choice = create({ choices: modes, current: "windowed" })
+            const list = choice.popup.contentItem
+            compare(list.count, 0)
+            openList(choice)
+            compare(list.count, modes.length)
+            choice.popup.close()
+            tryCompare(choice.popup, "visible", false)
+            compare(list.count, 0)
+        }
+
+        function test_disabledControl() {
+            const choice = create({ choices: modes, current: "windowed", enabled: false })
+            compare(choice.opacity, 0.45)
+            mouseClick(choice)
+            wait(50)
+            verify(!choice.popup.visible)
+        }
+
+        function test_openLook() {
+            const choice = create({ choices: modes, current: "windowed" })
+            compare(choice.indicator.rotation, 0)
+            openList(choice)
+            compare(choice.indicator.rotation, 180)
+            compare(String(choice.background.border.color), String(Theme.accent))
+        }
+    }
+}

@@ -238,6 +238,32 @@ bool writeBackup(const QString &from, const QString &backupsRoot, const QString 
     return false;
 }
 
+QString savesFolder(const QString &userDataDir)
+{
+    return QDir(userDataDir).filePath(QStringLiteral("home"));
+}
+
+QString backupsFolder(const QString &userDataDir)
+{
+    return QDir(userDataDir).filePath(QStringLiteral("savedata_backups"));
+}
+
+QString backupStamp(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
+                  const QDateTime &now)
+{
+    const QString home = savesFolder(userDataDir);
+    if (!QFileInfo(home).isDir()) {
+        setError(error, QStringLiteral("no saves: %1").arg(native(home)));
+        return false;
+    }
+    return writeBackup(home, backupsFolder(userDataDir), backupStamp(now) + suffix, backupPath, error);
+}
+
 bool isCompleteBackup(const QString &folder)
 {
     return !QFileInfo::exists(QDir(folder).filePath(QLatin1String(incompleteBackupMarker)));

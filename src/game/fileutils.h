@@ -5,6 +5,7 @@
 // nothing here throws or shows anything. Paths may use "/" or "\"; messages show native ones.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -62,6 +63,19 @@ using TreeRemoval = std::function<bool(const QString &root, const QString &path,
 // is removed, and when that fails too the error says where it stays.
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
                  QString *error, const TreeRemoval &removal = {});
+
+// The saves of a game's user data folder, and the folder of their backups beside them.
+QString savesFolder(const QString &userDataDir);
+QString backupsFolder(const QString &userDataDir);
+
+// "yyyyMMdd_HHmmss" of a local time: how backups and restore steps are named.
+QString backupStamp(const QDateTime &time);
+
+// Copies the saves (userDataDir/home) into a new backup named by now and suffix (the one backup
+// writer: on request, before a restore and before each launch). False with "no saves: %1" when
+// there is no saves folder, else as writeBackup.
+bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
+                  const QDateTime &now = QDateTime::currentDateTime());
 
 // A backup folder that holds a whole copy (folders from before the marker existed count as whole).
 bool isCompleteBackup(const QString &folder);

@@ -47,28 +47,17 @@ struct SavesCopy
     bool copied = false;
 };
 
-// Copies the saves before the game may change them. A copy that fails half-way would later
-// be listed as a backup like any other, so it is taken away again.
+// Copies the saves before the game may change them, with the one backup writer: a launch in
+// the same second as another gets a copy of its own, and a copy cut short is never left to be
+// taken for a backup.
 SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian)
 {
-    if (!spec.backupSaves || spec.userDataDir.isEmpty())
+    if (!spec.backupSaves || spec.userDataDir.isEmpty() || !QFileInfo(savesFolder(spec.userDataDir)).isDir())
         return {};
-    const QString home = QDir(spec.userDataDir).filePath(QStringLiteral("home"));
-    if (!QFileInfo(home).isDir())
-        return {};
-    const QString backupsRoot = QDir(spec.userDataDir).filePath(QStringLiteral("savedata_backups"));
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString target = QDir(backupsRoot).filePath(stamp);
-    // A launch within the same second already made this copy; nothing new is copied now.
-    if (QFileInfo::exists(target))
-        return {};
+    QString target;
     QString error;
-    if (copyFolder(home, target, &error, nullptr))
+    if (createBackup(spec.userDataDir, QString(), &target, &error))
         return {QDir::toNativeSeparators(target), true};
-    QString removeError;
-    if (QFileInfo::exists(target) && !removeInside(backupsRoot, target, &removeError))
-        error += QStringLiteral("; the incomplete copy remains in %1 (%2)")
-                     .arg(QDir::toNativeSeparators(target), removeError);
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
             false};
 }

@@ -206,14 +206,14 @@ QString SaveManager::savesRoot() const
 {
     if (m_userDataDir.isEmpty())
         return {};
-    return QDir::toNativeSeparators(QDir(m_userDataDir).filePath(QStringLiteral("home")));
+    return QDir::toNativeSeparators(savesFolder(m_userDataDir));
 }
 
 QString SaveManager::backupsRoot() const
 {
     if (m_userDataDir.isEmpty())
         return {};
-    return QDir::toNativeSeparators(QDir(m_userDataDir).filePath(QStringLiteral("savedata_backups")));
+    return QDir::toNativeSeparators(backupsFolder(m_userDataDir));
 }
 
 QString SaveManager::totalSize() const

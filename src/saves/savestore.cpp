@@ -15,8 +15,6 @@ namespace Launcher {
 
 namespace {
 
-constexpr auto stampFormat = "yyyyMMdd_HHmmss";
-
 QFileInfoList subfolders(const QString &path, QDir::SortFlags sort)
 {
     return QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
@@ -25,16 +23,6 @@ QFileInfoList subfolders(const QString &path, QDir::SortFlags sort)
 qsizetype countSubfolders(const QString &path)
 {
     return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted).size();
-}
-
-QString homeOf(const QString &userDataDir)
-{
-    return QDir(userDataDir).filePath(QStringLiteral("home"));
-}
-
-QString backupsRootOf(const QString &userDataDir)
-{
-    return QDir(userDataDir).filePath(QStringLiteral("savedata_backups"));
 }
 
 SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot)
@@ -103,7 +91,7 @@ QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringL
 
 bool isBackupOf(const QString &userDataDir, const QString &backupPath)
 {
-    const QString root = QDir::cleanPath(QFileInfo(backupsRootOf(userDataDir)).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(backupsFolder(userDataDir)).absoluteFilePath());
     const QString path = QDir::cleanPath(QFileInfo(backupPath).absoluteFilePath());
     return isInsideFolder(root, path) && path.compare(root, pathCase) != 0 && isCompleteBackup(path);
 }
@@ -161,7 +149,7 @@ bool restoreItem(const QString &home, const RestoreItem &item, const QString &st
 QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds)
 {
     QList<SaveEntry> entries;
-    for (const QFileInfo &user : subfolders(homeOf(userDataDir), QDir::Name)) {
+    for (const QFileInfo &user : subfolders(savesFolder(userDataDir), QDir::Name)) {
         if (user.fileName() == QLatin1String("trophies"))
             continue;
         for (const QString &titleId : titleIds) {
@@ -180,7 +168,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 {
     BackupMeasurements current;
     QList<BackupEntry> entries;
-    for (const QFileInfo &folder : subfolders(backupsRootOf(userDataDir), QDir::Unsorted)) {
+    for (const QFileInfo &folder : subfolders(backupsFolder(userDataDir), QDir::Unsorted)) {
         const QString path = folder.absoluteFilePath();
         if (isReparsePoint(path) || !isCompleteBackup(path))
             continue;
@@ -215,19 +203,6 @@ qint64 backupTimeFromName(const QString &name, qint64 fallbackMs)
     return time.isValid() ? time.toMSecsSinceEpoch() : fallbackMs;
 }
 
-bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now)
-{
-    const QString home = homeOf(userDataDir);
-    if (!QFileInfo(home).isDir()) {
-        if (error)
-            *error = QStringLiteral("no saves: %1").arg(QDir::toNativeSeparators(home));
-        return false;
-    }
-    return writeBackup(home, backupsRootOf(userDataDir), now.toString(QLatin1String(stampFormat)) + suffix,
-                       backupPath, error);
-}
-
 Platform::Status moveFolderThrough(const QString &from, const QString &to)
 {
     return Platform::moveFolder(toNativePath(from), toNativePath(to));
@@ -251,12 +226,12 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         return false;
     }
 
-    const QString home = homeOf(userDataDir);
+    const QString home = savesFolder(userDataDir);
     if (QFileInfo(home).isDir() &&
         !createBackup(userDataDir, QStringLiteral("_before_restore"), &out.safetyCopy, &out.error, now))
         return false;
 
-    const QString stamp = now.toString(QLatin1String(stampFormat));
+    const QString stamp = backupStamp(now);
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!restoreItem(home, items[i], stamp, out.safetyCopy, move, &out.error)) {
             for (qsizetype j = i; j < items.size(); ++j)

@@ -62,11 +62,6 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 // else fallbackMs.
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
 
-// Copies userDataDir/home into a new folder of savedata_backups named by now and suffix; a copy
-// that fails is removed (or, when it cannot be, named in the error and never listed).
-bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now = QDateTime::currentDateTime());
-
 // Moves a folder to a path where nothing exists yet, durably; never replaces what is there.
 using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
 Platform::Status moveFolderThrough(const QString &from, const QString &to);

@@ -196,7 +196,7 @@ private Q_SLOTS:
     void launchIsRefusedWhileBusy();
     void launchesTheGame();
     void copiesTheSavesBeforeLaunch();
-    void aCopyOfTheSameSecondIsNotReportedAsMade();
+    void aCopyInTheSameSecondGetsItsOwnFolder();
     void aFailedCopyLeavesNoBackupAndTheGameStarts_data();
     void aFailedCopyLeavesNoBackupAndTheGameStarts();
     void exitEndings_data();
@@ -496,28 +496,31 @@ void TestProcessManager::copiesTheSavesBeforeLaunch()
     QTRY_COMPARE(manager.state(), QString("idle"));
 }
 
-void TestProcessManager::aCopyOfTheSameSecondIsNotReportedAsMade()
+void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
 {
     GameFolder game;
     QVERIFY(TestSupport::writeFile(game.root + "/userdata/home/1000/savedata/ZKVA40021/SAVE0/data", "new"));
-    // Copies of this second and the next exist already; the launch lands in one of them.
+    // Copies of this second and the next exist already; the launch's copy takes the next free
+    // name beside one of them and holds the saves as they are now.
+    const QString backups = game.root + "/userdata/savedata_backups/";
     const QDateTime now = QDateTime::currentDateTime();
-    for (const QDateTime &time : {now, now.addSecs(1)}) {
-        QVERIFY(TestSupport::writeFile(game.root + "/userdata/savedata_backups/" +
-                                           time.toString("yyyyMMdd_HHmmss") + "/1000/old",
-                                       "old"));
-    }
+    for (const QDateTime &time : {now, now.addSecs(1)})
+        QVERIFY(TestSupport::writeFile(backups + time.toString("yyyyMMdd_HHmmss") + "/1000/old", "old"));
 
     ProcessManager manager;
     manager.setRussian(false);
     QSignalSpy started(&manager, &ProcessManager::started);
+    const DetailsAtStart details(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
-    if (QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() !=
-        2)
+    const QStringList copies = QDir(backups).entryList({"*_2"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    if (copies.isEmpty())
         QSKIP("the preparation ran more than a second late");
-    QVERIFY(manager.details().isEmpty());
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(details.seen.value(0), "Saves copied to " + QDir::toNativeSeparators(backups + copies.first()));
+    QCOMPARE(TestSupport::fileBytes(backups + copies.first() + "/1000/savedata/ZKVA40021/SAVE0/data"),
+             QByteArray("new"));
     QTRY_COMPARE(manager.state(), QString("idle"));
 }
 

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>GameStatus</name>
+    <message>
+        <source>Some of the game&apos;s files are missing: %1</source>
+        <translation>Не хватает части файлов игры: %1</translation>
+    </message>
+    <message>
+        <source>Open the log</source>
+        <translation>Открыть журнал</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Скрыть</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Launcher</source>
@@ -10,6 +25,25 @@
     <message>
         <source>No supported game was found</source>
         <translation>Поддерживаемая игра не найдена</translation>
+    </message>
+</context>
+<context>
+    <name>PlayButton</name>
+    <message>
+        <source>Play</source>
+        <translation>Играть</translation>
+    </message>
+    <message>
+        <source>Preparing…</source>
+        <translation>Подготовка…</translation>
+    </message>
+    <message>
+        <source>Starting…</source>
+        <translation>Запуск…</translation>
+    </message>
+    <message>
+        <source>Game is running</source>
+        <translation>Игра запущена</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Layouts
+import Launcher
+
+// The launch's status line under the Play button: progress, the running game, a failure with
+// its details and actions, or, while nothing runs, the files an incomplete game is missing.
+ColumnLayout {
+    id: status
+
+    property bool compact: false
+    readonly property string st: Game.state
+
+    readonly property bool failed: st === "error"
+    readonly property bool missingFilesShown: st === "idle" && App.status === "incomplete"
+
+    visible: st !== "idle" || App.status === "incomplete"
+    spacing: Theme.px(6)
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: Theme.px(8)
+
+        AppIcon {
+            objectName: "statusIcon"
+            Layout.alignment: Qt.AlignVCenter
+            size: Theme.px(16)
+            name: status.failed ? "error"
+                : status.st === "running" ? "check"
+                : status.missingFilesShown ? "alert"
+                : "info"
+            color: status.failed ? Theme.danger
+                : status.st === "running" ? Theme.ok
+                : status.missingFilesShown ? Theme.warn
+                : Theme.info
+        }
+
+        Text {
+            objectName: "statusMessage"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: status.missingFilesShown
+                ? qsTr("Some of the game's files are missing: %1").arg(App.missingFiles.join(", "))
+                : Game.message
+            color: status.failed ? Theme.danger : Theme.text
+            font.family: Theme.body
+            font.pixelSize: Theme.px(13)
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Text {
+        objectName: "statusDetails"
+        Layout.fillWidth: true
+        visible: Game.details !== "" && !status.compact
+        textFormat: Text.PlainText
+        text: Game.details
+        color: Theme.textDim
+        font.family: Theme.mono
+        font.pixelSize: Theme.px(11)
+        wrapMode: Text.WrapAnywhere
+        maximumLineCount: 4
+        elide: Text.ElideRight
+    }
+
+    RowLayout {
+        objectName: "statusActions"
+        visible: status.failed
+        spacing: Theme.px(8)
+
+        LButton {
+            objectName: "openLogButton"
+            compact: true
+            kind: "secondary"
+            iconName: "file-text"
+            text: qsTr("Open the log")
+            onClicked: App.openGameLog()
+        }
+        LButton {
+            objectName: "dismissButton"
+            compact: true
+            kind: "ghost"
+            text: qsTr("Dismiss")
+            onClicked: Game.acknowledge()
+        }
+    }
+}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Effects
+import Launcher
+
+// The main call to action of every home screen: starts the chosen game and, while a launch is
+// under way or the game runs, shows the launch state in place of "Play".
+AbstractButton {
+    id: control
+
+    property int heightPx: Theme.px(64)
+    property bool glow: Theme.effects
+    readonly property string st: Game.state
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt.
+    enabled: App.hasGame && !Game.busy
+    implicitHeight: heightPx
+    implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
+    text: st === "running" ? qsTr("Game is running")
+        : st === "starting" ? qsTr("Starting…")
+        : st === "preparing" ? qsTr("Preparing…")
+        : qsTr("Play")
+    Accessible.name: text
+
+    onClicked: App.play()
+
+    background: Item {
+        implicitWidth: control.implicitWidth
+        implicitHeight: control.implicitHeight
+
+        // Follows the face's geometry, not its press scale.
+        RectangularShadow {
+            objectName: "playGlow"
+            anchors.fill: parent
+            visible: control.glow
+            radius: face.radius
+            blur: Theme.px(28)
+            spread: 0
+            color: {
+                const alpha = !control.enabled ? 0.15 : control.hovered ? 0.75 : 0.5
+                return Qt.rgba(Theme.glow.r, Theme.glow.g, Theme.glow.b, alpha)
+            }
+            Behavior on color {
+                ColorAnimation { duration: Theme.normal }
+            }
+        }
+
+        Rectangle {
+            id: face
+            objectName: "playFace"
+            anchors.fill: parent
+            radius: Theme.radiusM
+            border.width: control.visualFocus ? 2 : 0
+            border.color: "#ffffff"
+            scale: control.down ? 0.985 : 1
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop {
+                    position: 0
+                    color: control.enabled ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
+                }
+                GradientStop {
+                    position: 1
+                    color: control.enabled ? Theme.accent2 : Qt.rgba(1, 1, 1, 0.08)
+                }
+            }
+            Behavior on scale {
+                NumberAnimation { duration: Theme.fast }
+            }
+
+            Rectangle {
+                objectName: "playHoverWash"
+                anchors.fill: parent
+                radius: face.radius
+                color: "#ffffff"
+                opacity: control.hovered && control.enabled ? 0.08 : 0
+                Behavior on opacity {
+                    NumberAnimation { duration: Theme.fast }
+                }
+            }
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Theme.px(14)
+
+            Item {
+                objectName: "playIconSlot"
+                width: Theme.px(26)
+                height: Theme.px(26)
+                anchors.verticalCenter: parent.verticalCenter
+
+                AppIcon {
+                    objectName: "playIcon"
+                    anchors.centerIn: parent
+                    visible: control.st === "idle" || control.st === "error"
+                    name: "play"
+                    size: Theme.px(24)
+                    color: Theme.textOnAccent
+                }
+                Spinner {
+                    objectName: "playSpinner"
+                    anchors.centerIn: parent
+                    visible: control.st === "preparing" || control.st === "starting"
+                    size: Theme.px(22)
+                    color: Theme.text
+                }
+                AppIcon {
+                    objectName: "playRunningMark"
+                    anchors.centerIn: parent
+                    visible: control.st === "running"
+                    name: "check"
+                    size: Theme.px(24)
+                    color: Theme.ok
+                }
+            }
+
+            Text {
+                id: label
+                objectName: "playLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                color: control.enabled ? Theme.textOnAccent : Theme.textDim
+                font.family: Theme.display
+                font.weight: Font.Bold
+                font.capitalization: Font.AllUppercase
+                font.letterSpacing: 2.5
+                font.pixelSize: Math.floor(control.heightPx * 0.4 + 0.5)
+                wrapMode: Text.NoWrap
+                elide: Text.ElideNone
+            }
+        }
+    }
+}

@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Launcher
+
+Item {
+    id: scene
+    width: 700
+    height: 500
+
+    Component {
+        id: statusComponent
+        // As the home screens place it: in a column, under the Play button's row.
+        ColumnLayout {
+            property alias status: status
+            width: 520
+            spacing: 0
+
+            Rectangle {
+                objectName: "above"
+                Layout.preferredHeight: 40
+                Layout.fillWidth: true
+            }
+            GameStatus {
+                id: status
+                Layout.fillWidth: true
+            }
+            Rectangle {
+                objectName: "below"
+                Layout.preferredHeight: 40
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    TestCase {
+        name: "GameStatus"
+        when: windowShown
+
+        function init() {
+            verify(Harness.reset())
+            Theme.reduced = true
+            App.useGame("cindral")
+        }
+
+        function cleanup() {
+            Theme.reduced = false
+        }
+
+        function colorsEqual(actual, expected) {
+            const a = Qt.color(actual), e = Qt.color(expected)
+            return Math.abs(a.r - e.r) < 0.003 && Math.abs(a.g - e.g) < 0.003 && Math.abs(a.b - e.b) < 0.003
+                && Math.abs(a.a - e.a) < 0.003
+        }
+
+        function verifyColor(actual, expected, what) {
+            verify(colorsEqual(actual, expected), what + ": " + actual + " is not " + expected)
+        }
+
+        function create(properties) {
+            const column = createTemporaryObject(statusComponent, scene, {})
+            verify(column)
+            for (const key in properties)
+                column.status[key] = properties[key]
+            return column.status
+        }
+
+        // Which line shows in which launch state, with its icon, message and colours.
+        function test_states_data() {
+            const missing = "Some of the game's files are missing: eboot.bin, sce_module"
+            return [
+                { tag: "idle, complete", st: "idle", status: "detected", shown: false },
+                { tag: "idle, incomplete", st: "idle", status: "incomplete", shown: true, icon: "alert",
+                  tone: "warn", message: missing, red: false, actions: false },
+                { tag: "preparing", st: "preparing", status: "detected", msg: "Checking the game's files…",
+                  shown: true, icon: "info", tone: "info", message: "Checking the game's files…", red: false, actions: false },
+                { tag: "starting, incomplete", st: "starting", status: "incomplete", msg: "Starting the game…",
+                  details: "Saves copied to C:\\Games\\backup", shown: true, icon: "info", tone: "info",
+                  message: "Starting the game…", red: false, actions: false },
+                { tag: "running", st: "running", status: "detected", msg: "The game is running",
+                  details: "Saves copied to C:\\Games\\backup", shown: true, icon: "check", tone: "ok",
+                  message: "The game is running", red: false, actions: false },
+                { tag: "error, incomplete", st: "error", status: "incomplete", msg: "The game could not start",
+                  details: "CreateProcessW: access denied (Win32 5)", shown: true, icon: "error", tone: "danger",
+                  message: "The game could not start", red: true, actions: true },
+            ]
+        }
+
+        function test_states(data) {
+            App.status = data.status
+            App.missingFiles = ["eboot.bin", "sce_module"]
+            Game.setState(data.st, data.msg, data.details)
+            const status = create()
+            compare(status.visible, data.shown)
+            const above = findChild(status.parent, "above"), below = findChild(status.parent, "below")
+            if (!data.shown) {
+                // The caller's layout closes the gap.
+                tryCompare(below, "y", above.height)
+                return
+            }
+            tryVerify(() => below.y >= above.height + status.height && status.height > 0)
+            const icon = findChild(status, "statusIcon")
+            compare(icon.name, data.icon)
+            verifyColor(icon.color, Theme[data.tone], "icon")
+            const message = findChild(status, "statusMessage")
+            compare(message.text, data.message)
+            verifyColor(message.color, data.red ? Theme.danger : Theme.text, "message")
+            compare(findChild(status, "statusDetails").visible, data.details !== undefined)
+            compare(findChild(status, "statusActions").visible, data.actions)
+        }
+
+        // Long details show four lines, the last one elided; a compact line shows none.
+        function test_details() {
+            const lines = []
+            for (let i = 1; i <= 7; ++i)
+                lines.push("C:\\Games\\Vantor\\Cindral\\missing-file-" + i + ".bin")
+            Game.setState("error", "The game's files are incomplete", lines.join("\n"))
+            const status = create()
+            const details = findChild(status, "statusDetails")
+            verify(details.visible)
+            compare(details.text, lines.join("\n"))
+            compare(details.maximumLineCount, 4)
+            compare(details.lineCount, 4)
+            verify(details.truncated)
+            compare(details.wrapMode, Text.WrapAnywhere)
+            compare(details.font.pixelSize, Theme.px(11))
+
+            status.compact = true
+            verify(!details.visible)
+            verify(findChild(status, "statusActions").visible)
+        }
+
+        // After a failure the two actions open the log and dismiss the error; dismissing brings
+        // the missing-files warning back when the game is incomplete.
+        function test_actions() {
+            App.status = "incomplete"
+            App.missingFiles = ["eboot.bin"]
+            Game.setState("error", "The game ended before its window appeared", "exit code 0xC0000005")
+            const status = create()
+            const openLog = findChild(status, "openLogButton")
+            const dismiss = findChild(status, "dismissButton")
+            compare(openLog.text, "Open the log")
+            compare(openLog.iconName, "file-text")
+            compare(openLog.kind, "secondary")
+            verify(openLog.compact)
+            compare(dismiss.text, "Dismiss")
+            compare(dismiss.kind, "ghost")
+            compare(dismiss.iconName, "")
+            // Left-aligned under the message, "Open the log" first.
+            compare(openLog.mapToItem(status, 0, 0).x, 0)
+            verify(dismiss.mapToItem(status, 0, 0).x > openLog.width)
+
+            mouseClick(openLog)
+            compare(App.callsTo("openGameLog").length, 1)
+            compare(Game.state, "error")
+
+            mouseClick(dismiss)
+            compare(Game.callsTo("acknowledge").length, 1)
+            compare(Game.state, "idle")
+            verify(status.visible)
+            compare(findChild(status, "statusMessage").text, "Some of the game's files are missing: eboot.bin")
+            verify(!findChild(status, "statusActions").visible)
+
+            App.status = "detected"
+            verify(!status.visible)
+        }
+
+        // A file name that looks like a placeholder is shown as it is; an empty list leaves
+        // nothing after the colon.
+        function test_missingFilesSentence_data() {
+            return [
+                { tag: "placeholder-like name", lang: "en", files: ["CindralPC.toml (line %1: %2)", "eboot.bin"],
+                  text: "Some of the game's files are missing: CindralPC.toml (line %1: %2), eboot.bin" },
+                { tag: "empty list", lang: "en", files: [], text: "Some of the game's files are missing: " },
+                { tag: "russian", lang: "ru", files: ["eboot.bin", "sce_module"],
+                  text: "Не хватает части файлов игры: eboot.bin, sce_module" },
+            ]
+        }
+
+        function test_missingFilesSentence(data) {
+            verify(Harness.setLanguage(data.lang))
+            App.status = "incomplete"
+            App.missingFiles = data.files
+            const status = create()
+            compare(findChild(status, "statusMessage").text, data.text)
+            compare(findChild(status, "statusMessage").textFormat, Text.PlainText)
+        }
+
+        function test_russianActions() {
+            verify(Harness.setLanguage("ru"))
+            Game.setState("error", "Игра не запустилась")
+            const status = create()
+            compare(findChild(status, "openLogButton").text, "Открыть журнал")
+            compare(findChild(status, "dismissButton").text, "Скрыть")
+        }
+    }
+}

@@ -491,6 +491,8 @@ void SettingsManagerTest::unreadableUserFile_data()
     QTest::newRow("malformed") << QByteArray("[Display]\nwidth = 1920\nheight = \n")
                                << "line 3: a value expected";
     QTest::newRow("a folder") << QByteArray() << QString();
+    QTest::newRow("over 4 MiB") << "#" + QByteArray(4 * 1024 * 1024, 'x') + "\n"
+                                << "the file is larger than 4 MiB";
 }
 
 void SettingsManagerTest::unreadableUserFile()

@@ -174,8 +174,7 @@ QStringList Application::missingFiles() const
 
 void Application::detect()
 {
-    const QString startFolder =
-        m_options.gameRoot.isEmpty() ? launcherFolder() : QFileInfo(m_options.gameRoot).absoluteFilePath();
+    const QString startFolder = detectionStartFolder(m_options.gameRoot);
     m_detection = detectGame(*m_profiles, startFolder, 2);
     logInfo(QStringLiteral("detection from %1:\n%2")
                 .arg(native(startFolder), describeDetection(m_detection, false)));
@@ -229,7 +228,7 @@ void Application::handGameToManagers()
     handLanguageToManagers();
     m_settingsManager.setGame(profile, m_game.configPath, exeDir, m_systemInfo.gpus, m_monitors);
     m_saveManager.setGame(profile, m_game.userDataDir);
-    m_diagnosticsManager.setContext(m_currentGame, &m_settingsManager);
+    m_diagnosticsManager.setContext(m_game, &m_settingsManager);
 }
 
 void Application::applyGame(const DetectionCandidate &candidate)

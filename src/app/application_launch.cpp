@@ -34,15 +34,7 @@ void Application::play()
         return;
     }
 
-    LaunchSpec spec;
-    spec.profile = m_currentGame->profile;
-    spec.exePath = m_currentGame->exePath;
-    spec.workingDir = m_currentGame->root;
-    spec.gameFolder = m_currentGame->gameFolder;
-    spec.userDataDir = m_currentGame->userDataDir;
-    spec.arguments = m_currentGame->profile->launchArguments;
-    spec.environment = m_settingsManager.launchEnvironment();
-    spec.backupSaves = true;
+    const LaunchSpec spec = launchSpecFor(*m_currentGame, m_settingsManager.launchEnvironment());
 
     logInfo(QStringLiteral("play: %1, profile %2")
                 .arg(QDir::toNativeSeparators(spec.exePath), m_settingsManager.launchProfile()));
@@ -68,7 +60,7 @@ void Application::lockManagersForTheGame(bool locked)
 void Application::onGameStarted()
 {
     lockManagersForTheGame(true);
-    m_diagnosticsManager.gameRunning = true;
+    m_diagnosticsManager.setGameRunning(true);
 
     logInfo(QStringLiteral("game process %1: %2")
                 .arg(QString::number(m_processManager.pid()), m_processManager.commandLine()));
@@ -95,7 +87,7 @@ void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEa
     }
 
     lockManagersForTheGame(false);
-    m_diagnosticsManager.gameRunning = false;
+    m_diagnosticsManager.setGameRunning(false);
 
     m_saveManager.refresh();
     m_diagnosticsManager.refresh();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -67,6 +68,11 @@ void useOffscreenPlatformWithoutDisplay()
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString detectionStartFolder(const QString &gameRoot)
+{
+    return gameRoot.isEmpty() ? launcherFolder() : QFileInfo(gameRoot).absoluteFilePath();
 }
 
 int writeDetectionReport(const QString &startFolder, const QString &reportPath)

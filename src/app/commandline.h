@@ -20,6 +20,10 @@ struct CommandLineOptions
     bool reducedEffects = false;                  // --reduced
 };
 
+// Where detection starts for a --game-root value: the launcher's own folder when it is empty,
+// else the value made absolute against the working folder.
+QString detectionStartFolder(const QString &gameRoot);
+
 // The element after the first one equal to name (case-sensitive), whatever it looks like;
 // empty when the name is absent or last.
 QString optionValue(const QStringList &arguments, QLatin1String name);

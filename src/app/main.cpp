@@ -81,8 +81,7 @@ int main(int argc, char *argv[])
 
     if (!reportPath.isEmpty()) {
         const QString gameRoot = Launcher::optionValue(arguments, QLatin1String("--game-root"));
-        return Launcher::writeDetectionReport(gameRoot.isEmpty() ? Launcher::launcherFolder() : gameRoot,
-                                              reportPath);
+        return Launcher::writeDetectionReport(Launcher::detectionStartFolder(gameRoot), reportPath);
     }
     return runInterface(app, arguments);
 }

@@ -60,7 +60,7 @@ QString DiagnosticsManager::gameLogFilePath() const
     return QDir::fromNativeSeparators(logPath());
 }
 
-void DiagnosticsManager::setContext(const DetectionCandidate *game, SettingsManager *settings)
+void DiagnosticsManager::setContext(const DetectionCandidate &game, SettingsManager *settings)
 {
     const bool cacheWasKnown = m_cacheKnown;
     m_game = game;
@@ -72,8 +72,7 @@ void DiagnosticsManager::setContext(const DetectionCandidate *game, SettingsMana
     rebuildItems();
     // The figures stay until measured again, but bindings must learn that they are no longer
     // known and that the folder is another game's: else the earlier game's size stays on show.
-    // The record may have been overwritten in place, so the folder is compared with the one of
-    // the previous context, not read back from it.
+    // The folder is compared with the one the previous context showed.
     const QString folder = cacheDir();
     const bool folderChanged = folder != m_contextCacheDir;
     m_contextCacheDir = folder;
@@ -239,7 +238,7 @@ QString DiagnosticsManager::clearShaderCache()
         return {};
     }
     const QString shaderCacheDir = m_game->shaderCacheDir;
-    if (gameRunning)
+    if (m_gameRunning)
         return writeClearRequest(shaderCacheDir);
 
     const QStringList &titleIds = m_game->profile->titleIds;

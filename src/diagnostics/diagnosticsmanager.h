@@ -8,17 +8,19 @@
 #include "diagnostics/diagnosticchecks.h"
 #include "diagnostics/shadercache.h"
 #include "diagnostics/systeminfo.h"
+#include "game/detection.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 template <typename T> class QFutureWatcher;
 
 namespace Launcher {
 
-struct DetectionCandidate;
 class SettingsManager;
 
 // Keys "group", "label", "value", "state" ("ok", "warn", "error", "unknown") and "path".
@@ -55,16 +57,18 @@ public:
     explicit DiagnosticsManager(QObject *parent = nullptr);
     ~DiagnosticsManager() override;
 
-    // Both are owned by the caller and must outlive their use here; the game record may be
-    // overwritten in place, with a new setContext call.
-    void setContext(const DetectionCandidate *game, SettingsManager *settings);
+    // The chosen game (a copy is kept) and the settings manager, which the caller owns and keeps
+    // alive while it is set here.
+    void setContext(const DetectionCandidate &game, SettingsManager *settings);
     void setRussian(bool russian);
     // The computer's facts, gathered once per start by the caller; a refresh then only probes
     // the Vulkan runtime instead of gathering them again.
     void setSystemFacts(const SystemInfo &system, const QList<MonitorInfo> &monitors);
 
-    // Set by the application object while the game process runs; nothing is emitted.
-    bool gameRunning = false;
+    // Set by the application object while the game process runs: a cache clear then leaves a
+    // request for the game instead of deleting. Nothing the interface reads changes.
+    void setGameRunning(bool running) { m_gameRunning = running; }
+    bool isGameRunning() const { return m_gameRunning; }
 
     QVariantList items() const { return m_items; }
     bool isLoading() const { return m_loading; }
@@ -126,9 +130,10 @@ private:
     void appendCacheItems(QVariantList &items) const;
     void appendLauncherItems(QVariantList &items) const;
 
-    const DetectionCandidate *m_game = nullptr;
+    std::optional<DetectionCandidate> m_game;
     SettingsManager *m_settings = nullptr;
     bool m_russian = true;
+    bool m_gameRunning = false;
     bool m_loading = false;
     bool m_systemKnown = false;
     bool m_systemFactsGiven = false;

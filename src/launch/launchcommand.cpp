@@ -1,14 +1,43 @@
 #include "launch/launchcommand.h"
 
+#include "game/detection.h"
+#include "game/gameprofile.h"
 #include "game/platformqt.h"
 #include "platform/desktop.h"
 
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace Launcher {
+
+LaunchSpec launchSpecFor(const DetectionCandidate &game, const QList<QPair<QString, QString>> &environment)
+{
+    LaunchSpec spec;
+    spec.profile = game.profile;
+    spec.exePath = game.exePath;
+    spec.workingDir = game.root;
+    spec.gameFolder = game.gameFolder;
+    spec.userDataDir = game.userDataDir;
+    spec.arguments = game.profile ? game.profile->launchArguments : QStringList();
+    spec.environment = environment;
+    spec.backupSaves = true;
+    return spec;
+}
+
+Platform::SpawnRequest spawnRequest(const LaunchSpec &spec)
+{
+    Platform::SpawnRequest request;
+    request.program = toNativePath(spec.exePath);
+    for (const QString &argument : spec.arguments)
+        request.arguments.push_back(toUtf8(argument));
+    request.commandLine = toUtf8(windowsCommandLine(QDir::toNativeSeparators(spec.exePath), spec.arguments));
+    request.environmentBlock = toUtf8(environmentBlock(buildEnvironment(spec.environment)));
+    request.workingDirectory = toNativePath(spec.workingDir);
+    return request;
+}
 
 QString quoteWindowsArgument(const QString &text)
 {

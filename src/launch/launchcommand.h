@@ -4,6 +4,8 @@
 // the game and which of its windows counts as the game's window. Portable, so they are tested
 // on every system.
 
+#include "platform/process.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,6 +16,30 @@ namespace Launcher {
 namespace Platform {
 struct WindowInfo;
 }
+
+struct DetectionCandidate;
+struct GameProfile;
+
+// One request to start the chosen game.
+struct LaunchSpec
+{
+    const GameProfile *profile = nullptr; // only for the executable's name when exePath is empty
+    QString exePath;
+    QString workingDir;  // the game's root folder
+    QString gameFolder;  // holds eboot.bin, sce_sys and sce_module
+    QString userDataDir; // holds "home", the saves, and "savedata_backups"
+    QStringList arguments;
+    QList<QPair<QString, QString>> environment; // in order; an empty value removes the variable
+    bool backupSaves = true;
+};
+
+// The launch of a chosen game: its executable, folders and profile arguments, with the given
+// environment; the saves are copied first.
+LaunchSpec launchSpecFor(const DetectionCandidate &game, const QList<QPair<QString, QString>> &environment);
+
+// What the system is asked to start for a launch: the program, its arguments (also as the
+// Windows command line), the environment block and the working folder.
+Platform::SpawnRequest spawnRequest(const LaunchSpec &spec);
 
 // Quotes one argument the way the Windows command-line splitting undoes it.
 QString quoteWindowsArgument(const QString &text);

@@ -180,16 +180,8 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
         Q_EMIT failed(m_message, m_details);
         return;
     }
-    const QString nativeExe = QDir::toNativeSeparators(spec.exePath);
-    m_commandLine = windowsCommandLine(nativeExe, spec.arguments);
-
-    Platform::SpawnRequest request;
-    request.program = toNativePath(spec.exePath);
-    for (const QString &argument : spec.arguments)
-        request.arguments.push_back(toUtf8(argument));
-    request.commandLine = toUtf8(m_commandLine);
-    request.environmentBlock = toUtf8(environmentBlock(buildEnvironment(spec.environment)));
-    request.workingDirectory = toNativePath(spec.workingDir);
+    const Platform::SpawnRequest request = spawnRequest(spec);
+    m_commandLine = fromUtf8(request.commandLine);
 
     Platform::Process process;
     const Platform::Status status = Platform::spawnProcess(request, &process);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launch/launchcommand.h"
 #include "platform/process.h"
 
 #include <QDateTime>
@@ -17,21 +18,6 @@ class QSocketNotifier;
 #endif
 
 namespace Launcher {
-
-struct GameProfile;
-
-// One request to start the chosen game.
-struct LaunchSpec
-{
-    const GameProfile *profile = nullptr; // only for the executable's name when exePath is empty
-    QString exePath;
-    QString workingDir;  // the game's root folder
-    QString gameFolder;  // holds eboot.bin, sce_sys and sce_module
-    QString userDataDir; // holds "home", the saves, and "savedata_backups"
-    QStringList arguments;
-    QList<QPair<QString, QString>> environment; // in order; an empty value removes the variable
-    bool backupSaves = true;
-};
 
 // Starts the chosen game and follows it until it ends: "idle", "preparing" (files checked and
 // saves copied on a worker thread), "starting" (waiting for the window), "running", "error".

@@ -206,7 +206,7 @@ void TestGameLifetime::handlersRecordTheRun()
         QVERIFY(!app->settingsManager()->isEditable());
         QVERIFY(!app->settingsManager()->lockReason().isEmpty());
         QVERIFY(app->saveManager()->locked());
-        QVERIFY(app->diagnosticsManager()->gameRunning);
+        QVERIFY(app->diagnosticsManager()->isGameRunning());
         QCOMPARE(lastLaunch.size(), 0);
         QCOMPARE(minimizeSpy.size(), minimizeRequests);
         const QSettings during(iniPath(), QSettings::IniFormat);
@@ -216,7 +216,7 @@ void TestGameLifetime::handlersRecordTheRun()
         Q_EMIT app->processManager()->finished(exitCode, 75, crashedEarly);
         QVERIFY(app->settingsManager()->isEditable());
         QVERIFY(!app->saveManager()->locked());
-        QVERIFY(!app->diagnosticsManager()->gameRunning);
+        QVERIFY(!app->diagnosticsManager()->isGameRunning());
         QCOMPARE(lastLaunch.size(), 1);
         QCOMPARE(restoreSpy.size(), restoreRequests);
         QVERIFY(app->lastLaunchText().contains(QStringLiteral("1 min")));

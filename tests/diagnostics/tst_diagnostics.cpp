@@ -312,7 +312,7 @@ void TestDiagnostics::reportGolden()
 
     DiagnosticsManager manager;
     manager.setRussian(russian);
-    manager.setContext(&game, withSettings ? &settings : nullptr);
+    manager.setContext(game, withSettings ? &settings : nullptr);
     if (system == 0) {
         manager.refresh();
         QVERIFY(waitForRefresh(manager));
@@ -476,7 +476,7 @@ void TestDiagnostics::itemStates()
     QFile::remove(settings.userFile());
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&game, &settings);
+    manager.setContext(game, &settings);
     SystemInfo computer = twoAdapterSystem();
     VulkanInfo vulkan = workingVulkan();
     if (system == 1) {
@@ -516,7 +516,7 @@ void TestDiagnostics::beforeAnythingIsKnown()
 
     QTemporaryDir dir;
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     compareGolden(placeholders(manager.report(), dir.path(), m_localAppData->path()), "applied.en.txt");
 }
 
@@ -525,7 +525,7 @@ void TestDiagnostics::languageSwitchRebuildsAtOnce()
     QTemporaryDir dir;
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
     DiagnosticsManager manager;
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     QCOMPARE(findItem(manager, "Кэш шейдеров", "Размер").value("value").toString(),
              QStringLiteral("Подсчёт…"));
 
@@ -573,7 +573,7 @@ void TestDiagnostics::refreshAskedWhileRunningRunsAfter()
     QTemporaryDir dir;
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
     DiagnosticsManager manager;
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     QList<bool> states;
     connect(&manager, &DiagnosticsManager::loadingChanged, this, [&] { states.append(manager.isLoading()); });
 
@@ -602,7 +602,7 @@ void TestDiagnostics::gameChangeDuringRefreshShowsNoStaleFigures()
 
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&chosen, nullptr);
+    manager.setContext(chosen, nullptr);
     struct Seen
     {
         bool cacheKnown;
@@ -619,7 +619,7 @@ void TestDiagnostics::gameChangeDuringRefreshShowsNoStaleFigures()
 
     manager.refresh();
     chosen = makeCandidate(second.path(), Fixture::Complete);
-    manager.setContext(&chosen, nullptr);
+    manager.setContext(chosen, nullptr);
     manager.refresh();
     QVERIFY(QTest::qWaitFor([&] { return seen.size() >= 2 && !manager.isLoading(); }, 30000));
 
@@ -640,11 +640,11 @@ void TestDiagnostics::measurementOfAnotherGameIsDropped()
     QVERIFY(writeFile(QDir(chosen.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")),
                       QByteArray(5000, 'x')));
     DiagnosticsManager manager;
-    manager.setContext(&chosen, nullptr);
+    manager.setContext(chosen, nullptr);
     manager.refreshCache();
     chosen = makeCandidate(second.path(), Fixture::Complete);
     QVERIFY(writeFile(QDir(chosen.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")), "1"));
-    manager.setContext(&chosen, nullptr);
+    manager.setContext(chosen, nullptr);
 
     // The earlier game's figures arrive only now, after the change, whatever the machine's speed.
     QSignalSpy cacheChanged(&manager, &DiagnosticsManager::cacheChanged);
@@ -668,7 +668,7 @@ void TestDiagnostics::destroyedWhileTasksRun()
     DetectionCandidate chosen = makeCandidate(dir.path(), Fixture::Complete);
     QVERIFY(writeFile(QDir(chosen.shaderCacheDir).filePath(titleId + QStringLiteral("/g1/generation")), "x"));
     auto manager = std::make_unique<DiagnosticsManager>();
-    manager->setContext(&chosen, nullptr);
+    manager->setContext(chosen, nullptr);
     manager->refresh();
     manager->refreshCache();
     manager.reset();
@@ -720,7 +720,7 @@ void TestDiagnostics::notifySignals()
     DetectionCandidate chosen = firstGame;
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&chosen, nullptr);
+    manager.setContext(chosen, nullptr);
 
     // One pool thread runs the measurements in the order they were asked for, so the earlier one
     // is always applied first.
@@ -741,21 +741,21 @@ void TestDiagnostics::notifySignals()
     } else if (operation == QLatin1String("stale measurement")) {
         manager.refreshCache();
         chosen = secondGame;
-        manager.setContext(&chosen, nullptr);
+        manager.setContext(chosen, nullptr);
     } else if (operation == QLatin1String("clear")) {
         manager.refreshCache();
     } else if (operation == QLatin1String("clear while running")) {
-        manager.gameRunning = true;
+        manager.setGameRunning(true);
     } else if (operation == QLatin1String("failed clear") ||
                operation == QLatin1String("clear after failure")) {
         // A folder where the request file belongs makes the request fail.
         QVERIFY(
             QDir().mkpath(QDir(firstGame.shaderCacheDir).filePath(QStringLiteral("clear_shaders.request"))));
-        manager.gameRunning = true;
+        manager.setGameRunning(true);
         if (operation == QLatin1String("clear after failure")) {
             QVERIFY(!manager.clearShaderCache().isEmpty());
             QVERIFY(manager.lastClearFailed());
-            manager.gameRunning = false;
+            manager.setGameRunning(false);
         }
     }
 
@@ -769,9 +769,9 @@ void TestDiagnostics::notifySignals()
         manager.setRussian(true);
     } else if (operation == QLatin1String("setContext")) {
         chosen = secondGame; // the application overwrites its one record, then says so
-        manager.setContext(&chosen, nullptr);
+        manager.setContext(chosen, nullptr);
     } else if (operation == QLatin1String("same context")) {
-        manager.setContext(&chosen, nullptr);
+        manager.setContext(chosen, nullptr);
     } else if (operation == QLatin1String("refresh") || operation == QLatin1String("refresh again")) {
         manager.refresh();
     } else if (operation == QLatin1String("refreshCache")) {
@@ -781,7 +781,7 @@ void TestDiagnostics::notifySignals()
         QVERIFY(!manager.clearShaderCache().isEmpty());
         QVERIFY(settle(manager));
     } else if (operation == QLatin1String("gameRunning")) {
-        manager.gameRunning = true;
+        manager.setGameRunning(true);
     } else {
         QVERIFY(settle(manager));
     }
@@ -843,7 +843,7 @@ void TestDiagnostics::clearMessages()
     initLauncherLog();
     DiagnosticsManager manager;
     manager.setRussian(russian);
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     QCOMPARE(manager.clearShaderCache(), message);
     QVERIFY(!manager.lastClearFailed());
     QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
@@ -874,7 +874,7 @@ void TestDiagnostics::clearKeepsWhatLinksPointTo()
 
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     manager.refreshCache();
     QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
     QCOMPARE(manager.cacheGenerations(), 1);
@@ -903,7 +903,7 @@ void TestDiagnostics::clearLeavesGenerationsReachedThroughALinkedFolder()
     initLauncherLog();
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     const QString message = manager.clearShaderCache();
     QVERIFY2(message.startsWith(QStringLiteral("Cache generations removed: 0. refused: ")),
              qPrintable(message));
@@ -924,8 +924,8 @@ void TestDiagnostics::clearRequestWhileRunning()
     QVERIFY(writeFile(generation + QStringLiteral("/generation"), "free, not locked"));
 
     DiagnosticsManager manager;
-    manager.setContext(&game, nullptr);
-    manager.gameRunning = true;
+    manager.setContext(game, nullptr);
+    manager.setGameRunning(true);
     QSignalSpy cacheChanged(&manager, &DiagnosticsManager::cacheChanged);
     QCOMPARE(manager.clearShaderCache(),
              QStringLiteral("Игра запущена — кэш будет очищен при её следующем запуске."));
@@ -993,8 +993,8 @@ void TestDiagnostics::clearRequestFailures()
 
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&game, nullptr);
-    manager.gameRunning = true;
+    manager.setContext(game, nullptr);
+    manager.setGameRunning(true);
     const QString message = manager.clearShaderCache();
     QVERIFY2(message.startsWith(QStringLiteral("Could not write the clear request: ")), qPrintable(message));
     QVERIFY2(message.size() > 35, qPrintable(message));
@@ -1107,7 +1107,7 @@ void TestDiagnostics::checkFiles()
 
     DiagnosticsManager manager;
     manager.setRussian(russian);
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     const QString expected =
         QDir::toNativeSeparators(lines.join(QLatin1Char('\n')).replace(QStringLiteral("{ROOT}"), dir.path()));
     QCOMPARE(manager.checkFiles(), expected);
@@ -1147,7 +1147,7 @@ void TestDiagnostics::checkConfig()
 
     DiagnosticsManager manager;
     manager.setRussian(russian);
-    manager.setContext(&game, &settings);
+    manager.setContext(game, &settings);
     const QStringList lines = manager.checkConfig().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0),
              (russian ? QStringLiteral("Файл по умолчанию: %1") : QStringLiteral("Defaults: %1"))
@@ -1173,7 +1173,7 @@ void TestDiagnostics::logTailsAtTheirLimits()
     QVERIFY(writeFile(QDir(game.logsDir).filePath(QStringLiteral("CindralPC.log")), text));
     QVERIFY(writeFile(launcherLogFilePath(), text));
     DiagnosticsManager manager;
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     QCOMPARE(manager.logPath(), QDir::toNativeSeparators(game.logsDir + QStringLiteral("/CindralPC.log")));
     QCOMPARE(manager.launcherLogPath(), QDir::toNativeSeparators(launcherLogFilePath()));
 
@@ -1208,7 +1208,7 @@ void TestDiagnostics::clipboardAndReveal()
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
     DiagnosticsManager manager;
     manager.setRussian(false);
-    manager.setContext(&game, nullptr);
+    manager.setContext(game, nullptr);
     manager.copyText(QStringLiteral("just this"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("just this"));
     manager.copyReport();

@@ -1,3 +1,5 @@
+#include "game/detection.h"
+#include "game/gameprofile.h"
 #include "launch/launchcommand.h"
 #include "platform/desktop.h"
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void compareEnvironmentEntries_data();
     void compareEnvironmentEntries();
     void environmentBlockEndsWithTwoNuls();
+    void spawnRequestOfTheChosenGame();
     void gameWindow_data();
     void gameWindow();
 };
@@ -173,6 +176,38 @@ void TestLaunchCommand::environmentBlockEndsWithTwoNuls()
     QCOMPARE(block,
              QString(QStringLiteral("A=1") + QChar(0) + QStringLiteral("B=two") + QChar(0) + QChar(0)));
     QVERIFY(environmentBlock(Launcher::buildEnvironment({})).endsWith(QString(2, QChar(0))));
+}
+
+// From the detected game to what the system is asked to start, in one pure step.
+void TestLaunchCommand::spawnRequestOfTheChosenGame()
+{
+    DetectionCandidate game;
+    game.profile = findGameProfile(QStringLiteral("cindral"));
+    game.root = QStringLiteral("/games/Vantor Cindral");
+    game.exePath = game.root + QStringLiteral("/build/CindralPC.exe");
+    game.gameFolder = game.root + QStringLiteral("/game");
+    game.userDataDir = game.root + QStringLiteral("/userdata");
+    qputenv("LAUNCHER_TEST_GONE", "present");
+    const LaunchSpec spec = launchSpecFor(game, {{"CDPC_HDR", "1"}, {"launcher_test_gone", ""}});
+    qunsetenv("LAUNCHER_TEST_GONE");
+    QCOMPARE(spec.profile, game.profile);
+    QCOMPARE(spec.workingDir, game.root);
+    QCOMPARE(spec.gameFolder, game.gameFolder);
+    QCOMPARE(spec.userDataDir, game.userDataDir);
+    QVERIFY(spec.backupSaves);
+
+    const Platform::SpawnRequest request = spawnRequest(spec);
+    QCOMPARE(QString::fromStdString(request.program.string()), game.exePath);
+    QCOMPARE(request.arguments, std::vector<std::string>{"--no-launcher"});
+    QCOMPARE(QString::fromStdString(request.commandLine),
+             QDir::toNativeSeparators(QStringLiteral("\"/games/Vantor Cindral/build/CindralPC.exe\"")) +
+                 QStringLiteral(" --no-launcher"));
+    QCOMPARE(QString::fromStdString(request.workingDirectory.string()), game.root);
+    const QString block = QString::fromStdString(request.environmentBlock);
+    QVERIFY(block.startsWith(QStringLiteral("CDPC_HDR=1") + QChar(0)) ||
+            block.contains(QChar(0) + QStringLiteral("CDPC_HDR=1") + QChar(0)));
+    QVERIFY(!block.contains(QStringLiteral("LAUNCHER_TEST_GONE=")));
+    QVERIFY(block.endsWith(QString(2, QChar(0))));
 }
 
 void TestLaunchCommand::gameWindow_data()

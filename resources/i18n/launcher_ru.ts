@@ -17,13 +17,9 @@
     </message>
 </context>
 <context>
-    <name>Main</name>
+    <name>NotFoundView</name>
     <message>
-        <source>Launcher</source>
-        <translation>Лаунчер</translation>
-    </message>
-    <message>
-        <source>No supported game was found</source>
+        <source>No supported game found</source>
         <translation>Поддерживаемая игра не найдена</translation>
     </message>
 </context>

@@ -50,12 +50,12 @@ CommandLineOptions optionsFor(const QString &gameRoot = QString(), const QString
     return options;
 }
 
-const QString translatedSource = QStringLiteral("No supported game was found");
+const QString translatedSource = QStringLiteral("No supported game found");
 const QString translatedText = QStringLiteral("Поддерживаемая игра не найдена");
 
 QString translated()
 {
-    return QCoreApplication::translate("Main", "No supported game was found");
+    return QCoreApplication::translate("NotFoundView", "No supported game found");
 }
 
 } // namespace

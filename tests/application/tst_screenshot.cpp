@@ -4,6 +4,7 @@
 #include "editionbuilder.h"
 #include "scopedlocalappdata.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,13 @@ struct Run
     QByteArray output;
 };
 
+bool withinLevels(QRgb actual, QRgb expected, int levels)
+{
+    return qAbs(qRed(actual) - qRed(expected)) <= levels &&
+           qAbs(qGreen(actual) - qGreen(expected)) <= levels &&
+           qAbs(qBlue(actual) - qBlue(expected)) <= levels;
+}
+
 } // namespace
 
 class TestScreenshot : public QObject
@@ -35,9 +43,13 @@ private Q_SLOTS:
     void savesThePicture();
     void unwritablePathExitsWith4_data();
     void unwritablePathExitsWith4();
+    void sameLookSamePixels();
+    void noGameGradient();
+    void glassShowsTheArtBehindIt();
 
 private:
     Run runLauncher(const QStringList &arguments);
+    QImage screenshot(const QString &name, const QStringList &arguments);
     QString iniPath() const
     {
         return m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.ini");
@@ -98,6 +110,8 @@ void TestScreenshot::savesThePicture_data()
     QTest::newRow("given size") << QStringList{"--size", "640x400", "--lang", "en", "--concept", "neon"}
                                 << QSize(640, 400);
     QTest::newRow("window size") << QStringList{} << QSize(1280, 760);
+    QTest::newRow("larger than the window") << QStringList{"--size", "1600x900"} << QSize(1600, 900);
+    QTest::newRow("height from the window") << QStringList{"--size", "1600x0"} << QSize(1600, 760);
 }
 
 void TestScreenshot::savesThePicture()
@@ -145,6 +159,64 @@ void TestScreenshot::unwritablePathExitsWith4()
     const Run run = runLauncher(QStringList{"--screenshot", picture, "--size", "640x400"});
     QVERIFY2(run.exitCode == 4, run.output.constData());
     QVERIFY(!QFileInfo::exists(picture));
+}
+
+QImage TestScreenshot::screenshot(const QString &name, const QStringList &arguments)
+{
+    const QString picture = m_dir->filePath(name);
+    const Run run = runLauncher(QStringList{"--screenshot", picture} + arguments);
+    if (run.exitCode != 0)
+        qWarning("%s", run.output.constData());
+    return QImage(picture);
+}
+
+void TestScreenshot::sameLookSamePixels()
+{
+    // The ambient layer stands still in screenshot mode, so nothing but the look decides. Text
+    // anti-aliasing may differ by a level between runs; anything that moves differs by far more.
+    const QStringList look{"--size", "1600x900", "--concept", "cinematic", "--page", "home", "--lang", "en"};
+    const QImage first = screenshot(QStringLiteral("first.png"), look).convertToFormat(QImage::Format_RGB32);
+    const QImage second =
+        screenshot(QStringLiteral("second.png"), look).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(first.size(), QSize(1600, 900));
+    QCOMPARE(second.size(), first.size());
+    int differing = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            if (!withinLevels(first.pixel(x, y), second.pixel(x, y), 1))
+                ++differing;
+        }
+    }
+    QCOMPARE(differing, 0);
+}
+
+void TestScreenshot::noGameGradient()
+{
+    // An empty folder with two parents that hold no game: the detection screen on the neutral
+    // look's gradient, "#171a20" at the top edge to "#0e0f12" at the bottom edge.
+    m_gameRoot = m_dir->filePath(QStringLiteral("empty/nothing/here"));
+    QVERIFY(QDir().mkpath(m_gameRoot));
+    const QImage image = screenshot(QStringLiteral("nogame.png"), {"--size", "1280x760", "--reduced"});
+    QCOMPARE(image.size(), QSize(1280, 760));
+    // Between the brand mark and the window buttons, and below the centred card.
+    const QRgb top = image.pixel(640, 0);
+    const QRgb bottom = image.pixel(640, 759);
+    QVERIFY2(withinLevels(top, qRgb(0x17, 0x1a, 0x20), 2), qPrintable(QColor(top).name()));
+    QVERIFY2(withinLevels(bottom, qRgb(0x0e, 0x0f, 0x12), 2), qPrintable(QColor(bottom).name()));
+}
+
+void TestScreenshot::glassShowsTheArtBehindIt()
+{
+    // The fixture's art runs from dark blue at the top left to orange at the bottom right; a
+    // page card is glass over it, so its two far corners differ as the art does, where a plain
+    // surface would be one colour.
+    const QImage image = screenshot(QStringLiteral("glass.png"),
+                                    {"--size", "1280x760", "--concept", "cinematic", "--page", "settings"});
+    QCOMPARE(image.size(), QSize(1280, 760));
+    const QRgb topLeft = image.pixel(120, 400);
+    const QRgb bottomRight = image.pixel(1160, 700);
+    QVERIFY2(qRed(bottomRight) - qRed(topLeft) >= 20,
+             qPrintable(QColor(topLeft).name() + QLatin1Char(' ') + QColor(bottomRight).name()));
 }
 
 QTEST_GUILESS_MAIN(TestScreenshot)

@@ -1,5 +1,5 @@
 // The window and its toast host, loaded from the interface module with the real application
-// object as "App".
+// object and its managers published as the program publishes them.
 
 #include "app/application.h"
 
@@ -42,7 +42,12 @@ void TestWindow::init()
     m_app = std::make_unique<Application>(options);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_app->setEngine(m_engine.get());
-    m_engine->rootContext()->setContextProperty(QStringLiteral("App"), m_app.get());
+    QQmlContext *context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("App"), m_app.get());
+    context->setContextProperty(QStringLiteral("GameSettings"), m_app->settingsManager());
+    context->setContextProperty(QStringLiteral("Game"), m_app->processManager());
+    context->setContextProperty(QStringLiteral("Saves"), m_app->saveManager());
+    context->setContextProperty(QStringLiteral("Diag"), m_app->diagnosticsManager());
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Launcher/qml/Main.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
@@ -97,12 +102,12 @@ void TestWindow::toastsShowEachMessage()
     QTRY_VERIFY(toasts().at(2)->y() > toasts().at(1)->y()); // laid out
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
-    QCOMPARE(shown.at(0)->property("toastText").toString(), QStringLiteral("first"));
-    QCOMPARE(shown.at(2)->property("toastText").toString(), QStringLiteral("third"));
+    QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
+    QCOMPARE(shown.at(2)->property("text").toString(), QStringLiteral("third"));
     QCOMPARE(timerOf(shown.at(0)), 9000);
     QCOMPARE(timerOf(shown.at(1)), 4500);
     QCOMPARE(timerOf(shown.at(2)), 4500);
-    QCOMPARE(shown.at(2)->property("toastKind").toString(), QStringLiteral("info"));
+    QCOMPARE(shown.at(2)->property("kind").toString(), QStringLiteral("info"));
     // Bottom right of the window.
     const QPointF corner = shown.at(2)->mapToScene(QPointF(shown.at(2)->width(), shown.at(2)->height()));
     QVERIFY(corner.x() > m_window->width() - 60);
@@ -114,13 +119,13 @@ void TestWindow::toastsShowEachMessage()
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTRY_COMPARE(toasts().size(), 2);
     QTRY_VERIFY(toasts().at(1)->y() > toasts().at(0)->y());
-    QCOMPARE(toasts().at(1)->property("toastText").toString(), QStringLiteral("third"));
+    QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
 
     // Left alone, a toast goes away by itself.
     Q_EMIT m_app->message(QStringLiteral("fourth"), QStringLiteral("ok"));
     QTRY_COMPARE(toasts().size(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, 30000);
-    QCOMPARE(toasts().at(1)->property("toastText").toString(), QStringLiteral("third"));
+    QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
 }
 
 void TestWindow::minimiseAndRestoreOnRequest()

@@ -1,0 +1,72 @@
+import QtQuick
+import Launcher
+
+// The four pages of a shell. A page is created when it is first shown and then kept with
+// everything it holds, so returning to it finds it as it was left.
+Item {
+    id: stack
+
+    property string page: "home"
+    property Component home: null
+    property real topInset: 0
+    property real bottomInset: 0
+    property real leftInset: 0
+    property real rightInset: 0
+
+    component Slot: Loader {
+        id: slot
+
+        required property string name
+        // The stack that holds the slot (an inline component cannot see the file's ids).
+        required property Item owner
+        property bool visited: false
+        readonly property bool shown: owner.page === name
+        readonly property bool inset: name !== "home"
+
+        anchors.fill: parent
+        anchors.topMargin: inset ? owner.topInset : 0
+        anchors.bottomMargin: inset ? owner.bottomInset : 0
+        anchors.leftMargin: inset ? owner.leftInset : 0
+        anchors.rightMargin: inset ? owner.rightInset : 0
+        active: visited || shown
+        opacity: shown ? 1 : 0
+        visible: opacity > 0.01
+        enabled: shown
+        onShownChanged: if (shown) visited = true
+        Component.onCompleted: if (shown) visited = true
+
+        transform: Translate {
+            y: (1 - slot.opacity) * Theme.px(16)
+        }
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: Theme.normal
+                easing.type: Theme.easing
+                // Pages moved under glass panels without changing the panels' own geometry.
+                onRunningChanged: if (!running) Theme.layoutTick += 1
+            }
+        }
+    }
+
+    Slot {
+        name: "home"
+        owner: stack
+        sourceComponent: stack.home
+    }
+    Slot {
+        name: "settings"
+        owner: stack
+        sourceComponent: SettingsPage {}
+    }
+    Slot {
+        name: "saves"
+        owner: stack
+        sourceComponent: SavesPage {}
+    }
+    Slot {
+        name: "diagnostics"
+        owner: stack
+        sourceComponent: DiagnosticsPage {}
+    }
+}

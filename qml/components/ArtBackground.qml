@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Effects
+import Launcher
+
+// The game's own art under the whole window, with the one blurred copy of it that every glass
+// panel samples. The blurred copy is never drawn here.
+Item {
+    id: root
+
+    property url source: App.background
+    readonly property alias blurredItem: blurred
+    property real artOpacity: 1
+    property real artScale: 1.0
+    property int alignment: Image.AlignHCenter
+    readonly property bool ready: art.status === Image.Ready
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.bg2 }
+            GradientStop { position: 1; color: Theme.bg }
+        }
+    }
+
+    Image {
+        id: art
+        objectName: "art"
+        anchors.fill: parent
+        source: root.source
+        asynchronous: true
+        cache: true
+        smooth: true
+        mipmap: true
+        fillMode: Image.PreserveAspectCrop
+        horizontalAlignment: root.alignment
+        verticalAlignment: Image.AlignVCenter
+        // Every window up to 1920 wide asks for one size, so resizing it never reloads the art.
+        sourceSize.width: Math.floor(Math.min(3840, Math.max(1920, root.width)))
+        opacity: root.ready ? root.artOpacity : 0
+        scale: root.artScale
+
+        Behavior on opacity {
+            NumberAnimation { duration: Theme.slow }
+        }
+        Behavior on scale {
+            NumberAnimation { duration: Theme.slow * 3; easing.type: Easing.OutQuad }
+        }
+    }
+
+    Rectangle {
+        objectName: "topShade"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: Theme.px(120)
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.55) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
+        }
+    }
+
+    // The art's own opacity and zoom are not part of the copy: a source item is drawn as an
+    // opaque root item, so panels keep the art at full strength while it fades or zooms.
+    MultiEffect {
+        id: blurred
+        objectName: "blurredArt"
+        anchors.fill: parent
+        visible: false
+        source: art
+        blurEnabled: true
+        blur: 1.0
+        blurMax: 48
+        blurMultiplier: 0.6
+        saturation: -0.15
+        brightness: -0.1
+        autoPaddingEnabled: false
+    }
+}

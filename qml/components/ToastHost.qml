@@ -1,0 +1,100 @@
+import QtQuick
+import Launcher
+
+// Every App.message as a small card at the bottom right, the newest nearest the bottom edge.
+// The host itself takes no input: only the cards do.
+Item {
+    id: host
+
+    function show(text, kind) {
+        toasts.append({ text: text, kind: kind ? kind : "info" });
+    }
+
+    ListModel {
+        id: toasts
+    }
+
+    Connections {
+        target: App
+        function onMessage(text, kind) {
+            host.show(text, kind);
+        }
+    }
+
+    Column {
+        id: stack
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: Theme.px(22)
+        anchors.bottomMargin: Theme.px(22)
+        spacing: Theme.px(8)
+
+        Repeater {
+            model: toasts
+
+            delegate: Rectangle {
+                id: card
+                objectName: "toast"
+
+                required property int index
+                required property string text
+                required property string kind
+                readonly property bool isError: kind === "error"
+                readonly property bool isOk: kind === "ok"
+
+                width: Math.min(Theme.px(460), host.width - Theme.px(44))
+                height: label.implicitHeight + Theme.px(24)
+                color: Theme.surfaceSolid
+                radius: Theme.radiusM
+                border.width: 1
+                border.color: isError ? Theme.danger
+                            : isOk ? Qt.rgba(Theme.ok.r, Theme.ok.g, Theme.ok.b, 0.6)
+                            : Theme.strokeStrong
+                opacity: 0
+                Component.onCompleted: opacity = 1
+
+                Behavior on opacity {
+                    NumberAnimation { duration: Theme.normal }
+                }
+
+                AppIcon {
+                    id: icon
+                    objectName: "toastIcon"
+                    x: Theme.px(12)
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: card.isError ? "error" : card.isOk ? "check" : "info"
+                    color: card.isError ? Theme.danger : card.isOk ? Theme.ok : Theme.info
+                }
+
+                Text {
+                    id: label
+                    anchors.left: icon.right
+                    anchors.leftMargin: Theme.px(12)
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.px(12)
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Notices carry paths and system errors: never read them as markup.
+                    textFormat: Text.PlainText
+                    text: card.text
+                    color: Theme.text
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(13)
+                    wrapMode: Text.WrapAnywhere
+                }
+
+                Timer {
+                    objectName: "toastTimer"
+                    interval: card.isError ? 9000 : 4500
+                    running: true
+                    onTriggered: toasts.remove(card.index)
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton
+                    onClicked: toasts.remove(card.index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import QtTest
+import Launcher
+
+TestCase {
+    id: testCase
+    name: "AmbientLayer"
+    when: windowShown
+    width: 480
+    height: 300
+    visible: true
+
+    Rectangle {
+        id: art
+        anchors.fill: parent
+        color: "#406080"
+    }
+
+    Component {
+        id: layerComponent
+        AmbientLayer {
+            anchors.fill: parent
+            time: 14.0
+        }
+    }
+
+    function init() {
+        Harness.reset()
+    }
+
+    function differingPixels(image) {
+        let count = 0
+        for (let y = 5; y < image.height; y += 10) {
+            for (let x = 5; x < image.width; x += 10) {
+                const pixel = image.pixel(x, y)
+                if (Math.abs(pixel.r - art.color.r) > 0.5 / 255 || Math.abs(pixel.g - art.color.g) > 0.5 / 255
+                        || Math.abs(pixel.b - art.color.b) > 0.5 / 255)
+                    ++count
+            }
+        }
+        return count
+    }
+
+    function test_intensityZeroLeavesTheArt_data() {
+        return [
+            { tag: "smoke and embers", themeId: "cindral" },
+            { tag: "neon lines", themeId: "nocturn" },
+        ]
+    }
+    function test_intensityZeroLeavesTheArt(data) {
+        Theme.themeId = data.themeId
+        const layer = createTemporaryObject(layerComponent, art)
+        waitForRendering(layer)
+        verify(differingPixels(grabImage(art)) > 0, "at full intensity the layer draws")
+        layer.intensity = 0
+        waitForRendering(layer)
+        compare(differingPixels(grabImage(art)), 0)
+    }
+
+    function test_modeAndColoursFollowTheTheme_data() {
+        return [
+            { tag: "nocturn", themeId: "nocturn", mode: 1, colorA: "#8b5cff", colorB: "#ff3fa4" },
+            { tag: "cindral", themeId: "cindral", mode: 0, colorA: "#3a3330", colorB: "#ff7a22" },
+            { tag: "neutral", themeId: "", mode: 0, colorA: "#3a3330", colorB: "#ff7a22" },
+        ]
+    }
+    function test_modeAndColoursFollowTheTheme(data) {
+        const layer = createTemporaryObject(layerComponent, art)
+        Theme.themeId = data.themeId
+        compare(layer.mode, data.mode)
+        verify(Qt.colorEqual(layer.colorA, data.colorA))
+        verify(Qt.colorEqual(layer.colorB, data.colorB))
+        compare(layer.resolution, Qt.size(480, 300))
+    }
+
+    function test_timeAdvancesOnlyWhileRunningAndShown() {
+        const layer = createTemporaryObject(layerComponent, art, { time: 0 })
+        wait(120)
+        compare(layer.time, 0, "still until it runs")
+        layer.running = true
+        tryVerify(() => layer.time >= 0.099, 2000)
+        const ticks = layer.time / 0.033
+        fuzzyCompare(ticks, Math.round(ticks), 1e-6, "whole ticks of 0.033")
+
+        layer.visible = false
+        const hidden = layer.time
+        wait(120)
+        compare(layer.time, hidden, "hidden: the timer stops")
+        art.visible = false
+        layer.visible = true
+        wait(120)
+        compare(layer.time, hidden, "an ancestor hidden: the timer stops")
+        art.visible = true
+        tryVerify(() => layer.time > hidden, 2000, "shown again: it goes on from where it stopped")
+        layer.running = false
+        const stopped = layer.time
+        wait(120)
+        compare(layer.time, stopped)
+    }
+
+    function test_sameTimeSamePicture() {
+        Theme.themeId = "nocturn"
+        const layer = createTemporaryObject(layerComponent, art)
+        waitForRendering(layer)
+        const first = grabImage(art)
+        layer.time = 20
+        waitForRendering(layer)
+        verify(!first.equals(grabImage(art)), "the picture moves with time")
+        layer.time = 14.0
+        waitForRendering(layer)
+        verify(first.equals(grabImage(art)))
+    }
+}

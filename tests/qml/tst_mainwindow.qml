@@ -1,0 +1,350 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Launcher
+
+TestCase {
+    id: testCase
+    name: "MainWindow"
+    when: windowShown
+    width: 100
+    height: 100
+
+    readonly property url picture: "qrc:/brand/launcher.svg"
+    property var backdrops: []
+
+    Connections {
+        target: Theme
+        function onBackdropChanged() {
+            testCase.backdrops = testCase.backdrops.concat([Theme.backdrop])
+        }
+    }
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    // Item lists are not JavaScript arrays in every Qt the launcher builds with.
+    function listed(list) {
+        const out = []
+        for (let i = 0; i < list.length; ++i)
+            out.push(list[i])
+        return out
+    }
+
+    function init() {
+        Harness.reset()
+    }
+
+    function openWindow(properties) {
+        const window = createTemporaryObject(mainComponent, testCase, properties || {})
+        verify(window !== null)
+        tryVerify(() => window.visibility !== Window.Hidden, 5000)
+        return window
+    }
+
+    function activate(window) {
+        window.requestActivate()
+        tryVerify(() => window.active, 5000, "the window takes the focus")
+    }
+
+    function part(window, name) {
+        return findChild(window.contentItem, name)
+    }
+
+    function withGame(concept, page) {
+        App.concept = concept
+        App.initialPage = page
+        App.useGame(concept === "neon" ? "nocturn" : "cindral")
+        App.background = picture
+    }
+
+    function test_layersByConcept_data() {
+        return [
+            { tag: "cinematic home", concept: "cinematic", page: "home", opacity: 1, scale: 1.035, align: Image.AlignHCenter, ambient: true, intensity: 1, shell: "cinematic" },
+            { tag: "cinematic saves", concept: "cinematic", page: "saves", opacity: 1, scale: 1, align: Image.AlignHCenter, ambient: true, intensity: 0.45, shell: "cinematic" },
+            { tag: "neon home", concept: "neon", page: "home", opacity: 1, scale: 1, align: Image.AlignRight, ambient: true, intensity: 1, shell: "neon" },
+            { tag: "neon settings", concept: "neon", page: "settings", opacity: 1, scale: 1, align: Image.AlignRight, ambient: false, intensity: 0.45, shell: "neon" },
+            { tag: "desktop home", concept: "desktop", page: "home", opacity: 0.22, scale: 1, align: Image.AlignHCenter, ambient: false, intensity: 1, shell: "desktop" },
+            { tag: "unknown concept home", concept: "retro", page: "home", opacity: 1, scale: 1, align: Image.AlignHCenter, ambient: true, intensity: 1, shell: "cinematic" },
+            { tag: "unknown concept saves", concept: "retro", page: "saves", opacity: 1, scale: 1, align: Image.AlignHCenter, ambient: false, intensity: 0.45, shell: "cinematic" },
+            { tag: "unknown page", concept: "cinematic", page: "credits", opacity: 1, scale: 1, align: Image.AlignHCenter, ambient: true, intensity: 0.45, shell: "cinematic" },
+        ]
+    }
+    function test_layersByConcept(data) {
+        withGame(data.concept, data.page)
+        const window = openWindow()
+        const art = part(window, "artBackground")
+        const ambient = part(window, "ambient")
+        const shell = part(window, "shell")
+        verify(art.visible)
+        verify(!part(window, "noGameGradient").visible)
+        compare(art.artOpacity, data.opacity)
+        compare(art.artScale, data.scale)
+        compare(art.alignment, data.align)
+        compare(ambient.visible, data.ambient)
+        compare(ambient.intensity, data.intensity)
+        const expectedShell = { cinematic: CinematicShell, neon: NeonShell, desktop: DesktopShell }[data.shell]
+        verify(shell.item instanceof expectedShell)
+        compare(shell.item.page, data.page)
+        compare(part(window, "detection").item, null)
+        compare(window.title, "Vantor: " + App.shortName + " \u2014 PC Launcher")
+    }
+
+    function test_reducedEffects() {
+        withGame("cinematic", "home")
+        App.reducedEffects = true
+        const window = openWindow()
+        verify(Theme.reduced)
+        compare(part(window, "artBackground").artScale, 1)
+        verify(!part(window, "ambient").visible)
+        verify(!window.animate)
+    }
+
+    function test_detectionScreens_data() {
+        return [
+            { tag: "not found", status: "notfound", view: "notfound" },
+            { tag: "incomplete, no game", status: "incomplete", view: "notfound" },
+            { tag: "ambiguous", status: "ambiguous", view: "ambiguity" },
+        ]
+    }
+    function test_detectionScreens(data) {
+        App.status = data.status
+        const window = openWindow()
+        const detection = part(window, "detection")
+        verify(detection.item instanceof (data.view === "ambiguity" ? AmbiguityView : NotFoundView))
+        compare(detection.item.width, window.width)
+        verify(part(window, "noGameGradient").visible)
+        verify(!part(window, "artBackground").visible)
+        verify(!part(window, "ambient").visible)
+        compare(part(window, "shell").item, null)
+        verify(part(window, "windowTitleBar").visible)
+        compare(window.title, "Vantor PC Launcher")
+        verify(Qt.colorEqual(Theme.bg, "#0e0f12"), "the neutral look")
+    }
+
+    function test_choosingAGameOpensTheShellOnTheCurrentPage() {
+        App.status = "ambiguous"
+        const window = openWindow()
+        activate(window)
+        keyClick(Qt.Key_3, Qt.ControlModifier)
+        compare(window.page, "saves")
+        App.useGame("cindral")
+        const shell = part(window, "shell")
+        verify(shell.item instanceof CinematicShell)
+        compare(shell.item.page, "saves")
+        compare(part(window, "detection").item, null)
+        verify(!part(window, "windowTitleBar").visible)
+        compare(Saves.callsTo("refresh").length, 1, "the saves page was created, once")
+        App.dropGame()
+        compare(part(window, "shell").item, null)
+        verify(part(window, "detection").item instanceof NotFoundView)
+        compare(window.page, "saves", "the page survives the loss of the game")
+    }
+
+    function test_navigationFromTheShell() {
+        withGame("neon", "home")
+        const window = openWindow()
+        part(window, "shell").item.navigate("diagnostics")
+        compare(window.page, "diagnostics")
+        compare(part(window, "shell").item.page, "diagnostics")
+        App.concept = "desktop"
+        verify(part(window, "shell").item instanceof DesktopShell)
+        compare(part(window, "shell").item.page, "diagnostics", "a new shell opens on the current page")
+    }
+
+    function test_shortcuts() {
+        const window = openWindow()
+        activate(window)
+        const keys = [[Qt.Key_2, "settings"], [Qt.Key_3, "saves"], [Qt.Key_4, "diagnostics"], [Qt.Key_1, "home"]]
+        for (const [key, page] of keys) {
+            keyClick(key, Qt.ControlModifier)
+            compare(window.page, page)
+        }
+        window.page = "credits"
+        keyClick(Qt.Key_1, Qt.ControlModifier)
+        compare(window.page, "home", "Ctrl+1 leads back from an unknown page")
+    }
+
+    function test_saveShortcutOnlyWithPendingEdits() {
+        withGame("cinematic", "settings")
+        const window = openWindow()
+        activate(window)
+        keyClick(Qt.Key_S, Qt.ControlModifier)
+        compare(GameSettings.callsTo("save").length, 0, "nothing pending: the shortcut is off")
+        GameSettings.dirty = true
+        keyClick(Qt.Key_S, Qt.ControlModifier)
+        compare(GameSettings.callsTo("save").length, 1)
+    }
+
+    function test_layoutTickAfterAResizeSettles() {
+        const window = openWindow()
+        wait(150)
+        const before = Theme.layoutTick
+        for (let step = 0; step < 8; ++step) {
+            window.width = 1000 + step * 20
+            window.height = 620 + step * 10
+            wait(20)
+        }
+        compare(Theme.layoutTick, before, "nothing while the size still changes")
+        tryCompare(Theme, "layoutTick", before + 1, 1000)
+        wait(200)
+        compare(Theme.layoutTick, before + 1, "exactly once per resize gesture")
+    }
+
+    function test_layoutTickOncePerShellLoad() {
+        withGame("cinematic", "home")
+        const window = openWindow()
+        wait(150)
+        const before = Theme.layoutTick
+        App.concept = "neon"
+        compare(Theme.layoutTick, before + 1)
+        App.concept = "desktop"
+        compare(Theme.layoutTick, before + 2)
+        App.dropGame()
+        App.useGame("cindral")
+        compare(Theme.layoutTick, before + 3)
+    }
+
+    function test_minimiseAndRestore_data() {
+        return [
+            { tag: "windowed", before: Window.Windowed },
+            { tag: "maximised", before: Window.Maximized },
+            { tag: "full screen", before: Window.FullScreen },
+        ]
+    }
+    function test_minimiseAndRestore(data) {
+        const window = openWindow()
+        if (data.before === Window.Maximized)
+            window.showMaximized()
+        else if (data.before === Window.FullScreen)
+            window.showFullScreen()
+        tryCompare(window, "visibility", data.before, 10000)
+        App.requestMinimize()
+        tryCompare(window, "visibility", Window.Minimized, 10000)
+        verify(!window.animate)
+        App.requestRestore()
+        tryCompare(window, "visibility", data.before, 10000, "comes back as it was, not normal")
+    }
+
+    function test_restoreOfAShownWindowKeepsItsState() {
+        const window = openWindow()
+        window.showMaximized()
+        tryCompare(window, "visibility", Window.Maximized, 10000)
+        App.requestRestore()
+        wait(100)
+        compare(window.visibility, Window.Maximized)
+    }
+
+    function test_resizeFrameOnlyWhenWindowed() {
+        const window = openWindow()
+        const frame = listed(window.contentItem.children).find(child => child instanceof ResizeFrame)
+        tryVerify(() => frame.visible, 5000)
+        compare(frame.z, 1000)
+        window.showMaximized()
+        tryVerify(() => !frame.visible, 10000)
+        window.showNormal()
+        tryVerify(() => frame.visible, 10000)
+    }
+
+    function test_animateNeedsEveryCondition_data() {
+        return [
+            { tag: "all hold", change: "", animate: true },
+            { tag: "game running", change: "running", animate: false },
+            { tag: "reduced effects", change: "reduced", animate: false },
+            { tag: "no game", change: "nogame", animate: false },
+        ]
+    }
+    function test_animateNeedsEveryCondition(data) {
+        withGame("cinematic", "home")
+        const window = openWindow()
+        activate(window)
+        if (data.change === "running")
+            Game.setState("running")
+        else if (data.change === "reduced")
+            App.reducedEffects = true
+        else if (data.change === "nogame")
+            App.dropGame()
+        tryCompare(window, "animate", data.animate, 5000)
+        compare(part(window, "ambient").running, data.animate)
+    }
+
+    function test_screenshotContentSize_data() {
+        return [
+            { tag: "1600x900", size: Qt.size(1600, 900), width: 1600, height: 900, k: Math.min(1600 / 1280, 900 / 760) },
+            { tag: "1600x0", size: Qt.size(1600, 0), width: 1600, height: 760, k: 1 },
+            { tag: "no size", size: Qt.size(-1, -1), width: 1280, height: 760, k: 1 },
+        ]
+    }
+    function test_screenshotContentSize(data) {
+        withGame("cinematic", "home")
+        App.screenshotMode = true
+        App.contentSize = data.size
+        const window = openWindow()
+        const content = part(window, "content")
+        compare(content.width, data.width)
+        compare(content.height, data.height)
+        fuzzyCompare(Theme.k, data.k, 1e-9)
+        verify(!listed(window.contentItem.children).find(child => child instanceof ResizeFrame).visible)
+        compare(part(window, "ambient").time, 14.0)
+        verify(!window.animate)
+    }
+
+    function test_screenshotTimerHandsOverTheContent() {
+        withGame("cinematic", "home")
+        App.screenshotMode = true
+        const window = openWindow()
+        wait(2000)
+        compare(App.callsTo("takeScreenshot").length, 0)
+        tryVerify(() => App.callsTo("takeScreenshot").length === 1, 3000, "2600 ms after creation")
+        verify(App.callsTo("takeScreenshot")[0].args[0] === part(window, "content"))
+    }
+
+    function test_backdropOnlyWhileTheBlurredArtIsComplete() {
+        withGame("cinematic", "home")
+        App.background = ""
+        const window = openWindow()
+        const art = part(window, "artBackground")
+        compare(Theme.backdrop, null, "no art: nothing to sample")
+        App.background = picture
+        compare(Theme.backdrop, null, "while the art loads")
+        tryVerify(() => Theme.backdrop === art.blurredItem, 5000)
+        backdrops = []
+        window.width = 2600
+        tryVerify(() => backdrops.length === 2, 5000, "a reload for a new decode width")
+        verify(backdrops[0] === null && backdrops[1] === art.blurredItem, "no backdrop while it reloads")
+        App.background = "file:///no/such/pic0.png"
+        tryVerify(() => art.source.toString().indexOf("no/such") >= 0 && !art.ready, 5000)
+        wait(100)
+        compare(Theme.backdrop, null, "a picture that failed to load")
+    }
+
+    function test_themeInputs() {
+        withGame("neon", "home")
+        const window = openWindow()
+        compare(Theme.themeId, "nocturn")
+        verify(Theme.overlay === part(window, "overlay"))
+        compare(Theme.overlay.z, 50)
+        compare(Theme.windowWidth, window.width)
+        window.width = 1920
+        tryCompare(Theme, "windowWidth", 1920, 5000)
+        verify(Qt.colorEqual(window.color, "#0b0a12"))
+    }
+
+    function test_toastsStayAboveDialogs() {
+        withGame("cinematic", "home")
+        const window = openWindow()
+        const blocker = Qt.createQmlObject("import QtQuick; MouseArea { anchors.fill: parent; z: 100 }", Theme.overlay)
+        App.message("over the dialog", "ok")
+        const host = listed(part(window, "content").children).find(child => child instanceof ToastHost)
+        compare(host.z, 60)
+        const card = findChild(host, "toast")
+        verify(card !== null)
+        tryCompare(card, "opacity", 1, 1000)
+        const centre = card.mapToItem(window.contentItem, card.width / 2, card.height / 2)
+        mouseClick(window.contentItem, centre.x, centre.y)
+        tryVerify(() => findChild(host, "toast") === null, 1000, "the click reached the toast")
+        blocker.destroy()
+    }
+}

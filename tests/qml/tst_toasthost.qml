@@ -1,0 +1,193 @@
+import QtQuick
+import QtTest
+import Launcher
+
+TestCase {
+    id: testCase
+    name: "ToastHost"
+    when: windowShown
+    width: 1280
+    height: 760
+    visible: true
+
+    Component {
+        id: hostComponent
+        ToastHost {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    function init() {
+        Harness.reset()
+    }
+
+    function cards(host) {
+        const found = []
+        const pending = [host]
+        while (pending.length > 0) {
+            const item = pending.pop()
+            if (item.objectName === "toast")
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                pending.push(item.children[i])
+        }
+        return found.sort((a, b) => topOf(a) - topOf(b))
+    }
+
+    function topOf(card) {
+        return card.mapToItem(testCase, 0, 0).y
+    }
+
+    function laidOut(host, count) {
+        tryVerify(() => {
+            const shown = cards(host)
+            if (shown.length !== count)
+                return false
+            for (let i = 1; i < shown.length; ++i) {
+                if (topOf(shown[i]) < topOf(shown[i - 1]) + shown[i - 1].height)
+                    return false
+            }
+            return true
+        }, 1000, "laid out")
+        return cards(host)
+    }
+
+    function timerOf(card) {
+        return findChild(card, "toastTimer")
+    }
+
+    // Layout and click checks must not race the cards' own timers on a busy machine.
+    function holdTimers(host) {
+        for (const card of cards(host))
+            timerOf(card).running = false
+    }
+
+    function labelOf(card) {
+        for (let i = 0; i < card.children.length; ++i) {
+            if (card.children[i].wrapMode !== undefined)
+                return card.children[i]
+        }
+        return null
+    }
+
+    function test_lookByKind_data() {
+        return [
+            { tag: "error", kind: "error", stored: "error", border: "danger", icon: "error", tone: "danger", life: 9000 },
+            { tag: "ok", kind: "ok", stored: "ok", border: "ok60", icon: "check", tone: "ok", life: 4500 },
+            { tag: "info", kind: "info", stored: "info", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
+            { tag: "empty kind", kind: "", stored: "info", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
+            { tag: "no kind", kind: undefined, stored: "info", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
+            { tag: "warn", kind: "warn", stored: "warn", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
+            { tag: "capitalised error", kind: "Error", stored: "Error", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
+        ]
+    }
+    function test_lookByKind(data) {
+        Theme.themeId = "nocturn"
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("notice", data.kind)
+        const card = cards(host)[0]
+        holdTimers(host)
+        compare(card.kind, data.stored)
+        const border = data.border === "ok60" ? Qt.rgba(Theme.ok.r, Theme.ok.g, Theme.ok.b, 0.6) : Theme[data.border]
+        verify(Qt.colorEqual(card.border.color, border), "border " + card.border.color)
+        compare(card.border.width, 1)
+        verify(Qt.colorEqual(card.color, Theme.surfaceSolid))
+        const icon = findChild(card, "toastIcon")
+        compare(icon.name, data.icon)
+        verify(Qt.colorEqual(icon.color, Theme[data.tone]))
+        compare(timerOf(card).interval, data.life)
+    }
+
+    function test_sizeAndPlaceAtScaleOne() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        App.message("first", "error")
+        App.message("second", "ok")
+        App.message("third", "")
+        holdTimers(host)
+        const shown = laidOut(host, 3)
+        compare(shown.map(card => card.text), ["first", "second", "third"])
+        for (const card of shown) {
+            compare(card.width, 460)
+            compare(card.radius, 10)
+            compare(card.height, labelOf(card).implicitHeight + 24)
+            const icon = findChild(card, "toastIcon")
+            compare(icon.x, 12)
+            compare(icon.width, 18)
+            compare(labelOf(card).font.pixelSize, 13)
+        }
+        // The newest sits at the bottom right, 22 pixels in from both edges, 8 apart.
+        const newest = shown[2].mapToItem(host, 0, 0)
+        compare(newest.x + shown[2].width, 1280 - 22)
+        compare(newest.y + shown[2].height, 760 - 22)
+        compare(topOf(shown[2]) - (topOf(shown[1]) + shown[1].height), 8)
+        compare(topOf(shown[1]) - (topOf(shown[0]) + shown[0].height), 8)
+    }
+
+    function test_narrowHost() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.width = 400
+        host.show("narrow", "ok")
+        holdTimers(host)
+        compare(cards(host)[0].width, 400 - 44)
+    }
+
+    function test_clickRemovesOnlyThatCard() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("top", "info")
+        host.show("middle", "ok")
+        host.show("bottom", "error")
+        holdTimers(host)
+        const [upper, middle, lower] = laidOut(host, 3)
+        const upperY = topOf(upper)
+        const lowerY = topOf(lower)
+        const gap = middle.height + 8
+        mouseClick(middle, middle.width / 2, middle.height / 2, Qt.RightButton)
+        compare(cards(host).length, 3, "only the left button removes a card")
+        mouseClick(middle, middle.width / 2, middle.height / 2)
+        const left = laidOut(host, 2)
+        compare(left.map(card => card.text), ["top", "bottom"])
+        tryVerify(() => topOf(left[0]) === upperY + gap, 1000, "the top card drops down")
+        compare(topOf(left[1]), lowerY, "the bottom card stays")
+        // The removal named the clicked row and no other: both cards are the same items.
+        verify(left[0] === upper && left[1] === lower)
+    }
+
+    function test_leavesAfterItsLifetime() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("short", "ok")
+        host.show("long", "error")
+        compare(cards(host).length, 2)
+        tryVerify(() => cards(host).length === 1, 8000, "the ok toast leaves after 4.5 s")
+        compare(cards(host)[0].text, "long")
+        const errorTimer = timerOf(cards(host)[0])
+        verify(errorTimer.running, "the error toast's timer runs on")
+    }
+
+    function test_textsArePlainAndWrapAnywhere() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("<b>not bold</b><br>one line", "error")
+        const path = "C:\\" + "VeryLongFolderName".repeat(12) + "\\file.toml"
+        host.show(path, "ok")
+        holdTimers(host)
+        const [markup, wrapped] = laidOut(host, 2)
+        compare(labelOf(markup).text, "<b>not bold</b><br>one line")
+        compare(labelOf(markup).lineCount, 1, "markup stays text, on one line")
+        verify(!labelOf(markup).font.bold)
+        verify(labelOf(wrapped).lineCount > 1, "a long path breaks inside the word")
+        verify(labelOf(wrapped).contentWidth <= labelOf(wrapped).width + 0.5)
+        compare(wrapped.height, labelOf(wrapped).implicitHeight + 24)
+        verify(wrapped.height > markup.height)
+    }
+
+    function test_entryFade() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("fading", "ok")
+        const card = cards(host)[0]
+        verify(card.opacity < 1, "a new card fades in")
+        tryCompare(card, "opacity", 1, 1000)
+        Theme.reduced = true
+        host.show("at once", "ok")
+        compare(cards(host)[1].opacity, 1, "with reduced effects a card shows at once")
+    }
+}

@@ -36,41 +36,44 @@ QString defaultLanguage(const QStringList &uiLanguages);
 class Application : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString status READ status NOTIFY gameChanged)
-    Q_PROPERTY(bool hasGame READ hasGame NOTIFY gameChanged)
-    Q_PROPERTY(QString detectionReport READ detectionReport NOTIFY gameChanged)
-    Q_PROPERTY(QVariantList detectionCandidates READ detectionCandidates NOTIFY gameChanged)
-    Q_PROPERTY(QVariantList detectionEvidence READ detectionEvidence NOTIFY gameChanged)
-    Q_PROPERTY(QString searchedFolder READ searchedFolder NOTIFY gameChanged)
-    Q_PROPERTY(QString profileId READ profileId NOTIFY gameChanged)
-    Q_PROPERTY(QString themeId READ themeId NOTIFY gameChanged)
-    Q_PROPERTY(QString gameName READ gameName NOTIFY gameChanged)
-    Q_PROPERTY(QString shortName READ shortName NOTIFY gameChanged)
-    Q_PROPERTY(QString brand READ brand NOTIFY gameChanged)
-    Q_PROPERTY(QString productId READ productId NOTIFY gameChanged)
-    Q_PROPERTY(QString titleId READ titleId NOTIFY gameChanged)
-    Q_PROPERTY(QString gameVersion READ gameVersion NOTIFY gameChanged)
-    Q_PROPERTY(QString gameRoot READ gameRoot NOTIFY gameChanged)
-    Q_PROPERTY(QString exePath READ exePath NOTIFY gameChanged)
-    Q_PROPERTY(QStringList missingFiles READ missingFiles NOTIFY gameChanged)
-    Q_PROPERTY(QUrl background READ background NOTIFY gameChanged)
-    Q_PROPERTY(QUrl gameIcon READ gameIcon NOTIFY gameChanged)
-    Q_PROPERTY(QString launcherVersion READ launcherVersion CONSTANT)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
-    Q_PROPERTY(QString concept READ designConcept WRITE setDesignConcept NOTIFY designChanged)
-    Q_PROPERTY(bool reducedEffects READ reducedEffects WRITE setReducedEffects NOTIFY prefsChanged)
-    Q_PROPERTY(bool minimizeOnLaunch READ minimizeOnLaunch WRITE setMinimizeOnLaunch NOTIFY prefsChanged)
-    Q_PROPERTY(bool restoreAfterExit READ restoreAfterExit WRITE setRestoreAfterExit NOTIFY prefsChanged)
-    Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged)
-    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT)
-    Q_PROPERTY(QString initialPage READ initialPage CONSTANT)
-    Q_PROPERTY(QSize contentSize READ contentSize CONSTANT)
-    Q_PROPERTY(QString graphicsApi READ graphicsApi NOTIFY graphicsApiChanged)
+    Q_PROPERTY(QString status READ status NOTIFY gameChanged FINAL)
+    Q_PROPERTY(bool hasGame READ hasGame NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString detectionReport READ detectionReport NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QVariantList detectionCandidates READ detectionCandidates NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QVariantList detectionEvidence READ detectionEvidence NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString searchedFolder READ searchedFolder NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString profileId READ profileId NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString themeId READ themeId NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString gameName READ gameName NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString shortName READ shortName NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString brand READ brand NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString productId READ productId NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString titleId READ titleId NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString gameVersion READ gameVersion NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString gameRoot READ gameRoot NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString exePath READ exePath NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QStringList missingFiles READ missingFiles NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QUrl background READ background NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QUrl gameIcon READ gameIcon NOTIFY gameChanged FINAL)
+    Q_PROPERTY(QString launcherVersion READ launcherVersion CONSTANT FINAL)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged FINAL)
+    Q_PROPERTY(QString concept READ designConcept WRITE setDesignConcept NOTIFY designChanged FINAL)
+    Q_PROPERTY(bool reducedEffects READ reducedEffects WRITE setReducedEffects NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(
+        bool minimizeOnLaunch READ minimizeOnLaunch WRITE setMinimizeOnLaunch NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(
+        bool restoreAfterExit READ restoreAfterExit WRITE setRestoreAfterExit NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged FINAL)
+    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT FINAL)
+    Q_PROPERTY(QString initialPage READ initialPage CONSTANT FINAL)
+    Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
+    Q_PROPERTY(QString graphicsApi READ graphicsApi NOTIFY graphicsApiChanged FINAL)
 
 public:
     explicit Application(const CommandLineOptions &options, QObject *parent = nullptr);
     ~Application() override;
 
+    // "detected", "incomplete", "ambiguous" (until the user picks a game) or "notfound".
     QString status() const;
     bool hasGame() const;
     QString detectionReport() const;
@@ -87,6 +90,7 @@ public:
     QString gameVersion() const;
     QString gameRoot() const;
     QString exePath() const;
+    // What keeps the chosen game from being complete, the configuration's reason included.
     QStringList missingFiles() const;
     QUrl background() const { return m_background; }
     QUrl gameIcon() const { return m_gameIcon; }
@@ -103,18 +107,25 @@ public:
     bool restoreAfterExit() const { return m_restoreAfterExit; }
     void setRestoreAfterExit(bool restore);
 
+    // The chosen game's last start from this launcher as one sentence: date, duration, outcome.
     QString lastLaunchText() const;
     bool screenshotMode() const { return !m_options.screenshotPath.isEmpty(); }
     QString initialPage() const { return m_options.initialPage; }
     QSize contentSize() const { return m_options.contentSize; }
     QString graphicsApi() const { return m_graphicsApi; }
 
+    // Saves pending settings, then starts the chosen game; ignored without a game, while a
+    // launch is under way or the game runs, and while a backup or restore changes the saves.
     Q_INVOKABLE void play();
+    // The user's pick on the ambiguity screen; refused from a launch request until the game ends.
     Q_INVOKABLE void chooseGame(const QString &profileId, const QString &root);
+    // Detection again; refused from a launch request until the game ends.
     Q_INVOKABLE void redetect();
+    // Shows the game's log in the file manager.
     Q_INVOKABLE void openGameLog();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
+    // The date and time in the interface's language ("Unknown" for an invalid one).
     Q_INVOKABLE QString formatDate(const QDateTime &t) const;
     // Hands the window to the window system's own move (no edges) or resize from the given
     // Qt::Edges; the interface starts both only through here, so a test can watch them.

@@ -32,16 +32,16 @@ DiagnosticsItemMap makeDiagnosticsItem(const QString &group, const QString &labe
 class DiagnosticsManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
-    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
-    Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheChanged)
-    Q_PROPERTY(qlonglong cacheBytes READ cacheBytes NOTIFY cacheChanged)
-    Q_PROPERTY(int cacheGenerations READ cacheGenerations NOTIFY cacheChanged)
-    Q_PROPERTY(bool cacheKnown READ isCacheKnown NOTIFY cacheChanged)
-    Q_PROPERTY(QString cacheDir READ cacheDir NOTIFY cacheChanged)
-    Q_PROPERTY(QString logPath READ logPath NOTIFY changed)
-    Q_PROPERTY(QString launcherLogPath READ launcherLogPath CONSTANT)
-    Q_PROPERTY(bool lastClearFailed READ lastClearFailed NOTIFY lastClearFailedChanged)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed FINAL)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged FINAL)
+    Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(qlonglong cacheBytes READ cacheBytes NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(int cacheGenerations READ cacheGenerations NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(bool cacheKnown READ isCacheKnown NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(QString cacheDir READ cacheDir NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(QString logPath READ logPath NOTIFY changed FINAL)
+    Q_PROPERTY(QString launcherLogPath READ launcherLogPath CONSTANT FINAL)
+    Q_PROPERTY(bool lastClearFailed READ lastClearFailed NOTIFY lastClearFailedChanged FINAL)
 
 public:
     // What one refresh task gathered; a field it did not gather stays empty.
@@ -60,6 +60,7 @@ public:
     // The chosen game (a copy is kept) and the settings manager, which the caller owns and keeps
     // alive while it is set here.
     void setContext(const DetectionCandidate &game, SettingsManager *settings);
+    // Rebuilds the items in the language when it changes.
     void setRussian(bool russian);
     // The computer's facts, gathered once per start by the caller; a refresh then only probes
     // the Vulkan runtime instead of gathering them again.
@@ -86,22 +87,31 @@ public:
     // Gathers the computer's facts (the first time only), the cache and the game log. Asked
     // while one runs, it runs again once that one has been applied.
     Q_INVOKABLE void refresh();
+    // Measures the shader cache again on a pool thread.
     Q_INVOKABLE void refreshCache();
+    // Every item as plain text under its group, for a support request.
     Q_INVOKABLE QString report() const;
+    // Puts report() on the clipboard.
     Q_INVOKABLE void copyReport() const;
     Q_INVOKABLE void copyText(const QString &text) const;
+    // The last lines of the game's log (within its last 256 KiB); "" when it cannot be read.
     Q_INVOKABLE QString logTail(int lines = 400) const;
+    // The last lines of the launcher's own log (within its last 128 KiB).
     Q_INVOKABLE QString launcherLogTail(int lines = 300) const;
+    // Each shows its path in the file manager; false when it is missing or there is no game.
     Q_INVOKABLE bool revealLog() const;
     Q_INVOKABLE bool revealGameFolder() const;
     Q_INVOKABLE bool revealConfigFolder() const;
     Q_INVOKABLE bool revealCache() const;
+    // The game's files checked on the disk as it is now, one "[OK]" or "[!!]" line each.
     Q_INVOKABLE QString checkFiles() const;
+    // The configuration files and how they read, one line each; "" without a settings manager.
     Q_INVOKABLE QString checkConfig() const;
     // Removes the generations the game does not hold, or leaves a request for the running game;
     // returns the message to show ("" without a game).
     Q_INVOKABLE QString clearShaderCache();
 
+    // Builds the items again from what is known now and emits changed.
     void rebuildItems();
 
 Q_SIGNALS:

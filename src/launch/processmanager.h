@@ -25,13 +25,13 @@ namespace Launcher {
 class ProcessManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QString message READ message NOTIFY stateChanged)
-    Q_PROPERTY(QString details READ details NOTIFY stateChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
-    Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY stateChanged)
-    Q_PROPERTY(qlonglong pid READ pid NOTIFY stateChanged)
-    Q_PROPERTY(QString commandLine READ commandLine NOTIFY stateChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString details READ details NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY stateChanged FINAL)
+    Q_PROPERTY(qlonglong pid READ pid NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString commandLine READ commandLine NOTIFY stateChanged FINAL)
 
 public:
     explicit ProcessManager(QObject *parent = nullptr);
@@ -41,7 +41,9 @@ public:
     QString state() const { return m_state; }
     QString message() const { return m_message; }
     QString details() const { return m_details; }
+    // "preparing" or "starting", or a game process held: Play is not offered.
     bool busy() const;
+    // A game process is held, from its creation or adoption until its exit is handled.
     bool gameRunning() const { return m_process.isValid(); }
     qlonglong pid() const { return m_pid; }
     QString commandLine() const { return m_commandLine; }

@@ -20,13 +20,13 @@ struct GameProfile;
 class SaveManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList saves READ saves NOTIFY changed)
-    Q_PROPERTY(QVariantList backups READ backups NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString savesRoot READ savesRoot NOTIFY changed)
-    Q_PROPERTY(QString backupsRoot READ backupsRoot NOTIFY changed)
-    Q_PROPERTY(QString totalSize READ totalSize NOTIFY changed)
-    Q_PROPERTY(bool locked READ locked NOTIFY busyChanged)
+    Q_PROPERTY(QVariantList saves READ saves NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList backups READ backups NOTIFY changed FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
+    Q_PROPERTY(QString savesRoot READ savesRoot NOTIFY changed FINAL)
+    Q_PROPERTY(QString backupsRoot READ backupsRoot NOTIFY changed FINAL)
+    Q_PROPERTY(QString totalSize READ totalSize NOTIFY changed FINAL)
+    Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -55,7 +55,10 @@ public:
 
     // The chosen game; empties the lists until the next refresh.
     void setGame(const GameProfile *profile, const QString &userDataDir);
+    // While locked (from a launch request until the game ends) restores are refused; every call
+    // emits busyChanged, also for an unchanged value.
     void setLocked(bool locked);
+    // Picks the texts and size units; emits changed when the language changes.
     void setRussian(bool russian);
     // The time that names new backups and restore stamps; the system clock by default.
     void setClock(Clock clock);

@@ -21,17 +21,18 @@ namespace Launcher {
 class SettingsManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY structureChanged)
-    Q_PROPERTY(int revision READ revision NOTIFY valuesChanged)
-    Q_PROPERTY(bool dirty READ isDirty NOTIFY valuesChanged)
-    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY valuesChanged)
-    Q_PROPERTY(bool editable READ isEditable NOTIFY editableChanged)
-    Q_PROPERTY(QString lockReason READ lockReason NOTIFY editableChanged)
-    Q_PROPERTY(QString userFile READ userFile NOTIFY structureChanged)
-    Q_PROPERTY(QString productFile READ productFile NOTIFY structureChanged)
-    Q_PROPERTY(QString fileProblem READ fileProblem NOTIFY valuesChanged)
-    Q_PROPERTY(QString launchProfile READ launchProfile WRITE setLaunchProfile NOTIFY launchProfileChanged)
-    Q_PROPERTY(QString launcherStateFile READ launcherStateFile NOTIFY structureChanged)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY structureChanged FINAL)
+    Q_PROPERTY(int revision READ revision NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(bool dirty READ isDirty NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(bool editable READ isEditable NOTIFY editableChanged FINAL)
+    Q_PROPERTY(QString lockReason READ lockReason NOTIFY editableChanged FINAL)
+    Q_PROPERTY(QString userFile READ userFile NOTIFY structureChanged FINAL)
+    Q_PROPERTY(QString productFile READ productFile NOTIFY structureChanged FINAL)
+    Q_PROPERTY(QString fileProblem READ fileProblem NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(
+        QString launchProfile READ launchProfile WRITE setLaunchProfile NOTIFY launchProfileChanged FINAL)
+    Q_PROPERTY(QString launcherStateFile READ launcherStateFile NOTIFY structureChanged FINAL)
 
 public:
     using Environment = QList<QPair<QString, QString>>;

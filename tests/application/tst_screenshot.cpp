@@ -45,6 +45,7 @@ private Q_SLOTS:
     void unwritablePathExitsWith4();
     void sameLookSamePixels();
     void noGameGradient();
+    void glassShowsTheArtBehindIt_data();
     void glassShowsTheArtBehindIt();
 
 private:
@@ -58,10 +59,12 @@ private:
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_gameRoot;
+    QString m_platform; // the Qt platform plugin of the run; empty: the test's own
 };
 
 void TestScreenshot::init()
 {
+    m_platform.clear();
     m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_localAppData->isValid());
@@ -86,6 +89,8 @@ Run TestScreenshot::runLauncher(const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!m_platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), m_platform);
     environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -205,18 +210,35 @@ void TestScreenshot::noGameGradient()
     QVERIFY2(withinLevels(bottom, qRgb(0x0e, 0x0f, 0x12), 2), qPrintable(QColor(bottom).name()));
 }
 
+void TestScreenshot::glassShowsTheArtBehindIt_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("glass");
+    QTest::newRow("glass") << QString() << true;
+    // Qt's software scene graph draws no shader: the panels are plain surfaces there.
+    QTest::newRow("software scene graph") << QStringLiteral("offscreen") << false;
+}
+
 void TestScreenshot::glassShowsTheArtBehindIt()
 {
+    QFETCH(QString, platform);
+    QFETCH(bool, glass);
     // The fixture's art runs from dark blue at the top left to orange at the bottom right; a
-    // page card is glass over it, so its two far corners differ as the art does, where a plain
-    // surface would be one colour.
+    // page card is glass over it, so its two far corners differ as the art does. A plain
+    // surface is the look's panel colour "#1a181b" nearly everywhere.
+    m_platform = platform;
     const QImage image = screenshot(QStringLiteral("glass.png"),
                                     {"--size", "1280x760", "--concept", "cinematic", "--page", "settings"});
     QCOMPARE(image.size(), QSize(1280, 760));
     const QRgb topLeft = image.pixel(120, 400);
     const QRgb bottomRight = image.pixel(1160, 700);
-    QVERIFY2(qRed(bottomRight) - qRed(topLeft) >= 20,
-             qPrintable(QColor(topLeft).name() + QLatin1Char(' ') + QColor(bottomRight).name()));
+    const QString seen = QColor(topLeft).name() + QLatin1Char(' ') + QColor(bottomRight).name();
+    if (glass) {
+        QVERIFY2(qRed(bottomRight) - qRed(topLeft) >= 20, qPrintable(seen));
+    } else {
+        QVERIFY2(withinLevels(topLeft, qRgb(0x1a, 0x18, 0x1b), 8), qPrintable(seen));
+        QVERIFY2(withinLevels(bottomRight, qRgb(0x1a, 0x18, 0x1b), 8), qPrintable(seen));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScreenshot)

@@ -2,6 +2,7 @@
 #include "app/launcherlog.h"
 
 #include "editionbuilder.h"
+#include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 
@@ -216,10 +217,11 @@ void TestApplication::preferenceSetters()
         const QMetaProperty meta = app.metaObject()->property(app.metaObject()->indexOfProperty(property));
         QVERIFY(meta.isValid());
         QVERIFY(meta.hasNotifySignal());
-        QSignalSpy notify(&app, meta.notifySignal());
+        TestSupport::NotifyRecorder recorder(&app);
         QVERIFY(meta.write(&app, value));
         QCOMPARE(meta.read(&app), expectedValue);
-        QCOMPARE(notify.size(), expectedSignals);
+        QCOMPARE(recorder.counts.value(QString::fromLatin1(meta.notifySignal().name())), expectedSignals);
+        QCOMPARE(recorder.unannouncedChanges(), QStringList());
     }
     // The object is gone, so QSettings has written what it holds.
     const QSettings stored(iniPath(), QSettings::IniFormat);

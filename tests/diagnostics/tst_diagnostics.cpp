@@ -759,7 +759,7 @@ void TestDiagnostics::notifySignals()
         }
     }
 
-    const QVariantMap before = ownPropertyValues(manager);
+    const NotifyRecorder recorder(&manager);
     QSignalSpy changedSpy(&manager, &DiagnosticsManager::changed);
     QSignalSpy loadingSpy(&manager, &DiagnosticsManager::loadingChanged);
     QSignalSpy cacheSpy(&manager, &DiagnosticsManager::cacheChanged);
@@ -768,7 +768,7 @@ void TestDiagnostics::notifySignals()
     if (operation == QLatin1String("setRussian")) {
         manager.setRussian(true);
     } else if (operation == QLatin1String("setContext")) {
-        chosen = secondGame; // the application overwrites its one record, then says so
+        chosen = secondGame;
         manager.setContext(chosen, nullptr);
     } else if (operation == QLatin1String("same context")) {
         manager.setContext(chosen, nullptr);
@@ -790,14 +790,7 @@ void TestDiagnostics::notifySignals()
     QCOMPARE(loadingSpy.size(), loadingChanged);
     QCOMPARE(cacheSpy.size(), cacheChanged);
     QCOMPARE(clearFailedSpy.size(), lastClearFailedChanged);
-    QSet<QByteArray> emitted;
-    for (const auto &[signal, spy] :
-         {std::pair{"changed", &changedSpy}, std::pair{"loadingChanged", &loadingSpy},
-          std::pair{"cacheChanged", &cacheSpy}, std::pair{"lastClearFailedChanged", &clearFailedSpy}}) {
-        if (!spy->isEmpty())
-            emitted.insert(signal);
-    }
-    QCOMPARE(changedWithoutNotify(manager, before, ownPropertyValues(manager), emitted), QStringList());
+    QCOMPARE(recorder.unannouncedChanges(), QStringList());
 }
 
 // ---- Shader cache ----------------------------------------------------------------------------

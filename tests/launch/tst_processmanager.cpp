@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 
 #include "editionbuilder.h"
+#include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace Launcher;
+using TestSupport::NotifyRecorder;
 
 namespace {
 
@@ -136,48 +138,6 @@ struct StateLog
     {
         QObject::connect(&manager, &ProcessManager::stateChanged, &manager,
                          [this, &manager] { states.append(manager.state()); });
-    }
-};
-
-// Every property the interface reads, as it reads them: through the meta-object.
-QVariantMap publishedProperties(const QObject &object)
-{
-    QVariantMap values;
-    const QMetaObject *meta = object.metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-        values.insert(meta->property(i).name(), meta->property(i).read(&object));
-    return values;
-}
-
-// Checks the notifications against the property values: each stateChanged must carry a change,
-// and no change may show before its stateChanged (the other signals come after it).
-struct NotifyCheck
-{
-    QVariantMap announced;
-    int notifies = 0;
-    QStringList notifiesWithoutChange; // the state at each
-    QStringList changesWithoutNotify;  // the signal that saw one
-
-    explicit NotifyCheck(ProcessManager &manager)
-        : announced(publishedProperties(manager))
-    {
-        QObject::connect(&manager, &ProcessManager::stateChanged, &manager, [this, &manager] {
-            const QVariantMap now = publishedProperties(manager);
-            if (now == announced)
-                notifiesWithoutChange.append(manager.state());
-            announced = now;
-            ++notifies;
-        });
-        const auto unannounced = [this, &manager](const char *signal) {
-            return [this, &manager, signal] {
-                if (publishedProperties(manager) != announced)
-                    changesWithoutNotify.append(QString::fromLatin1(signal));
-            };
-        };
-        QObject::connect(&manager, &ProcessManager::started, &manager, unannounced("started"));
-        QObject::connect(&manager, &ProcessManager::windowShown, &manager, unannounced("windowShown"));
-        QObject::connect(&manager, &ProcessManager::finished, &manager, unannounced("finished"));
-        QObject::connect(&manager, &ProcessManager::failed, &manager, unannounced("failed"));
     }
 };
 
@@ -926,7 +886,14 @@ void TestProcessManager::propertiesNotifyOncePerChange()
     const QMetaObject *meta = manager.metaObject();
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
         QCOMPARE(meta->property(i).notifySignal().name(), QByteArray("stateChanged"));
-    NotifyCheck check(manager);
+    NotifyRecorder recorder(&manager);
+    // The other signals come after stateChanged: nothing may show before it.
+    QStringList changesBeforeNotify;
+    const auto checkAnnounced = [&] { changesBeforeNotify += recorder.unannouncedChanges(); };
+    connect(&manager, &ProcessManager::started, this, checkAnnounced);
+    connect(&manager, &ProcessManager::windowShown, this, checkAnnounced);
+    connect(&manager, &ProcessManager::finished, this, checkAnnounced);
+    connect(&manager, &ProcessManager::failed, this, checkAnnounced);
     StateLog log(manager);
     QSignalSpy started(&manager, &ProcessManager::started);
     QSignalSpy shown(&manager, &ProcessManager::windowShown);
@@ -980,10 +947,10 @@ void TestProcessManager::propertiesNotifyOncePerChange()
     }
 
     QCOMPARE(log.states, states);
-    QCOMPARE(check.notifies, states.size());
-    QCOMPARE(check.notifiesWithoutChange, QStringList());
-    QCOMPARE(check.changesWithoutNotify, QStringList());
-    QCOMPARE(publishedProperties(manager), check.announced);
+    QCOMPARE(recorder.counts.value("stateChanged"), states.size());
+    QCOMPARE(recorder.notifiesWithoutChange, QStringList());
+    QCOMPARE(changesBeforeNotify, QStringList());
+    QCOMPARE(recorder.unannouncedChanges(), QStringList());
 }
 
 QTEST_MAIN(TestProcessManager)

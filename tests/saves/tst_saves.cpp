@@ -556,7 +556,7 @@ void SavesTest::propertiesNotifyOncePerChange()
         manager->setLocked(true);
     }
 
-    const QVariantMap before = ownPropertyValues(*manager);
+    const NotifyRecorder recorder(manager.get());
     QSignalSpy changedSpy(manager.get(), &SaveManager::changed);
     QSignalSpy finishedSpy(manager.get(), &SaveManager::operationFinished);
     QStringList busySeen;
@@ -591,12 +591,7 @@ void SavesTest::propertiesNotifyOncePerChange()
     QCOMPARE(changedSpy.size(), changed);
     QCOMPARE(busySeen, busyNotifies);
     QCOMPARE(finishedSpy.size(), finished);
-    QSet<QByteArray> emitted;
-    if (!changedSpy.isEmpty())
-        emitted.insert("changed");
-    if (!busySeen.isEmpty())
-        emitted.insert("busyChanged");
-    QCOMPARE(changedWithoutNotify(*manager, before, ownPropertyValues(*manager), emitted), QStringList());
+    QCOMPARE(recorder.unannouncedChanges(), QStringList());
 }
 
 // The task works on its own copies: it finishes after the manager is gone, and nothing reports.

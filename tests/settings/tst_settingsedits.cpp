@@ -1,6 +1,7 @@
 // The changing side of the settings manager: edits, saving, the launch profile, the lock and
 // the language, and the signals each of them gives.
 
+#include "propertysnapshot.h"
 #include "settingsfixture.h"
 
 #include <QtTest>
@@ -33,74 +34,6 @@ const QByteArray newFileHeader =
     "and by Vantor PC Launcher.\n"
     "# They override CindralPC.toml (the defaults); delete a line to use its value "
     "again.\n";
-
-// Every READ property of the manager, read through the meta-object, by name.
-QVariantMap propertyValues(const SettingsManager &manager)
-{
-    QVariantMap values;
-    const QMetaObject *meta = manager.metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-        values.insert(QLatin1String(meta->property(i).name()), meta->property(i).read(&manager));
-    return values;
-}
-
-// Counts each notify signal and keeps what its properties read at the moment it was emitted,
-// so that a notify sent before the member changed shows up as a stale value.
-class NotifyRecorder
-{
-public:
-    explicit NotifyRecorder(SettingsManager *manager)
-        : m_manager(manager)
-    {
-        const QMetaObject *meta = manager->metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            const QString signal = QLatin1String(property.notifySignal().name());
-            m_propertiesOf[signal].append(QLatin1String(property.name()));
-        }
-        using M = SettingsManager;
-        watch(&M::structureChanged, QStringLiteral("structureChanged"));
-        watch(&M::valuesChanged, QStringLiteral("valuesChanged"));
-        watch(&M::editableChanged, QStringLiteral("editableChanged"));
-        watch(&M::launchProfileChanged, QStringLiteral("launchProfileChanged"));
-    }
-    ~NotifyRecorder()
-    {
-        for (const QMetaObject::Connection &connection : std::as_const(m_connections))
-            QObject::disconnect(connection);
-    }
-
-    QString notifyOf(const QString &property) const
-    {
-        for (auto it = m_propertiesOf.cbegin(); it != m_propertiesOf.cend(); ++it) {
-            if (it.value().contains(property))
-                return it.key();
-        }
-        return {};
-    }
-    void clear()
-    {
-        counts.clear();
-        seen.clear();
-    }
-
-    QHash<QString, int> counts;
-    QVariantMap seen; // property name -> value read at its notify
-
-private:
-    template <typename Signal> void watch(Signal signal, const QString &name)
-    {
-        m_connections.append(QObject::connect(m_manager, signal, [this, name] {
-            ++counts[name];
-            for (const QString &property : m_propertiesOf.value(name))
-                seen.insert(property, m_manager->property(property.toLatin1().constData()));
-        }));
-    }
-
-    SettingsManager *m_manager;
-    QHash<QString, QStringList> m_propertiesOf;
-    QList<QMetaObject::Connection> m_connections;
-};
 
 } // namespace
 
@@ -305,9 +238,9 @@ void SettingsEditsTest::propertiesNotifyOncePerChange()
     };
 
     NotifyRecorder recorder(&f.manager);
-    QVariantMap before = propertyValues(f.manager);
+    QVariantMap before = ownPropertyValues(f.manager);
     run();
-    QVariantMap after = propertyValues(f.manager);
+    QVariantMap after = ownPropertyValues(f.manager);
 
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
@@ -331,7 +264,7 @@ void SettingsEditsTest::propertiesNotifyOncePerChange()
     recorder.clear();
     before = after;
     run();
-    QCOMPARE(propertyValues(f.manager), before);
+    QCOMPARE(ownPropertyValues(f.manager), before);
     QVERIFY2(recorder.counts.isEmpty(), qPrintable(QStringList(recorder.counts.keys()).join(", ")));
 }
 

@@ -37,11 +37,12 @@ ComboBox {
 
     onActivated: index => {
         const choice = control.choices[index]
+        // The base control moved its index to the activated row; the box shows the value in force
+        // again, so a pick the owner did not take (or a disabled row) does not stay shown. This
+        // comes before the pick: an owner may destroy the box from inside `picked`.
+        control.currentIndex = Qt.binding(control.matchingIndex)
         if (choice && choice.enabled !== false)
             control.picked(choice.value)
-        // The base control moved its index to the activated row; the box shows the value in force
-        // again, so a pick the owner did not take (or a disabled row) does not stay shown.
-        control.currentIndex = Qt.binding(control.matchingIndex)
     }
 
     background: Rectangle {

@@ -1,10 +1,297 @@
 import QtQuick
+import QtQuick.Layouts
 import Launcher
 
-// Stand-in for the settings page: one glass card over the slot it is given.
+// The game's settings by section, with the launcher's own preferences as one more entry. Values,
+// pending edits and file writes all belong to GameSettings; the page only picks the section.
 Item {
-    GlassPanel {
+    id: page
+
+    property string section: "display"
+    readonly property var sections: GameSettings.sections
+    // Null on the launcher's own entry, which is no section of the catalogue.
+    readonly property var current: {
+        const list = page.sections || []
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i] && list[i].id === page.section)
+                return list[i]
+        }
+        return null
+    }
+    readonly property bool onLauncher: section === "launcher"
+
+    // A new section starts at its top rather than at the scroll position of the previous one.
+    onSectionChanged: rowList.contentY = 0
+
+    ColumnLayout {
         anchors.fill: parent
-        anchors.margins: Theme.px(24)
+        spacing: Theme.px(14)
+
+        RowLayout {
+            objectName: "header"
+            Layout.fillWidth: true
+            spacing: Theme.px(12)
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.px(2)
+
+                Text {
+                    objectName: "title"
+                    text: qsTr("Settings")
+                    color: Theme.text
+                    font.family: Theme.display
+                    font.pixelSize: Theme.px(30)
+                    font.weight: Font.Bold
+                }
+
+                Text {
+                    objectName: "subtitle"
+                    Layout.fillWidth: true
+                    text: page.onLauncher
+                          ? qsTr("The launcher's own preferences (they do not change the game)")
+                          : qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept")
+                            .arg(String(GameSettings.userFile).replace(/\//g, "\\"))
+                    textFormat: Text.PlainText
+                    color: Theme.textFaint
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(12)
+                    elide: Text.ElideMiddle
+                }
+            }
+
+            LButton {
+                objectName: "defaultsButton"
+                kind: "ghost"
+                compact: true
+                iconName: "undo"
+                text: qsTr("Defaults")
+                visible: !page.onLauncher
+                enabled: GameSettings.editable
+                onClicked: GameSettings.resetSection(page.section)
+            }
+        }
+
+        SettingsNotice {
+            objectName: "lockNotice"
+            Layout.fillWidth: true
+            visible: !GameSettings.editable
+            tone: Theme.warn
+            borderAlpha: 0.4
+            icon: "lock"
+            text: GameSettings.lockReason
+        }
+
+        SettingsNotice {
+            objectName: "fileNotice"
+            Layout.fillWidth: true
+            visible: String(GameSettings.fileProblem).length > 0
+            tone: Theme.danger
+            borderAlpha: 0.45
+            icon: "alert"
+            text: GameSettings.fileProblem
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: Theme.px(14)
+
+            GlassPanel {
+                objectName: "sectionList"
+                Layout.preferredWidth: Theme.px(244)
+                Layout.fillHeight: true
+
+                Column {
+                    id: entries
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(10)
+                    spacing: Theme.px(4)
+
+                    Repeater {
+                        model: page.sections
+
+                        NavButton {
+                            id: entry
+
+                            required property var modelData
+
+                            objectName: "section_" + modelData.id
+                            kind: "list"
+                            width: entries.width
+                            text: modelData.title
+                            iconName: modelData.icon
+                            selected: page.section === modelData.id
+                            onClicked: page.section = modelData.id
+
+                            Text {
+                                objectName: "count"
+                                anchors.right: parent.right
+                                anchors.rightMargin: Theme.px(12)
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: entry.modelData.available + "/" + entry.modelData.total
+                                textFormat: Text.PlainText
+                                visible: entry.modelData.available < entry.modelData.total
+                                color: Theme.textFaint
+                                font.family: Theme.body
+                                font.pixelSize: Theme.px(11)
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        width: entries.width
+                        height: 1
+                        color: Theme.stroke
+                    }
+
+                    NavButton {
+                        objectName: "section_launcher"
+                        kind: "list"
+                        width: entries.width
+                        text: qsTr("Launcher")
+                        iconName: "palette"
+                        selected: page.section === "launcher"
+                        onClicked: page.section = "launcher"
+                    }
+                }
+            }
+
+            GlassPanel {
+                id: contentPanel
+                objectName: "contentPanel"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ScrollPage {
+                    id: rowList
+                    objectName: "rowList"
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(10)
+                    // The last rows stay clear of the save bar.
+                    anchors.bottomMargin: GameSettings.dirty ? saveBar.height + Theme.px(14) : Theme.px(10)
+                    spacing: Theme.px(4)
+                    visible: !page.onLauncher
+
+                    Repeater {
+                        model: page.current ? page.current.groups : []
+
+                        Column {
+                            id: block
+
+                            required property var modelData
+
+                            objectName: "group"
+                            width: rowList.width - Theme.px(16)
+                            spacing: Theme.px(2)
+
+                            Text {
+                                objectName: "groupTitle"
+                                width: block.width
+                                text: block.modelData.title
+                                textFormat: Text.PlainText
+                                color: Theme.accent2
+                                font.family: Theme.display
+                                font.pixelSize: Theme.px(14)
+                                font.weight: Font.Bold
+                                font.capitalization: Font.AllUppercase
+                                font.letterSpacing: 1.5
+                                topPadding: Theme.px(10)
+                                bottomPadding: Theme.px(4)
+                                leftPadding: Theme.px(14)
+                            }
+
+                            Repeater {
+                                model: block.modelData.rows
+
+                                SettingRow {
+                                    required property var modelData
+
+                                    width: block.width
+                                    model: modelData
+                                }
+                            }
+                        }
+                    }
+
+                    Item {
+                        width: 1
+                        height: Theme.px(8)
+                    }
+                }
+
+                LauncherPrefs {
+                    objectName: "launcherPrefs"
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(10)
+                    visible: page.onLauncher
+                }
+
+                Rectangle {
+                    id: saveBar
+                    objectName: "saveBar"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: Theme.px(10)
+                    height: Theme.px(54)
+                    radius: Theme.radiusM
+                    color: Theme.surfaceSolid
+                    border.width: 1
+                    border.color: Theme.accent
+                    opacity: GameSettings.dirty && !page.onLauncher ? 1 : 0
+                    // A faded bar takes no clicks.
+                    visible: opacity > 0
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.normal
+                        }
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: Theme.px(16)
+                        anchors.rightMargin: Theme.px(10)
+                        spacing: Theme.px(10)
+
+                        AppIcon {
+                            name: "info"
+                            color: Theme.accent
+                        }
+
+                        Text {
+                            objectName: "pendingText"
+                            Layout.fillWidth: true
+                            text: qsTr("Unsaved changes: %1. The game reads them at its next start.")
+                                  .arg(GameSettings.pendingCount)
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.family: Theme.body
+                            font.pixelSize: Theme.px(13)
+                            elide: Text.ElideRight
+                        }
+
+                        LButton {
+                            objectName: "revertButton"
+                            kind: "ghost"
+                            compact: true
+                            text: qsTr("Revert")
+                            onClicked: GameSettings.revert()
+                        }
+
+                        LButton {
+                            objectName: "saveButton"
+                            kind: "primary"
+                            compact: true
+                            iconName: "check"
+                            text: qsTr("Save")
+                            enabled: GameSettings.editable
+                            onClicked: GameSettings.save()
+                        }
+                    }
+                }
+            }
+        }
     }
 }

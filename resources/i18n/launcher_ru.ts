@@ -17,6 +17,69 @@
     </message>
 </context>
 <context>
+    <name>LauncherPrefs</name>
+    <message>
+        <source>Interface</source>
+        <translation>Интерфейс</translation>
+    </message>
+    <message>
+        <source>Launcher language</source>
+        <translation>Язык лаунчера</translation>
+    </message>
+    <message>
+        <source>Switches at once. The game&apos;s own language is in Settings → Game.</source>
+        <translation>Переключается сразу. Язык самой игры — в Настройки → Игра.</translation>
+    </message>
+    <message>
+        <source>Design</source>
+        <translation>Оформление</translation>
+    </message>
+    <message>
+        <source>Three layouts of the same launcher: Cinematic (the art in full), Neon Control (a side rail and tiles), Modern Desktop (a sidebar and cards).</source>
+        <translation>Три раскладки одного лаунчера: Cinematic (арт на весь экран), Neon Control (боковая панель и плитки), Modern Desktop (сайдбар и карточки).</translation>
+    </message>
+    <message>
+        <source>Cinematic</source>
+        <translation>Cinematic</translation>
+    </message>
+    <message>
+        <source>Neon Control</source>
+        <translation>Neon Control</translation>
+    </message>
+    <message>
+        <source>Modern Desktop</source>
+        <translation>Modern Desktop</translation>
+    </message>
+    <message>
+        <source>Reduce visual effects</source>
+        <translation>Уменьшить визуальные эффекты</translation>
+    </message>
+    <message>
+        <source>No smoke, particles, glow or glass; transitions without animation. Less work for the GPU.</source>
+        <translation>Без дыма, частиц, свечения и стекла; переходы без анимации. Меньше нагрузки на видеокарту.</translation>
+    </message>
+    <message>
+        <source>While the game runs</source>
+        <translation>Пока игра запущена</translation>
+    </message>
+    <message>
+        <source>Minimize the launcher</source>
+        <translation>Сворачивать лаунчер</translation>
+    </message>
+    <message>
+        <source>The launcher stops its animations and stays out of the way; closing it never closes the game.</source>
+        <translation>Лаунчер останавливает анимации и не мешает; закрытие лаунчера никогда не закрывает игру.</translation>
+    </message>
+    <message>
+        <source>Bring the launcher back after the game</source>
+        <translation>Возвращать лаунчер после игры</translation>
+    </message>
+    <message>
+        <source>When the game ends, the launcher&apos;s window returns (always after a failed start).</source>
+        <translation>Когда игра закрывается, окно лаунчера возвращается (после неудачного запуска — всегда).</translation>
+    </message>
+</context>
+<context>
     <name>NotFoundView</name>
     <message>
         <source>No supported game found</source>
@@ -63,6 +126,41 @@
     <message>
         <source>In the file: %1 (the default is used)</source>
         <translation>В файле: %1 (используется значение по умолчанию)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>The launcher&apos;s own preferences (they do not change the game)</source>
+        <translation>Параметры самого лаунчера (на игру не влияют)</translation>
+    </message>
+    <message>
+        <source>Written to %1 — the file the game reads; unknown keys and comments are kept</source>
+        <translation>Записывается в %1 — файл, который читает игра; неизвестные ключи и комментарии сохраняются</translation>
+    </message>
+    <message>
+        <source>Defaults</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Launcher</source>
+        <translation>Лаунчер</translation>
+    </message>
+    <message>
+        <source>Unsaved changes: %1. The game reads them at its next start.</source>
+        <translation>Несохранённых изменений: %1. Игра прочитает их при следующем запуске.</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
     </message>
 </context>
 </TS>

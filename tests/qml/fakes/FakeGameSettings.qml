@@ -49,6 +49,17 @@ Fake {
         record("setValue", arguments)
         if (!editable)
             return
+        if (id === "launch.profile") {
+            // Written at once; the catalogue is rebuilt as a new list, as after the real write.
+            const profile = String(value) === "experimental" ? "experimental" : "standard"
+            if (profile === launchProfile)
+                return
+            launchProfile = profile
+            sections = JSON.parse(JSON.stringify(sections))
+            structureChanged()
+            bumpRevision()
+            return
+        }
         const kept = keep ? keep(id, value) : value
         if (kept !== undefined) {
             const next = Object.assign({}, settingValues)

@@ -1,0 +1,358 @@
+import QtQuick
+import QtTest
+import Launcher
+
+// The settings page over the fake settings manager: sections and their counts, the rows of the
+// shown section, the notices, the save bar and its actions, and the launcher's own entry.
+Item {
+    id: root
+    width: 1280
+    height: 760
+
+    Component {
+        id: pageComponent
+        SettingsPage {
+            anchors.fill: parent
+        }
+    }
+
+    // Stands in for the window's shell loader: another concept destroys the page.
+    Component {
+        id: shellComponent
+        Loader {
+            anchors.fill: parent
+            active: App.concept === "cinematic"
+            sourceComponent: pageComponent
+        }
+    }
+
+    function row(id, label, extra) {
+        return Object.assign({ id: id, label: label, help: "", warn: "", unit: "", min: 0, max: 100,
+                               step: 1, experiment: false, envName: "", fileKey: "[Display] " + id,
+                               type: "switch", available: true, reason: "", unverified: false,
+                               unverifiedReason: "", choices: [] }, extra || {})
+    }
+    function choice(value, label) {
+        return { value: value, label: label, enabled: true, reason: "" }
+    }
+    function section(id, title, icon, groups) {
+        const rows = groups.reduce((all, group) => all.concat(group.rows), [])
+        return { id: id, title: title, icon: icon, groups: groups, total: rows.length,
+                 available: rows.filter(r => r.available === true).length }
+    }
+    // The five sections of the catalogue; "display" has 9 rows of which 7 are available.
+    function catalogue() {
+        const displayRows = [
+            row("display.windowMode", "Window mode", { type: "choice", choices: [
+                choice("windowed", "Windowed"), choice("borderless", "Borderless full screen"),
+                choice("exclusive", "Exclusive full screen")] }),
+            row("display.windowSize", "Window size", { type: "choice", choices: [choice("1280x720", "1280 × 720")] }),
+            row("display.vsync", "Vertical sync"),
+            row("display.hdr", "HDR", { available: false, reason: "No HDR display" }),
+            row("display.fps", "Frame limit", { type: "slider", min: 30, max: 240, unit: "fps" })
+        ]
+        const moreRows = [
+            row("display.monitor", "Monitor", { type: "choice", choices: [choice("", "Primary display")] }),
+            row("display.scale", "Render scale", { type: "slider", min: 50, max: 100, unit: "%" }),
+            row("display.gamma", "Gamma", { available: false, reason: "Not on this runtime" }),
+            row("display.motion", "Motion blur")
+        ]
+        return [
+            section("display", "Display", "monitor", [
+                { title: "Window", rows: displayRows }, { title: "Output", rows: moreRows }]),
+            section("rendering", "Rendering", "layers", [{ title: "Quality", rows: [row("graphics.fov", "Field of view", { type: "slider" })] }]),
+            section("effects", "Effects", "sparkles", [{ title: "Post", rows: [row("effects.bloom", "Bloom")] }]),
+            section("game", "Game", "gamepad", [{ title: "Language", rows: [row("game.language", "Language", { type: "choice", choices: [choice("en", "English")] })] }]),
+            section("experiments", "Experimental", "flask", [{ title: "Launch", rows: [
+                row("launch.profile", "Launch profile", { type: "choice", choices: [
+                    choice("standard", "Standard"), choice("experimental", "Experimental")] }),
+                row("experiments.CDPC_R9_PCACHE", "Pipeline cache", { experiment: true, envName: "CDPC_R9_PCACHE" })] }])
+        ]
+    }
+
+    function descendants(item, accept) {
+        let found = []
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (accept(child))
+                found.push(child)
+            found = found.concat(descendants(child, accept))
+        }
+        return found
+    }
+    function settingRows(page) {
+        return descendants(page, item => item.sid !== undefined && item.model !== undefined && item.visible)
+    }
+    function shown(item) {
+        for (let it = item; it; it = it.parent) {
+            if (!it.visible || it.opacity === 0)
+                return false
+        }
+        return true
+    }
+
+    TestCase {
+        id: testCase
+        name: "SettingsPage"
+        when: windowShown
+
+        property var page: null
+
+        function init() {
+            Harness.reset()
+            GameSettings.userFile = "C:/Users/user/AppData/Local/CindralPC/settings.toml"
+            GameSettings.sections = root.catalogue()
+            page = createTemporaryObject(pageComponent, root)
+            verify(page)
+            verify(waitForRendering(page))
+        }
+
+        function item(name) {
+            const found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function test_sectionsAndCounts() {
+            compare(page.section, "display")
+            compare(page.current.id, "display")
+            for (const s of root.catalogue()) {
+                const entry = item("section_" + s.id)
+                compare(entry.text, s.title)
+                compare(entry.iconName, s.icon)
+                compare(entry.selected, s.id === "display")
+                const count = findChild(entry, "count")
+                compare(count.visible, s.id === "display", s.id)
+                if (s.id === "display")
+                    compare(count.text, "7/9")
+            }
+            compare(item("section_launcher").text, "Launcher")
+
+            const titles = descendants(page, child => child.objectName === "groupTitle" && child.visible)
+            compare(titles.map(title => title.text), ["Window", "Output"])
+            compare(settingRows(page).map(r => r.sid).length, 9)
+            compare(settingRows(page)[0].model.id, "display.windowMode")
+
+            mouseClick(item("section_effects"))
+            compare(page.section, "effects")
+            verify(item("section_effects").selected)
+            verify(!item("section_display").selected)
+            compare(settingRows(page).map(r => r.sid), ["effects.bloom"])
+        }
+
+        function test_subtitleShowsTheUserFileWithBackslashes() {
+            compare(item("subtitle").text,
+                    "Written to C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml — the file the game reads; unknown keys and comments are kept")
+            compare(item("subtitle").elide, Text.ElideMiddle)
+            // A narrow page elides the path rather than the whole line running out.
+            root.width = 500
+            tryVerify(() => item("subtitle").truncated)
+            root.width = 1280
+        }
+
+        function test_launcherEntryShowsThePreferences() {
+            GameSettings.dirty = true
+            GameSettings.pendingCount = 3
+            tryCompare(item("saveBar"), "opacity", 1)
+
+            mouseClick(item("section_launcher"))
+            compare(page.section, "launcher")
+            compare(page.current, null)
+            verify(item("section_launcher").selected)
+            verify(!item("rowList").visible)
+            verify(item("launcherPrefs").visible)
+            verify(!item("defaultsButton").visible)
+            compare(item("subtitle").text, "The launcher's own preferences (they do not change the game)")
+            tryCompare(item("saveBar"), "visible", false)
+
+            // The edits stay pending and the bar comes back with any section of the catalogue.
+            mouseClick(item("section_game"))
+            tryCompare(item("saveBar"), "opacity", 1)
+            verify(item("saveBar").visible)
+            compare(item("pendingText").text, "Unsaved changes: 3. The game reads them at its next start.")
+            verify(item("defaultsButton").visible)
+        }
+
+        function test_saveBarFollowsPendingEdits() {
+            const bar = item("saveBar")
+            verify(!bar.visible)
+
+            // Picking borderless full screen after windowed stores two keys: the manager counts 2.
+            GameSettings.settingValues = { "display.windowMode": "windowed" }
+            const windowMode = settingRows(page)[0]
+            const box = findChild(windowMode, "control").item
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(GameSettings.callsTo("setValue")[0].args, ["display.windowMode", "borderless"])
+            GameSettings.pendingCount = 2
+            GameSettings.dirty = true
+            tryCompare(bar, "opacity", 1)
+            compare(item("pendingText").text, "Unsaved changes: 2. The game reads them at its next start.")
+            // The last rows stay clear of the bar.
+            const rowList = item("rowList")
+            verify(rowList.mapToItem(page, 0, rowList.height).y <= bar.mapToItem(page, 0, 0).y)
+
+            mouseClick(item("saveButton"))
+            compare(GameSettings.callsTo("save").length, 1)
+            mouseClick(item("revertButton"))
+            compare(GameSettings.callsTo("revert").length, 1)
+            GameSettings.dirty = false
+            tryCompare(bar, "visible", false)
+        }
+
+        function test_reducedEffectsShowTheBarAtOnce() {
+            Theme.reduced = true
+            GameSettings.dirty = true
+            compare(item("saveBar").opacity, 1)
+            GameSettings.dirty = false
+            compare(item("saveBar").visible, false)
+        }
+
+        function test_defaultsResetsTheShownSection_data() {
+            return [{ tag: "display", section: "display" }, { tag: "experiments", section: "experiments" }]
+        }
+        function test_defaultsResetsTheShownSection(data) {
+            mouseClick(item("section_" + data.section))
+            mouseClick(item("defaultsButton"))
+            compare(GameSettings.callsTo("resetSection").length, 1)
+            compare(GameSettings.callsTo("resetSection")[0].args, [data.section])
+            compare(GameSettings.callsTo("setValue").length, 0)
+            compare(GameSettings.launchProfile, "standard")
+        }
+
+        function test_lockNotice() {
+            GameSettings.dirty = true
+            GameSettings.lockReason = "The game is running: settings and saves are read-only until it is closed."
+            GameSettings.editable = false
+            tryCompare(item("saveBar"), "opacity", 1)
+            const lock = item("lockNotice")
+            verify(lock.visible)
+            compare(findChild(lock, "noticeText").text, GameSettings.lockReason)
+            verify(!item("fileNotice").visible)
+            verify(!item("defaultsButton").enabled)
+            verify(!item("saveButton").enabled)
+            verify(item("revertButton").enabled)
+            for (const r of settingRows(page))
+                verify(!r.editable, r.sid)
+
+            // A save is refused: the button does not click, and Revert still drops every edit.
+            mouseClick(item("saveButton"))
+            compare(GameSettings.callsTo("save").length, 0)
+            mouseClick(item("revertButton"))
+            compare(GameSettings.callsTo("revert").length, 1)
+
+            // Both notices at once: the lock above the file problem.
+            GameSettings.fileProblem = "The settings file C:\\x.toml cannot be read (line 3: expected a value)."
+            verify(item("fileNotice").visible)
+            tryVerify(() => lock.y + lock.height <= item("fileNotice").y)
+
+            GameSettings.editable = true
+            verify(!lock.visible)
+            verify(item("saveButton").enabled)
+        }
+
+        function test_fileProblemNotice() {
+            verify(!item("fileNotice").visible)
+            const problem = "The settings file C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml cannot be read (line 2: expected \"=\"). The launcher will not overwrite it; at its start the game sets it aside as .corrupt and uses the defaults."
+            GameSettings.fileProblem = problem
+            const notice = item("fileNotice")
+            verify(notice.visible)
+            const text = findChild(notice, "noticeText")
+            compare(text.text, problem)
+            compare(text.textFormat, Text.PlainText)
+            // The long text wraps inside the notice instead of being cut.
+            verify(text.lineCount >= 1)
+            verify(notice.height >= text.implicitHeight + Theme.px(20) - 1)
+            verify(!text.truncated)
+            // The rows move down below the notice.
+            verify(item("sectionList").mapToItem(page, 0, 0).y >= notice.mapToItem(page, 0, notice.height).y)
+        }
+
+        function test_languageSwitchRetranslatesAtOnce() {
+            mouseClick(item("section_effects"))
+            GameSettings.dirty = true
+            GameSettings.pendingCount = 1
+            verify(Harness.setLanguage("ru"))
+            compare(item("title").text, "Настройки")
+            compare(item("section_launcher").text, "Лаунчер")
+            compare(item("defaultsButton").text, "По умолчанию")
+            compare(item("saveButton").text, "Сохранить")
+            compare(item("revertButton").text, "Отменить")
+            compare(item("pendingText").text, "Несохранённых изменений: 1. Игра прочитает их при следующем запуске.")
+            verify(item("subtitle").text.startsWith("Записывается в C:\\Users\\"))
+            compare(page.section, "effects")
+
+            // The catalogue comes in the new language from the manager; the page follows it.
+            const russian = root.catalogue()
+            russian[2].title = "Эффекты"
+            GameSettings.sections = russian
+            compare(item("section_effects").text, "Эффекты")
+            compare(page.section, "effects")
+            compare(page.current.title, "Эффекты")
+
+            mouseClick(item("section_launcher"))
+            compare(item("subtitle").text, "Параметры самого лаунчера (на игру не влияют)")
+        }
+
+        function test_launchProfileSwitchRebuildsTheRows() {
+            failOnWarning(/.?/)
+            mouseClick(item("section_experiments"))
+            const before = settingRows(page)
+            compare(before.map(r => r.sid), ["launch.profile", "experiments.CDPC_R9_PCACHE"])
+            const box = findChild(before[0], "control").item
+            box.forceActiveFocus()
+            // The rebuilt catalogue differs where the profile shows, so every row is built anew.
+            const relabel = () => {
+                const next = root.catalogue()
+                next[4].groups[0].rows[0].help = "Profile: " + GameSettings.launchProfile
+                GameSettings.sections = next
+            }
+            GameSettings.launchProfileChanged.connect(relabel)
+            // The pick writes the profile and rebuilds the catalogue from inside the choice's signal.
+            keyClick(Qt.Key_Down)
+            GameSettings.launchProfileChanged.disconnect(relabel)
+            compare(GameSettings.launchProfile, "experimental")
+            wait(50)
+            const after = settingRows(page)
+            compare(after.map(r => r.sid), ["launch.profile", "experiments.CDPC_R9_PCACHE"])
+            verify(after[0] !== before[0])
+            compare(findChild(after[0], "control").item.currentText, "Experimental")
+            compare(page.section, "experiments")
+        }
+
+        function test_anotherDesignDestroysThePageFromInsideThePick() {
+            failOnWarning(/.?/)
+            const shell = createTemporaryObject(shellComponent, root)
+            verify(shell.item)
+            const hosted = shell.item
+            mouseClick(findChild(hosted, "section_launcher"))
+            const design = findChild(hosted, "designChoice")
+            design.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(App.concept, "neon")
+            compare(shell.item, null)
+            wait(50)
+        }
+
+        function test_pageAtEachScaleFitsItsTexts_data() {
+            return [{ tag: "960x600", w: 960, h: 600 }, { tag: "1280x760", w: 1280, h: 760 },
+                    { tag: "2560x1440", w: 2560, h: 1440 }]
+        }
+        function test_pageAtEachScaleFitsItsTexts(data) {
+            Theme.windowWidth = data.w
+            Theme.windowHeight = data.h
+            root.width = data.w
+            root.height = data.h
+            GameSettings.dirty = true
+            GameSettings.pendingCount = 12
+            tryCompare(item("saveBar"), "opacity", 1)
+            compare(item("sectionList").width, Theme.px(244))
+            compare(item("saveBar").height, Theme.px(54))
+            for (const s of root.catalogue())
+                verify(item("section_" + s.id).width <= item("sectionList").width - 2 * Theme.px(10) + 1)
+            verify(!item("pendingText").truncated)
+            root.width = 1280
+            root.height = 760
+        }
+    }
+}

@@ -1,0 +1,385 @@
+// The settings page as a user meets it: the real launcher on a fixture folder, opened on the
+// settings page, keys and clicks typed through the X server with xdotool. What they did is read
+// back from the game's settings files, launcher.ini and the launcher's log.
+//
+// The keyboard walks the page in its focus order: "Defaults" first, then the six section
+// entries ("display" ... "experiments", "Launcher"), then one control per available row of the
+// shown section, then "Revert" and "Save". Which rows are available is asked of a settings
+// manager of the test's own on the same folder.
+
+#include "editionbuilder.h"
+#include "scopedlocalappdata.h"
+#include "settings/settingsmanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartTimeout = 60000;
+constexpr int kStepTimeout = 30000;
+// How long a key that must change nothing is given to change something anyway.
+constexpr int kQuietWait = 1500;
+
+const QByteArray userSettings = "# Tuned by hand, keep these notes\n"
+                                "[Display]\n"
+                                "fullscreen = false\n"
+                                "fullscreenMode = \"exclusive\" # for the old monitor\n"
+                                "customKnob = 7 # not a key the launcher knows\n"
+                                "\n"
+                                "[Experiments]\n"
+                                "CDPC_CP_MODE = \"legacy\"\n"
+                                "\n"
+                                "[Mods]\n"
+                                "enabled = true\n";
+
+bool runXdotool(const QStringList &arguments, QString *firstLine = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(kStepTimeout) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    if (firstLine)
+        *firstLine =
+            QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    return true;
+}
+
+constexpr int kEntriesBeforeRows = 7; // "Defaults" and the six section entries
+
+QStringList repeated(const QString &key, int times)
+{
+    QStringList keys;
+    for (int i = 0; i < times; ++i)
+        keys << key;
+    return keys;
+}
+
+} // namespace
+
+class TestSettingsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void ctrlSWritesTheEditAndKeepsTheRestOfTheFile();
+    void revertLeavesTheFileUnchanged();
+    void defaultsNeverTouchTheLaunchProfile();
+    void damagedFileIsLeftByteForByte();
+    void launchProfileIsWrittenAtOnce();
+    void anotherLanguageIsStored();
+    void anotherDesignReplacesTheShellAndIsStored();
+
+private:
+    void startLauncher();
+    // Gives the launcher's window the keyboard, then types the keys one after another.
+    void type(const QStringList &keys);
+    QImage windowPicture() const;
+    // The available rows of "display", in the page's order, as the launcher sees them.
+    QStringList availableDisplayRows() const;
+    // Tab presses from the start that put the focus on the control of the row `id` of "display".
+    int tabsToDisplayRow(const QString &id) const;
+    QString userFile() const { return m_localAppData->path() + QStringLiteral("/CindralPC/settings.toml"); }
+    QString profileFile() const
+    {
+        return m_localAppData->path() + QStringLiteral("/CindralPC/launcher.toml");
+    }
+    QString preference(const QString &key) const;
+    QString log() const;
+    int logLines(const QString &text) const;
+
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_launcher;
+    QString m_window;
+};
+
+void TestSettingsEndToEnd::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is missing: setup.sh installs it with the test packages");
+}
+
+void TestSettingsEndToEnd::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_localAppData->isValid());
+    QVERIFY(m_dir->isValid());
+    TestSupport::EditionSpec spec;
+    QString error;
+    QVERIFY2(TestSupport::buildEdition(m_dir->filePath(QStringLiteral("Cindral")), spec, &error),
+             qPrintable(error));
+    QVERIFY(TestSupport::writeFile(userFile(), userSettings));
+}
+
+void TestSettingsEndToEnd::cleanup()
+{
+    const bool ran = m_launcher != nullptr;
+    if (m_launcher && m_launcher->state() != QProcess::NotRunning) {
+        m_launcher->terminate();
+        if (!m_launcher->waitForFinished(10000)) {
+            m_launcher->kill();
+            m_launcher->waitForFinished(10000);
+        }
+    }
+    const QString finalLog = ran ? log() : QString();
+    m_launcher.reset();
+    m_window.clear();
+    m_dir.reset();
+    m_localAppData.reset();
+    // Qt's own messages reach the launcher's log: the page did its work without a QML warning.
+    QVERIFY2(!finalLog.contains(QLatin1String("[Warning]")), qPrintable(finalLog));
+}
+
+void TestSettingsEndToEnd::startLauncher()
+{
+    m_launcher = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
+    m_launcher->setProcessEnvironment(environment);
+    m_launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_launcher->start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
+                      {QStringLiteral("--game-root"), m_dir->filePath(QStringLiteral("Cindral")),
+                       QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--page"),
+                       QStringLiteral("settings")});
+    QVERIFY(m_launcher->waitForStarted(kStartTimeout));
+    const QString pid = QString::number(m_launcher->processId());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), pid},
+                                       &m_window) &&
+                            !m_window.isEmpty();
+                 },
+                 kStartTimeout),
+             "the launcher showed no window");
+    // The page has its first frame once the window has been shown a moment.
+    QTest::qWait(1500);
+}
+
+void TestSettingsEndToEnd::type(const QStringList &keys)
+{
+    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window}));
+    for (const QString &key : keys) {
+        QVERIFY(runXdotool({QStringLiteral("key"), key}));
+        QTest::qWait(150);
+    }
+}
+
+QImage TestSettingsEndToEnd::windowPicture() const
+{
+    return QGuiApplication::primaryScreen()->grabWindow(m_window.toULongLong()).toImage();
+}
+
+QStringList TestSettingsEndToEnd::availableDisplayRows() const
+{
+    const QString root = m_dir->filePath(QStringLiteral("Cindral"));
+    Launcher::SettingsManager manager;
+    manager.setRussian(false);
+    manager.setGame(Launcher::findGameProfile(QStringLiteral("cindral")),
+                    root + QLatin1Char('/') + TestSupport::configFileName(QStringLiteral("Cindral")), root,
+                    {}, {});
+    QStringList ids;
+    for (const QVariant &section : manager.sections()) {
+        if (section.toMap().value(QStringLiteral("id")) != QLatin1String("display"))
+            continue;
+        for (const QVariant &group : section.toMap().value(QStringLiteral("groups")).toList()) {
+            for (const QVariant &row : group.toMap().value(QStringLiteral("rows")).toList()) {
+                if (row.toMap().value(QStringLiteral("available")).toBool())
+                    ids << row.toMap().value(QStringLiteral("id")).toString();
+            }
+        }
+    }
+    return ids;
+}
+
+int TestSettingsEndToEnd::tabsToDisplayRow(const QString &id) const
+{
+    return kEntriesBeforeRows + int(availableDisplayRows().indexOf(id)) + 1;
+}
+
+QString TestSettingsEndToEnd::log() const
+{
+    QFile file(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int TestSettingsEndToEnd::logLines(const QString &text) const
+{
+    return int(log().count(text));
+}
+
+void TestSettingsEndToEnd::ctrlSWritesTheEditAndKeepsTheRestOfTheFile()
+{
+    startLauncher();
+    // The window-mode row, the second of "display": from "Windowed" down to borderless full
+    // screen, which stores two keys (the full screen type goes back to its default).
+    QVERIFY(availableDisplayRows().contains(QStringLiteral("display.windowMode")));
+    type(repeated(QStringLiteral("Tab"), tabsToDisplayRow(QStringLiteral("display.windowMode")))
+         << QStringLiteral("Down") << QStringLiteral("ctrl+s"));
+
+    const QString written = QStringLiteral("settings: written to ") + QDir::toNativeSeparators(userFile());
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(written) == 1, qPrintable(log()), kStepTimeout);
+    const QByteArray text = TestSupport::fileBytes(userFile());
+    QVERIFY2(text.contains("fullscreen = true\n"), text.constData());
+    QVERIFY2(!text.contains("fullscreenMode"), text.constData());
+    for (const QByteArray &kept :
+         {QByteArray("# Tuned by hand, keep these notes\n[Display]\n"),
+          QByteArray("customKnob = 7 # not a key the launcher knows\n"),
+          QByteArray("[Experiments]\nCDPC_CP_MODE = \"legacy\"\n"), QByteArray("[Mods]\nenabled = true\n")})
+        QVERIFY2(text.contains(kept), text.constData());
+    QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
+{
+    startLauncher();
+    // "Defaults" on "display" brings the full screen type back to borderless, unsaved; then
+    // "Revert" on the save bar, past every row of the section.
+    type({QStringLiteral("Tab"), QStringLiteral("space")});
+    type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()) + 1)
+         << QStringLiteral("space"));
+    // With nothing pending Ctrl+S does nothing at all.
+    type({QStringLiteral("ctrl+s")});
+    QTest::qWait(kQuietWait);
+    QCOMPARE(TestSupport::fileBytes(userFile()), userSettings);
+    QCOMPARE(logLines(QStringLiteral("settings: ")), 0);
+
+    // The same "Defaults" without the revert is written.
+    type({QStringLiteral("shift+Tab")});
+    type(repeated(QStringLiteral("shift+Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()))
+         << QStringLiteral("space") << QStringLiteral("ctrl+s"));
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: written to ")) == 1, qPrintable(log()),
+                              kStepTimeout);
+    QVERIFY(!TestSupport::fileBytes(userFile()).contains("fullscreenMode"));
+}
+
+void TestSettingsEndToEnd::defaultsNeverTouchTheLaunchProfile()
+{
+    const QByteArray profile = "# launch profile\nprofile = \"experimental\"\n";
+    QVERIFY(TestSupport::writeFile(profileFile(), profile));
+    startLauncher();
+    // The "experiments" entry, then back to "Defaults" for that section, then save.
+    type(repeated(QStringLiteral("Tab"), 6) << QStringLiteral("space"));
+    type(repeated(QStringLiteral("shift+Tab"), 5) << QStringLiteral("space") << QStringLiteral("ctrl+s"));
+
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: written to ")) == 1, qPrintable(log()),
+                              kStepTimeout);
+    const QByteArray text = TestSupport::fileBytes(userFile());
+    QVERIFY2(!text.contains("CDPC_CP_MODE"), text.constData());
+    QVERIFY2(text.contains("fullscreenMode = \"exclusive\""), text.constData());
+    QCOMPARE(TestSupport::fileBytes(profileFile()), profile);
+}
+
+void TestSettingsEndToEnd::damagedFileIsLeftByteForByte()
+{
+    const QByteArray damaged = "# half written\n[Display]\nfullscreen = = true\n\xff\xfe";
+    QVERIFY(TestSupport::writeFile(userFile(), damaged));
+    startLauncher();
+    type(repeated(QStringLiteral("Tab"), tabsToDisplayRow(QStringLiteral("display.windowMode")))
+         << QStringLiteral("Down") << QStringLiteral("ctrl+s"));
+
+    const QString refused = QStringLiteral("settings: not written: ") + QDir::toNativeSeparators(userFile()) +
+                            QStringLiteral(" is damaged");
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(refused) == 1, qPrintable(log()), kStepTimeout);
+    QCOMPARE(TestSupport::fileBytes(userFile()), damaged);
+    QVERIFY(!QFile::exists(userFile() + QStringLiteral(".tmp")));
+    QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+void TestSettingsEndToEnd::launchProfileIsWrittenAtOnce()
+{
+    startLauncher();
+    // "experiments", whose first row is the launch profile: from "standard" down to
+    // "experimental", which rebuilds the catalogue from inside the pick.
+    type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows - 1)
+         << QStringLiteral("space") << QStringLiteral("Tab") << QStringLiteral("Tab")
+         << QStringLiteral("Down"));
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::fileBytes(profileFile()).contains("profile = \"experimental\""),
+                             kStepTimeout);
+    QCOMPARE(TestSupport::fileBytes(userFile()), userSettings);
+    // The choice still has the keyboard: back to "standard".
+    type({QStringLiteral("Up")});
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::fileBytes(profileFile()).contains("profile = \"standard\""),
+                             kStepTimeout);
+    QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+QString TestSettingsEndToEnd::preference(const QString &key) const
+{
+    const QString ini = m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.ini");
+    return QSettings(ini, QSettings::IniFormat).value(key).toString();
+}
+
+void TestSettingsEndToEnd::anotherLanguageIsStored()
+{
+    startLauncher();
+    // "Launcher", then its first choice: one up from "English" is "Русский". The interface
+    // retranslates from inside the pick.
+    type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows)
+         << QStringLiteral("space") << QStringLiteral("Tab") << QStringLiteral("Up"));
+    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("ru"), kStepTimeout);
+    // The same choice still has the keyboard, and goes back.
+    type({QStringLiteral("Down")});
+    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("en"), kStepTimeout);
+    QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
+{
+    startLauncher();
+    // "Launcher", then its second choice, "Design": one down from "Cinematic" is "Neon Control".
+    type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows)
+         << QStringLiteral("space") << QStringLiteral("Tab") << QStringLiteral("Tab"));
+    const QImage before = windowPicture();
+    type({QStringLiteral("Down")});
+
+    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/concept")), QStringLiteral("neon"), kStepTimeout);
+    QTest::qWait(1000);
+    QVERIFY(m_launcher->state() == QProcess::Running);
+    const QImage after = windowPicture();
+    QVERIFY(!before.isNull());
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(after != before);
+}
+
+int main(int argc, char *argv[])
+{
+    // A display of its own, wide enough for the whole window: the keys it types must reach no
+    // other test's window.
+    if (!qEnvironmentVariableIsSet("LAUNCHER_E2E_OWN_DISPLAY")) {
+        qputenv("LAUNCHER_E2E_OWN_DISPLAY", "1");
+        std::vector<char *> arguments{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
+                                      const_cast<char *>("-s"), const_cast<char *>("-screen 0 1600x900x24")};
+        arguments.insert(arguments.end(), argv, argv + argc);
+        arguments.push_back(nullptr);
+        execvp("xvfb-run", arguments.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    TestSettingsEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_settingsendtoend.moc"

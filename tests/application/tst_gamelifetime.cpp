@@ -2,6 +2,7 @@
 #include "app/launcherlog.h"
 
 #include "editionbuilder.h"
+#include "fakegame.h"
 #include "scopedlocalappdata.h"
 
 #include <QDir>
@@ -347,7 +348,10 @@ void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
     verifyHeld();
     if (gameStarts) {
-        QVERIFY(started.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() || !failed.isEmpty(), 30000);
+        if (!failed.isEmpty() && failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
+            QSKIP("another CindralPC.exe runs on this machine");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         verifyHeld();
         QVERIFY(finished.wait(30000));
     } else {
@@ -447,12 +451,9 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
 {
     QFETCH(bool, screenshot);
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
-    QProcess game;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("20000"));
-    game.setProcessEnvironment(environment);
-    game.start(root + QStringLiteral("/CindralPC.exe"), QStringList());
-    QVERIFY(game.waitForStarted(10000));
+    TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
+                               {{"FAKEGAME_EXIT_AFTER_MS", "20000"}});
+    QVERIFY(game.isRunning());
 
     CommandLineOptions options;
     options.language = QStringLiteral("en");
@@ -468,12 +469,11 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
         QCOMPARE(minimize.size(), screenshot ? 0 : 1);
     }
     // The launcher let go of the game without stopping it.
-    QCOMPARE(game.state(), QProcess::Running);
+    QVERIFY(game.isRunning());
     const QSettings stored(iniPath(), QSettings::IniFormat);
     QCOMPARE(stored.value("last/cindral/time").toDateTime().isValid(), !screenshot);
 
-    game.kill();
-    QVERIFY(game.waitForFinished(10000));
+    game.stop();
 }
 
 QTEST_MAIN(TestGameLifetime)

@@ -2,6 +2,7 @@
 
 #include "app/launcherlog.h"
 #include "editionbuilder.h"
+#include "fakegame.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
 #include "propertysnapshot.h"
@@ -939,16 +940,9 @@ void TestDiagnostics::clearRequestWhileRunning()
     QVERIFY(!manager.isCacheKnown()); // nothing was measured
 
     // The fake game honours the request at its next start.
-    QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_FAKEGAME_PATH),
-                        dir.filePath(QStringLiteral("CindralPC.exe.new"))));
-    QVERIFY(QFile::remove(game.exePath));
-    QVERIFY(QFile::rename(dir.filePath(QStringLiteral("CindralPC.exe.new")), game.exePath));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0"));
-    process.setProcessEnvironment(environment);
-    process.start(game.exePath, {});
-    QVERIFY(process.waitForFinished(30000));
+    QVERIFY(QFile::remove(game.exePath)); // the fixture's stand-in, which cannot run
+    FakeGame fakeGame(game.exePath, {{"FAKEGAME_WINDOW", "0"}});
+    QVERIFY(fakeGame.waitForFinished(30000));
     QVERIFY(!QFileInfo::exists(request));
     QFile recreated(generation + QStringLiteral("/generation"));
     QVERIFY(recreated.open(QIODevice::ReadOnly));

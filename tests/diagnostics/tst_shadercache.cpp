@@ -1,6 +1,7 @@
 #include "diagnostics/shadercache.h"
 
 #include "editionbuilder.h"
+#include "fakegame.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,15 +156,10 @@ void TestShaderCache::heldLockKeepsItsGeneration()
     QVERIFY2(TestSupport::buildEdition(dir.path(), spec, &error), qPrintable(error));
     const QString cache = dir.filePath(QStringLiteral("cache/shaders"));
 
-    QProcess game;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("60000"));
-    environment.insert(QStringLiteral("FAKEGAME_GENERATIONS"), QStringLiteral("3"));
-    game.setProcessEnvironment(environment);
-    game.setProgram(dir.filePath(TestSupport::executableName(spec.game)));
-    game.start();
-    QVERIFY(game.waitForStarted());
+    TestSupport::FakeGame game(
+        dir.filePath(TestSupport::executableName(spec.game)),
+        {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_GENERATIONS", "3"}});
+    QVERIFY(game.isRunning());
     const QString lock = QDir(cache).filePath(cindralTitleId + QStringLiteral("/gen3/lock"));
     QTRY_VERIFY_WITH_TIMEOUT(isGenerationInUse(QFileInfo(lock).path()), 20000);
 
@@ -176,8 +172,7 @@ void TestShaderCache::heldLockKeepsItsGeneration()
     QCOMPARE(info.generations, 3);
     QVERIFY(info.someInUse);
 
-    game.kill();
-    QVERIFY(game.waitForFinished());
+    game.stop();
     QVERIFY(!isGenerationInUse(QFileInfo(lock).path()));
     QCOMPARE(listRemovableGenerations(cache, {cindralTitleId}).size(), 3);
 }

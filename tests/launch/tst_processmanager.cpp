@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 
 #include "editionbuilder.h"
+#include "fakegame.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 
@@ -55,7 +56,7 @@ struct GameFolder
         if (!TestSupport::buildEdition(root, edition, &error))
             qFatal("%s", qPrintable(error));
         exePath = root + '/' + exeName;
-        if (!QFile::copy(LAUNCHER_FAKEGAME_PATH, exePath))
+        if (!TestSupport::installFakeGame(exePath))
             qFatal("cannot copy the fake game");
     }
 
@@ -175,11 +176,11 @@ private Q_SLOTS:
 
 private:
     void stopLater(qint64 pid) { m_children.append(pid); }
-    QProcess *startOutside(const QString &exePath, const QStringList &environment);
+    TestSupport::FakeGame *startOutside(const QString &exePath, const QStringList &environment);
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     QList<qint64> m_children;
-    QList<QProcess *> m_outside;
+    std::vector<std::unique_ptr<TestSupport::FakeGame>> m_outside; // run until the test ends
 };
 
 void TestProcessManager::init()
@@ -194,13 +195,8 @@ void TestProcessManager::cleanup()
     for (const qint64 pid : std::as_const(m_children))
         stopChild(pid);
     m_children.clear();
-    for (QProcess *process : std::as_const(m_outside)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
-        }
-        delete process;
-    }
+    for (const auto &game : m_outside)
+        game->stop();
     m_outside.clear();
     m_localAppData.reset();
     const QList<qint64> leftRunning = runningChildren();
@@ -209,18 +205,14 @@ void TestProcessManager::cleanup()
     QVERIFY2(leftRunning.isEmpty(), "a game was left running");
 }
 
-QProcess *TestProcessManager::startOutside(const QString &exePath, const QStringList &environment)
+TestSupport::FakeGame *TestProcessManager::startOutside(const QString &exePath,
+                                                        const QStringList &environment)
 {
-    auto *process = new QProcess;
-    m_outside.append(process);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QList<QPair<QString, QString>> variables;
     for (const QString &entry : environment)
-        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    process->setProcessEnvironment(env);
-    process->start(exePath, {});
-    if (!process->waitForStarted())
-        qFatal("cannot start %s", qPrintable(exePath));
-    return process;
+        variables.append({entry.section('=', 0, 0), entry.section('=', 1)});
+    m_outside.push_back(std::make_unique<TestSupport::FakeGame>(exePath, variables));
+    return m_outside.back().get();
 }
 
 void TestProcessManager::startsIdle()
@@ -654,8 +646,8 @@ void TestProcessManager::probeSlowsDownAfterSixtyMisses()
 void TestProcessManager::adoptsARunningGame()
 {
     GameFolder game;
-    QProcess *running = startOutside(game.exePath, {"FAKEGAME_WINDOW_TITLE=Vantor: Cindral"});
-    const quint32 pid = quint32(running->processId());
+    TestSupport::FakeGame *running = startOutside(game.exePath, {"FAKEGAME_WINDOW_TITLE=Vantor: Cindral"});
+    const quint32 pid = quint32(running->pid());
     // Wait until its window is up, so the adoption finds it at once.
     QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 10000);
 
@@ -681,7 +673,7 @@ void TestProcessManager::adoptsARunningGame()
     manager.launch(game.spec());
     QCOMPARE(manager.state(), QString("running"));
 
-    running->kill();
+    running->stop();
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(2).toBool(), false); // an adopted game's code is not known
     QCOMPARE(manager.state(), QString("idle"));
@@ -692,8 +684,9 @@ void TestProcessManager::adoptsNothingFromAnotherFolder()
 {
     GameFolder game;
     GameFolder other(QFileInfo(game.exePath).fileName());
-    QProcess *running = startOutside(other.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
-    QVERIFY(running->state() == QProcess::Running);
+    TestSupport::FakeGame *running =
+        startOutside(other.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    QVERIFY(running->isRunning());
 
     ProcessManager manager;
     QSignalSpy changes(&manager, &ProcessManager::stateChanged);
@@ -704,14 +697,15 @@ void TestProcessManager::adoptsNothingFromAnotherFolder()
     QCOMPARE(manager.pid(), 0);
     // The one from its own folder is adopted.
     QVERIFY(manager.attachRunning(other.exePath));
-    QCOMPARE(manager.pid(), running->processId());
+    QCOMPARE(manager.pid(), running->pid());
 }
 
 void TestProcessManager::adoptionIsRefusedWhileALaunchIsUnderWay()
 {
     GameFolder game;
-    QProcess *running = startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
-    QVERIFY(running->state() == QProcess::Running);
+    TestSupport::FakeGame *running =
+        startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    QVERIFY(running->isRunning());
 
     ProcessManager manager;
     manager.setRussian(false);
@@ -850,10 +844,11 @@ void TestProcessManager::textsInBothLanguages()
     manager.acknowledge();
 
     // A game adopted before its window is up.
-    QProcess *outside = startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    TestSupport::FakeGame *outside =
+        startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
     QVERIFY(manager.attachRunning(game.exePath));
     QCOMPARE(manager.state(), QString("starting"));
-    QCOMPARE(manager.message(), adopted.arg(outside->processId()));
+    QCOMPARE(manager.message(), adopted.arg(outside->pid()));
     QCOMPARE(manager.details(), QString());
 }
 
@@ -935,12 +930,12 @@ void TestProcessManager::propertiesNotifyOncePerChange()
         stopLater(manager.pid());
         QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), 20000);
     } else if (scenario == "adoption") {
-        QProcess *running = startOutside(game.exePath, {});
-        const quint32 pid = quint32(running->processId());
+        TestSupport::FakeGame *running = startOutside(game.exePath, {});
+        const quint32 pid = quint32(running->pid());
         // Adopted only once its window is up, so the adoption sees it at once.
         QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 20000);
         QVERIFY(manager.attachRunning(game.exePath));
-        running->kill();
+        running->stop();
         QTRY_COMPARE(manager.state(), QString("idle"));
     } else {
         QFAIL("unknown scenario");

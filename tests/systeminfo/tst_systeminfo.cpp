@@ -1,6 +1,8 @@
 #include "diagnostics/systeminfo.h"
 #include "platform/process.h"
 #include "platform/system.h"
+
+#include "fakegame.h"
 #include "scopedlocalappdata.h"
 
 #include <QFile>
@@ -425,27 +427,21 @@ void TestSystemInfo::processRunningUnderOtherCase()
     // A name of this run's own: other tests start fake games as CindralPC.exe meanwhile.
     const QString name = QStringLiteral("SysInfoProbe%1.exe").arg(QCoreApplication::applicationPid());
     const QString exe = dir.filePath(name.toUpper());
-    QVERIFY(QFile::copy(QStringLiteral(LAUNCHER_FAKEGAME_PATH), exe));
-    QVERIFY(QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner));
+    QVERIFY(TestSupport::installFakeGame(exe));
 
     QVERIFY(!isProcessRunning(name, 0));
-    QProcess game;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("30000"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    game.setProcessEnvironment(environment);
-    game.start(exe, {});
-    QVERIFY2(game.waitForStarted(), qPrintable(game.errorString()));
-    const auto pid = quint32(game.processId());
+    TestSupport::FakeGame game(
+        exe,
+        {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "30000"}, {"QT_QPA_PLATFORM", "offscreen"}});
+    QVERIFY2(game.isRunning(), qPrintable(game.errorString()));
+    const auto pid = quint32(game.pid());
 
     QVERIFY(isProcessRunning(name, 0));
     QVERIFY(isProcessRunning(name.toLower(), 12345));
     QVERIFY(!isProcessRunning(name, pid));
     QVERIFY(!isProcessRunning(name.chopped(4), 0));
 
-    game.kill();
-    QVERIFY(game.waitForFinished());
+    game.stop();
     QVERIFY(!isProcessRunning(name, 0));
 }
 

@@ -87,6 +87,13 @@
     </message>
 </context>
 <context>
+    <name>ModalDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+<context>
     <name>PlayButton</name>
     <message>
         <source>Play</source>

@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Layouts
+import Launcher
+
+Item {
+    id: dialog
+
+    property string title: ""
+    property string text: ""
+    property string icon: "info"
+    property color tone: Theme.accent2
+    property string acceptText: qsTr("OK")
+    property string rejectText: ""
+    property string acceptKind: "primary"
+    property int cardWidth: Theme.px(560)
+    property bool opened: false
+    default property alias content: contentArea.data
+
+    // Where the keyboard focus was before the dialog took it, so closing can give it back.
+    property Item focusBefore: null
+
+    signal accepted()
+    signal rejected()
+
+    function holdsFocus() {
+        for (let item = dialog.Window.activeFocusItem; item; item = item.parent) {
+            if (item === dialog)
+                return true
+        }
+        return false
+    }
+
+    function open() {
+        if (!dialog.holdsFocus())
+            dialog.focusBefore = dialog.Window.activeFocusItem
+        dialog.opened = true
+        dialog.forceActiveFocus()
+    }
+
+    function close() {
+        dialog.opened = false
+        if (!dialog.holdsFocus())
+            return
+        const previous = dialog.focusBefore
+        dialog.focusBefore = null
+        if (previous && previous.visible)
+            previous.forceActiveFocus()
+        else if (dialog.Window.contentItem)
+            dialog.Window.contentItem.forceActiveFocus()
+    }
+
+    anchors.fill: parent
+    z: 100
+    opacity: opened ? 1 : 0
+    // Shown from the moment it opens, when the fade still stands at 0: an invisible item could
+    // not take the keyboard focus that open() gives it.
+    visible: opened || opacity > 0
+
+    Behavior on opacity {
+        NumberAnimation {
+            duration: Theme.normal
+            easing.type: Theme.easing
+        }
+    }
+
+    Keys.onEscapePressed: event => {
+        if (!dialog.opened) {
+            event.accepted = false
+            return
+        }
+        dialog.close()
+        dialog.rejected()
+    }
+
+    Rectangle {
+        objectName: "dim"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.6)
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {}
+            // The page under an open dialog must not scroll.
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    GlassPanel {
+        id: card
+        objectName: "card"
+        anchors.centerIn: parent
+        tintAmount: 0.82
+        width: Math.min(dialog.cardWidth, dialog.width - Theme.px(48))
+        height: Math.min(column.implicitHeight + Theme.px(48), dialog.height - Theme.px(48))
+        scale: dialog.opened ? 1 : 0.96
+
+        Behavior on scale {
+            NumberAnimation {
+                duration: Theme.normal
+                easing.type: Theme.easing
+            }
+        }
+
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: Theme.px(24)
+            spacing: Theme.px(14)
+
+            RowLayout {
+                spacing: Theme.px(12)
+                Layout.fillWidth: true
+
+                Rectangle {
+                    objectName: "badge"
+                    Layout.preferredWidth: Theme.px(36)
+                    Layout.preferredHeight: Theme.px(36)
+                    radius: Theme.radiusM
+                    color: Qt.rgba(dialog.tone.r, dialog.tone.g, dialog.tone.b, 0.16)
+
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: dialog.icon
+                        size: Theme.px(20)
+                        color: dialog.tone
+                    }
+                }
+
+                Text {
+                    objectName: "title"
+                    Layout.fillWidth: true
+                    text: dialog.title
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.family: Theme.display
+                    font.pixelSize: Theme.px(22)
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Text {
+                objectName: "text"
+                Layout.fillWidth: true
+                visible: dialog.text !== ""
+                text: dialog.text
+                textFormat: Text.PlainText
+                color: Theme.textDim
+                font.family: Theme.body
+                font.pixelSize: Theme.px(14)
+                wrapMode: Text.Wrap
+                lineHeight: 1.2
+            }
+
+            Item {
+                id: contentArea
+                objectName: "contentArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: childrenRect.height
+                visible: children.length > 0
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: Theme.px(10)
+
+                LButton {
+                    objectName: "rejectButton"
+                    kind: "ghost"
+                    text: dialog.rejectText
+                    visible: dialog.rejectText !== ""
+                    onClicked: {
+                        dialog.close()
+                        dialog.rejected()
+                    }
+                }
+
+                LButton {
+                    objectName: "acceptButton"
+                    kind: dialog.acceptKind
+                    text: dialog.acceptText
+                    onClicked: {
+                        dialog.close()
+                        dialog.accepted()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,347 @@
+import QtQuick
+import QtTest
+import Launcher
+
+Item {
+    id: scene
+    width: 800
+    height: 600
+
+    // Whatever the page under the dialog does with keys, clicks and the wheel.
+    property int escapesBelow: 0
+
+    Keys.onEscapePressed: scene.escapesBelow += 1
+
+    Flickable {
+        id: list
+        anchors.fill: parent
+        contentHeight: 3000
+
+        MouseArea {
+            id: under
+            width: parent.width
+            height: 3000
+        }
+    }
+
+    LButton {
+        id: opener
+        x: 10
+        y: 10
+        text: "Restore"
+    }
+
+    Item {
+        id: overlay
+        anchors.fill: parent
+        z: 50
+    }
+
+    SignalSpy {
+        id: clicksBelow
+        target: under
+        signalName: "clicked"
+    }
+
+    Component {
+        id: dialogComponent
+        ModalDialog {
+            parent: overlay
+            title: "Restore this backup?"
+            text: "The current saves are copied first."
+        }
+    }
+
+    Component {
+        id: withContent
+        ModalDialog {
+            parent: overlay
+            title: "Launcher log"
+            Rectangle {
+                objectName: "box"
+                width: parent.width
+                height: 120
+            }
+        }
+    }
+
+    Component {
+        id: withOwnText
+        ModalDialog {
+            parent: overlay
+            title: "Log"
+            property alias text: box.text
+            Text {
+                id: box
+                objectName: "box"
+                width: parent.width
+            }
+        }
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "ModalDialog"
+        when: windowShown
+
+        function init() {
+            verify(Harness.reset())
+            Theme.reduced = true
+            scene.escapesBelow = 0
+            clicksBelow.clear()
+            list.contentY = 0
+        }
+
+        function create(properties, component) {
+            const dialog = createTemporaryObject(component || dialogComponent, scene, properties || {})
+            verify(dialog)
+            return dialog
+        }
+
+        function spy(target, signalName) {
+            return createTemporaryObject(spyComponent, scene, { target: target, signalName: signalName })
+        }
+
+        function openFrom(dialog, item) {
+            item.forceActiveFocus()
+            dialog.open()
+        }
+
+        function test_fadeAndScale() {
+            Theme.reduced = false
+            const dialog = create()
+            const card = findChild(dialog, "card")
+            verify(!dialog.visible)
+            compare(card.scale, 0.96)
+            dialog.open()
+            verify(dialog.visible)
+            verify(dialog.opacity < 1)
+            verify(card.scale < 1)
+            tryCompare(dialog, "opacity", 1, 1000)
+            tryCompare(card, "scale", 1, 1000)
+            dialog.close()
+            verify(dialog.visible, "visible while it fades out")
+            tryCompare(dialog, "visible", false, 1000)
+            compare(card.scale, 0.96)
+        }
+
+        function test_atOnceWhenReduced() {
+            const dialog = create()
+            dialog.open()
+            compare(dialog.opacity, 1)
+            compare(findChild(dialog, "card").scale, 1)
+            dialog.close()
+            verify(!dialog.visible)
+        }
+
+        function test_escape_data() {
+            return [
+                { tag: "focus on the dialog", onButton: false, reduced: true },
+                { tag: "focus on a button of the dialog", onButton: true, reduced: true },
+                { tag: "while it fades in", onButton: false, reduced: false },
+            ]
+        }
+
+        // Escape rejects exactly once; afterwards it belongs to the page again and the focus is
+        // back where it was before the dialog opened.
+        function test_escape(data) {
+            Theme.reduced = data.reduced
+            const dialog = create({ rejectText: "Cancel" })
+            const rejected = spy(dialog, "rejected")
+            const accepted = spy(dialog, "accepted")
+            openFrom(dialog, opener)
+            verify(!opener.activeFocus)
+            if (data.onButton) {
+                findChild(dialog, "acceptButton").forceActiveFocus()
+                verify(findChild(dialog, "acceptButton").activeFocus)
+            }
+            keyClick(Qt.Key_Escape)
+            compare(rejected.count, 1)
+            compare(accepted.count, 0)
+            verify(!dialog.opened)
+            verify(opener.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(rejected.count, 1)
+        }
+
+        function test_escapeWhileClosedPassesOn() {
+            const dialog = create()
+            const rejected = spy(dialog, "rejected")
+            dialog.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(rejected.count, 0)
+            compare(scene.escapesBelow, 1)
+        }
+
+        function test_buttonsCloseThenSignal_data() {
+            return [
+                { tag: "accept", button: "acceptButton", signal: "accepted" },
+                { tag: "reject", button: "rejectButton", signal: "rejected" },
+            ]
+        }
+
+        function test_buttonsCloseThenSignal(data) {
+            const dialog = create({ rejectText: "Cancel" })
+            const accepted = spy(dialog, "accepted")
+            const rejected = spy(dialog, "rejected")
+            let openedInHandler = true
+            dialog[data.signal].connect(() => openedInHandler = dialog.opened)
+            openFrom(dialog, opener)
+            mouseClick(findChild(dialog, data.button))
+            compare(accepted.count, data.signal === "accepted" ? 1 : 0)
+            compare(rejected.count, data.signal === "rejected" ? 1 : 0)
+            verify(!openedInHandler, "closed before the signal")
+            verify(opener.activeFocus)
+        }
+
+        function test_reopenFromAcceptedHandler() {
+            const dialog = create()
+            dialog.accepted.connect(() => dialog.open())
+            openFrom(dialog, opener)
+            mouseClick(findChild(dialog, "acceptButton"))
+            verify(dialog.opened)
+            verify(!opener.activeFocus)
+            keyClick(Qt.Key_Escape)
+            verify(!dialog.opened)
+            verify(opener.activeFocus)
+        }
+
+        function test_closeWithoutFocusLeavesFocus() {
+            const dialog = create()
+            dialog.opened = true
+            opener.forceActiveFocus()
+            dialog.close()
+            verify(opener.activeFocus)
+        }
+
+        function test_dimTakesClicksHoverAndWheel() {
+            const dialog = create()
+            const accepted = spy(dialog, "accepted")
+            const rejected = spy(dialog, "rejected")
+            openFrom(dialog, opener)
+            mouseClick(scene, 20, 580)
+            compare(clicksBelow.count, 0)
+            verify(dialog.opened)
+            compare(accepted.count + rejected.count, 0)
+            const card = findChild(dialog, "card")
+            mouseClick(card, 4, 4)
+            verify(dialog.opened)
+            compare(clicksBelow.count, 0)
+
+            mouseWheel(scene, 400, 580, 0, -360)
+            wait(50)
+            compare(list.contentY, 0)
+
+            dialog.close()
+            mouseWheel(scene, 400, 580, 0, -360)
+            tryVerify(() => list.contentY > 0)
+        }
+
+        function test_buttonRow() {
+            const single = create()
+            single.open()
+            const accept = findChild(single, "acceptButton")
+            verify(!findChild(single, "rejectButton").visible)
+            verify(accept.visible)
+            compare(accept.kind, "primary")
+            verify(!accept.compact)
+            const card = findChild(single, "card")
+            tryVerify(() => Math.abs(accept.mapToItem(card, accept.width, 0).x - (card.width - Theme.px(24))) < 1,
+                      1000, "the accept button at the right end")
+
+            const both = create({ rejectText: "Cancel", acceptText: "Clear", acceptKind: "danger" })
+            both.open()
+            const reject = findChild(both, "rejectButton")
+            verify(reject.visible)
+            compare(reject.kind, "ghost")
+            compare(findChild(both, "acceptButton").kind, "danger")
+            tryVerify(() => Math.abs(reject.mapToItem(both, 0, 0).x + reject.width + Theme.px(10)
+                                     - findChild(both, "acceptButton").mapToItem(both, 0, 0).x) < 1,
+                      1000, "reject left of accept")
+        }
+
+        function test_acceptText_data() {
+            return [
+                { tag: "en", language: "en", text: "OK" },
+                { tag: "ru", language: "ru", text: "ОК" },
+            ]
+        }
+
+        function test_acceptText(data) {
+            verify(Harness.setLanguage(data.language))
+            const dialog = create()
+            compare(dialog.acceptText, data.text)
+            compare(findChild(dialog, "acceptButton").text, data.text)
+        }
+
+        function test_cardSize_data() {
+            return [
+                { tag: "k 0.85", k: 0.85, width: 476, margins: 20, badge: 31, title: 19 },
+                { tag: "k 1", k: 1, width: 560, margins: 24, badge: 36, title: 22 },
+                { tag: "k 1.75", k: 1.75, width: 980, margins: 42, badge: 63, title: 39 },
+            ]
+        }
+
+        function test_cardSize(data) {
+            Theme.windowWidth = 1280 * data.k
+            Theme.windowHeight = 760 * data.k
+            const dialog = create()
+            dialog.open()
+            const card = findChild(dialog, "card")
+            compare(card.width, Math.min(data.width, scene.width - 2 * data.margins))
+            compare(findChild(dialog, "badge").width, data.badge)
+            compare(findChild(dialog, "title").font.pixelSize, data.title)
+            compare(findChild(dialog, "badge").mapToItem(card, 0, 0).x, data.margins)
+        }
+
+        function test_narrowAndTallWindow() {
+            const dialog = create({}, withContent)
+            findChild(dialog, "box").height = 2000
+            dialog.cardWidth = 1000
+            dialog.open()
+            const card = findChild(dialog, "card")
+            compare(card.width, scene.width - Theme.px(48))
+            tryCompare(card, "height", scene.height - Theme.px(48))
+            compare(card.mapToItem(dialog, 0, 0).x, Theme.px(24))
+            compare(card.mapToItem(dialog, 0, 0).y, Theme.px(24))
+        }
+
+        // A dialog without text and content has no gaps for them.
+        function test_hiddenPartsTakeNoRoom() {
+            const plain = create({ text: "", title: "Log" })
+            const withText = create({ title: "Log" })
+            const withBox = create({}, withContent)
+            withBox.title = "Log"
+            for (const d of [plain, withText, withBox])
+                d.open()
+            const card = d => findChild(d, "card")
+            verify(!findChild(plain, "text").visible)
+            verify(!findChild(plain, "contentArea").visible)
+            verify(findChild(withBox, "contentArea").visible)
+            const textLine = findChild(withText, "text")
+            tryVerify(() => card(withText).height === card(plain).height + textLine.height + Theme.px(14),
+                      1000, "a text line and one gap")
+            tryVerify(() => card(withBox).height === card(plain).height + 120 + Theme.px(14),
+                      1000, "the content and one gap")
+            compare(findChild(withBox, "box").width, card(withBox).width - 2 * Theme.px(24))
+        }
+
+        function test_callerOwnTextStaysInItsBox() {
+            const dialog = create({}, withOwnText)
+            dialog.text = "line one\nline two"
+            dialog.open()
+            compare(findChild(dialog, "box").text, "line one\nline two")
+            verify(!findChild(dialog, "text").visible)
+        }
+
+        function test_dataShownAsPlainText() {
+            const dialog = create({ title: "<b>C:\\Games</b>", text: "<i>x</i>" })
+            compare(findChild(dialog, "title").textFormat, Text.PlainText)
+            compare(findChild(dialog, "text").textFormat, Text.PlainText)
+        }
+    }
+}

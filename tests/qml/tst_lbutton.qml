@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "colors.js" as Colors
+import "pointer.js" as Pointer
 import Launcher
 
 Item {
@@ -14,6 +15,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "LButton"
         when: windowShown
 
@@ -106,12 +108,14 @@ Item {
 
         function test_fill(data) {
             const button = create({ kind: data.kind, text: "Act", x: 20, y: 20 })
-            mouseMove(scene, 5, 5)
-            if (data.state !== "rest")
-                mouseMove(button, button.width / 2, button.height / 2)
-            if (data.state === "pressed")
+            const pressed = data.state === "pressed"
+            if (pressed)
                 mousePress(button, button.width / 2, button.height / 2)
-            compare(Colors.rgba(button.background.color), Colors.rgba(data.fill), "fill")
+            const at = data.state === "rest" ? { item: scene, x: 5, y: 5 }
+                                             : { item: button, x: button.width / 2, y: button.height / 2 }
+            Pointer.settleAt(testCase, at.item, at.x, at.y,
+                             () => Colors.rgba(button.background.color) === Colors.rgba(data.fill),
+                             "fill " + button.background.color, pressed ? Qt.LeftButton : Qt.NoButton)
             compare(button.background.border.width, data.border)
             if (data.state === "pressed")
                 mouseRelease(button, button.width / 2, button.height / 2)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "pointer.js" as Pointer
 import Launcher
 
 Item {
@@ -16,6 +17,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "LSlider"
         when: windowShown
 
@@ -91,14 +93,12 @@ Item {
         function test_handleScale() {
             const slider = create({ value: 0.5, width: 300 })
             const centre = slider.handle.mapToItem(slider, slider.handle.width / 2, slider.handle.height / 2)
-            mouseMove(scene, 5, 5)
-            compare(slider.handle.scale, 1)
-            mouseMove(slider, centre.x, centre.y)
-            compare(slider.handle.scale, 1.06)
+            Pointer.settleAt(testCase, scene, 5, 5, () => slider.handle.scale === 1, "idle")
+            Pointer.settleAt(testCase, slider, centre.x, centre.y, () => slider.handle.scale === 1.06, "hovered")
             mousePress(slider, centre.x, centre.y)
             compare(slider.handle.scale, 1.12)
             mouseRelease(slider, centre.x, centre.y)
-            compare(slider.handle.scale, 1.06)
+            Pointer.settleAt(testCase, slider, centre.x, centre.y, () => slider.handle.scale === 1.06, "released")
         }
 
         function test_focusBorderOnlyFromKeyboard() {

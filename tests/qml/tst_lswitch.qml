@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "colors.js" as Colors
+import "pointer.js" as Pointer
 import Launcher
 
 Item {
@@ -17,6 +18,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "LSwitch"
         when: windowShown
 
@@ -74,10 +76,11 @@ Item {
 
         function test_track(data) {
             const control = create({ checked: data.checked })
-            mouseMove(scene, 5, 5)
-            if (data.hovered)
-                mouseMove(control, control.width / 2, control.height / 2)
-            compare(Colors.rgba(control.indicator.color), Colors.rgba(data.color), "track")
+            const at = data.hovered ? { item: control, x: control.width / 2, y: control.height / 2 }
+                                    : { item: scene, x: 5, y: 5 }
+            Pointer.settleAt(testCase, at.item, at.x, at.y,
+                             () => Colors.rgba(control.indicator.color) === Colors.rgba(data.color),
+                             "track " + control.indicator.color)
             compare(control.indicator.border.width, data.border)
             compare(control.indicator.radius, control.height / 2)
             compare(control.indicator.width, control.width)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "colors.js" as Colors
+import "pointer.js" as Pointer
 import Launcher
 
 Item {
@@ -14,6 +15,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "NavButton"
         when: windowShown
 
@@ -104,10 +106,10 @@ Item {
 
         function test_look(data) {
             const item = create({ kind: data.kind, iconName: "home", text: "Home", selected: data.selected, x: 20, y: 20 })
-            mouseMove(scene, 5, 5)
-            if (data.hovered)
-                mouseMove(item, item.width / 2, item.height / 2)
-            compare(Colors.rgba(item.background.color), Colors.rgba(data.fill), "fill")
+            const at = data.hovered ? { item: item, x: item.width / 2, y: item.height / 2 } : { item: scene, x: 5, y: 5 }
+            Pointer.settleAt(testCase, at.item, at.x, at.y,
+                             () => Colors.rgba(item.background.color) === Colors.rgba(data.fill),
+                             "fill " + item.background.color)
             compare(findChild(item, "marker").visible, data.marker)
             const label = labelOf(item)
             const icon = data.kind === "rail" ? findChild(item, "column").children[0] : findChild(item, "row").children[0]
@@ -153,10 +155,10 @@ Item {
 
         function test_pressAndDisabledChangeNothing() {
             const item = create({ kind: "list", text: "Saves", x: 20, y: 20 })
-            mouseMove(item, 10, 10)
-            const hoverFill = Qt.color(item.background.color)
             mousePress(item, 10, 10)
-            compare(Colors.rgba(item.background.color), Colors.rgba(hoverFill), "pressed")
+            Pointer.settleAt(testCase, item, 10, 10,
+                             () => Colors.rgba(item.background.color) === Colors.rgba(Theme.surfaceHover),
+                             "pressed " + item.background.color, Qt.LeftButton)
             mouseRelease(item, 10, 10)
             item.enabled = false
             compare(item.opacity, 1)

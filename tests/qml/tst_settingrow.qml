@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import "colors.js" as Colors
+import "pointer.js" as Pointer
 import Launcher
 
 Item {
@@ -23,6 +24,7 @@ Item {
     ]
 
     TestCase {
+        id: testCase
         name: "SettingRow"
         when: windowShown
 
@@ -427,12 +429,10 @@ Item {
         function test_hoverBackground() {
             const row = create({ id: "c", type: "switch", label: "V-Sync" })
             const background = row.children[0]
-            mouseMove(scene, scene.width - 2, scene.height - 2)
-            compare(Colors.rgba(background.color), Colors.rgba("transparent"), "rest")
-            mouseMove(row, 20, row.height / 2)
-            compare(Colors.rgba(background.color), Colors.rgba(Theme.surfaceHover), "hovered")
-            mouseMove(control(row), 2, 2)
-            compare(Colors.rgba(background.color), Colors.rgba(Theme.surfaceHover), "over the control")
+            const shows = colour => () => Colors.rgba(background.color) === Colors.rgba(colour)
+            Pointer.settleAt(testCase, scene, scene.width - 2, scene.height - 2, shows("transparent"), "rest")
+            Pointer.settleAt(testCase, row, 20, row.height / 2, shows(Theme.surfaceHover), "hovered")
+            Pointer.settleAt(testCase, control(row), 2, 2, shows(Theme.surfaceHover), "over the control")
         }
 
         function test_texts_data() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "colors.js" as Colors
+import "pointer.js" as Pointer
 import Launcher
 
 Item {
@@ -33,6 +34,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "StatTile"
         when: windowShown
 
@@ -122,8 +124,10 @@ Item {
         function test_click(data) {
             const tile = create({ clickable: data.clickable, caption: "Profile", value: "Standard" })
             const activated = spy(tile, "activated")
-            mouseMove(tile, tile.width / 2, tile.height / 2)
-            compare(Colors.rgba(findChild(tile, "wash").color), Colors.rgba(data.wash ? Theme.surfaceHover : "transparent"), "wash")
+            const wash = findChild(tile, "wash")
+            Pointer.settleAt(testCase, tile, tile.width / 2, tile.height / 2,
+                             () => Colors.rgba(wash.color) === Colors.rgba(data.wash ? Theme.surfaceHover : "transparent"),
+                             "wash " + wash.color)
             mouseClick(tile)
             compare(activated.count, data.activated)
             compare(through.count, data.through)
@@ -131,8 +135,9 @@ Item {
 
         function test_switchingClickableOffRemovesTheWash() {
             const tile = create({ clickable: true })
-            mouseMove(tile, 10, 10)
-            compare(Colors.rgba(findChild(tile, "wash").color), Colors.rgba(Theme.surfaceHover), "wash")
+            const wash = findChild(tile, "wash")
+            Pointer.settleAt(testCase, tile, 10, 10, () => Colors.rgba(wash.color) === Colors.rgba(Theme.surfaceHover),
+                             "wash " + wash.color)
             tile.clickable = false
             compare(Colors.rgba(findChild(tile, "wash").color), Colors.rgba("transparent"), "wash")
             const activated = spy(tile, "activated")

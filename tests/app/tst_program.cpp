@@ -1,6 +1,7 @@
 #include "game/detection.h"
 
 #include "editionbuilder.h"
+#include "launcherrun.h"
 #include "scopedlocalappdata.h"
 
 #include <QDir>
@@ -9,53 +10,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
-
 using namespace Launcher;
+using namespace TestSupport;
 
 namespace {
 
-struct Run
+// No display at all, as on a headless machine.
+QList<QPair<QString, QString>> headlessWith(const QList<QPair<QString, QString>> &extra = {})
 {
-    int exitCode = -1;
-    bool finished = false;
-    QByteArray errors; // what the program wrote to its error output, also passed on to ours
-};
-
-// Runs the launcher with no display at all, as on a headless machine; extra variables are added
-// to its environment.
-Run runLauncher(const QString &program, const QStringList &arguments, const QString &localAppData,
-                const QList<QPair<QString, QString>> &extra = {})
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("LOCALAPPDATA"), localAppData);
-    for (const auto &[name, value] : extra)
-        environment.insert(name, value);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run run;
-    run.finished = process.waitForFinished(60000);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    } else {
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    run.errors = process.readAllStandardError();
-    if (!extra.isEmpty())
-        return run; // asked-for diagnostics, too many lines to pass on
-    std::fwrite(run.errors.constData(), 1, std::size_t(run.errors.size()), stderr);
-    return run;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QList<QPair<QString, QString>>{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}} +
+           extra;
 }
 
 QString profileBlock(const QString &root, const QString &exe)
@@ -109,18 +73,19 @@ void TestProgram::reportOfADetectedGameIsRussian()
 
     const QString report = m_dir->filePath("report.txt");
     // Qt names every plugin folder it looks into: the report road needs no image format.
-    const Run run = runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", root},
-                                m_localAppData->path(), {{"QT_DEBUG_PLUGINS", "1"}});
+    const LauncherRun run =
+        runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", root},
+                    m_localAppData->path(), headlessWith({{"QT_DEBUG_PLUGINS", "1"}}));
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.errors.contains("platforms")); // the plugin output is there to be read
-    QVERIFY(!run.errors.contains("imageformats"));
+    QVERIFY(run.output.contains("platforms")); // the plugin output is there to be read
+    QVERIFY(!run.output.contains("imageformats"));
 
     const QString expected = describeDetection(detectGame(gameProfiles(), root, 2), true) +
                              profileBlock(root, root + "/build/bin/CindralPC.exe") + "\nstatus=0\n";
     QVERIFY(expected.startsWith(QStringLiteral("Результат: Detected\nПапка лаунчера: ")));
-    QCOMPARE(QString::fromUtf8(readAll(report)), expected);
-    QVERIFY(!readAll(report).startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(fileBytes(report)), expected);
+    QVERIFY(!fileBytes(report).startsWith("\xEF\xBB\xBF"));
     // That road keeps no log.
     QCOMPARE(QDir(dataFolder).entryList(QDir::Files), QStringList{"launcher.ini"});
 }
@@ -132,10 +97,11 @@ void TestProgram::reportWithoutAGame()
     const QString report = m_dir->filePath("report.txt");
     QVERIFY(TestSupport::writeFile(report, QByteArray(4096, 'x'))); // an older, longer report
 
-    const Run run = runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", start},
-                                m_localAppData->path());
+    const LauncherRun run =
+        runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", report, "--game-root", start},
+                    m_localAppData->path(), headlessWith());
     QCOMPARE(run.exitCode, 3);
-    const QString text = QString::fromUtf8(readAll(report));
+    const QString text = QString::fromUtf8(fileBytes(report));
     QCOMPARE(text, describeDetection(detectGame(gameProfiles(), start, 2), true) + "\nstatus=3\n");
     QCOMPARE(text.count(QStringLiteral("\nПроверено: ")), 3);
     QVERIFY(!text.contains("profile="));
@@ -153,9 +119,10 @@ void TestProgram::reportFromTheLaunchersOwnFolder()
     QVERIFY(QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner));
 
     const QString report = m_dir->filePath("report.txt");
-    const Run run = runLauncher(launcher, {"--detect-report", report}, m_localAppData->path());
+    const LauncherRun run =
+        runLauncher(launcher, {"--detect-report", report}, m_localAppData->path(), headlessWith());
     QCOMPARE(run.exitCode, 0);
-    const QString text = QString::fromUtf8(readAll(report));
+    const QString text = QString::fromUtf8(fileBytes(report));
     QVERIFY2(text.contains("\nПапка лаунчера: " + QDir::toNativeSeparators(root + "/launcher") + "\n"),
              qPrintable(text));
     QVERIFY(text.contains(profileBlock(root, root + "/CindralPC.exe")));
@@ -180,9 +147,9 @@ void TestProgram::unwritableReport()
     if (path == "/dev/full" && !QFileInfo::exists(path))
         QSKIP("this system has no /dev/full");
 
-    const Run run =
+    const LauncherRun run =
         runLauncher(LAUNCHER_PROGRAM_PATH, {"--detect-report", path, "--game-root", m_dir->path()},
-                    m_localAppData->path());
+                    m_localAppData->path(), headlessWith());
     QCOMPARE(run.exitCode, 10);
     if (leavesNoFile)
         QVERIFY(!QFileInfo::exists(path));
@@ -213,7 +180,7 @@ void TestProgram::reportOptionWithoutAFileStartsTheInterface()
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     QVERIFY(process.waitForFinished());
-    QVERIFY(readAll(log).contains("[Info] Vantor PC Launcher 1.0.0 (Qt "));
+    QVERIFY(fileBytes(log).contains("[Info] Vantor PC Launcher 1.0.0 (Qt "));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

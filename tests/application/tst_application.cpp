@@ -2,6 +2,7 @@
 #include "app/launcherlog.h"
 
 #include "editionbuilder.h"
+#include "launcherrun.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
@@ -23,23 +24,18 @@ using TestSupport::EditionSpec;
 
 namespace {
 
-QString iniPath()
-{
-    return launcherDataFolder() + QStringLiteral("/launcher.ini");
-}
-
 // Writes launcher.ini before the application object reads it.
 void storePreferences(const QVariantMap &values)
 {
     QDir().mkpath(launcherDataFolder());
-    QSettings settings(iniPath(), QSettings::IniFormat);
+    QSettings settings(TestSupport::iniPath(), QSettings::IniFormat);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.setValue(it.key(), it.value());
 }
 
 QVariant storedPreference(const QString &key)
 {
-    const QSettings settings(iniPath(), QSettings::IniFormat);
+    const QSettings settings(TestSupport::iniPath(), QSettings::IniFormat);
     return settings.value(key);
 }
 
@@ -224,7 +220,7 @@ void TestApplication::preferenceSetters()
         QCOMPARE(recorder.unannouncedChanges(), QStringList());
     }
     // The object is gone, so QSettings has written what it holds.
-    const QSettings stored(iniPath(), QSettings::IniFormat);
+    const QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
     QCOMPARE(stored.allKeys(), expectedStored.isEmpty() ? QStringList() : QStringList{key});
     if (!expectedStored.isEmpty())
         QCOMPARE(stored.value(key).toString(), expectedStored);

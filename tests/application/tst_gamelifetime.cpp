@@ -3,6 +3,7 @@
 
 #include "editionbuilder.h"
 #include "fakegame.h"
+#include "launcherrun.h"
 #include "scopedlocalappdata.h"
 
 #include <QDir>
@@ -19,11 +20,6 @@ using namespace Launcher;
 using TestSupport::EditionSpec;
 
 namespace {
-
-QString iniPath()
-{
-    return launcherDataFolder() + QStringLiteral("/launcher.ini");
-}
 
 QStringList logLines(const QString &containing)
 {
@@ -210,7 +206,7 @@ void TestGameLifetime::handlersRecordTheRun()
         QVERIFY(app->diagnosticsManager()->isGameRunning());
         QCOMPARE(lastLaunch.size(), 0);
         QCOMPARE(minimizeSpy.size(), minimizeRequests);
-        const QSettings during(iniPath(), QSettings::IniFormat);
+        const QSettings during(TestSupport::iniPath(), QSettings::IniFormat);
         QVERIFY(during.value("last/nocturn/time").toDateTime() >= before);
         QVERIFY(!during.contains("last/nocturn/seconds"));
 
@@ -223,7 +219,7 @@ void TestGameLifetime::handlersRecordTheRun()
         QVERIFY(app->lastLaunchText().contains(QStringLiteral("1 min")));
         QCOMPARE(app->lastLaunchText().endsWith(QStringLiteral("ended with an error")), crashedEarly);
     }
-    const QSettings stored(iniPath(), QSettings::IniFormat);
+    const QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
     QCOMPARE(stored.value("last/nocturn/seconds").toLongLong(), 75);
     QCOMPARE(stored.value("last/nocturn/exitCode").toInt(), exitCode);
     QCOMPARE(stored.value("last/nocturn/failed").toBool(), crashedEarly);
@@ -433,7 +429,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QVERIFY(app->lastLaunchText().contains(QStringLiteral(" min")));
         QVERIFY(app->settingsManager()->isEditable());
     }
-    const QSettings stored(iniPath(), QSettings::IniFormat);
+    const QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
     QVERIFY(stored.value("last/cindral/time").toDateTime().isValid());
     QVERIFY(stored.value("last/cindral/seconds").toLongLong() >= 1);
     QCOMPARE(stored.value("last/cindral/exitCode").toInt(), 0);
@@ -470,7 +466,7 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
     }
     // The launcher let go of the game without stopping it.
     QVERIFY(game.isRunning());
-    const QSettings stored(iniPath(), QSettings::IniFormat);
+    const QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
     QCOMPARE(stored.value("last/cindral/time").toDateTime().isValid(), !screenshot);
 
     game.stop();

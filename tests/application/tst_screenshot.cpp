@@ -2,6 +2,7 @@
 // saves the picture and ends with an exit code that tells the result.
 
 #include "editionbuilder.h"
+#include "launcherrun.h"
 #include "scopedlocalappdata.h"
 
 #include <QColor>
@@ -16,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray output;
-};
 
 bool withinLevels(QRgb actual, QRgb expected, int levels)
 {
@@ -49,12 +44,8 @@ private Q_SLOTS:
     void glassShowsTheArtBehindIt();
 
 private:
-    Run runLauncher(const QStringList &arguments);
+    TestSupport::LauncherRun runLauncher(const QStringList &arguments);
     QImage screenshot(const QString &name, const QStringList &arguments);
-    QString iniPath() const
-    {
-        return m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.ini");
-    }
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -73,8 +64,8 @@ void TestScreenshot::init()
     QVERIFY(TestSupport::buildEdition(m_gameRoot, TestSupport::EditionSpec()));
 
     // The user's own choices, which a screenshot run must leave as they are.
-    QDir().mkpath(QFileInfo(iniPath()).path());
-    QSettings settings(iniPath(), QSettings::IniFormat);
+    QDir().mkpath(QFileInfo(TestSupport::iniPath()).path());
+    QSettings settings(TestSupport::iniPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("ui/language"), QStringLiteral("ru"));
     settings.setValue(QStringLiteral("ui/concept"), QStringLiteral("desktop"));
 }
@@ -85,27 +76,14 @@ void TestScreenshot::cleanup()
     m_localAppData.reset();
 }
 
-Run TestScreenshot::runLauncher(const QStringList &arguments)
+TestSupport::LauncherRun TestScreenshot::runLauncher(const QStringList &arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QList<QPair<QString, QString>> environment;
     if (!m_platform.isEmpty())
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), m_platform);
-    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(LAUNCHER_PROGRAM_PATH), QStringList{"--game-root", m_gameRoot} + arguments);
-    Run run;
-    if (!process.waitForStarted(10000))
-        return run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.output = process.readAll();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
+        environment.append({QStringLiteral("QT_QPA_PLATFORM"), m_platform});
+    return TestSupport::runLauncher(QStringLiteral(LAUNCHER_PROGRAM_PATH),
+                                    QStringList{"--game-root", m_gameRoot} + arguments,
+                                    m_localAppData->path(), environment);
 }
 
 void TestScreenshot::savesThePicture_data()
@@ -124,18 +102,18 @@ void TestScreenshot::savesThePicture()
     QFETCH(QStringList, arguments);
     QFETCH(QSize, expected);
     const QByteArray before = [&] {
-        QFile file(iniPath());
+        QFile file(TestSupport::iniPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     const QString picture = m_dir->filePath(QStringLiteral("out.png"));
 
-    const Run run = runLauncher(QStringList{"--screenshot", picture} + arguments);
+    const TestSupport::LauncherRun run = runLauncher(QStringList{"--screenshot", picture} + arguments);
     QVERIFY2(run.exitCode == 0, run.output.constData());
     const QImage image(picture);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), expected);
 
-    QFile ini(iniPath());
+    QFile ini(TestSupport::iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);
 
@@ -161,7 +139,8 @@ void TestScreenshot::unwritablePathExitsWith4()
 {
     QFETCH(QString, relative);
     const QString picture = m_dir->filePath(relative);
-    const Run run = runLauncher(QStringList{"--screenshot", picture, "--size", "640x400"});
+    const TestSupport::LauncherRun run =
+        runLauncher(QStringList{"--screenshot", picture, "--size", "640x400"});
     QVERIFY2(run.exitCode == 4, run.output.constData());
     QVERIFY(!QFileInfo::exists(picture));
 }
@@ -169,7 +148,7 @@ void TestScreenshot::unwritablePathExitsWith4()
 QImage TestScreenshot::screenshot(const QString &name, const QStringList &arguments)
 {
     const QString picture = m_dir->filePath(name);
-    const Run run = runLauncher(QStringList{"--screenshot", picture} + arguments);
+    const TestSupport::LauncherRun run = runLauncher(QStringList{"--screenshot", picture} + arguments);
     if (run.exitCode != 0)
         qWarning("%s", run.output.constData());
     return QImage(picture);

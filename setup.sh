@@ -23,8 +23,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-d
     libegl-mesa0 libglx-mesa0 fonts-roboto-unhinted)
 # The Windows half of the platform layer and the bridge: cross-built with MinGW-w64, their tests
 # run under Wine.
-# clang with its runtime builds the readers' fuzzers; toml++ is the TOML benchmark's yardstick.
-test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev libtomlplusplus-dev)
+# clang with its runtime builds the readers' fuzzers; toml++ is the TOML benchmark's yardstick;
+# the end-to-end test types into the launcher's window with xdotool.
+test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev libtomlplusplus-dev xdotool)
 
 fail() { echo "setup: $*" >&2; exit 1; }
 

@@ -1,33 +1,122 @@
 import QtQuick
+import QtQuick.Layouts
 import Launcher
 
-// Stand-in for the ambiguity screen: one card per candidate, each naming its folder.
+// Shown in place of a shell while detection saw signs of several games in one folder: one card
+// per candidate, each choosing that game for this run.
 Item {
-    Column {
+    id: view
+
+    ColumnLayout {
         anchors.centerIn: parent
+        width: Math.min(parent.width - Theme.px(80), Theme.px(940))
         spacing: Theme.px(16)
 
-        Repeater {
-            model: App.detectionCandidates
+        Text {
+            Layout.fillWidth: true
+            text: qsTr("Which game is this?")
+            color: Theme.text
+            font.family: Theme.display
+            font.pixelSize: Theme.px(32)
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+        }
 
-            delegate: GlassPanel {
-                id: card
+        Text {
+            objectName: "explanation"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: qsTr("The folder %1 has signs of more than one supported game, or signs that contradict each other. Choose the game to use; nothing is changed in the folder.").arg(App.searchedFolder)
+            color: Theme.textDim
+            font.family: Theme.body
+            font.pixelSize: Theme.px(14)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
 
-                required property var modelData
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.px(14)
 
-                width: Theme.px(640)
-                height: Theme.px(72)
+            Repeater {
+                model: App.detectionCandidates
 
-                Text {
-                    anchors.centerIn: parent
-                    width: card.width - Theme.px(48)
-                    textFormat: Text.PlainText
-                    text: String(card.modelData.root || "")
-                    color: Theme.textDim
-                    font.family: Theme.body
-                    font.pixelSize: Theme.fontBody
-                    elide: Text.ElideMiddle
-                    horizontalAlignment: Text.AlignHCenter
+                GlassPanel {
+                    id: card
+
+                    required property var modelData
+
+                    objectName: "candidateCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: Theme.px(320)
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: Theme.px(18)
+                        spacing: Theme.px(8)
+
+                        Text {
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: card.modelData.name
+                            color: Theme.text
+                            font.family: Theme.display
+                            font.pixelSize: Theme.px(22)
+                            font.weight: Font.Bold
+                            wrapMode: Text.Wrap
+                        }
+
+                        Text {
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: card.modelData.root
+                            color: Theme.textFaint
+                            font.family: Theme.body
+                            font.pixelSize: Theme.px(12)
+                            wrapMode: Text.WrapAnywhere
+                        }
+
+                        Flickable {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            clip: true
+                            contentHeight: ev.implicitHeight
+
+                            Column {
+                                id: ev
+                                width: parent.width
+                                spacing: Theme.px(3)
+
+                                Repeater {
+                                    model: card.modelData.evidence
+
+                                    Text {
+                                        required property string modelData
+
+                                        objectName: "candidateEvidence"
+                                        width: ev.width
+                                        textFormat: Text.PlainText
+                                        text: modelData
+                                        color: modelData.startsWith("+") ? Theme.textDim : Theme.warn
+                                        font.family: Theme.body
+                                        font.pixelSize: Theme.px(12)
+                                        wrapMode: Text.WrapAnywhere
+                                    }
+                                }
+                            }
+                        }
+
+                        LButton {
+                            objectName: "useButton"
+                            Layout.fillWidth: true
+                            kind: "primary"
+                            text: qsTr("Use %1").arg(card.modelData.name)
+                            // Choosing a game replaces this screen, destroying the card: nothing
+                            // may follow the call.
+                            onClicked: App.chooseGame(card.modelData.id, card.modelData.root)
+                        }
+                    }
                 }
             }
         }

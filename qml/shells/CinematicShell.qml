@@ -1,30 +1,86 @@
 import QtQuick
+import QtQuick.Layouts
 import Launcher
 
-// Stand-in for the cinematic shell: the art and the ambient layer show through on the home
-// page, a veil covers them on the others.
+// The cinematic concept: the art fills the window, the title bar floats over it, the pages open
+// as a sheet between the title bar and a pill-shaped glass navigation at the bottom centre.
+// The shell never sets its page: it asks the window through navigate().
 Item {
     id: shell
 
     property string page: "home"
+
     signal navigate(string page)
 
     Rectangle {
+        objectName: "veil"
         anchors.fill: parent
-        visible: shell.page !== "home"
         color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.55)
+        opacity: shell.page === "home" ? 0 : 1
+        Behavior on opacity {
+            NumberAnimation { duration: Theme.slow; easing.type: Theme.easing }
+        }
     }
 
     PageStack {
+        id: pages
+        objectName: "pages"
         anchors.fill: parent
         page: shell.page
-        topInset: bar.height
+        home: Component {
+            HomeCinematic {
+                onNavigate: (p) => shell.navigate(p)
+            }
+        }
+        topInset: titleBar.height + Theme.px(8)
+        bottomInset: navBar.height + Theme.px(40)
+        leftInset: Theme.px(40)
+        rightInset: Theme.px(40)
     }
 
     TitleBar {
-        id: bar
+        id: titleBar
+        objectName: "titleBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
+        fill: shell.page === "home" ? "transparent" : Qt.rgba(0, 0, 0, 0.2)
+    }
+
+    GlassPanel {
+        id: navBar
+        objectName: "navBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.px(22)
+        width: navRow.implicitWidth + Theme.px(12)
+        height: Theme.px(50)
+        radius: height / 2
+        tintAmount: 0.7
+
+        Row {
+            id: navRow
+            anchors.centerIn: parent
+            spacing: Theme.px(4)
+
+            Repeater {
+                model: [
+                    { page: "home", icon: "home", label: qsTr("Home") },
+                    { page: "settings", icon: "settings", label: qsTr("Settings") },
+                    { page: "saves", icon: "saves", label: qsTr("Saves") },
+                    { page: "diagnostics", icon: "diagnostics", label: qsTr("Diagnostics") }
+                ]
+
+                NavButton {
+                    required property var modelData
+
+                    objectName: "nav_" + modelData.page
+                    text: modelData.label
+                    iconName: modelData.icon
+                    selected: shell.page === modelData.page
+                    onClicked: shell.navigate(modelData.page)
+                }
+            }
+        }
     }
 }

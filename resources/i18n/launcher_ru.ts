@@ -2,6 +2,40 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>AmbiguityView</name>
+    <message>
+        <source>Which game is this?</source>
+        <translation>Какая это игра?</translation>
+    </message>
+    <message>
+        <source>The folder %1 has signs of more than one supported game, or signs that contradict each other. Choose the game to use; nothing is changed in the folder.</source>
+        <translation>В папке %1 есть признаки нескольких поддерживаемых игр или признаки, противоречащие друг другу. Выберите игру; в папке ничего не меняется.</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>Выбрать %1</translation>
+    </message>
+</context>
+<context>
+    <name>CinematicShell</name>
+    <message>
+        <source>Home</source>
+        <translation>Главная</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Saves</source>
+        <translation>Сохранения</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Диагностика</translation>
+    </message>
+</context>
+<context>
     <name>GameStatus</name>
     <message>
         <source>Some of the game&apos;s files are missing: %1</source>
@@ -14,6 +48,41 @@
     <message>
         <source>Dismiss</source>
         <translation>Скрыть</translation>
+    </message>
+</context>
+<context>
+    <name>HomeCinematic</name>
+    <message>
+        <source>Version %1 · %2</source>
+        <translation>Версия %1 · %2</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Last launch</source>
+        <translation>Последний запуск</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Профиль</translation>
+    </message>
+    <message>
+        <source>Experimental</source>
+        <translation>Экспериментальный</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Стандартный</translation>
+    </message>
+    <message>
+        <source>Shader cache</source>
+        <translation>Кэш шейдеров</translation>
+    </message>
+    <message>
+        <source>counting…</source>
+        <translation>подсчёт…</translation>
     </message>
 </context>
 <context>
@@ -84,6 +153,30 @@
     <message>
         <source>No supported game found</source>
         <translation>Поддерживаемая игра не найдена</translation>
+    </message>
+    <message>
+        <source>Could not find the files of a supported game. Put the launcher in the Cindral PC Edition or Nocturn PC Edition folder.</source>
+        <translation>Не удалось обнаружить файлы поддерживаемой игры. Поместите лаунчер в папку Cindral PC Edition или Nocturn PC Edition</translation>
+    </message>
+    <message>
+        <source>Searched from: %1</source>
+        <translation>Поиск от папки: %1</translation>
+    </message>
+    <message>
+        <source>Neither CindralPC.toml / CindralPC.exe nor NocturnPC.toml / NocturnPC.exe, nor a game&apos;s sce_sys/param.sfo, is in this folder or the two above it.</source>
+        <translation>Ни CindralPC.toml / CindralPC.exe, ни NocturnPC.toml / NocturnPC.exe, ни sce_sys/param.sfo игры нет ни в этой папке, ни в двух папках выше.</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>Искать снова</translation>
+    </message>
+    <message>
+        <source>Copy the details</source>
+        <translation>Скопировать подробности</translation>
+    </message>
+    <message>
+        <source>Copied.</source>
+        <translation>Скопировано.</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,297 @@
+// The launcher program as a user meets it, on the test run's display: the real program on a
+// fixture folder, keys typed through the X server with xdotool, the fake game as the game.
+// What the user's keys did is read back from the launcher's log, the fake game's record and
+// the clipboard.
+
+#include "editionbuilder.h"
+#include "iconifyingwm.h"
+#include "scopedlocalappdata.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartTimeout = 60000;
+constexpr int kStepTimeout = 30000;
+
+// Runs xdotool; tells whether it succeeded and hands over its first line of output.
+bool runXdotool(const QStringList &arguments, QString *firstLine = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(kStepTimeout) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    if (firstLine)
+        *firstLine =
+            QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    return true;
+}
+
+// The first line of xdotool's output, empty when it failed or printed nothing.
+QString xdotool(const QStringList &arguments)
+{
+    QString line;
+    return runXdotool(arguments, &line) ? line : QString();
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playStartsTheGameAndTheWindowComesBack();
+    void emptyFolderShowsTheNotFoundScreen();
+    void bothGamesSignsShowTheChoice();
+
+private:
+    void startLauncher(const QString &gameRoot, const QProcessEnvironment &extra = {});
+    QString launcherWindow();
+    // Gives the launcher's window the keyboard, then types the keys one after another.
+    void type(const QStringList &keys);
+    QString log() const;
+    // The index of the first line at or after `from` that holds `text`, -1 when none does.
+    int logLine(const QString &text, int from = 0) const;
+    // Waits for a line holding `text` after the line `after`; `line` gets its index.
+    bool waitForLogLine(const QString &text, int after, int *line) const;
+    // A PC edition of the game in root, with the fake game as its executable.
+    static bool makeEdition(const QString &root, const QString &game);
+
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_launcher;
+    QString m_window;
+    IconifyingWindowManager m_windowManager;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is missing: setup.sh installs it with the test packages");
+    QString error;
+    QVERIFY2(m_windowManager.start(&error), qPrintable(error));
+}
+
+void TestEndToEnd::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_localAppData->isValid());
+    QVERIFY(m_dir->isValid());
+}
+
+void TestEndToEnd::cleanup()
+{
+    if (m_launcher && m_launcher->state() != QProcess::NotRunning) {
+        m_launcher->terminate();
+        if (!m_launcher->waitForFinished(10000)) {
+            m_launcher->kill();
+            m_launcher->waitForFinished(10000);
+        }
+    }
+    m_launcher.reset();
+    m_window.clear();
+    m_dir.reset();
+    m_localAppData.reset();
+}
+
+void TestEndToEnd::startLauncher(const QString &gameRoot, const QProcessEnvironment &extra)
+{
+    m_launcher = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
+    environment.insert(extra);
+    m_launcher->setProcessEnvironment(environment);
+    m_launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_launcher->start(
+        QStringLiteral(LAUNCHER_PROGRAM_PATH),
+        {QStringLiteral("--game-root"), gameRoot, QStringLiteral("--lang"), QStringLiteral("en")});
+    QVERIFY(m_launcher->waitForStarted(kStartTimeout));
+    m_window = launcherWindow();
+    QVERIFY2(!m_window.isEmpty(), "the launcher showed no window");
+}
+
+QString TestEndToEnd::launcherWindow()
+{
+    const QString pid = QString::number(m_launcher->processId());
+    QString window;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            window = xdotool(
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
+            return !window.isEmpty();
+        },
+        kStartTimeout);
+    if (!shown)
+        return QString();
+    // The interface has its first frame once the window has been shown a moment.
+    QTest::qWait(1500);
+    return window;
+}
+
+void TestEndToEnd::type(const QStringList &keys)
+{
+    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window}));
+    QCOMPARE(xdotool({QStringLiteral("getwindowfocus")}), m_window);
+    for (const QString &key : keys) {
+        QVERIFY(runXdotool({QStringLiteral("key"), key}));
+        QTest::qWait(150);
+    }
+}
+
+QString TestEndToEnd::log() const
+{
+    QFile file(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int TestEndToEnd::logLine(const QString &text, int from) const
+{
+    const QStringList lines = log().split(QLatin1Char('\n'));
+    for (int i = qMax(0, from); i < lines.size(); ++i) {
+        if (lines.at(i).contains(text))
+            return i;
+    }
+    return -1;
+}
+
+bool TestEndToEnd::waitForLogLine(const QString &text, int after, int *line) const
+{
+    return QTest::qWaitFor([&] { return (*line = logLine(text, after + 1)) > after; }, kStepTimeout);
+}
+
+bool TestEndToEnd::makeEdition(const QString &root, const QString &game)
+{
+    TestSupport::EditionSpec spec;
+    spec.game = game;
+    spec.titleId =
+        game == QLatin1String("Nocturn") ? QStringLiteral("ZKVA51873") : QStringLiteral("ZKVA40021");
+    spec.executableSource = QStringLiteral(LAUNCHER_FAKEGAME_PATH);
+    QString error;
+    const bool built = TestSupport::buildEdition(root, spec, &error);
+    if (!built)
+        qWarning("cannot build the edition: %s", qPrintable(error));
+    return built;
+}
+
+void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
+{
+    const QString root = m_dir->filePath(QStringLiteral("Cindral"));
+    QVERIFY(makeEdition(root, QStringLiteral("Cindral")));
+    const QString record = m_dir->filePath(QStringLiteral("record.json"));
+    QProcessEnvironment game;
+    game.insert(QStringLiteral("FAKEGAME_RECORD"), record);
+    game.insert(QStringLiteral("FAKEGAME_WINDOW_DELAY_MS"), QStringLiteral("1000"));
+    game.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("5000"));
+    startLauncher(root, game);
+    QCOMPARE(logLine(QStringLiteral("play: ")), -1);
+
+    // The Play button is the first stop of the keyboard on the home screen.
+    type({QStringLiteral("Tab"), QStringLiteral("space")});
+
+    const auto recorded = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!recorded().isEmpty(), qPrintable(log()), kStepTimeout);
+    QCOMPARE(QDir(recorded().value(QStringLiteral("workingDirectory")).toString()).canonicalPath(),
+             QDir(root).canonicalPath());
+
+    // The launch walks through its states: preparing, starting, running, and back to idle.
+    int line = -1;
+    for (const QString &step :
+         {QStringLiteral("play: "), QStringLiteral("game process "), QStringLiteral("game window shown")})
+        QVERIFY2(waitForLogLine(step, line, &line), qPrintable(step + "\n" + log()));
+
+    // The launcher went out of the way while the game runs, and comes back at its end.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(m_window), kStepTimeout);
+    QVERIFY2(waitForLogLine(QStringLiteral("game ended: exit code 0x0 "), line, &line), qPrintable(log()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_windowManager.isViewable(m_window), kStepTimeout);
+    QVERIFY(m_launcher->state() == QProcess::Running);
+    QCOMPARE(logLine(QStringLiteral("play: "), logLine(QStringLiteral("play: ")) + 1), -1);
+}
+
+void TestEndToEnd::emptyFolderShowsTheNotFoundScreen()
+{
+    const QString empty = m_dir->filePath(QStringLiteral("nothing/here"));
+    QVERIFY(QDir().mkpath(empty));
+    startLauncher(empty);
+
+    // "Copy the details", the screen's second button, copies the report of the search.
+    QGuiApplication::clipboard()->clear();
+    type({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Result: NotFound\n")), kStepTimeout);
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Launcher folder: ") +
+                                                          QDir::toNativeSeparators(empty)));
+
+    const int firstSearch = logLine(QStringLiteral("detection from"));
+    QVERIFY(firstSearch >= 0);
+    QCOMPARE(logLine(QStringLiteral("detection from"), firstSearch + 1), -1);
+    // "Search again" runs the detection once more.
+    type({QStringLiteral("shift+Tab"), QStringLiteral("space")});
+    QTRY_VERIFY_WITH_TIMEOUT(logLine(QStringLiteral("detection from"), firstSearch + 1) > firstSearch,
+                             kStepTimeout);
+    QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+void TestEndToEnd::bothGamesSignsShowTheChoice()
+{
+    const QString root = m_dir->filePath(QStringLiteral("Both"));
+    QVERIFY(makeEdition(root, QStringLiteral("Nocturn")));
+    QVERIFY(makeEdition(root, QStringLiteral("Cindral")));
+    QCOMPARE(QProcess::execute(QStringLiteral(LAUNCHER_PROGRAM_PATH),
+                               {QStringLiteral("--game-root"), root, QStringLiteral("--detect-report"),
+                                m_dir->filePath(QStringLiteral("report.txt"))}),
+             2); // ambiguous
+    startLauncher(root);
+    QCOMPARE(logLine(QStringLiteral("the user chose")), -1);
+
+    // "Use Vantor: Cindral" on the first card.
+    type({QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logLine(QStringLiteral("the user chose cindral in ") + QDir::toNativeSeparators(root)) >= 0,
+        kStepTimeout);
+    QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+int main(int argc, char *argv[])
+{
+    // A display of its own: the keys it types must reach no other test's window, and the
+    // window manager it plays must manage no other test's window.
+    if (!qEnvironmentVariableIsSet("LAUNCHER_E2E_OWN_DISPLAY")) {
+        qputenv("LAUNCHER_E2E_OWN_DISPLAY", "1");
+        std::vector<char *> arguments{const_cast<char *>("xvfb-run"), const_cast<char *>("-a")};
+        arguments.insert(arguments.end(), argv, argv + argc);
+        arguments.push_back(nullptr);
+        execvp("xvfb-run", arguments.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    TestEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_endtoend.moc"

@@ -1,0 +1,150 @@
+import QtQuick
+import QtTest
+import Launcher
+
+Item {
+    id: scene
+    width: 1280
+    height: 760
+
+    Component {
+        id: viewComponent
+        NotFoundView {
+            anchors.fill: parent
+        }
+    }
+
+    SignalSpy {
+        id: messageSpy
+        signalName: "message"
+    }
+
+    TestCase {
+        name: "NotFoundView"
+        when: windowShown
+
+        readonly property var evidence: [
+            { positive: true, text: "Configuration file found: C:\\Games\\CindralPC.toml" },
+            { positive: false, text: "Game file eboot.bin is missing in C:\\Games" },
+            { positive: false, text: "C:\\Games holds a game with Title ID ZKVA99999 - not supported" },
+        ]
+
+        function init() {
+            verify(Harness.reset())
+            Theme.reduced = true
+            App.dropGame("notfound")
+            App.searchedFolder = "C:\\Games\\Vantor %1 folder"
+        }
+
+        function cleanup() {
+            Theme.reduced = false
+            messageSpy.clear()
+        }
+
+        function create() {
+            const view = createTemporaryObject(viewComponent, scene)
+            verify(view)
+            messageSpy.target = App
+            return view
+        }
+
+        function evidenceLines(view) {
+            const lines = []
+            const panel = findChild(view, "detailsPanel")
+            const visit = item => {
+                if (item.objectName === "evidence")
+                    lines.push(item)
+                for (let i = 0; i < item.children.length; ++i)
+                    visit(item.children[i])
+            }
+            visit(panel)
+            return lines.sort((a, b) => a.y - b.y)
+        }
+
+        // Every evidence line with its sign and tone, in the list's order.
+        function test_evidenceLines_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ru", lang: "ru" }]
+        }
+
+        function test_evidenceLines(data) {
+            verify(Harness.setLanguage(data.lang))
+            App.detectionEvidence = evidence
+            const view = create()
+            const lines = evidenceLines(view)
+            compare(lines.map(line => line.text), [
+                "+ Configuration file found: C:\\Games\\CindralPC.toml",
+                "\u2212 Game file eboot.bin is missing in C:\\Games",
+                "\u2212 C:\\Games holds a game with Title ID ZKVA99999 - not supported",
+            ])
+            verify(Qt.colorEqual(lines[0].color, Theme.textDim))
+            verify(Qt.colorEqual(lines[1].color, Theme.textFaint))
+            verify(lines.every(line => line.wrapMode === Text.WrapAnywhere && line.textFormat === Text.PlainText))
+            verify(!findChild(view, "noEvidence").visible)
+            compare(findChild(view, "origin").text,
+                    (data.lang === "en" ? "Searched from: " : "Поиск от папки: ") + "C:\\Games\\Vantor %1 folder")
+        }
+
+        // With nothing seen, the panel explains what was looked for.
+        function test_noEvidence() {
+            App.detectionEvidence = []
+            const view = create()
+            compare(evidenceLines(view).length, 0)
+            const explanation = findChild(view, "noEvidence")
+            verify(explanation.visible)
+            compare(explanation.wrapMode, Text.Wrap)
+            verify(explanation.text.startsWith("Neither CindralPC.toml / CindralPC.exe"))
+            const panel = findChild(view, "detailsPanel")
+            tryVerify(() => panel.height > 0 && panel.height < Theme.px(300))
+        }
+
+        // Many lines scroll inside a panel that stops at 300 pixels.
+        function test_panelHeight() {
+            const many = []
+            for (let i = 0; i < 60; ++i)
+                many.push({ positive: i % 2 === 0, text: "Line " + i })
+            App.detectionEvidence = many
+            const view = create()
+            const panel = findChild(view, "detailsPanel")
+            tryCompare(panel, "height", Theme.px(300))
+            const flick = findChild(view, "detailsFlick")
+            verify(flick.contentHeight > flick.height)
+            verify(flick.clip)
+            compare(flick.boundsBehavior, Flickable.StopAtBounds)
+        }
+
+        // "Search again" runs detection again; "Copy the details" copies the report as it is at
+        // the click and says so.
+        function test_actions() {
+            App.detectionReport = "Result: NotFound\nLauncher folder: C:\\Games"
+            const view = create()
+            const search = findChild(view, "searchAgainButton")
+            const copy = findChild(view, "copyButton")
+            compare(search.text, "Search again")
+            compare(search.kind, "primary")
+            compare(search.iconName, "refresh")
+            compare(copy.text, "Copy the details")
+            compare(copy.iconName, "copy")
+
+            mouseClick(search)
+            compare(App.callsTo("redetect").length, 1)
+            compare(Diag.callsTo("copyText").length, 0)
+
+            App.detectionReport = "Result: NotFound\nLauncher folder: D:\\Other"
+            mouseClick(copy)
+            compare(Diag.callsTo("copyText").length, 1)
+            compare(Diag.callsTo("copyText")[0].args[0], "Result: NotFound\nLauncher folder: D:\\Other")
+            compare(messageSpy.count, 1)
+            compare(messageSpy.signalArguments[0][0], "Copied.")
+            compare(messageSpy.signalArguments[0][1], "ok")
+        }
+
+        function test_russianTexts() {
+            verify(Harness.setLanguage("ru"))
+            const view = create()
+            compare(findChild(view, "searchAgainButton").text, "Искать снова")
+            compare(findChild(view, "copyButton").text, "Скопировать подробности")
+            mouseClick(findChild(view, "copyButton"))
+            compare(messageSpy.signalArguments[0][0], "Скопировано.")
+        }
+    }
+}

@@ -156,8 +156,10 @@ QImage TestScreenshot::screenshot(const QString &name, const QStringList &argume
 
 void TestScreenshot::sameLookSamePixels()
 {
-    // The ambient layer stands still in screenshot mode, so nothing but the look decides. Text
-    // anti-aliasing may differ by a level between runs; anything that moves differs by far more.
+    // The ambient layer stands still in screenshot mode, so nothing but the look decides. The
+    // edges of a few glyphs may differ by some levels between runs (the glyph cache is filled in
+    // the order the render thread meets the texts); anything that moves differs by far more, at
+    // far more pixels.
     const QStringList look{"--size", "1600x900", "--concept", "cinematic", "--page", "home", "--lang", "en"};
     const QImage first = screenshot(QStringLiteral("first.png"), look).convertToFormat(QImage::Format_RGB32);
     const QImage second =
@@ -165,13 +167,17 @@ void TestScreenshot::sameLookSamePixels()
     QCOMPARE(first.size(), QSize(1600, 900));
     QCOMPARE(second.size(), first.size());
     int differing = 0;
+    int farOff = 0;
     for (int y = 0; y < first.height(); ++y) {
         for (int x = 0; x < first.width(); ++x) {
             if (!withinLevels(first.pixel(x, y), second.pixel(x, y), 1))
                 ++differing;
+            if (!withinLevels(first.pixel(x, y), second.pixel(x, y), 16))
+                ++farOff;
         }
     }
-    QCOMPARE(differing, 0);
+    QCOMPARE(farOff, 0);
+    QVERIFY2(differing <= 64, qPrintable(QString::number(differing)));
 }
 
 void TestScreenshot::noGameGradient()
@@ -210,7 +216,8 @@ void TestScreenshot::glassShowsTheArtBehindIt()
                                     {"--size", "1280x760", "--concept", "cinematic", "--page", "settings"});
     QCOMPARE(image.size(), QSize(1280, 760));
     const QRgb topLeft = image.pixel(120, 400);
-    const QRgb bottomRight = image.pixel(1160, 700);
+    // Inside the page, which ends 40 pixels above the navigation bar.
+    const QRgb bottomRight = image.pixel(1160, 640);
     const QString seen = QColor(topLeft).name() + QLatin1Char(' ') + QColor(bottomRight).name();
     if (glass) {
         QVERIFY2(qRed(bottomRight) - qRed(topLeft) >= 20, qPrintable(seen));

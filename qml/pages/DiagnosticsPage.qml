@@ -1,16 +1,456 @@
 import QtQuick
+import QtQuick.Controls.Basic as T
+import QtQuick.Layouts
 import Launcher
 
-// Stand-in for the diagnostics page: one glass card; the diagnostics are gathered once per page
-// unless a refresh already runs.
+// What the launcher knows about the game, its runtime, the computer, the shader cache and
+// itself, beside the tools that act on them. Facts, tool results and messages all come from the
+// diagnostics manager already in the chosen language; the page lays them out.
 Item {
-    Component.onCompleted: {
-        if (!Diag.loading)
-            Diag.refresh();
+    id: page
+
+    property string resultTitle: ""
+    property string resultText: ""
+
+    function showResult(title, text) {
+        page.resultTitle = title
+        page.resultText = text
+        result.open()
     }
 
-    GlassPanel {
+    component Tool: LButton {
+        readonly property bool isTool: true
+
+        kind: "secondary"
+        compact: false
+        width: parent ? parent.width - Theme.px(8) : 100
+    }
+
+    component Heading: Text {
+        color: Theme.accent2
+        font.family: Theme.display
+        font.pixelSize: Theme.px(14)
+        font.bold: true
+        font.capitalization: Font.AllUppercase
+        font.letterSpacing: 1.5
+    }
+
+    Component.onCompleted: {
+        // A refresh already under way reports through the manager's own signals.
+        if (!Diag.loading)
+            Diag.refresh()
+    }
+
+    ColumnLayout {
         anchors.fill: parent
-        anchors.margins: Theme.px(24)
+        spacing: Theme.px(14)
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.px(10)
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.px(2)
+
+                Text {
+                    text: qsTr("Diagnostics")
+                    color: Theme.text
+                    font.family: Theme.display
+                    font.pixelSize: Theme.px(30)
+                    font.bold: true
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Only what the launcher could establish; everything else is shown as unknown.")
+                    color: Theme.textFaint
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(12)
+                    elide: Text.ElideRight
+                }
+            }
+
+            Spinner {
+                objectName: "spinner"
+                size: Theme.px(16)
+                visible: Diag.loading
+            }
+            LButton {
+                objectName: "refreshButton"
+                compact: true
+                kind: "ghost"
+                iconName: "refresh"
+                text: qsTr("Refresh")
+                enabled: !Diag.loading
+                onClicked: Diag.refresh()
+            }
+            LButton {
+                objectName: "copyReportButton"
+                compact: true
+                kind: "primary"
+                iconName: "copy"
+                text: qsTr("Copy report")
+                onClicked: {
+                    Diag.copyReport()
+                    App.message(qsTr("The report is in the clipboard."), "ok")
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: Theme.px(14)
+
+            GlassPanel {
+                objectName: "factsPanel"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ListView {
+                    id: list
+                    objectName: "list"
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(12)
+                    clip: true
+                    model: Diag.items
+                    boundsBehavior: Flickable.StopAtBounds
+                    section.property: "group"
+                    section.delegate: Heading {
+                        required property string section
+
+                        text: section
+                        textFormat: Text.PlainText
+                        topPadding: Theme.px(12)
+                        bottomPadding: Theme.px(6)
+                        leftPadding: Theme.px(8)
+                    }
+
+                    T.ScrollBar.vertical: T.ScrollBar {
+                        contentItem: Rectangle {
+                            implicitWidth: Theme.px(5)
+                            radius: width / 2
+                            color: Qt.rgba(1, 1, 1, 0.2)
+                        }
+                    }
+
+                    delegate: Rectangle {
+                        id: kv
+
+                        required property var modelData
+                        readonly property string itemState: modelData.state
+
+                        width: list.width - Theme.px(10)
+                        height: Math.max(Theme.px(34), valueText.implicitHeight + Theme.px(14))
+                        radius: Theme.radiusS
+                        color: kvHover.hovered ? Theme.surfaceHover : "transparent"
+
+                        HoverHandler {
+                            id: kvHover
+                        }
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: Theme.px(8)
+                            anchors.rightMargin: Theme.px(8)
+                            spacing: Theme.px(12)
+
+                            Rectangle {
+                                objectName: "dot"
+                                Layout.preferredWidth: Theme.px(8)
+                                Layout.preferredHeight: Theme.px(8)
+                                radius: width / 2
+                                color: kv.itemState === "ok" ? Theme.ok
+                                     : kv.itemState === "warn" ? Theme.warn
+                                     : kv.itemState === "error" ? Theme.danger : Theme.textFaint
+                            }
+                            Text {
+                                objectName: "label"
+                                Layout.preferredWidth: Math.min(Theme.px(230), list.width * 0.3)
+                                text: kv.modelData.label
+                                textFormat: Text.PlainText
+                                color: Theme.textDim
+                                font.family: Theme.body
+                                font.pixelSize: Theme.px(13)
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                id: valueText
+                                objectName: "value"
+                                Layout.fillWidth: true
+                                text: kv.modelData.value
+                                textFormat: Text.PlainText
+                                color: kv.itemState === "unknown" ? Theme.textFaint : Theme.text
+                                font.family: Theme.body
+                                font.pixelSize: Theme.px(13)
+                                wrapMode: Text.WrapAnywhere
+                            }
+                            LButton {
+                                objectName: "folderButton"
+                                compact: true
+                                kind: "ghost"
+                                iconName: "folder"
+                                visible: kv.modelData.path !== "" && kvHover.hovered
+                                onClicked: Saves.reveal(kv.modelData.path)
+                            }
+                        }
+                    }
+                }
+            }
+
+            GlassPanel {
+                objectName: "toolsPanel"
+                // Longer words (Russian) would cut the tools' labels: the column then widens to
+                // its widest tool.
+                Layout.preferredWidth: Math.max(Theme.px(290), widestTool + Theme.px(16) + 2 * tools.padding
+                                                + 2 * Theme.px(14))
+                Layout.fillHeight: true
+
+                readonly property real widestTool: {
+                    let widest = 0
+                    const holders = tools.contentItem.children
+                    for (let i = 0; i < holders.length; ++i) {
+                        const items = holders[i].children
+                        for (let j = 0; j < items.length; ++j) {
+                            if (items[j].isTool === true)
+                                widest = Math.max(widest, items[j].implicitWidth)
+                        }
+                    }
+                    return widest
+                }
+
+                ScrollPage {
+                    id: tools
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(14)
+                    spacing: Theme.px(8)
+
+                    Heading {
+                        text: qsTr("Tools")
+                    }
+                    Tool {
+                        objectName: "gameLogTool"
+                        iconName: "file-text"
+                        text: qsTr("Show the game log")
+                        onClicked: {
+                            logView.text = Diag.logTail(400)
+                            logView.title = Diag.logPath
+                            logView.open()
+                        }
+                    }
+                    Tool {
+                        objectName: "logsFolderTool"
+                        iconName: "folder"
+                        text: qsTr("Open the logs folder")
+                        onClicked: Diag.revealLog()
+                    }
+                    Tool {
+                        objectName: "launcherLogTool"
+                        iconName: "terminal"
+                        text: qsTr("Launcher log")
+                        onClicked: {
+                            logView.text = Diag.launcherLogTail(300)
+                            logView.title = Diag.launcherLogPath
+                            logView.open()
+                        }
+                    }
+                    Tool {
+                        objectName: "gameFolderTool"
+                        iconName: "folder"
+                        text: qsTr("Game folder")
+                        onClicked: Diag.revealGameFolder()
+                    }
+                    Tool {
+                        objectName: "settingsFolderTool"
+                        iconName: "settings"
+                        text: qsTr("Settings folder")
+                        onClicked: Diag.revealConfigFolder()
+                    }
+                    Tool {
+                        objectName: "checkFilesTool"
+                        iconName: "shield"
+                        text: qsTr("Check the game files")
+                        onClicked: page.showResult(qsTr("Game files"), Diag.checkFiles())
+                    }
+                    Tool {
+                        objectName: "checkConfigTool"
+                        iconName: "search"
+                        text: qsTr("Check the configuration")
+                        onClicked: page.showResult(qsTr("Configuration"), Diag.checkConfig())
+                    }
+                    Item {
+                        width: 1
+                        height: Theme.px(6)
+                    }
+                    Heading {
+                        text: qsTr("Shader cache")
+                    }
+                    Text {
+                        objectName: "cacheLine"
+                        width: parent.width - Theme.px(8)
+                        text: Diag.cacheKnown ? Texts.fill(qsTr("%1 in %2 generation(s)"),
+                                                           [Diag.cacheSize, Diag.cacheGenerations])
+                                              : qsTr("Counting…")
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.family: Theme.body
+                        font.pixelSize: Theme.px(13)
+                        wrapMode: Text.Wrap
+                    }
+                    Tool {
+                        objectName: "cacheFolderTool"
+                        iconName: "database"
+                        text: qsTr("Open the cache folder")
+                        onClicked: Diag.revealCache()
+                    }
+                    Tool {
+                        objectName: "clearCacheTool"
+                        kind: "danger"
+                        iconName: "trash"
+                        text: qsTr("Clear the shader cache")
+                        enabled: Diag.cacheKnown && Diag.cacheBytes > 0
+                        onClicked: clearConfirm.open()
+                    }
+                }
+            }
+        }
+    }
+
+    ModalDialog {
+        id: result
+        objectName: "result"
+        parent: Theme.overlay
+        icon: "info"
+        title: page.resultTitle
+        cardWidth: Theme.px(760)
+        acceptText: qsTr("Close")
+
+        Rectangle {
+            width: parent.width
+            height: Math.min(resultBody.implicitHeight + Theme.px(20), Theme.px(380))
+            radius: Theme.radiusS
+            color: Qt.rgba(0, 0, 0, 0.35)
+
+            Flickable {
+                id: resultFlick
+                anchors.fill: parent
+                anchors.margins: Theme.px(10)
+                clip: true
+                contentHeight: resultBody.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+
+                TextEdit {
+                    id: resultBody
+                    objectName: "resultBody"
+                    width: resultFlick.width
+                    text: page.resultText
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    color: Theme.text
+                    font.family: Theme.mono
+                    font.pixelSize: Theme.px(12)
+                    wrapMode: TextEdit.WrapAnywhere
+                }
+            }
+        }
+    }
+
+    ModalDialog {
+        id: logView
+        objectName: "logView"
+        parent: Theme.overlay
+        icon: "file-text"
+        cardWidth: Theme.px(980)
+        acceptText: qsTr("Close")
+
+        // What the page puts here goes into the log box; the dialog's own line under the title
+        // keeps reading the dialog's own text, which stays empty.
+        property alias text: logBody.text
+
+        Column {
+            width: parent.width
+            spacing: Theme.px(8)
+
+            Rectangle {
+                width: parent.width
+                height: Theme.px(420)
+                radius: Theme.radiusS
+                color: Qt.rgba(0, 0, 0, 0.45)
+
+                Flickable {
+                    id: logFlick
+                    objectName: "logFlick"
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(10)
+                    clip: true
+                    contentHeight: logBody.implicitHeight
+                    // The newest lines are at the end: the view goes there whenever the text or
+                    // the box changes.
+                    contentY: Math.max(0, contentHeight - height)
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    T.ScrollBar.vertical: T.ScrollBar {}
+
+                    TextEdit {
+                        id: logBody
+                        objectName: "logBody"
+                        width: logFlick.width
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        color: Theme.textDim
+                        font.family: Theme.mono
+                        font.pixelSize: Theme.px(11)
+                        wrapMode: TextEdit.WrapAnywhere
+                        text: ""
+                    }
+                }
+            }
+
+            Row {
+                spacing: Theme.px(8)
+
+                LButton {
+                    objectName: "copyLogButton"
+                    compact: true
+                    kind: "secondary"
+                    iconName: "copy"
+                    text: qsTr("Copy")
+                    onClicked: {
+                        Diag.copyText(logBody.text)
+                        App.message(qsTr("Copied."), "ok")
+                    }
+                }
+                LButton {
+                    objectName: "logFolderButton"
+                    compact: true
+                    kind: "ghost"
+                    iconName: "folder"
+                    text: qsTr("Open the folder")
+                    onClicked: Diag.revealLog()
+                }
+            }
+        }
+    }
+
+    ModalDialog {
+        id: clearConfirm
+        objectName: "clearConfirm"
+        parent: Theme.overlay
+        icon: "trash"
+        tone: Theme.danger
+        title: qsTr("Clear the shader cache?")
+        text: Texts.fill(qsTr("Only the cache's own generation folders in %1 are removed (%2). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead."),
+                         [Diag.cacheDir, Diag.cacheSize])
+        acceptText: qsTr("Clear")
+        acceptKind: "danger"
+        rejectText: qsTr("Cancel")
+        onAccepted: {
+            const message = Diag.clearShaderCache()
+            // The message of a failed removal or of a request that was not written reads much
+            // like a success; the manager says which it was.
+            App.message(message, Diag.lastClearFailed ? "error" : "info")
+        }
     }
 }

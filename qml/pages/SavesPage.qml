@@ -1,12 +1,477 @@
 import QtQuick
+import QtQuick.Layouts
 import Launcher
 
-// Stand-in for the saves page: one glass card; the save list is read once per page.
+// The game's saves beside the backups of them. Every fact and every action goes through the
+// save manager; the outcome of a backup or a restore comes back as a toast, not on the page.
 Item {
+    id: page
+
+    // Written by a backup row's Restore, read by the confirmation; kept after use.
+    property string pendingRestore: ""
+    property string pendingRestoreName: ""
+
     Component.onCompleted: Saves.refresh()
 
-    GlassPanel {
+    component PanelHeading: Text {
+        color: Theme.accent2
+        font.family: Theme.display
+        font.pixelSize: Theme.px(15)
+        font.bold: true
+        font.capitalization: Font.AllUppercase
+        font.letterSpacing: 1.5
+    }
+
+    ColumnLayout {
         anchors.fill: parent
-        anchors.margins: Theme.px(24)
+        spacing: Theme.px(14)
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.px(10)
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.px(2)
+
+                Text {
+                    text: qsTr("Saves")
+                    color: Theme.text
+                    font.family: Theme.display
+                    font.pixelSize: Theme.px(30)
+                    font.bold: true
+                }
+                Text {
+                    objectName: "subtitle"
+                    Layout.fillWidth: true
+                    text: Texts.fill(qsTr("%1 · Title ID %2 · %3"), [App.gameName, App.titleId, Saves.savesRoot])
+                    textFormat: Text.PlainText
+                    color: Theme.textFaint
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(12)
+                    elide: Text.ElideMiddle
+                }
+            }
+
+            LButton {
+                objectName: "refreshButton"
+                compact: true
+                kind: "ghost"
+                iconName: "refresh"
+                text: qsTr("Refresh")
+                enabled: !Saves.busy
+                onClicked: Saves.refresh()
+            }
+            LButton {
+                objectName: "savesFolderButton"
+                compact: true
+                kind: "secondary"
+                iconName: "folder"
+                text: qsTr("Saves folder")
+                onClicked: Saves.reveal(Saves.savesRoot)
+            }
+            LButton {
+                objectName: "backupNowButton"
+                compact: true
+                kind: "primary"
+                iconName: "archive"
+                text: qsTr("Back up now")
+                enabled: !Saves.busy
+                onClicked: Saves.backupNow()
+            }
+        }
+
+        Rectangle {
+            objectName: "lockStrip"
+            Layout.fillWidth: true
+            implicitHeight: Theme.px(40)
+            visible: Saves.locked
+            radius: Theme.radiusM
+            color: Qt.rgba(Theme.warn.r, Theme.warn.g, Theme.warn.b, 0.12)
+            border.width: 1
+            border.color: Qt.rgba(Theme.warn.r, Theme.warn.g, Theme.warn.b, 0.4)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: Theme.px(10)
+
+                AppIcon {
+                    name: "lock"
+                    color: Theme.warn
+                }
+                Text {
+                    objectName: "lockText"
+                    Layout.fillWidth: true
+                    text: qsTr("The game is running: saves can be viewed and backed up, not restored.")
+                    color: Theme.text
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(13)
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        // Two columns side by side on a wide page, else one above the other; either way the two
+        // panels share the room equally. Placed by hand: a GridLayout whose column count changes
+        // before its first layout keeps the cells of the earlier count.
+        Item {
+            id: grid
+            objectName: "grid"
+
+            readonly property int columns: page.width > Theme.px(980) ? 2 : 1
+            readonly property int spacing: Theme.px(14)
+            readonly property real cellWidth: columns === 2 ? Math.round((width - spacing) / 2) : width
+            readonly property real cellHeight: columns === 2 ? height : Math.round((height - spacing) / 2)
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            GlassPanel {
+                objectName: "savesPanel"
+                width: grid.cellWidth
+                height: grid.cellHeight
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(16)
+                    spacing: Theme.px(10)
+
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        PanelHeading {
+                            text: qsTr("Game saves")
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        Spinner {
+                            objectName: "spinner"
+                            size: Theme.px(14)
+                            visible: Saves.busy
+                        }
+                        Text {
+                            objectName: "totalSize"
+                            text: Saves.totalSize
+                            textFormat: Text.PlainText
+                            color: Theme.textFaint
+                            font.family: Theme.body
+                            font.pixelSize: Theme.px(12)
+                        }
+                    }
+
+                    Text {
+                        objectName: "savesEmpty"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: Saves.saves.length === 0 && !Saves.busy
+                        text: qsTr("No saves yet. They appear here after the game saves for the first time.")
+                        color: Theme.textDim
+                        font.family: Theme.body
+                        font.pixelSize: Theme.px(13)
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+
+                    ListView {
+                        id: savesList
+                        objectName: "savesList"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: Saves.saves.length > 0
+                        model: Saves.saves
+                        spacing: Theme.px(8)
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+
+                        delegate: Rectangle {
+                            id: save
+
+                            required property var modelData
+
+                            width: savesList.width
+                            height: Theme.px(92)
+                            radius: Theme.radiusM
+                            color: Qt.rgba(1, 1, 1, 0.04)
+                            border.width: 1
+                            border.color: Theme.stroke
+
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.margins: Theme.px(10)
+                                spacing: Theme.px(12)
+
+                                Rectangle {
+                                    Layout.preferredWidth: Theme.px(72)
+                                    Layout.preferredHeight: Theme.px(72)
+                                    radius: Theme.radiusS
+                                    color: Theme.bg2
+                                    clip: true
+
+                                    Image {
+                                        objectName: "thumbnail"
+                                        anchors.fill: parent
+                                        source: save.modelData.icon
+                                        visible: save.modelData.icon !== ""
+                                        fillMode: Image.PreserveAspectCrop
+                                        asynchronous: true
+                                        // Save pictures can be large; the row never needs more.
+                                        sourceSize: Qt.size(144, 144)
+                                    }
+                                    AppIcon {
+                                        objectName: "thumbnailFallback"
+                                        anchors.centerIn: parent
+                                        name: "saves"
+                                        size: Theme.px(28)
+                                        color: Theme.textFaint
+                                        visible: save.modelData.icon === ""
+                                    }
+                                }
+
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: Theme.px(2)
+
+                                    Text {
+                                        objectName: "saveName"
+                                        Layout.fillWidth: true
+                                        text: save.modelData.title !== "" ? save.modelData.title : save.modelData.dir
+                                        textFormat: Text.PlainText
+                                        color: Theme.text
+                                        font.family: Theme.body
+                                        font.pixelSize: Theme.px(14)
+                                        font.weight: Font.DemiBold
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        objectName: "saveSubtitle"
+                                        Layout.fillWidth: true
+                                        visible: save.modelData.subtitle !== ""
+                                        text: save.modelData.subtitle
+                                        textFormat: Text.PlainText
+                                        color: Theme.textDim
+                                        font.family: Theme.body
+                                        font.pixelSize: Theme.px(12)
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        objectName: "saveFacts"
+                                        Layout.fillWidth: true
+                                        text: [App.formatDate(save.modelData.modified), save.modelData.size,
+                                               save.modelData.dir].join(" · ")
+                                        textFormat: Text.PlainText
+                                        color: Theme.textFaint
+                                        font.family: Theme.body
+                                        font.pixelSize: Theme.px(11)
+                                        elide: Text.ElideRight
+                                    }
+                                }
+
+                                LButton {
+                                    objectName: "saveFolderButton"
+                                    compact: true
+                                    kind: "ghost"
+                                    iconName: "folder"
+                                    onClicked: Saves.reveal(save.modelData.path)
+                                }
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "footnote"
+                        Layout.fillWidth: true
+                        visible: Saves.saves.length > 0
+                        text: qsTr("The line under a save's name is the game's own description of it.")
+                        color: Theme.textFaint
+                        font.family: Theme.body
+                        font.pixelSize: Theme.px(11)
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            GlassPanel {
+                objectName: "backupsPanel"
+                x: grid.columns === 2 ? grid.width - width : 0
+                y: grid.columns === 2 ? 0 : grid.height - height
+                width: grid.columns === 2 ? grid.width - grid.cellWidth - grid.spacing : grid.width
+                height: grid.columns === 2 ? grid.height : grid.height - grid.cellHeight - grid.spacing
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: Theme.px(16)
+                    spacing: Theme.px(10)
+
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        PanelHeading {
+                            text: qsTr("Backups")
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        Text {
+                            objectName: "copiesCount"
+                            text: qsTr("%n copies", "", Saves.backups.length)
+                            color: Theme.textFaint
+                            font.family: Theme.body
+                            font.pixelSize: Theme.px(12)
+                        }
+                        LButton {
+                            objectName: "backupsFolderButton"
+                            compact: true
+                            kind: "ghost"
+                            iconName: "folder"
+                            onClicked: Saves.reveal(Saves.backupsRoot)
+                        }
+                    }
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: qsTr("A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.")
+                        color: Theme.textFaint
+                        font.family: Theme.body
+                        font.pixelSize: Theme.px(11)
+                        wrapMode: Text.Wrap
+                    }
+
+                    Text {
+                        objectName: "backupsEmpty"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: Saves.backups.length === 0 && !Saves.busy
+                        text: qsTr("No backups yet.")
+                        color: Theme.textDim
+                        font.family: Theme.body
+                        font.pixelSize: Theme.px(13)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+
+                    ListView {
+                        id: backupList
+                        objectName: "backupList"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: Saves.backups.length > 0
+                        model: Saves.backups
+                        spacing: Theme.px(6)
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+
+                        delegate: Rectangle {
+                            id: backup
+
+                            required property var modelData
+
+                            width: backupList.width
+                            height: Theme.px(58)
+                            radius: Theme.radiusM
+                            color: hoverB.hovered ? Theme.surfaceHover : Qt.rgba(1, 1, 1, 0.03)
+                            border.width: 1
+                            border.color: Theme.stroke
+
+                            HoverHandler {
+                                id: hoverB
+                            }
+
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: Theme.px(12)
+                                anchors.rightMargin: Theme.px(6)
+                                spacing: Theme.px(10)
+
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: Theme.px(2)
+
+                                    Text {
+                                        objectName: "backupDate"
+                                        Layout.fillWidth: true
+                                        text: App.formatDate(backup.modelData.created)
+                                        textFormat: Text.PlainText
+                                        color: Theme.text
+                                        font.family: Theme.body
+                                        font.pixelSize: Theme.px(13)
+                                        font.weight: Font.DemiBold
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        objectName: "backupFacts"
+                                        Layout.fillWidth: true
+                                        text: backup.modelData.hasTitle === true
+                                              ? Texts.fill(qsTr("%1 · saves: %2 · %3"),
+                                                           [backup.modelData.name, backup.modelData.saves,
+                                                            backup.modelData.size])
+                                              : Texts.fill(qsTr("%1 · no saves of this game"), [backup.modelData.name])
+                                        textFormat: Text.PlainText
+                                        color: Theme.textFaint
+                                        font.family: Theme.body
+                                        font.pixelSize: Theme.px(11)
+                                        elide: Text.ElideRight
+                                    }
+                                }
+
+                                LButton {
+                                    objectName: "restoreButton"
+                                    compact: true
+                                    kind: "secondary"
+                                    iconName: "undo"
+                                    text: qsTr("Restore")
+                                    enabled: backup.modelData.hasTitle === true && !Saves.locked && !Saves.busy
+                                    onClicked: {
+                                        page.pendingRestore = backup.modelData.path
+                                        page.pendingRestoreName = App.formatDate(backup.modelData.created)
+                                        confirm.open()
+                                    }
+                                }
+                                LButton {
+                                    objectName: "backupFolderButton"
+                                    compact: true
+                                    kind: "ghost"
+                                    iconName: "folder"
+                                    onClicked: Saves.reveal(backup.modelData.path)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ModalDialog {
+        id: confirm
+        objectName: "restoreConfirm"
+        parent: Theme.overlay
+        icon: "undo"
+        tone: Theme.warn
+        title: Texts.fill(qsTr("Restore the saves of %1?"), [page.pendingRestoreName])
+        text: Texts.fill(qsTr("The current saves of %1 are copied to a new backup first, then replaced by this copy. Only this game's saves (Title ID %2) change; the copy itself stays."),
+                         [App.gameName, App.titleId])
+        acceptText: qsTr("Restore")
+        rejectText: qsTr("Cancel")
+        onAccepted: Saves.restore(page.pendingRestore)
+    }
+
+    // The manager ignores a restore asked while a backup or a refresh runs, so a confirmation
+    // given then would be lost without a word: it waits until the operation has ended.
+    Binding {
+        target: page.descendant(confirm, "acceptButton")
+        property: "enabled"
+        value: !Saves.busy
+    }
+
+    function descendant(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            const found = child.objectName === name ? child : page.descendant(child, name)
+            if (found)
+                return found
+        }
+        return null
     }
 }

@@ -36,6 +36,121 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsPage</name>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Диагностика</translation>
+    </message>
+    <message>
+        <source>Only what the launcher could establish; everything else is shown as unknown.</source>
+        <translation>Только то, что лаунчер смог установить; остальное показано как «Не определено».</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Copy report</source>
+        <translation>Копировать отчёт</translation>
+    </message>
+    <message>
+        <source>The report is in the clipboard.</source>
+        <translation>Отчёт скопирован в буфер обмена.</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Инструменты</translation>
+    </message>
+    <message>
+        <source>Show the game log</source>
+        <translation>Показать журнал игры</translation>
+    </message>
+    <message>
+        <source>Open the logs folder</source>
+        <translation>Открыть папку журналов</translation>
+    </message>
+    <message>
+        <source>Launcher log</source>
+        <translation>Журнал лаунчера</translation>
+    </message>
+    <message>
+        <source>Game folder</source>
+        <translation>Папка игры</translation>
+    </message>
+    <message>
+        <source>Settings folder</source>
+        <translation>Папка настроек</translation>
+    </message>
+    <message>
+        <source>Check the game files</source>
+        <translation>Проверить файлы игры</translation>
+    </message>
+    <message>
+        <source>Game files</source>
+        <translation>Файлы игры</translation>
+    </message>
+    <message>
+        <source>Check the configuration</source>
+        <translation>Проверить конфигурацию</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Конфигурация</translation>
+    </message>
+    <message>
+        <source>Shader cache</source>
+        <translation>Кэш шейдеров</translation>
+    </message>
+    <message>
+        <source>%1 in %2 generation(s)</source>
+        <translation>%1 в поколениях: %2</translation>
+    </message>
+    <message>
+        <source>Counting…</source>
+        <translation>Подсчёт…</translation>
+    </message>
+    <message>
+        <source>Open the cache folder</source>
+        <translation>Открыть папку кэша</translation>
+    </message>
+    <message>
+        <source>Clear the shader cache</source>
+        <translation>Очистить кэш шейдеров</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Copied.</source>
+        <translation>Скопировано.</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message>
+        <source>Clear the shader cache?</source>
+        <translation>Очистить кэш шейдеров?</translation>
+    </message>
+    <message>
+        <source>Only the cache's own generation folders in %1 are removed (%2). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead.</source>
+        <translation>Удаляются только папки поколений самого кэша в %1 (%2). При следующем запуске шейдеры будут подготовлены заново — это займёт несколько минут. Если игра запущена, кэш очистится при её следующем запуске.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>GameStatus</name>
     <message>
         <source>Some of the game&apos;s files are missing: %1</source>
@@ -203,6 +318,89 @@
     <message>
         <source>Game is running</source>
         <translation>Игра запущена</translation>
+    </message>
+</context>
+<context>
+    <name>SavesPage</name>
+    <message>
+        <source>Saves</source>
+        <translation>Сохранения</translation>
+    </message>
+    <message>
+        <source>%1 · Title ID %2 · %3</source>
+        <translation>%1 · Title ID %2 · %3</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Saves folder</source>
+        <translation>Папка сохранений</translation>
+    </message>
+    <message>
+        <source>Back up now</source>
+        <translation>Создать копию</translation>
+    </message>
+    <message>
+        <source>The game is running: saves can be viewed and backed up, not restored.</source>
+        <translation>Игра запущена: сохранения можно смотреть и копировать, но не восстанавливать.</translation>
+    </message>
+    <message>
+        <source>Game saves</source>
+        <translation>Сохранения игры</translation>
+    </message>
+    <message>
+        <source>No saves yet. They appear here after the game saves for the first time.</source>
+        <translation>Сохранений пока нет. Они появятся здесь после первого сохранения в игре.</translation>
+    </message>
+    <message>
+        <source>The line under a save's name is the game's own description of it.</source>
+        <translation>Строка под названием сохранения — описание из самой игры.</translation>
+    </message>
+    <message>
+        <source>Backups</source>
+        <translation>Резервные копии</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies</source>
+        <translation>
+            <numerusform>%n копия</numerusform>
+            <numerusform>%n копии</numerusform>
+            <numerusform>%n копий</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.</source>
+        <translation>Копия делается перед каждым запуском (как во встроенном лаунчере игры) и перед каждым восстановлением. Старые копии никогда не удаляются автоматически.</translation>
+    </message>
+    <message>
+        <source>No backups yet.</source>
+        <translation>Резервных копий пока нет.</translation>
+    </message>
+    <message>
+        <source>%1 · saves: %2 · %3</source>
+        <translation>%1 · сохранений: %2 · %3</translation>
+    </message>
+    <message>
+        <source>%1 · no saves of this game</source>
+        <translation>%1 · сохранений этой игры нет</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>Restore the saves of %1?</source>
+        <translation>Восстановить сохранения от %1?</translation>
+    </message>
+    <message>
+        <source>The current saves of %1 are copied to a new backup first, then replaced by this copy. Only this game's saves (Title ID %2) change; the copy itself stays.</source>
+        <translation>Сначала текущие сохранения %1 копируются в новую резервную копию, затем заменяются этой копией. Меняются только сохранения этой игры (Title ID %2); сама копия остаётся.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>

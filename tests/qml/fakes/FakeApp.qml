@@ -79,9 +79,16 @@ Fake {
     function redetect() { record("redetect", arguments) }
     function openGameLog() { record("openGameLog", arguments) }
     function takeScreenshot(item) { record("takeScreenshot", arguments) }
+    // Formats like the real object, in the language of the moment. Bindings call it, so the
+    // dates it was given are kept without a notification, which would make them run again.
+    property var formattedDates: []
     function formatDate(t) {
-        record("formatDate", arguments)
-        return isNaN(t) ? "Unknown" : Qt.formatDateTime(t, "MMMM d, yyyy, HH:mm")
+        formattedDates.push(t)
+        const english = language === "en"
+        if (!(t instanceof Date) || isNaN(t))
+            return english ? "Unknown" : "Не определено"
+        return english ? t.toLocaleString(Qt.locale("en_US"), "MMMM d, yyyy, HH:mm")
+                       : t.toLocaleString(Qt.locale("ru_RU"), "d MMMM yyyy, HH:mm")
     }
     // Under Xvfb there is no window manager to move or resize: the call is only recorded.
     function startSystemMoveResize(window, edges) {

@@ -36,5 +36,9 @@ Fake {
     function revealCache() { return answer("revealCache", arguments, false) }
     function checkFiles() { return answer("checkFiles", arguments, "") }
     function checkConfig() { return answer("checkConfig", arguments, "") }
-    function clearShaderCache() { return answer("clearShaderCache", arguments, "") }
+    // answers.clearFailed says whether this clear fails: the manager's flag after the call.
+    function clearShaderCache() {
+        lastClearFailed = answers.clearFailed === true
+        return answer("clearShaderCache", arguments, "")
+    }
 }

@@ -1,0 +1,328 @@
+// The saves and diagnostics pages as a user meets them: the real launcher started on a fixture
+// edition with --page, keys typed through the X server with xdotool, the fake game as the game.
+// What the keys did is read back from the fixture's folders, the launcher's log and the
+// clipboard.
+
+#include "editionbuilder.h"
+#include "fakegame.h"
+#include "launcherrun.h"
+#include "scopedlocalappdata.h"
+#include "sfobuilder.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kStartTimeout = 60000;
+constexpr int kStepTimeout = 30000;
+const QString kTitleId = QStringLiteral("ZKVA40021");
+
+// Runs xdotool; false when it failed. `output` gets what it printed.
+bool xdotool(const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    const bool ok = process.waitForFinished(kStepTimeout) && process.exitStatus() == QProcess::NormalExit &&
+                    process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return ok;
+}
+
+// One save slot of the game under <home>/<user>/savedata/<Title ID>/<slot>, with the file
+// "data.bin" holding `data`.
+bool writeSlot(const QString &home, const QString &slot, const QByteArray &data)
+{
+    const QString folder = QStringLiteral("%1/1000/savedata/%2/%3").arg(home, kTitleId, slot);
+    const QByteArray sfo =
+        TestSupport::buildParamSfo({{QStringLiteral("MAINTITLE"), QStringLiteral("The Ashen Road")},
+                                    {QStringLiteral("SUBTITLE"), QStringLiteral("Chapter 2")}});
+    return TestSupport::writeFile(folder + QStringLiteral("/sce_sys/param.sfo"), sfo) &&
+           TestSupport::writeFile(folder + QStringLiteral("/data.bin"), data);
+}
+
+QByteArray slotData(const QString &home, const QString &slot)
+{
+    return TestSupport::fileBytes(
+        QStringLiteral("%1/1000/savedata/%2/%3/data.bin").arg(home, kTitleId, slot));
+}
+
+QStringList folderNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestPagesEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void backUpNow();
+    void restoreAfterConfirmation();
+    void copyReportAndClearTheCache();
+    void clearWhileTheGameRunsLeavesTheRequest();
+
+private:
+    QString makeEdition();
+    // Lets the fake game leave its log and `generations` shader-cache generations, as a run would.
+    void playOnce(int generations);
+    void startLauncher(const QString &page);
+    // Gives the launcher's window the keyboard, then presses the keys one after another.
+    void type(const QStringList &keys);
+    QStringList tabs(int count) const { return QStringList(count, QStringLiteral("Tab")); }
+    // In an open dialog: the accept button is the last of its buttons, one step back.
+    QStringList acceptKeys() const { return {QStringLiteral("shift+Tab"), QStringLiteral("space")}; }
+    QString log() const;
+    bool logHas(const QString &text) const { return log().contains(text); }
+
+    QString home() const { return m_root + QStringLiteral("/userdata/home"); }
+    QString backups() const { return m_root + QStringLiteral("/userdata/savedata_backups"); }
+    QString cacheRoot() const { return m_root + QStringLiteral("/cache/shaders/") + kTitleId; }
+
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_launcher;
+    std::unique_ptr<TestSupport::FakeGame> m_game;
+    QString m_root;
+    QString m_window;
+};
+
+void TestPagesEndToEnd::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is missing: setup.sh installs it with the test packages");
+}
+
+void TestPagesEndToEnd::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_localAppData->isValid());
+    QVERIFY(m_dir->isValid());
+    // The window stays where the keys go while the game runs.
+    QVERIFY(TestSupport::writeFile(TestSupport::iniPath(), "[launch]\nminimize=false\n"));
+    m_root = makeEdition();
+    QVERIFY(!m_root.isEmpty());
+}
+
+void TestPagesEndToEnd::cleanup()
+{
+    if (m_launcher && m_launcher->state() != QProcess::NotRunning) {
+        m_launcher->terminate();
+        if (!m_launcher->waitForFinished(10000)) {
+            m_launcher->kill();
+            m_launcher->waitForFinished(10000);
+        }
+    }
+    m_launcher.reset();
+    if (m_game)
+        m_game->stop();
+    m_game.reset();
+    m_window.clear();
+    m_dir.reset();
+    m_localAppData.reset();
+}
+
+QString TestPagesEndToEnd::makeEdition()
+{
+    const QString root = m_dir->filePath(QStringLiteral("Cindral"));
+    TestSupport::EditionSpec spec;
+    spec.titleId = kTitleId;
+    spec.executableSource = QStringLiteral(LAUNCHER_FAKEGAME_PATH);
+    QString error;
+    if (!TestSupport::buildEdition(root, spec, &error)) {
+        qWarning("cannot build the edition: %s", qPrintable(error));
+        return QString();
+    }
+    return root;
+}
+
+void TestPagesEndToEnd::playOnce(int generations)
+{
+    TestSupport::FakeGame game(m_root + QStringLiteral("/CindralPC.exe"),
+                               {{QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
+                                {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("0")},
+                                {QStringLiteral("FAKEGAME_GENERATIONS"), QString::number(generations)}});
+    QVERIFY(game.waitForFinished(kStepTimeout));
+    QCOMPARE(folderNames(cacheRoot()).size(), generations);
+}
+
+void TestPagesEndToEnd::startLauncher(const QString &page)
+{
+    m_launcher = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
+    m_launcher->setProcessEnvironment(environment);
+    m_launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_launcher->start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
+                      {QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"), QStringLiteral("en"),
+                       QStringLiteral("--page"), page});
+    QVERIFY(m_launcher->waitForStarted(kStartTimeout));
+    const QString pid = QString::number(m_launcher->processId());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), pid},
+                             &m_window);
+                     m_window = m_window.section(QLatin1Char('\n'), 0, 0);
+                     return !m_window.isEmpty();
+                 },
+                 kStartTimeout),
+             "the launcher showed no window");
+    // The page has refreshed its lists, so no button is disabled for a refresh any more.
+    QTest::qWait(2500);
+}
+
+void TestPagesEndToEnd::type(const QStringList &keys)
+{
+    QVERIFY(m_launcher->state() == QProcess::Running);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+    QString focused;
+    QVERIFY(xdotool({QStringLiteral("getwindowfocus")}, &focused));
+    QCOMPARE(focused, m_window);
+    for (const QString &key : keys) {
+        QVERIFY2(xdotool({QStringLiteral("key"), key}), qPrintable(key));
+        QTest::qWait(150);
+    }
+}
+
+QString TestPagesEndToEnd::log() const
+{
+    QFile file(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestPagesEndToEnd::backUpNow()
+{
+    QVERIFY(writeSlot(home(), QStringLiteral("SAVE0001"), "live"));
+    startLauncher(QStringLiteral("saves"));
+    QVERIFY(folderNames(backups()).isEmpty());
+
+    // "Back up now" is the third button of the page: after "Refresh" and "Saves folder".
+    type(tabs(3) << QStringLiteral("space"));
+
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Backup created: ")), qPrintable(log()),
+                              kStepTimeout);
+    const QStringList made = folderNames(backups());
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}_launcher$")).match(made.first()).hasMatch(),
+             qPrintable(made.first()));
+    QCOMPARE(slotData(backups() + QLatin1Char('/') + made.first(), QStringLiteral("SAVE0001")),
+             QByteArray("live"));
+    QCOMPARE(slotData(home(), QStringLiteral("SAVE0001")), QByteArray("live"));
+}
+
+void TestPagesEndToEnd::restoreAfterConfirmation()
+{
+    const QString backup = backups() + QStringLiteral("/20260101_120000");
+    QVERIFY(writeSlot(backup, QStringLiteral("SAVE0001"), "from the backup"));
+    QVERIFY(writeSlot(home(), QStringLiteral("SAVE0001"), "live"));
+    startLauncher(QStringLiteral("saves"));
+
+    // The backup's "Restore" follows the three header buttons, the save's folder button and the
+    // backups' folder button.
+    type(tabs(6) << QStringLiteral("space"));
+    // Escape cancels: nothing is copied, nothing replaced.
+    type({QStringLiteral("Escape")});
+    QTest::qWait(1500);
+    QCOMPARE(folderNames(backups()), QStringList{QStringLiteral("20260101_120000")});
+    QCOMPARE(slotData(home(), QStringLiteral("SAVE0001")), QByteArray("live"));
+    QVERIFY(!logHas(QStringLiteral("saves: ")));
+
+    // The focus is back on "Restore"; this time the confirmation's own "Restore" is taken.
+    type(QStringList{QStringLiteral("space")} << acceptKeys());
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Saves restored. The previous ones are in ")),
+                              qPrintable(log()), kStepTimeout);
+    QCOMPARE(slotData(home(), QStringLiteral("SAVE0001")), QByteArray("from the backup"));
+    QCOMPARE(slotData(backup, QStringLiteral("SAVE0001")), QByteArray("from the backup"));
+    const QStringList safety = folderNames(backups()).filter(QStringLiteral("_before_restore"));
+    QCOMPARE(safety.size(), 1);
+    QCOMPARE(slotData(backups() + QLatin1Char('/') + safety.first(), QStringLiteral("SAVE0001")),
+             QByteArray("live"));
+}
+
+void TestPagesEndToEnd::copyReportAndClearTheCache()
+{
+    playOnce(3);
+    startLauncher(QStringLiteral("diagnostics"));
+
+    // "Copy report" follows "Refresh" in the page's header.
+    QGuiApplication::clipboard()->clear();
+    type(tabs(2) << QStringLiteral("space"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Vantor PC Launcher 1.0.0 — ")),
+        kStepTimeout);
+    const QString report = QGuiApplication::clipboard()->text();
+    QVERIFY2(report.contains(QStringLiteral("\n[Shader cache]\n")), qPrintable(report));
+
+    // "Clear the shader cache" is the ninth tool; Escape in its confirmation keeps everything.
+    type(tabs(9) << QStringLiteral("space") << QStringLiteral("Escape"));
+    QTest::qWait(1000);
+    QCOMPARE(folderNames(cacheRoot()).size(), 3);
+    QVERIFY(!logHas(QStringLiteral("shader cache: ")));
+
+    type(QStringList{QStringLiteral("space")} << acceptKeys());
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("shader cache: 3 generation(s) removed under ")),
+                              qPrintable(log()), kStepTimeout);
+    QCOMPARE(folderNames(cacheRoot()), QStringList());
+    QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/cache/shaders/clear_shaders.request")));
+}
+
+void TestPagesEndToEnd::clearWhileTheGameRunsLeavesTheRequest()
+{
+    // The game runs before the launcher starts: the launcher takes it over as its running game.
+    m_game = std::make_unique<TestSupport::FakeGame>(
+        m_root + QStringLiteral("/CindralPC.exe"),
+        QList<QPair<QString, QString>>{
+            {QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
+            {QStringLiteral("FAKEGAME_GENERATIONS"), QStringLiteral("2")},
+            {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QString::number(5 * kStartTimeout)}});
+    QVERIFY2(m_game->isRunning(), qPrintable(m_game->errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(cacheRoot()).size(), 2, kStepTimeout);
+
+    startLauncher(QStringLiteral("diagnostics"));
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("game process ")), qPrintable(log()), kStepTimeout);
+
+    type(tabs(11) << QStringLiteral("space") << acceptKeys());
+    const QString request = m_root + QStringLiteral("/cache/shaders/clear_shaders.request");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(request), kStepTimeout);
+    QCOMPARE(TestSupport::fileBytes(request), QByteArray("requested in Vantor PC Launcher\n"));
+    // Nothing is removed under the running game.
+    QCOMPARE(folderNames(cacheRoot()).size(), 2);
+    QVERIFY(!logHas(QStringLiteral("shader cache: ")));
+}
+
+int main(int argc, char *argv[])
+{
+    // A display of its own: the keys it types must reach no other test's window.
+    if (!qEnvironmentVariableIsSet("LAUNCHER_E2E_OWN_DISPLAY")) {
+        qputenv("LAUNCHER_E2E_OWN_DISPLAY", "1");
+        std::vector<char *> arguments{const_cast<char *>("xvfb-run"), const_cast<char *>("-a")};
+        arguments.insert(arguments.end(), argv, argv + argc);
+        arguments.push_back(nullptr);
+        execvp("xvfb-run", arguments.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    TestPagesEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pages_e2e.moc"

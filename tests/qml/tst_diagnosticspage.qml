@@ -1,0 +1,386 @@
+import QtQuick
+import QtTest
+import Launcher
+
+Item {
+    id: scene
+    width: 1280
+    height: 760
+
+    Item {
+        id: overlay
+        anchors.fill: parent
+        z: 50
+    }
+
+    Component {
+        id: pageComponent
+        DiagnosticsPage {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "DiagnosticsPage"
+        when: windowShown
+
+        function init() {
+            verify(Harness.reset())
+            Theme.overlay = overlay
+            Theme.reduced = true
+            App.useGame("cindral")
+            Diag.items = [
+                item("Game", "Game folder", "C:\\Games\\Cindral", "ok", "C:/Games/Cindral"),
+                item("Game", "Title ID", "ZKVA40021", "ok"),
+                item("PC runtime", "Executable", "CindralPC.exe", "warn", "C:/Games/Cindral/CindralPC.exe"),
+                item("Computer", "Memory", "Unknown", "unknown"),
+                item("Computer", "Vulkan", "vulkan-1.dll is missing", "error"),
+                item("Launcher", "Version", "1.0.0", "something else"),
+            ]
+            Diag.logPath = "C:\\Games\\Cindral\\logs\\CindralPC.log"
+            Diag.cacheDir = "C:\\Games\\Cindral\\cache\\shaders\\ZKVA40021"
+        }
+
+        function cleanup() {
+            Harness.setLanguage("en")
+        }
+
+        function item(group, label, value, state, path) {
+            return { group: group, label: label, value: value, state: state, path: path || "" }
+        }
+
+        function createPage() {
+            const page = createTemporaryObject(pageComponent, scene)
+            verify(page)
+            return page
+        }
+
+        function spy(target, signalName) {
+            return createTemporaryObject(spyComponent, scene, { target: target, signalName: signalName })
+        }
+
+        function messageOf(messages, index) {
+            const args = messages.signalArguments[index]
+            return [args[0], args[1]]
+        }
+
+        function rows(page) {
+            const list = findChild(page, "list")
+            tryVerify(() => list.count > 0 && list.itemAtIndex(list.count - 1) !== null)
+            const result = []
+            for (let i = 0; i < list.count; ++i)
+                result.push(list.itemAtIndex(i))
+            return result
+        }
+
+        // The section headers the list made, top to bottom.
+        function headers(page) {
+            const list = findChild(page, "list")
+            rows(page)
+            const found = []
+            for (let i = 0; i < list.contentItem.children.length; ++i) {
+                const child = list.contentItem.children[i]
+                if (child.section !== undefined && child.visible)
+                    found.push(child)
+            }
+            return found.sort((a, b) => a.y - b.y)
+        }
+
+        function dialog(name) {
+            const found = findChild(overlay, name)
+            verify(found, name)
+            return found
+        }
+
+        function test_refreshWhenCompleted_data() {
+            return [
+                { tag: "idle", loading: false, refreshes: 1 },
+                { tag: "a refresh runs", loading: true, refreshes: 0 },
+            ]
+        }
+
+        function test_refreshWhenCompleted(data) {
+            Diag.loading = data.loading
+            const page = createPage()
+            compare(Diag.callsTo("refresh").length, data.refreshes)
+            compare(findChild(page, "spinner").visible, data.loading)
+            compare(findChild(page, "refreshButton").enabled, !data.loading)
+            verify(findChild(page, "copyReportButton").enabled)
+            Diag.loading = false
+            mouseClick(findChild(page, "refreshButton"))
+            compare(Diag.callsTo("refresh").length, data.refreshes + 1)
+        }
+
+        // One header per run of rows of one group, shown in capitals whatever the group's case.
+        function test_groups() {
+            const page = createPage()
+            const shown = headers(page)
+            compare(shown.map(header => header.text), ["Game", "PC runtime", "Computer", "Launcher"])
+            for (const header of shown)
+                compare(header.font.capitalization, Font.AllUppercase)
+            compare(rows(page).map(row => findChild(row, "label").text),
+                    ["Game folder", "Title ID", "Executable", "Memory", "Vulkan", "Version"])
+        }
+
+        function test_states_data() {
+            return [
+                { tag: "ok", index: 0, dot: "ok", value: "text" },
+                { tag: "warn", index: 2, dot: "warn", value: "text" },
+                { tag: "unknown", index: 3, dot: "textFaint", value: "textFaint" },
+                { tag: "error", index: 4, dot: "danger", value: "text" },
+                { tag: "any other state", index: 5, dot: "textFaint", value: "text" },
+            ]
+        }
+
+        function test_states(data) {
+            Theme.themeId = "nocturn"
+            const row = rows(createPage())[data.index]
+            compare(findChild(row, "dot").color, Theme[data.dot])
+            compare(findChild(row, "value").color, Theme[data.value])
+            compare(findChild(row, "value").textFormat, Text.PlainText)
+        }
+
+        function test_rowSizes_data() {
+            return [
+                { tag: "960x600", width: 960, height: 600 },
+                { tag: "1280x760", width: 1280, height: 760 },
+                { tag: "2560x1440", width: 2560, height: 1440 },
+            ]
+        }
+
+        // A short row has its fixed height; a long value wraps anywhere and the row grows.
+        function test_rowSizes(data) {
+            Theme.windowWidth = data.width
+            Theme.windowHeight = data.height
+            Diag.items = [item("Game", "Short", "x", "ok"),
+                          item("Game", "Long", "C:\\" + "VeryLongFolderName".repeat(30), "ok")]
+            const shown = rows(createPage())
+            compare(shown[0].height, Theme.px(34))
+            verify(shown[1].height > Theme.px(34) * 2)
+            const value = findChild(shown[1], "value")
+            compare(shown[1].height, Math.max(Theme.px(34), value.implicitHeight + Theme.px(14)))
+            compare(findChild(shown[0], "dot").width, Theme.px(8))
+        }
+
+        // The folder button shows only while the pointer is over a row that names a path.
+        function test_folderButton() {
+            const page = createPage()
+            const shown = rows(page)
+            const withPath = findChild(shown[0], "folderButton")
+            const withoutPath = findChild(shown[1], "folderButton")
+            verify(!withPath.visible)
+            mouseMove(shown[1], 10, 10)
+            verify(!withoutPath.visible)
+            mouseMove(shown[0], 10, 10)
+            tryVerify(() => withPath.visible)
+            mouseClick(withPath)
+            compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:/Games/Cindral"])
+            mouseMove(shown[1], 10, 10)
+            tryVerify(() => !withPath.visible)
+        }
+
+        function test_copyReport_data() {
+            return [
+                { tag: "en", language: "en", text: "The report is in the clipboard." },
+                { tag: "ru", language: "ru", text: "Отчёт скопирован в буфер обмена." },
+            ]
+        }
+
+        function test_copyReport(data) {
+            verify(Harness.setLanguage(data.language))
+            const messages = spy(App, "message")
+            const page = createPage()
+            mouseClick(findChild(page, "copyReportButton"))
+            compare(Diag.callsTo("copyReport").length, 1)
+            compare(messages.count, 1)
+            compare(messageOf(messages, 0), [data.text, "ok"])
+        }
+
+        function test_logDialogs_data() {
+            return [
+                { tag: "game log", tool: "gameLogTool", method: "logTail", lines: 400, path: "C:\\Games\\Cindral\\logs\\CindralPC.log" },
+                { tag: "launcher log", tool: "launcherLogTool", method: "launcherLogTail", lines: 300,
+                  path: "C:\\Users\\user\\AppData\\Local\\Vantor PC Launcher\\launcher.log" },
+            ]
+        }
+
+        // The tail is read once, shows in the box alone, scrolled to its end; Copy copies what
+        // the box holds, and the folder button shows the game's log in both uses.
+        function test_logDialogs(data) {
+            const lines = []
+            for (let i = 0; i < 200; ++i)
+                lines.push("[2026-06-14 09:30:00.000] [info] line " + i + " %1 <b>")
+            Diag.answers = { [data.method]: lines.join("\n") }
+            const messages = spy(App, "message")
+            const page = createPage()
+            mouseClick(findChild(page, data.tool))
+            compare(Diag.callsTo(data.method).map(call => call.args[0]), [data.lines])
+            const logView = dialog("logView")
+            verify(logView.opened)
+            compare(logView.title, data.path)
+            compare(findChild(logView, "logBody").text, lines.join("\n"))
+            compare(findChild(logView, "logBody").textFormat, TextEdit.PlainText)
+            verify(!findChild(logView, "text").visible)
+            const flick = findChild(logView, "logFlick")
+            verify(flick.contentHeight > flick.height)
+            tryCompare(flick, "contentY", flick.contentHeight - flick.height)
+
+            mouseClick(findChild(logView, "copyLogButton"))
+            compare(Diag.callsTo("copyText").map(call => call.args[0]), [lines.join("\n")])
+            compare(messageOf(messages, 0), ["Copied.", "ok"])
+            mouseClick(findChild(logView, "logFolderButton"))
+            compare(Diag.callsTo("revealLog").length, 1)
+            keyClick(Qt.Key_Escape)
+            verify(!logView.opened)
+        }
+
+        function test_checks_data() {
+            return [
+                { tag: "files en", language: "en", tool: "checkFilesTool", method: "checkFiles", title: "Game files" },
+                { tag: "configuration en", language: "en", tool: "checkConfigTool", method: "checkConfig", title: "Configuration" },
+                { tag: "files ru", language: "ru", tool: "checkFilesTool", method: "checkFiles", title: "Файлы игры" },
+                { tag: "configuration ru", language: "ru", tool: "checkConfigTool", method: "checkConfig", title: "Конфигурация" },
+            ]
+        }
+
+        function test_checks(data) {
+            verify(Harness.setLanguage(data.language))
+            const text = "[OK] Configuration C:\\Games\\Cindral\\CindralPC.toml\n[!!] eboot.bin"
+            Diag.answers = { [data.method]: text }
+            const page = createPage()
+            mouseClick(findChild(page, data.tool))
+            compare(Diag.callsTo(data.method).length, 1)
+            const result = dialog("result")
+            verify(result.opened)
+            compare(result.title, data.title)
+            compare(findChild(result, "resultBody").text, text)
+            compare(page.resultTitle, data.title)
+            mouseClick(findChild(result, "acceptButton"))
+            verify(!result.opened)
+            compare(page.resultText, text)
+        }
+
+        function test_folderTools() {
+            const page = createPage()
+            for (const tool of ["logsFolderTool", "gameFolderTool", "settingsFolderTool", "cacheFolderTool"])
+                mouseClick(findChild(page, tool))
+            compare(Diag.calls.map(call => call.name).filter(name => name.startsWith("reveal")),
+                    ["revealLog", "revealGameFolder", "revealConfigFolder", "revealCache"])
+        }
+
+        function test_cacheLine_data() {
+            return [
+                { tag: "not counted en", language: "en", known: false, size: "", bytes: 0, generations: 0,
+                  line: "Counting…", clear: false },
+                { tag: "zero bytes en", language: "en", known: true, size: "0 B", bytes: 0, generations: 0,
+                  line: "0 B in 0 generation(s)", clear: false },
+                { tag: "350 MB en", language: "en", known: true, size: "350 MB", bytes: 367001600, generations: 3,
+                  line: "350 MB in 3 generation(s)", clear: true },
+                { tag: "not counted ru", language: "ru", known: false, size: "", bytes: 0, generations: 0,
+                  line: "Подсчёт…", clear: false },
+                { tag: "350 MB ru", language: "ru", known: true, size: "350 МБ", bytes: 367001600, generations: 3,
+                  line: "350 МБ в поколениях: 3", clear: true },
+            ]
+        }
+
+        function test_cacheLine(data) {
+            verify(Harness.setLanguage(data.language))
+            Diag.cacheKnown = data.known
+            Diag.cacheSize = data.size
+            Diag.cacheBytes = data.bytes
+            Diag.cacheGenerations = data.generations
+            const page = createPage()
+            compare(findChild(page, "cacheLine").text, data.line)
+            const clear = findChild(page, "clearCacheTool")
+            compare(clear.enabled, data.clear)
+            mouseClick(clear)
+            compare(dialog("clearConfirm").opened, data.clear)
+        }
+
+        function openClearConfirm() {
+            Diag.cacheKnown = true
+            Diag.cacheSize = "1.5 MB"
+            Diag.cacheBytes = 1572864
+            Diag.cacheGenerations = 2
+            const page = createPage()
+            mouseClick(findChild(page, "clearCacheTool"))
+            const confirm = dialog("clearConfirm")
+            verify(confirm.opened)
+            return confirm
+        }
+
+        function test_clearConfirmationFollowsTheCache() {
+            Diag.cacheDir = "D:\\%2\\cache"
+            const confirm = openClearConfirm()
+            compare(confirm.text, "Only the cache's own generation folders in D:\\%2\\cache are removed (1.5 MB). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead.")
+            Diag.cacheSize = "2.0 MB"
+            verify(confirm.text.indexOf("(2.0 MB)") > 0)
+            compare(confirm.tone, Theme.danger)
+            compare(confirm.acceptKind, "danger")
+        }
+
+        function test_escapeClearsNothing() {
+            const confirm = openClearConfirm()
+            keyClick(Qt.Key_Escape)
+            verify(!confirm.opened)
+            compare(Diag.callsTo("clearShaderCache").length, 0)
+        }
+
+        // The manager's message is shown as it comes; a clear that failed is announced as an
+        // error, whatever the flag said before the clear.
+        function test_clear_data() {
+            return [
+                { tag: "removed", message: "Cache generations removed: 2.", failed: false, before: true, kind: "info" },
+                { tag: "request for the running game", message: "The game is running: the cache is cleared at its next start.",
+                  failed: false, before: true, kind: "info" },
+                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, before: false, kind: "error" },
+                { tag: "request not written", message: "Could not write the clear request: Is a directory", failed: true,
+                  before: false, kind: "error" },
+            ]
+        }
+
+        function test_clear(data) {
+            Diag.lastClearFailed = data.before
+            Diag.answers = { clearShaderCache: data.message, clearFailed: data.failed }
+            const messages = spy(App, "message")
+            const confirm = openClearConfirm()
+            mouseClick(findChild(confirm, "acceptButton"))
+            verify(!confirm.opened)
+            compare(Diag.callsTo("clearShaderCache").length, 1)
+            compare(messages.count, 1)
+            compare(messageOf(messages, 0), [data.message, data.kind])
+        }
+
+        function test_toolTexts_data() {
+            return [
+                { tag: "en", language: "en", texts: ["Show the game log", "Open the logs folder", "Launcher log", "Game folder",
+                                                     "Settings folder", "Check the game files", "Check the configuration",
+                                                     "Open the cache folder", "Clear the shader cache"] },
+                { tag: "ru", language: "ru", texts: ["Показать журнал игры", "Открыть папку журналов", "Журнал лаунчера",
+                                                     "Папка игры", "Папка настроек", "Проверить файлы игры",
+                                                     "Проверить конфигурацию", "Открыть папку кэша", "Очистить кэш шейдеров"] },
+            ]
+        }
+
+        // Every tool is as wide as its column, and the column at least as wide as its widest
+        // label needs.
+        function test_toolTexts(data) {
+            verify(Harness.setLanguage(data.language))
+            const page = createPage()
+            const tools = ["gameLogTool", "logsFolderTool", "launcherLogTool", "gameFolderTool", "settingsFolderTool",
+                           "checkFilesTool", "checkConfigTool", "cacheFolderTool", "clearCacheTool"].map(name => findChild(page, name))
+            compare(tools.map(tool => tool.text), data.texts)
+            for (const tool of tools) {
+                compare(tool.width, tool.parent.width - Theme.px(8))
+                compare(tool.height, Theme.px(38))
+                verify(tool.implicitWidth <= tool.width, tool.text)
+            }
+            verify(findChild(page, "toolsPanel").width >= Theme.px(290))
+        }
+    }
+}

@@ -1,0 +1,412 @@
+import QtQuick
+import QtTest
+import Launcher
+
+Item {
+    id: scene
+    width: 1280
+    height: 760
+
+    Item {
+        id: overlay
+        anchors.fill: parent
+        z: 50
+    }
+
+    Component {
+        id: pageComponent
+        SavesPage {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "SavesPage"
+        when: windowShown
+
+        readonly property date may: new Date(2026, 4, 3, 21, 7)
+        readonly property date june: new Date(2026, 5, 14, 9, 30)
+
+        function init() {
+            verify(Harness.reset())
+            Theme.overlay = overlay
+            Theme.reduced = true
+            scene.width = 1280
+            App.useGame("cindral")
+            Saves.savesRoot = "C:\\Games\\Cindral\\userdata\\home"
+            Saves.backupsRoot = "C:\\Games\\Cindral\\userdata\\savedata_backups"
+        }
+
+        function cleanup() {
+            Harness.setLanguage("en")
+        }
+
+        function createPage() {
+            const page = createTemporaryObject(pageComponent, scene)
+            verify(page)
+            return page
+        }
+
+        function saveEntry(overrides) {
+            return Object.assign({ user: "1000", dir: "SAVE0001", path: "C:\\Games\\Cindral\\userdata\\home\\1000\\savedata\\ZKVA40021\\SAVE0001",
+                                   title: "The Ashen Road", subtitle: "Chapter 2", detail: "", icon: "",
+                                   size: "1.2 MB", modified: may }, overrides || {})
+        }
+
+        function backupEntry(overrides) {
+            return Object.assign({ name: "20260614_093000_launcher", path: "C:\\Games\\Cindral\\userdata\\savedata_backups\\20260614_093000_launcher",
+                                   size: "2.4 MB", saves: 2, hasTitle: true, created: june }, overrides || {})
+        }
+
+        function backups(count) {
+            const list = []
+            for (let i = 0; i < count; ++i)
+                list.push(backupEntry({ name: "backup" + i, path: "C:\\b\\backup" + i }))
+            return list
+        }
+
+        function row(page, listName, index) {
+            const list = findChild(page, listName)
+            // Rows exist once the page's layouts have given the list its height.
+            tryVerify(() => list.itemAtIndex(index) !== null, 2000, listName + " row " + index)
+            return list.itemAtIndex(index)
+        }
+
+        function confirmDialog() {
+            const dialog = findChild(overlay, "restoreConfirm")
+            verify(dialog)
+            return dialog
+        }
+
+        function spy(target, signalName) {
+            return createTemporaryObject(spyComponent, scene, { target: target, signalName: signalName })
+        }
+
+        function test_refreshesOnceWhenCompleted() {
+            createPage()
+            compare(Saves.callsTo("refresh").length, 1)
+        }
+
+        function test_subtitleFilledInOnePass() {
+            Saves.savesRoot = "D:\\%2 saves\\%3"
+            const page = createPage()
+            compare(findChild(page, "subtitle").text, "Vantor: Cindral · Title ID ZKVA40021 · D:\\%2 saves\\%3")
+        }
+
+        function test_copiesCount_data() {
+            return [
+                { tag: "en 0", language: "en", count: 0, text: "0 copies" },
+                { tag: "en 1", language: "en", count: 1, text: "1 copies" },
+                { tag: "en 2", language: "en", count: 2, text: "2 copies" },
+                { tag: "ru 0", language: "ru", count: 0, text: "0 копий" },
+                { tag: "ru 1", language: "ru", count: 1, text: "1 копия" },
+                { tag: "ru 2", language: "ru", count: 2, text: "2 копии" },
+                { tag: "ru 5", language: "ru", count: 5, text: "5 копий" },
+                { tag: "ru 11", language: "ru", count: 11, text: "11 копий" },
+                { tag: "ru 21", language: "ru", count: 21, text: "21 копия" },
+                { tag: "ru 22", language: "ru", count: 22, text: "22 копии" },
+                { tag: "ru 111", language: "ru", count: 111, text: "111 копий" },
+            ]
+        }
+
+        // Every backup counts, those without saves of this game included.
+        function test_copiesCount(data) {
+            verify(Harness.setLanguage(data.language))
+            const list = backups(data.count)
+            if (data.count > 0)
+                list[0] = backupEntry({ hasTitle: false, saves: 0 })
+            Saves.backups = list
+            const page = createPage()
+            compare(findChild(page, "copiesCount").text, data.text)
+            compare(findChild(page, "backupList").count, data.count)
+        }
+
+        function test_texts_data() {
+            return [
+                { tag: "en", language: "en", title: "Saves", backupFacts: "20260614_093000_launcher · saves: 2 · 2.4 MB",
+                  noTitle: "old · no saves of this game", restore: "Restore",
+                  strip: "The game is running: saves can be viewed and backed up, not restored." },
+                { tag: "ru", language: "ru", title: "Сохранения", backupFacts: "20260614_093000_launcher · сохранений: 2 · 2.4 MB",
+                  noTitle: "old · сохранений этой игры нет", restore: "Восстановить",
+                  strip: "Игра запущена: сохранения можно смотреть и копировать, но не восстанавливать." },
+            ]
+        }
+
+        function test_texts(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.locked = true
+            Saves.backups = [backupEntry(), backupEntry({ name: "old", hasTitle: false, saves: 0 })]
+            const page = createPage()
+            compare(findChild(page, "lockText").text, data.strip)
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.backupFacts)
+            compare(findChild(row(page, "backupList", 1), "backupFacts").text, data.noTitle)
+            compare(findChild(row(page, "backupList", 0), "restoreButton").text, data.restore)
+        }
+
+        // The newest entries arrive first and are shown in that order; every date goes through
+        // the launcher's own formatting.
+        function test_rowsShowTheManagersOrderAndDates() {
+            Saves.saves = [saveEntry({ dir: "SAVE0002", title: "", subtitle: "", modified: june }),
+                           saveEntry()]
+            Saves.backups = [backupEntry(), backupEntry({ name: "20260503_210700", created: may })]
+            const page = createPage()
+            compare(findChild(page, "savesList").count, 2)
+
+            const first = row(page, "savesList", 0)
+            compare(findChild(first, "saveName").text, "SAVE0002")
+            verify(!findChild(first, "saveSubtitle").visible)
+            compare(findChild(first, "saveFacts").text, App.formatDate(june) + " · 1.2 MB · SAVE0002")
+            const second = row(page, "savesList", 1)
+            compare(findChild(second, "saveName").text, "The Ashen Road")
+            verify(findChild(second, "saveSubtitle").visible)
+            compare(findChild(second, "saveFacts").text, "May 3, 2026, 21:07 · 1.2 MB · SAVE0001")
+
+            compare(findChild(row(page, "backupList", 0), "backupDate").text, "June 14, 2026, 09:30")
+            compare(findChild(row(page, "backupList", 1), "backupDate").text, "May 3, 2026, 21:07")
+            const formatted = App.formattedDates.map(date => date.getTime())
+            verify(formatted.indexOf(june.getTime()) >= 0)
+            verify(formatted.indexOf(may.getTime()) >= 0)
+        }
+
+        function test_dataShownAsItStands() {
+            Saves.saves = [saveEntry({ title: "<b>%1</b>", dir: "%2" })]
+            Saves.backups = [backupEntry({ name: "<i>%2</i>", size: "%1" })]
+            const page = createPage()
+            const name = findChild(row(page, "savesList", 0), "saveName")
+            compare(name.text, "<b>%1</b>")
+            compare(name.textFormat, Text.PlainText)
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, "<i>%2</i> · saves: 2 · %1")
+        }
+
+        function test_thumbnail() {
+            Saves.saves = [saveEntry({ icon: "qrc:/brand/launcher.svg" }), saveEntry({ icon: "" })]
+            const page = createPage()
+            const withIcon = row(page, "savesList", 0)
+            verify(findChild(withIcon, "thumbnail").visible)
+            verify(!findChild(withIcon, "thumbnailFallback").visible)
+            compare(findChild(withIcon, "thumbnail").sourceSize, Qt.size(144, 144))
+            verify(findChild(withIcon, "thumbnail").asynchronous)
+            const without = row(page, "savesList", 1)
+            verify(!findChild(without, "thumbnail").visible)
+            verify(findChild(without, "thumbnailFallback").visible)
+        }
+
+        function test_emptyAndBusy_data() {
+            return [
+                { tag: "empty", busy: false, saves: 0, backups: 0, savesEmpty: true, backupsEmpty: true, spinner: false },
+                { tag: "empty while busy", busy: true, saves: 0, backups: 0, savesEmpty: false, backupsEmpty: false, spinner: true },
+                { tag: "filled", busy: false, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: false },
+                { tag: "filled while busy", busy: true, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: true },
+            ]
+        }
+
+        function test_emptyAndBusy(data) {
+            Saves.busy = data.busy
+            Saves.saves = data.saves ? [saveEntry()] : []
+            Saves.backups = backups(data.backups)
+            const page = createPage()
+            compare(findChild(page, "savesEmpty").visible, data.savesEmpty)
+            compare(findChild(page, "backupsEmpty").visible, data.backupsEmpty)
+            compare(findChild(page, "savesList").visible, data.saves > 0)
+            compare(findChild(page, "footnote").visible, data.saves > 0)
+            compare(findChild(page, "backupList").visible, data.backups > 0)
+            compare(findChild(page, "spinner").visible, data.spinner)
+            compare(findChild(page, "refreshButton").enabled, !data.busy)
+            compare(findChild(page, "backupNowButton").enabled, !data.busy)
+            verify(findChild(page, "savesFolderButton").enabled)
+        }
+
+        function test_restoreEnabled_data() {
+            return [
+                { tag: "free", hasTitle: true, locked: false, busy: false, enabled: true },
+                { tag: "no saves of this game", hasTitle: false, locked: false, busy: false, enabled: false },
+                { tag: "game running", hasTitle: true, locked: true, busy: false, enabled: false },
+                { tag: "operation running", hasTitle: true, locked: false, busy: true, enabled: false },
+            ]
+        }
+
+        function test_restoreEnabled(data) {
+            Saves.locked = data.locked
+            Saves.busy = data.busy
+            Saves.backups = [backupEntry({ hasTitle: data.hasTitle, saves: data.hasTitle ? 2 : 0 })]
+            const page = createPage()
+            const restore = findChild(row(page, "backupList", 0), "restoreButton")
+            compare(restore.enabled, data.enabled)
+            mouseClick(restore)
+            compare(confirmDialog().opened, data.enabled)
+        }
+
+        // While the game runs the strip shows and nothing can be restored, yet backing up and
+        // refreshing go on.
+        function test_lockStrip() {
+            Saves.backups = backups(3)
+            const page = createPage()
+            const strip = findChild(page, "lockStrip")
+            verify(!strip.visible)
+            const grid = findChild(page, "grid")
+            tryVerify(() => grid.height > 0)
+            const height = grid.height
+            Saves.locked = true
+            verify(strip.visible)
+            tryCompare(grid, "height", height - Theme.px(40) - Theme.px(14))
+            compare(strip.height, Theme.px(40))
+            for (let i = 0; i < 3; ++i)
+                verify(!findChild(row(page, "backupList", i), "restoreButton").enabled)
+            verify(findChild(page, "backupNowButton").enabled)
+            verify(findChild(page, "refreshButton").enabled)
+            mouseClick(findChild(page, "backupNowButton"))
+            compare(Saves.callsTo("backupNow").length, 1)
+        }
+
+        function test_buttonsCallTheManager() {
+            Saves.saves = [saveEntry()]
+            Saves.backups = [backupEntry()]
+            const page = createPage()
+            mouseClick(findChild(page, "refreshButton"))
+            compare(Saves.callsTo("refresh").length, 2)
+            mouseClick(findChild(page, "backupNowButton"))
+            compare(Saves.callsTo("backupNow").length, 1)
+            mouseClick(findChild(page, "savesFolderButton"))
+            mouseClick(findChild(page, "backupsFolderButton"))
+            mouseClick(findChild(row(page, "savesList", 0), "saveFolderButton"))
+            mouseClick(findChild(row(page, "backupList", 0), "backupFolderButton"))
+            compare(Saves.callsTo("reveal").map(call => call.args[0]),
+                    [Saves.savesRoot, Saves.backupsRoot, saveEntry().path, backupEntry().path])
+        }
+
+        function test_confirmation_data() {
+            return [
+                { tag: "en", language: "en", title: "Restore the saves of June 14, 2026, 09:30?",
+                  text: "The current saves of Vantor: Cindral are copied to a new backup first, then replaced by this copy. Only this game's saves (Title ID ZKVA40021) change; the copy itself stays." },
+                { tag: "ru", language: "ru", title: "Восстановить сохранения от 14 июня 2026, 09:30?",
+                  text: "Сначала текущие сохранения Vantor: Cindral копируются в новую резервную копию, затем заменяются этой копией. Меняются только сохранения этой игры (Title ID ZKVA40021); сама копия остаётся." },
+            ]
+        }
+
+        function test_confirmation(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.backups = [backupEntry()]
+            const page = createPage()
+            const dialog = confirmDialog()
+            compare(dialog.parent, overlay)
+            verify(!dialog.opened)
+            mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
+            verify(dialog.opened)
+            compare(dialog.title, data.title)
+            compare(dialog.text, data.text)
+            compare(page.pendingRestore, backupEntry().path)
+            compare(dialog.icon, "undo")
+            compare(dialog.tone, Theme.warn)
+        }
+
+        function test_escapeChangesNothing() {
+            Saves.backups = [backupEntry()]
+            const page = createPage()
+            mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
+            const dialog = confirmDialog()
+            verify(dialog.opened)
+            keyClick(Qt.Key_Escape)
+            verify(!dialog.opened)
+            compare(Saves.callsTo("restore").length, 0)
+        }
+
+        function test_acceptRestoresTheChosenBackup() {
+            Saves.backups = [backupEntry(), backupEntry({ name: "second", path: "C:\\b\\second", created: may })]
+            const page = createPage()
+            mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
+            mouseClick(findChild(confirmDialog(), "rejectButton"))
+            // The later choice overwrites the earlier one.
+            mouseClick(findChild(row(page, "backupList", 1), "restoreButton"))
+            const dialog = confirmDialog()
+            compare(dialog.title, "Restore the saves of May 3, 2026, 21:07?")
+            mouseClick(findChild(dialog, "acceptButton"))
+            verify(!dialog.opened)
+            compare(Saves.callsTo("restore").map(call => call.args[0]), ["C:\\b\\second"])
+        }
+
+        // A restore asked while an operation runs would be ignored by the manager: the
+        // confirmation cannot be given until the operation has ended.
+        function test_confirmationWaitsForARunningOperation() {
+            Saves.backups = [backupEntry()]
+            const page = createPage()
+            mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
+            const dialog = confirmDialog()
+            const accept = findChild(dialog, "acceptButton")
+            verify(accept.enabled)
+            Saves.busy = true
+            verify(!accept.enabled)
+            verify(findChild(dialog, "rejectButton").enabled)
+            mouseClick(accept)
+            verify(dialog.opened)
+            compare(Saves.callsTo("restore").length, 0)
+            Saves.busy = false
+            verify(accept.enabled)
+            mouseClick(accept)
+            compare(Saves.callsTo("restore").length, 1)
+        }
+
+        function panelsSideBySide(page) {
+            const saves = findChild(page, "savesPanel")
+            const backupsPanel = findChild(page, "backupsPanel")
+            return backupsPanel.x >= saves.x + saves.width && saves.y === backupsPanel.y
+                    && Math.abs(saves.width - backupsPanel.width) <= 1 && saves.height === backupsPanel.height
+        }
+
+        function panelsStacked(page) {
+            const saves = findChild(page, "savesPanel")
+            const backupsPanel = findChild(page, "backupsPanel")
+            return backupsPanel.y >= saves.y + saves.height && saves.x === backupsPanel.x
+                    && saves.width === page.width && Math.abs(saves.height - backupsPanel.height) <= 1
+        }
+
+        // Exactly the limit gives one column, one pixel more two; the panels follow a resize in
+        // either direction, also one made before the page was first laid out.
+        function test_columns_data() {
+            return [
+                { tag: "from the start", settle: false },
+                { tag: "after the first layout", settle: true },
+            ]
+        }
+
+        function test_columns(data) {
+            const page = createPage()
+            if (data.settle)
+                tryVerify(() => panelsSideBySide(page))
+            page.anchors.fill = undefined
+            page.height = 760
+            for (const width of [Theme.px(980) + 1, Theme.px(980), Theme.px(980) + 1, 960]) {
+                page.width = width
+                const columns = width > Theme.px(980) ? 2 : 1
+                compare(findChild(page, "grid").columns, columns)
+                if (columns === 2)
+                    tryVerify(() => panelsSideBySide(page), 2000, "two columns at " + width)
+                else
+                    tryVerify(() => panelsStacked(page), 2000, "one column at " + width)
+            }
+        }
+
+        function test_sizesFollowTheScale_data() {
+            return [
+                { tag: "960x600", width: 960, height: 600 },
+                { tag: "1280x760", width: 1280, height: 760 },
+                { tag: "2560x1440", width: 2560, height: 1440 },
+            ]
+        }
+
+        function test_sizesFollowTheScale(data) {
+            Theme.windowWidth = data.width
+            Theme.windowHeight = data.height
+            Saves.saves = [saveEntry()]
+            Saves.backups = [backupEntry()]
+            const page = createPage()
+            compare(row(page, "savesList", 0).height, Theme.px(92))
+            compare(row(page, "backupList", 0).height, Theme.px(58))
+            compare(findChild(row(page, "backupList", 0), "restoreButton").height, Theme.px(30))
+        }
+    }
+}

@@ -129,6 +129,10 @@ void TestEndToEnd::startLauncher(const QString &gameRoot, const QProcessEnvironm
     QVERIFY(m_launcher->waitForStarted(kStartTimeout));
     m_window = launcherWindow();
     QVERIFY2(!m_window.isEmpty(), "the launcher showed no window");
+    // The scene graph starts with the first frame: from then on the window takes keys.
+    int line = -1;
+    QVERIFY2(waitForLogLine(QStringLiteral("scene graph: "), -1, &line), qPrintable(log()));
+    QTest::qWait(500);
 }
 
 QString TestEndToEnd::launcherWindow()
@@ -142,11 +146,7 @@ QString TestEndToEnd::launcherWindow()
             return !window.isEmpty();
         },
         kStartTimeout);
-    if (!shown)
-        return QString();
-    // The interface has its first frame once the window has been shown a moment.
-    QTest::qWait(1500);
-    return window;
+    return shown ? window : QString();
 }
 
 void TestEndToEnd::type(const QStringList &keys)
@@ -215,7 +215,7 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
                                               : QJsonObject();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(!recorded().isEmpty(), qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(!recorded().isEmpty(), qPrintable(log().right(600)), kStepTimeout);
     QCOMPARE(QDir(recorded().value(QStringLiteral("workingDirectory")).toString()).canonicalPath(),
              QDir(root).canonicalPath());
 

@@ -36,6 +36,29 @@
     </message>
 </context>
 <context>
+    <name>DesktopShell</name>
+    <message>
+        <source>Home</source>
+        <translation>Главная</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Saves</source>
+        <translation>Сохранения</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Диагностика</translation>
+    </message>
+    <message>
+        <source>Launcher %1 · %2</source>
+        <translation>Лаунчер %1 · %2</translation>
+    </message>
+</context>
+<context>
     <name>DiagnosticsPage</name>
     <message>
         <source>Diagnostics</source>
@@ -201,6 +224,108 @@
     </message>
 </context>
 <context>
+    <name>HomeDesktop</name>
+    <message>
+        <source>PC Edition · version %1 · %2</source>
+        <translation>PC Edition · версия %1 · %2</translation>
+    </message>
+    <message>
+        <source>Last launch</source>
+        <translation>Последний запуск</translation>
+    </message>
+    <message>
+        <source>Launch profile</source>
+        <translation>Профиль запуска</translation>
+    </message>
+    <message>
+        <source>Experimental</source>
+        <translation>Экспериментальный</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Стандартный</translation>
+    </message>
+    <message>
+        <source>Change in Settings → Experimental</source>
+        <translation>Меняется в Настройки → Экспериментальные</translation>
+    </message>
+    <message>
+        <source>Shader cache</source>
+        <translation>Кэш шейдеров</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n generation(s)</source>
+        <translation>
+            <numerusform>%n поколение</numerusform>
+            <numerusform>%n поколения</numerusform>
+            <numerusform>%n поколений</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>counting…</source>
+        <translation>подсчёт…</translation>
+    </message>
+    <message>
+        <source>Quick actions</source>
+        <translation>Быстрые действия</translation>
+    </message>
+    <message>
+        <source>Saves</source>
+        <translation>Сохранения</translation>
+    </message>
+    <message>
+        <source>Game log</source>
+        <translation>Журнал игры</translation>
+    </message>
+    <message>
+        <source>Game folder</source>
+        <translation>Папка игры</translation>
+    </message>
+</context>
+<context>
+    <name>HomeNeon</name>
+    <message>
+        <source>Version %1</source>
+        <translation>Версия %1</translation>
+    </message>
+    <message>
+        <source>Last launch</source>
+        <translation>Последний запуск</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Профиль</translation>
+    </message>
+    <message>
+        <source>Experimental</source>
+        <translation>Экспериментальный</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Стандартный</translation>
+    </message>
+    <message>
+        <source>as play.cmd</source>
+        <translation>как play.cmd</translation>
+    </message>
+    <message>
+        <source>Shader cache</source>
+        <translation>Кэш шейдеров</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n generation(s)</source>
+        <translation>
+            <numerusform>%n поколение</numerusform>
+            <numerusform>%n поколения</numerusform>
+            <numerusform>%n поколений</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>counting…</source>
+        <translation>подсчёт…</translation>
+    </message>
+</context>
+<context>
     <name>LauncherPrefs</name>
     <message>
         <source>Interface</source>
@@ -264,6 +389,32 @@
     </message>
 </context>
 <context>
+    <name>ModalDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+<context>
+    <name>NeonShell</name>
+    <message>
+        <source>Home</source>
+        <translation>Главная</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Saves</source>
+        <translation>Сохранения</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Диагностика</translation>
+    </message>
+</context>
+<context>
     <name>NotFoundView</name>
     <message>
         <source>No supported game found</source>
@@ -292,13 +443,6 @@
     <message>
         <source>Copied.</source>
         <translation>Скопировано.</translation>
-    </message>
-</context>
-<context>
-    <name>ModalDialog</name>
-    <message>
-        <source>OK</source>
-        <translation>ОК</translation>
     </message>
 </context>
 <context>

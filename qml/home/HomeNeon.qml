@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Shapes
+import QtQuick.Layouts
+import QtQuick.Effects
+import Launcher
+
+// The neon concept's home page: a slanted, nearly opaque panel over the left of the art, its
+// edge a neon line with a blurred glow, and on it the game's tag, brand, the Play button with
+// the launch status and three fact tiles, two of which lead to other pages.
+Item {
+    id: home
+
+    // Where the slanted edge meets the bottom; it meets the top Theme.px(120) further right.
+    readonly property real cut: Math.min(width * 0.56, Theme.px(720))
+
+    signal navigate(string page)
+
+    SmoothShape {
+        objectName: "panel"
+        anchors.fill: parent
+
+        ShapePath {
+            strokeWidth: 0
+            strokeColor: "transparent"
+            fillRule: ShapePath.WindingFill
+            fillGradient: LinearGradient {
+                x1: 0
+                y1: 0
+                x2: home.cut + Theme.px(120)
+                y2: 0
+                GradientStop { position: 0; color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.97) }
+                GradientStop { position: 0.8; color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.9) }
+                GradientStop { position: 1; color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.75) }
+            }
+            startX: 0
+            startY: 0
+            PathLine { x: home.cut + Theme.px(120); y: 0 }
+            PathLine { x: home.cut; y: home.height }
+            PathLine { x: 0; y: home.height }
+            PathLine { x: 0; y: 0 }
+        }
+
+        ShapePath {
+            objectName: "edge"
+            strokeWidth: Theme.px(2)
+            strokeColor: Theme.accent
+            fillColor: "transparent"
+            startX: home.cut + Theme.px(120)
+            startY: 0
+            PathLine { x: home.cut; y: home.height }
+        }
+    }
+
+    Item {
+        id: edgeGlowSrc
+        anchors.fill: parent
+        visible: false
+
+        Shape {
+            anchors.fill: parent
+
+            ShapePath {
+                strokeWidth: Theme.px(6)
+                strokeColor: Theme.glow
+                fillColor: "transparent"
+                startX: home.cut + Theme.px(120)
+                startY: 0
+                PathLine { x: home.cut; y: home.height }
+            }
+        }
+    }
+
+    MultiEffect {
+        objectName: "edgeGlow"
+        anchors.fill: parent
+        visible: Theme.effects
+        source: edgeGlowSrc
+        blurEnabled: true
+        blur: 1.0
+        blurMax: 40
+        opacity: 0.85
+    }
+
+    ColumnLayout {
+        id: content
+        objectName: "content"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: Theme.px(44)
+        anchors.topMargin: Theme.px(70)
+        anchors.bottomMargin: Theme.px(36)
+        width: home.cut - Theme.px(80)
+        spacing: Theme.px(10)
+
+        RowLayout {
+            spacing: Theme.px(8)
+
+            Rectangle {
+                Layout.preferredHeight: Theme.px(24)
+                Layout.preferredWidth: tag.implicitWidth + Theme.px(16)
+                radius: Theme.px(4)
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.accent
+
+                Text {
+                    id: tag
+                    objectName: "titleId"
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: App.titleId
+                    color: Theme.accent
+                    font.family: Theme.display
+                    font.pixelSize: Theme.px(13)
+                    font.letterSpacing: 2
+                    font.weight: Font.Bold
+                }
+            }
+
+            Text {
+                objectName: "version"
+                textFormat: Text.PlainText
+                text: Texts.fill(qsTr("Version %1"), [App.gameVersion])
+                color: Theme.textDim
+                font.family: Theme.body
+                font.pixelSize: Theme.px(12)
+            }
+        }
+
+        Text {
+            objectName: "title"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: App.brand
+            color: Theme.text
+            font.family: Theme.display
+            font.pixelSize: Math.min(Theme.px(92), home.cut / 6.2)
+            font.weight: Font.Black
+            font.letterSpacing: 2
+            lineHeight: 0.88
+            lineHeightMode: Text.ProportionalHeight
+            wrapMode: Text.Wrap
+            layer.enabled: Theme.effects
+            layer.effect: MultiEffect {
+                shadowEnabled: true
+                shadowColor: Theme.glow
+                shadowBlur: 0.9
+                shadowOpacity: 0.55
+                shadowHorizontalOffset: 0
+                shadowVerticalOffset: 0
+            }
+        }
+
+        Text {
+            text: "Vantor · PC EDITION"
+            color: Theme.accent2
+            font.family: Theme.display
+            font.pixelSize: Theme.px(18)
+            font.weight: Font.Bold
+            font.letterSpacing: 4
+        }
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: Theme.px(10)
+        }
+
+        PlayButton {
+            objectName: "playButton"
+            Layout.fillWidth: true
+            heightPx: Theme.px(62)
+        }
+
+        GameStatus {
+            objectName: "gameStatus"
+            Layout.fillWidth: true
+        }
+
+        Item {
+            Layout.preferredHeight: Theme.px(8)
+        }
+
+        GridLayout {
+            objectName: "tiles"
+            Layout.fillWidth: true
+            columns: home.cut > Theme.px(600) ? 3 : 2
+            columnSpacing: Theme.px(10)
+            rowSpacing: Theme.px(10)
+
+            StatTile {
+                objectName: "lastLaunchTile"
+                Layout.fillWidth: true
+                icon: "clock"
+                caption: qsTr("Last launch")
+                value: LastLaunch.value(App.lastLaunchText)
+                sub: LastLaunch.sub(App.lastLaunchText)
+                tone: Theme.accent
+            }
+            StatTile {
+                readonly property bool experimental: GameSettings.launchProfile === "experimental"
+
+                objectName: "profileTile"
+                Layout.fillWidth: true
+                icon: "flask"
+                caption: qsTr("Profile")
+                value: experimental ? qsTr("Experimental") : qsTr("Standard")
+                sub: qsTr("as play.cmd")
+                tone: experimental ? Theme.warn : Theme.accent2
+                clickable: true
+                onActivated: home.navigate("settings")
+            }
+            StatTile {
+                objectName: "cacheTile"
+                Layout.fillWidth: true
+                icon: "database"
+                caption: qsTr("Shader cache")
+                value: Diag.cacheKnown ? Diag.cacheSize : "…"
+                sub: Diag.cacheKnown ? qsTr("%n generation(s)", "", Diag.cacheGenerations) : qsTr("counting…")
+                tone: Theme.info
+                clickable: true
+                onActivated: home.navigate("diagnostics")
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "editionbuilder.h"
 #include "iconifyingwm.h"
 #include "scopedlocalappdata.h"
+#include "xdisplay.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -18,37 +19,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-#include <vector>
 
-#include <unistd.h>
+using TestSupport::runXdotool;
+using TestSupport::xdotool;
 
 namespace {
 
 constexpr int kStartTimeout = 60000;
 constexpr int kStepTimeout = 30000;
-
-// Runs xdotool; tells whether it succeeded and hands over its first line of output.
-bool runXdotool(const QStringList &arguments, QString *firstLine = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(kStepTimeout) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return false;
-    if (firstLine)
-        *firstLine =
-            QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
-    return true;
-}
-
-// The first line of xdotool's output, empty when it failed or printed nothing.
-QString xdotool(const QStringList &arguments)
-{
-    QString line;
-    return runXdotool(arguments, &line) ? line : QString();
-}
 
 } // namespace
 
@@ -279,17 +258,9 @@ void TestEndToEnd::bothGamesSignsShowTheChoice()
 
 int main(int argc, char *argv[])
 {
-    // A display of its own: the keys it types must reach no other test's window, and the
-    // window manager it plays must manage no other test's window.
-    if (!qEnvironmentVariableIsSet("LAUNCHER_E2E_OWN_DISPLAY")) {
-        qputenv("LAUNCHER_E2E_OWN_DISPLAY", "1");
-        std::vector<char *> arguments{const_cast<char *>("xvfb-run"), const_cast<char *>("-a")};
-        arguments.insert(arguments.end(), argv, argv + argc);
-        arguments.push_back(nullptr);
-        execvp("xvfb-run", arguments.data());
-        std::perror("xvfb-run");
+    // The window manager it plays must manage no other test's window either.
+    if (!TestSupport::onOwnDisplay(argc, argv))
         return 1;
-    }
     QGuiApplication app(argc, argv);
     TestEndToEnd test;
     return QTest::qExec(&test, argc, argv);

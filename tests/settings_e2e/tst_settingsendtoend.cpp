@@ -8,8 +8,10 @@
 // manager of the test's own on the same folder.
 
 #include "editionbuilder.h"
+#include "launcherrun.h"
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
+#include "xdisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +25,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-#include <vector>
 
-#include <unistd.h>
+using TestSupport::runXdotool;
 
 namespace {
 
@@ -47,19 +47,6 @@ const QByteArray userSettings = "# Tuned by hand, keep these notes\n"
                                 "\n"
                                 "[Mods]\n"
                                 "enabled = true\n";
-
-bool runXdotool(const QStringList &arguments, QString *firstLine = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(kStepTimeout) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return false;
-    if (firstLine)
-        *firstLine =
-            QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
-    return true;
-}
 
 constexpr int kEntriesBeforeRows = 7; // "Defaults" and the six section entries
 
@@ -173,8 +160,10 @@ void TestSettingsEndToEnd::startLauncher()
                  },
                  kStartTimeout),
              "the launcher showed no window");
-    // The page has its first frame once the window has been shown a moment.
-    QTest::qWait(1500);
+    // The scene graph starts with the first frame: from then on the window takes keys.
+    QTRY_VERIFY2_WITH_TIMEOUT(log().contains(QLatin1String("scene graph: ")), qPrintable(log()),
+                              kStartTimeout);
+    QTest::qWait(500);
 }
 
 void TestSettingsEndToEnd::type(const QStringList &keys)
@@ -328,8 +317,7 @@ void TestSettingsEndToEnd::launchProfileIsWrittenAtOnce()
 
 QString TestSettingsEndToEnd::preference(const QString &key) const
 {
-    const QString ini = m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.ini");
-    return QSettings(ini, QSettings::IniFormat).value(key).toString();
+    return QSettings(TestSupport::iniPath(), QSettings::IniFormat).value(key).toString();
 }
 
 void TestSettingsEndToEnd::anotherLanguageIsStored()
@@ -366,18 +354,8 @@ void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
 
 int main(int argc, char *argv[])
 {
-    // A display of its own, wide enough for the whole window: the keys it types must reach no
-    // other test's window.
-    if (!qEnvironmentVariableIsSet("LAUNCHER_E2E_OWN_DISPLAY")) {
-        qputenv("LAUNCHER_E2E_OWN_DISPLAY", "1");
-        std::vector<char *> arguments{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
-                                      const_cast<char *>("-s"), const_cast<char *>("-screen 0 1600x900x24")};
-        arguments.insert(arguments.end(), argv, argv + argc);
-        arguments.push_back(nullptr);
-        execvp("xvfb-run", arguments.data());
-        std::perror("xvfb-run");
+    if (!TestSupport::onOwnDisplay(argc, argv))
         return 1;
-    }
     QGuiApplication app(argc, argv);
     TestSettingsEndToEnd test;
     return QTest::qExec(&test, argc, argv);

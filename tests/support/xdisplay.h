@@ -1,0 +1,22 @@
+#pragma once
+
+// The launcher's window driven through the X server, as a user's keys reach it: xdotool, on a
+// virtual display of the test's own.
+
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// Runs xdotool; tells whether it succeeded and hands over its first line of output.
+bool runXdotool(const QStringList &arguments, QString *firstLine = nullptr);
+
+// The first line of xdotool's output, empty when it failed or printed nothing.
+QString xdotool(const QStringList &arguments);
+
+// Starts the test program again under xvfb-run on a display of its own, so that the keys it types
+// reach no other test's window; returns true in that second run, and false only when xvfb-run
+// could not be started.
+bool onOwnDisplay(int argc, char *argv[]);
+
+} // namespace TestSupport

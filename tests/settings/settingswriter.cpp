@@ -15,6 +15,10 @@ int main(int argc, char **argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int first = QByteArray(argv[2]).toInt();
+    // The test times its kill from this line, not from the process start: loading the libraries
+    // can take longer than the whole kill window on a busy machine.
+    std::puts("saving");
+    std::fflush(stdout);
     for (int number = first;; ++number) {
         QString error;
         if (!Launcher::writeFileAtomically(path, TestSupport::settingsVersion(number), &error)) {

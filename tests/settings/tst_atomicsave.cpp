@@ -12,6 +12,20 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// The writer announces its loop once it is loaded, however long that took.
+bool waitForSaving(QProcess &writer)
+{
+    while (!writer.canReadLine()) {
+        if (!writer.waitForReadyRead(60000))
+            return false;
+    }
+    return writer.readLine().trimmed() == "saving";
+}
+
+} // namespace
+
 class TestAtomicSave : public QObject
 {
     Q_OBJECT
@@ -44,6 +58,7 @@ void TestAtomicSave::killedSaveLeavesAWholeVersion()
         writer.setArguments({path, QString::number(latest + 1)});
         writer.start();
         QVERIFY(writer.waitForStarted());
+        QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
         QThread::usleep(random.bounded(2000, 60000));
         writer.kill(); // SIGKILL: no handler, no flush, no clean-up runs
         QVERIFY(writer.waitForFinished());

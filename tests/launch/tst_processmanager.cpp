@@ -18,16 +18,21 @@ using TestSupport::NotifyRecorder;
 
 namespace {
 
-// The details line as it read at each start: a game that ends at once replaces it before a
-// polling wait gets to look.
-struct DetailsAtStart
+// The state, message and details line as they read at each start: a game that ends or shows
+// its window quickly replaces them before a polling wait gets to look.
+struct SeenAtStart
 {
-    QStringList seen;
+    QStringList states;
+    QStringList messages;
+    QStringList details;
 
-    explicit DetailsAtStart(ProcessManager &manager)
+    explicit SeenAtStart(ProcessManager &manager)
     {
-        QObject::connect(&manager, &ProcessManager::started, &manager,
-                         [this, &manager] { seen.append(manager.details()); });
+        QObject::connect(&manager, &ProcessManager::started, &manager, [this, &manager] {
+            states.append(manager.state());
+            messages.append(manager.message());
+            details.append(manager.details());
+        });
     }
 };
 
@@ -375,16 +380,17 @@ void TestProcessManager::launchesTheGame()
     QSignalSpy shown(&manager, &ProcessManager::windowShown);
     QSignalSpy finished(&manager, &ProcessManager::finished);
     QSignalSpy failed(&manager, &ProcessManager::failed);
+    const SeenAtStart atStart(manager);
 
     manager.launch(spec);
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
     QCOMPARE(started.at(0).at(0).toLongLong(), manager.pid());
     QVERIFY(manager.pid() > 0);
-    QCOMPARE(manager.state(), QString("starting"));
-    QCOMPARE(manager.message(),
+    QCOMPARE(atStart.states, QStringList{"starting"});
+    QCOMPARE(atStart.messages.value(0),
              QString("Process created (PID %1), waiting for the game window…").arg(manager.pid()));
-    QVERIFY(manager.details().isEmpty()); // no saves, no copy
+    QCOMPARE(atStart.details.value(0), QString()); // no saves, no copy
     QVERIFY(manager.gameRunning() && manager.busy());
     QCOMPARE(manager.commandLine(),
              '"' + QDir::toNativeSeparators(game.exePath) + R"(" --no-launcher "" "say \"hi\"" "two words")");
@@ -423,6 +429,7 @@ void TestProcessManager::copiesTheSavesBeforeLaunch()
     ProcessManager manager;
     manager.setRussian(false);
     QSignalSpy started(&manager, &ProcessManager::started);
+    const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "300"}}));
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
@@ -433,7 +440,7 @@ void TestProcessManager::copiesTheSavesBeforeLaunch()
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}$").match(backups.first()).hasMatch());
     const QString backup = game.root + "/userdata/savedata_backups/" + backups.first();
     QVERIFY(QFileInfo(backup + "/1000/savedata/ZKVA40021/SAVE0/sce_sys/param.sfo").isFile());
-    QCOMPARE(manager.details(), "Saves copied to " + QDir::toNativeSeparators(backup));
+    QCOMPARE(atStart.details.value(0), "Saves copied to " + QDir::toNativeSeparators(backup));
     QTRY_COMPARE(manager.state(), QString("idle"));
 
     // Not asked for: nothing copied.
@@ -443,7 +450,7 @@ void TestProcessManager::copiesTheSavesBeforeLaunch()
     manager.launch(spec);
     QTRY_COMPARE(started.count(), 2);
     stopLater(manager.pid());
-    QVERIFY(manager.details().isEmpty());
+    QCOMPARE(atStart.details.value(1), QString());
     QVERIFY(!QFileInfo::exists(game.root + "/userdata/savedata_backups"));
     QTRY_COMPARE(manager.state(), QString("idle"));
 }
@@ -462,7 +469,7 @@ void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
     ProcessManager manager;
     manager.setRussian(false);
     QSignalSpy started(&manager, &ProcessManager::started);
-    const DetailsAtStart details(manager);
+    const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
@@ -470,7 +477,8 @@ void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
     if (copies.isEmpty())
         QSKIP("the preparation ran more than a second late");
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(details.seen.value(0), "Saves copied to " + QDir::toNativeSeparators(backups + copies.first()));
+    QCOMPARE(atStart.details.value(0),
+             "Saves copied to " + QDir::toNativeSeparators(backups + copies.first()));
     QCOMPARE(TestSupport::fileBytes(backups + copies.first() + "/1000/savedata/ZKVA40021/SAVE0/data"),
              QByteArray("new"));
     QTRY_COMPARE(manager.state(), QString("idle"));
@@ -505,12 +513,12 @@ void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts()
     ProcessManager manager;
     manager.setRussian(false);
     QSignalSpy started(&manager, &ProcessManager::started);
-    const DetailsAtStart details(manager);
+    const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
-    QVERIFY2(details.seen.value(0).startsWith("The saves were not copied: "),
-             qPrintable(details.seen.value(0)));
+    QVERIFY2(atStart.details.value(0).startsWith("The saves were not copied: "),
+             qPrintable(atStart.details.value(0)));
     // Nothing half-made is left to be restored later as if it were a whole backup.
     if (breakage == "deep save")
         QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -810,20 +818,20 @@ void TestProcessManager::textsInBothLanguages()
     QSignalSpy started(&manager, &ProcessManager::started);
     QSignalSpy shown(&manager, &ProcessManager::windowShown);
     QSignalSpy finished(&manager, &ProcessManager::finished);
-    const DetailsAtStart details(manager);
+    const SeenAtStart atStart(manager);
 
     // A start with its copy, up to the window: the copy's note stays under the running text.
     manager.launch(game.spec());
     QCOMPARE(manager.message(), preparing);
     QTRY_COMPARE(started.count(), 1);
     stopLater(manager.pid());
-    QCOMPARE(manager.message(), created.arg(manager.pid()));
+    QCOMPARE(atStart.messages.value(0), created.arg(manager.pid()));
     const QStringList backups =
         QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(backups.size(), 1);
     const QString copiedDetails =
         copied.arg(QDir::toNativeSeparators(game.root + "/userdata/savedata_backups/" + backups.first()));
-    QCOMPARE(manager.details(), copiedDetails);
+    QCOMPARE(atStart.details.value(0), copiedDetails);
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
     QCOMPARE(manager.message(), running);
     QCOMPARE(manager.details(), copiedDetails);
@@ -837,7 +845,7 @@ void TestProcessManager::textsInBothLanguages()
         game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", "7"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
     QTRY_COMPARE(started.count(), 2);
     stopLater(manager.pid());
-    QVERIFY2(details.seen.value(1).startsWith(copyFailed), qPrintable(details.seen.value(1)));
+    QVERIFY2(atStart.details.value(1).startsWith(copyFailed), qPrintable(atStart.details.value(1)));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
     QCOMPARE(manager.message(), startFailed);
     QCOMPARE(manager.details(), endedEarly);

@@ -226,6 +226,9 @@ Status copyThroughBuffer(int in, int out)
 
 // The kernel copies (and may share the blocks, or copy on the server) where it can; file
 // systems or kernels that cannot say so before anything was copied, and the loop takes over.
+// Some kernels report a file whose size shows as 0 (those the kernel makes up as they are read)
+// as ended at once: a first answer of 0 is checked by the loop, which also ends a really empty
+// file at once.
 Status copyContent(int in, int out)
 {
     constexpr std::size_t chunk = std::size_t(1) << 30;
@@ -237,7 +240,7 @@ Status copyContent(int in, int out)
             continue;
         }
         if (copied == 0)
-            return {};
+            return copiedAny ? Status() : copyThroughBuffer(in, out);
         const int error = errno;
         if (error == EINTR)
             continue;

@@ -164,6 +164,19 @@ TEST_CASE("a copy overwrites and keeps the modification time")
     checkFailed(copyFile(temp.path("source"), temp.path("folder")));
 }
 
+#ifdef __linux__
+TEST_CASE("a file whose size shows as 0 is copied whole")
+{
+    TempTree temp;
+    const fs::path source = "/proc/version";
+    REQUIRE(fs::file_size(source) == 0);
+    const std::string text = readText(source);
+    REQUIRE_FALSE(text.empty());
+    REQUIRE(copyFile(source, temp.path("copy")));
+    CHECK(readText(temp.path("copy")) == text);
+}
+#endif
+
 #ifndef _WIN32
 TEST_CASE("a copy never blocks on a FIFO nor writes through a link")
 {

@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 using namespace Launcher;
@@ -66,6 +67,18 @@ void setModified(const QString &path, const QDateTime &time)
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// Moves a folder's own time an hour back, so that a later change at its top gives it another
+// time even where timestamps are coarse.
+void ageFolder(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::path folder(path.toStdU16String());
+    const auto time = std::filesystem::last_write_time(folder, error);
+    QVERIFY(!error);
+    std::filesystem::last_write_time(folder, time - std::chrono::hours(1), error);
+    QVERIFY(!error);
 }
 
 // A save slot with the param.sfo texts, an icon when asked, and one data file of the given bytes.
@@ -367,6 +380,7 @@ void SavesTest::uniquePathSkipsTakenNames()
 void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
 {
     const QString first = buildOneSlotBackup();
+    ageFolder(first);
     const qint64 firstSize = listBackups(m_userData, {titleId}).value(0).size;
     BackupMeasurements measured;
     QCOMPARE(listBackups(m_userData, {titleId}, &measured).value(0).size, firstSize);

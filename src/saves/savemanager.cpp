@@ -101,6 +101,7 @@ void SaveManager::refresh()
     m_listing = true;
     Q_EMIT busyChanged();
     const qint64 request = ++m_generation;
+    m_listingRequest = request;
 
     auto *watcher = new QFutureWatcher<Listing>(this);
     connect(watcher, &QFutureWatcher<Listing>::finished, this, [this, watcher, request] {
@@ -120,8 +121,14 @@ void SaveManager::refresh()
 
 void SaveManager::applyListing(qint64 request, const Listing &listing)
 {
-    if (request != m_generation)
+    if (request != m_listingRequest)
+        return; // a later listing runs and ends the busy state
+    if (request != m_generation) {
+        // The game changed while it ran and no listing of the new one was asked for.
+        m_listing = false;
+        Q_EMIT busyChanged();
         return;
+    }
     m_saveEntries = listing.saves;
     m_backupEntries = listing.backups;
     m_backupMeasurements = listing.measured;
@@ -226,6 +233,8 @@ QString SaveManager::totalSize() const
 
 void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir)
 {
+    // A listing still running for the previous game must not fill the new one's lists.
+    ++m_generation;
     m_profile = profile;
     m_userDataDir = userDataDir;
     m_saveEntries.clear();

@@ -98,7 +98,8 @@ private:
     bool m_operationRunning = false;
     bool m_locked = false;
     bool m_russian = true;
-    qint64 m_generation = 0;
+    qint64 m_generation = 0;     // moves on with every listing and every change of game
+    qint64 m_listingRequest = 0; // the generation of the latest listing asked for
     Clock m_clock;
     FolderMove m_folderMove = moveFolderThrough;
 };

@@ -165,6 +165,7 @@ private Q_SLOTS:
 
     void refreshWithoutGameDoesNothing();
     void onlyTheLatestRefreshApplies();
+    void aListingOfThePreviousGameNeverFillsTheNext();
     void mapsAndPropertiesFollowTheLanguage();
     void setLockedAlwaysNotifies();
     void propertiesNotifyOncePerChange_data();
@@ -462,6 +463,30 @@ void SavesTest::onlyTheLatestRefreshApplies()
     QCOMPARE(saves[0].toMap().value(QStringLiteral("dir")).toString(), QStringLiteral("ONLY"));
     QTest::qWait(50);
     QCOMPARE(changed.count(), 2);
+}
+
+// A search that finds no game while the last game's listing still runs: the lists stay empty
+// and the manager is no longer busy once that listing ends.
+void SavesTest::aListingOfThePreviousGameNeverFillsTheNext()
+{
+    buildSaves();
+    auto manager = makeManager();
+    QList<bool> busyAtEachNotify;
+    connect(manager.get(), &SaveManager::busyChanged, this,
+            [&] { busyAtEachNotify.append(manager->busy()); });
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    manager->refresh();
+    manager->setGame(nullptr, QString());
+    manager->refresh();
+    QTRY_VERIFY(!manager->busy());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(busyAtEachNotify, QList<bool>({true, false}));
+    QCOMPARE(changed.count(), 1); // the change of game only
+    QVERIFY(manager->saves().isEmpty());
+    QVERIFY(manager->backups().isEmpty());
 }
 
 void SavesTest::mapsAndPropertiesFollowTheLanguage()

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/status.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -376,16 +377,43 @@ QString userSettingsRoot()
     return localAppData.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+namespace {
+
+// The texts QFile itself gives when its own open fails the same way.
+QString openFailureText(const Platform::Status &status, Platform::NotRegular found)
+{
+    switch (found) {
+    case Platform::NotRegular::Other:
+        return QStringLiteral("not a regular file");
+    case Platform::NotRegular::Folder:
+        return QCoreApplication::translate("QIODevice", "file to open is a directory");
+    case Platform::NotRegular::None:
+        break;
+    }
+    return qt_error_string(status.errorCode);
+}
+
+} // namespace
+
 bool openRegularFile(QFile &file, QString *error)
 {
-    // Checked before opening: a FIFO only fails its open after a writer turns up. A folder is
-    // left to QFile, whose own text already says what it is.
-    const QFileInfo info(file.fileName());
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        setError(error, QStringLiteral("not a regular file"));
+    if (file.fileName().isEmpty()) {
+        file.open(QIODevice::ReadOnly); // fails with QFile's own text for a missing name
+        setError(error, file.errorString());
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The type is that of the opened file: a FIFO put at the path after a look at it would hold
+    // the open until a writer turns up.
+    int descriptor = -1;
+    Platform::NotRegular found = Platform::NotRegular::None;
+    const Platform::Status status =
+        Platform::openFileForReading(toNativePath(file.fileName()), &descriptor, &found);
+    if (!status) {
+        setError(error, openFailureText(status, found));
+        return false;
+    }
+    // Cannot fail for an open descriptor read as it is; QFile closes it.
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         setError(error, file.errorString());
         return false;
     }

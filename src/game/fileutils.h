@@ -37,7 +37,8 @@ struct FolderStats
 
 // Opens the file (its name set beforehand) read-only when it is a regular file or a link to one.
 // Anything else that exists there and is not a folder (a FIFO, socket or device) is refused at
-// once with "not a regular file": opening it could block the reading thread for ever.
+// once with "not a regular file": opening it could block the reading thread for ever. The type
+// is that of the opened file. Once open, file reads from a descriptor and no longer knows its name.
 bool openRegularFile(QFile &file, QString *error = nullptr);
 
 // Writes through path + ".tmp" and swaps it in only when complete and flushed; the previous

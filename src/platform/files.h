@@ -24,6 +24,18 @@ std::filesystem::path programPath();
 // the process's own wide command line (argc and argv are ignored there); elsewhere it is argv.
 std::vector<std::string> commandLineArguments(int argc, char **argv);
 
+// ---- Reading ---------------------------------------------------------------------------------
+
+// What stood at a path that was opened but is no regular file.
+enum class NotRegular { None, Folder, Other };
+
+// Opens a regular file for reading, through links, and never waits on a FIFO or a device: the
+// type is that of the opened file, so nothing put in place after an earlier look is read. On
+// success descriptor holds a C runtime descriptor the caller owns. When the path held something
+// else, found says what (a folder that the system refuses to open at all reads None, as any
+// other failed open).
+Status openFileForReading(const std::filesystem::path &path, int *descriptor, NotRegular *found);
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 // A file opened for writing only: created, or truncated when it exists; not shared while open.

@@ -254,6 +254,30 @@ Status copyContent(int in, int out)
 
 } // namespace
 
+Status openFileForReading(const fs::path &path, int *descriptor, NotRegular *found)
+{
+    *descriptor = -1;
+    *found = NotRegular::None;
+    Status status;
+    struct stat info = {};
+    const int fd = openRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0, &info, &status);
+    if (fd < 0) {
+        // The type is known only when the open itself went through.
+        if (info.st_mode != 0)
+            *found = S_ISDIR(info.st_mode) ? NotRegular::Folder : NotRegular::Other;
+        return status;
+    }
+    // Reads that wait as usual, for readers that take a short read for the end.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        status = lastFailure();
+        ::close(fd);
+        return status;
+    }
+    *descriptor = fd;
+    return {};
+}
+
 Status copyFile(const fs::path &from, const fs::path &to)
 {
     Status opening;

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -140,6 +143,32 @@ Status moveFolder(const fs::path &from, const fs::path &to)
     // MOVEFILE_COPY_ALLOWED it never turns into a copy between volumes.
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
         return lastFailure();
+    return {};
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+Status openFileForReading(const fs::path &path, int *descriptor, NotRegular *found)
+{
+    *descriptor = -1;
+    *found = NotRegular::None;
+    // The sharing QFile itself asks for. A folder fails here already (access denied).
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastFailure();
+    // Pipes and character devices (CON, NUL, COM1) are not read as files.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        *found = NotRegular::Other;
+        return failure(ERROR_INVALID_PARAMETER);
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return failure(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    *descriptor = fd;
     return {};
 }
 

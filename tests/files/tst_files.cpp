@@ -5,16 +5,23 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace Launcher;
@@ -78,6 +85,11 @@ private Q_SLOTS:
     void folderStatsCounts();
     void formatSize_data();
     void formatSize();
+    void openRegularFileOpensOnlyFiles_data();
+    void openRegularFileOpensOnlyFiles();
+#ifdef Q_OS_UNIX
+    void aFifoSwappedInIsNeverWaitedOn();
+#endif
     void readFileTail_data();
     void readFileTail();
     void revealMissingPath();
@@ -86,7 +98,10 @@ private Q_SLOTS:
 private:
     TestSupport::ScopedLocalAppData m_localAppData;
     std::unique_ptr<QTemporaryDir> m_temp;
-    QString path(const QString &relative) const { return m_temp->filePath(relative); }
+    QString path(const QString &relative) const
+    {
+        return m_temp->filePath(relative);
+    }
 };
 
 void TestFiles::init()
@@ -527,6 +542,115 @@ void TestFiles::formatSize()
     QCOMPARE(Launcher::formatSize(bytes, false), english);
     QCOMPARE(Launcher::formatSize(bytes, true), russian);
 }
+
+void TestFiles::openRegularFileOpensOnlyFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // empty: opens and reads "text"
+
+    QTest::newRow("file") << "file" << QString();
+    QTest::newRow("link to a file") << "link to file" << QString();
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+#ifdef Q_OS_UNIX
+    QTest::newRow("folder") << "folder"
+                            << "file to open is a directory";
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("link to a FIFO") << "link to fifo"
+                                    << "not a regular file";
+#endif
+}
+
+void TestFiles::openRegularFileOpensOnlyFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("opened"));
+    const QString target =
+        kind.startsWith(QStringLiteral("link")) ? dir.filePath(QStringLiteral("target")) : path;
+    if (kind.endsWith(QStringLiteral("file")))
+        writeFile(target, "text");
+    if (kind == QStringLiteral("folder"))
+        QVERIFY(QDir().mkpath(target));
+#ifdef Q_OS_UNIX
+    if (kind.endsWith(QStringLiteral("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+#endif
+    if (target != path)
+        QVERIFY(link(target, path));
+
+    QFile file(path);
+    QString actual;
+    const bool opened = openRegularFile(file, &actual);
+    QCOMPARE(actual, error);
+    QCOMPARE(opened, error.isEmpty());
+    if (opened)
+        QCOMPARE(file.readAll(), QByteArray("text"));
+}
+
+#ifdef Q_OS_UNIX
+// The path turns from a file into a FIFO and back while it is read: a reader that looked at the
+// path before opening it would sometimes open the FIFO and wait for a writer.
+void TestFiles::aFifoSwappedInIsNeverWaitedOn()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("swapped"));
+    const QString staged = dir.filePath(QStringLiteral("staged"));
+    writeFile(path, "text");
+
+    std::atomic<bool> stop = false;
+    std::atomic<bool> readerDone = false;
+    std::atomic<int> reads = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            QFile file(path);
+            QString error;
+            if (openRegularFile(file, &error) ? file.readAll() == "text" : error == "not a regular file")
+                ++reads;
+        }
+        readerDone = true;
+    });
+    // FIFOs are kept under their own names, so that a reader caught in one can be let go.
+    QStringList fifos;
+    QElapsedTimer swapping;
+    swapping.start();
+    while (swapping.elapsed() < 1500) {
+        writeFile(staged, "text");
+        QCOMPARE(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0);
+        const QString fifo = dir.filePath(QStringLiteral("fifo%1").arg(fifos.size()));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        fifos.append(fifo);
+        QCOMPARE(::link(QFile::encodeName(fifo).constData(), QFile::encodeName(staged).constData()), 0);
+        QCOMPARE(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    stop = true;
+
+    // A reader waiting in a FIFO lets a writer open it without waiting: each such open is a read
+    // that was held.
+    int held = 0;
+    QElapsedTimer releasing;
+    releasing.start();
+    while (!readerDone && releasing.elapsed() < 30000) {
+        for (const QString &fifo : std::as_const(fifos)) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ++held;
+                ::close(writer);
+            }
+        }
+        QThread::msleep(10);
+    }
+    if (!readerDone) {
+        reader.detach();
+        QFAIL("the reader could not be let go");
+    }
+    reader.join();
+    QCOMPARE(held, 0);
+    QVERIFY(reads > 0);
+}
+#endif
 
 void TestFiles::readFileTail_data()
 {

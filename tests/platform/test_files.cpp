@@ -13,7 +13,10 @@
 #include <string>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -141,6 +144,65 @@ TEST_CASE("moving a file replaces a file but not a folder")
     checkFailed(moveFile(temp.path("from"), temp.path("folder")));
     CHECK(readText(temp.path("from")) == "again");
     checkFailed(moveFile(temp.path("missing"), temp.path("to")));
+}
+
+namespace {
+
+// The descriptor's bytes, closing it.
+std::string readDescriptor(int descriptor)
+{
+    std::string text;
+    char buffer[256];
+    for (;;) {
+#ifdef _WIN32
+        const int got = ::_read(descriptor, buffer, sizeof buffer);
+#else
+        const auto got = ::read(descriptor, buffer, sizeof buffer);
+#endif
+        if (got <= 0)
+            break;
+        text.append(buffer, std::size_t(got));
+    }
+#ifdef _WIN32
+    ::_close(descriptor);
+#else
+    ::close(descriptor);
+#endif
+    return text;
+}
+
+} // namespace
+
+TEST_CASE("a file opened for reading is a regular file, and reads block as usual")
+{
+    TempTree temp;
+    writeText(temp.path("file"), "text");
+    int descriptor = -1;
+    NotRegular found = NotRegular::Other;
+    REQUIRE(openFileForReading(temp.path("file"), &descriptor, &found));
+    CHECK(found == NotRegular::None);
+#ifndef _WIN32
+    CHECK((::fcntl(descriptor, F_GETFL) & O_NONBLOCK) == 0);
+#endif
+    CHECK(readDescriptor(descriptor) == "text");
+
+    checkFailed(openFileForReading(temp.path("missing"), &descriptor, &found));
+    CHECK(descriptor == -1);
+    CHECK(found == NotRegular::None);
+
+    fs::create_directory(temp.path("folder"));
+    checkFailed(openFileForReading(temp.path("folder"), &descriptor, &found));
+#ifdef _WIN32
+    CHECK(found == NotRegular::None); // refused by the open itself
+    checkFailed(openFileForReading("NUL", &descriptor, &found));
+    CHECK(found == NotRegular::Other);
+#else
+    CHECK(found == NotRegular::Folder);
+    REQUIRE(::mkfifo(temp.path("fifo").c_str(), 0600) == 0);
+    checkFailed(openFileForReading(temp.path("fifo"), &descriptor, &found)); // at once, no writer
+    CHECK(found == NotRegular::Other);
+#endif
+    CHECK(descriptor == -1);
 }
 
 TEST_CASE("a copy overwrites and keeps the modification time")

@@ -400,6 +400,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QSignalSpy minimize(app.get(), &Application::requestMinimize);
         QSignalSpy restore(app.get(), &Application::requestRestore);
         QSignalSpy finished(app->processManager(), &ProcessManager::finished);
+        QSignalSpy failed(app->processManager(), &ProcessManager::failed);
         QSignalSpy messages(app.get(), &Application::message);
         // An unsaved edit is written first, and the launch goes on after it.
         SettingsManager *settings = app->settingsManager();
@@ -417,7 +418,10 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QCOMPARE(messages.first().at(1).toString(), QStringLiteral("ok"));
         // A second request while the first is under way is ignored.
         app->play();
-        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 30000);
+        if (!failed.isEmpty() && failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
+            QSKIP("another CindralPC.exe runs on this machine");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(finished.first().at(0).toInt(), 0);
         QCOMPARE(minimize.size(), 1);
         QCOMPARE(restore.size(), 1);

@@ -197,16 +197,27 @@ Platform::Status writeMarker(const QString &folder)
     return status;
 }
 
-bool copyIntoMarkedFolder(const QString &from, const QString &folder, QString *error)
+// A backup is written under a name the listing passes over and gets its own name only once it
+// is whole: a listing that ran between the folder's creation and its marker would otherwise
+// take it for a complete, empty backup.
+QString stagingName(const QString &name)
 {
-    const QString marker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
-    if (const Platform::Status status = writeMarker(folder); !status)
-        return failedAt(error, "creating the temporary file", status, marker);
-    if (!copyFolder(from, folder, error, nullptr))
-        return false;
-    if (const Platform::Status status = Platform::deleteFile(toNativePath(marker)); !status)
-        return failedAt(error, "deleting a file", status, marker);
-    return true;
+    return QLatin1String(backupStagingPrefix) + name;
+}
+
+// Moves the staged backup to name, or name_2, name_3, ... when another writer took it meanwhile.
+bool moveToUniqueName(const QString &staged, const QString &wanted, QString *moved, QString *error)
+{
+    for (;;) {
+        const QString candidate = uniquePath(wanted);
+        const Platform::Status status = Platform::moveFolder(toNativePath(staged), toNativePath(candidate));
+        if (status) {
+            *moved = candidate;
+            return true;
+        }
+        if (!QFileInfo::exists(candidate))
+            return failedAt(error, "moving a folder", status, staged);
+    }
 }
 
 } // namespace
@@ -220,11 +231,23 @@ bool writeBackup(const QString &from, const QString &backupsRoot, const QString 
     }
     QDir().mkpath(backupsRoot); // a failure shows as the next step's
     QString folder;
-    if (!createUniqueFolder(QDir(backupsRoot).filePath(name), &folder, error))
+    if (!createUniqueFolder(QDir(backupsRoot).filePath(stagingName(name)), &folder, error))
         return false;
 
     QString copyError;
-    if (copyIntoMarkedFolder(from, folder, &copyError)) {
+    const QString marker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
+    bool written = false;
+    if (const Platform::Status status = writeMarker(folder); !status) {
+        failedAt(&copyError, "creating the temporary file", status, marker);
+    } else if (copyFolder(from, folder, &copyError, nullptr) &&
+               moveToUniqueName(folder, QDir(backupsRoot).filePath(name), &folder, &copyError)) {
+        const QString placedMarker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
+        if (const Platform::Status status = Platform::deleteFile(toNativePath(placedMarker)); !status)
+            failedAt(&copyError, "deleting a file", status, placedMarker);
+        else
+            written = true;
+    }
+    if (written) {
         if (backupPath)
             *backupPath = folder;
         return true;
@@ -267,6 +290,8 @@ bool createBackup(const QString &userDataDir, const QString &suffix, QString *ba
 
 bool isCompleteBackup(const QString &folder)
 {
+    if (QFileInfo(folder).fileName().startsWith(QLatin1String(backupStagingPrefix)))
+        return false;
     return !QFileInfo::exists(QDir(folder).filePath(QLatin1String(incompleteBackupMarker)));
 }
 

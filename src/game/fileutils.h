@@ -55,6 +55,8 @@ QString uniquePath(const QString &path);
 
 // The file inside a backup folder that says its copy has not completed.
 inline constexpr char incompleteBackupMarker[] = ".launcher-backup-incomplete";
+// The start of a backup folder's name while it is written; such a folder is never a backup.
+inline constexpr char backupStagingPrefix[] = ".partial-";
 
 // How a copy cut short is removed again; removeInside, but for tests.
 using TreeRemoval = std::function<bool(const QString &root, const QString &path, QString *error)>;
@@ -78,7 +80,8 @@ QString backupStamp(const QDateTime &time);
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
                   const QDateTime &now = QDateTime::currentDateTime());
 
-// A backup folder that holds a whole copy (folders from before the marker existed count as whole).
+// A backup folder that holds a whole copy (folders from before the marker existed count as whole);
+// one still being written under its staging name is not.
 bool isCompleteBackup(const QString &folder);
 
 // Deletes path (a folder tree or a link) only when it lies strictly inside root, also after

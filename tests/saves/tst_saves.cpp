@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,9 +26,11 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace Launcher;
 using namespace TestSupport;
@@ -177,6 +180,7 @@ private Q_SLOTS:
     void runningOperationBlocksAnotherUntilItEnds();
     void incompleteBackupIsNeverListed_data();
     void incompleteBackupIsNeverListed();
+    void aBackupBeingWrittenIsNeverListed();
 
     void restorePutsBackupInPlaceAndKeepsSafetyCopy();
     void restoreWithoutLiveSavesMakesNoSafetyCopy();
@@ -719,6 +723,7 @@ void SavesTest::incompleteBackupIsNeverListed_data()
     QTest::newRow("a failed copy is removed") << QStringLiteral("copy fails");
     QTest::newRow("a failed copy that cannot be removed is named") << QStringLiteral("removal fails");
     QTest::newRow("a copy cut short by a crash") << QStringLiteral("crash");
+    QTest::newRow("a whole copy not yet named when the writer stopped") << QStringLiteral("unnamed");
 }
 
 // Whatever stopped a backup half-way, what it left is neither listed nor restorable, and the
@@ -733,10 +738,16 @@ void SavesTest::incompleteBackupIsNeverListed()
     writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")), QStringLiteral("S"),
               false, "live");
     const QString name = fixedStamp + QStringLiteral("_launcher");
-    const QString partial = backupsRoot() + QLatin1Char('/') + name;
+    // Written under a passing name until whole; a crash may leave it there, or under its own
+    // name while still marked.
+    QString partial = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) + name;
 
     QString error;
-    if (cause == QLatin1String("crash")) {
+    if (cause == QLatin1String("unnamed")) {
+        writeSlot(slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
+                  QStringLiteral("S"), false, "whole");
+    } else if (cause == QLatin1String("crash")) {
+        partial = backupsRoot() + QLatin1Char('/') + name;
         writeSlot(slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
                   QStringLiteral("S"), false, "half");
         QVERIFY(writeFile(partial + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
@@ -773,6 +784,41 @@ void SavesTest::incompleteBackupIsNeverListed()
                  qPrintable(report.error));
         QCOMPARE(treeHash(home()), homeBefore);
     }
+}
+
+// Listings run while backups are written: each backup they show is whole, never one whose
+// folder exists before its copy started. (A race: a writer with that fault is caught in some
+// runs, not in each.)
+void SavesTest::aBackupBeingWrittenIsNeverListed()
+{
+    writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")), QStringLiteral("S"),
+              false, "live");
+    QString error;
+    QVERIFY2(writeBackup(home(), backupsRoot(), QStringLiteral("first"), nullptr, &error), qPrintable(error));
+    const QList<BackupEntry> whole = listBackups(m_userData, {titleId});
+    QCOMPARE(whole.size(), 1);
+
+    std::atomic<int> written = 0;
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i) {
+            if (writeBackup(home(), backupsRoot(), QStringLiteral("next"), nullptr, nullptr))
+                ++written;
+        }
+        done = true;
+    });
+    const auto joinWriter = qScopeGuard([&] { writer.join(); });
+    BackupMeasurements measured;
+    do {
+        for (const BackupEntry &entry : listBackups(m_userData, {titleId}, &measured)) {
+            QVERIFY2(entry.saves == whole[0].saves && entry.size == whole[0].size,
+                     qPrintable(QStringLiteral("%1 listed with %2 saves, %3 bytes")
+                                    .arg(entry.path)
+                                    .arg(entry.saves)
+                                    .arg(entry.size)));
+        }
+    } while (!done);
+    QCOMPARE(written.load(), 300);
 }
 
 void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()

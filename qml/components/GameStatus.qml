@@ -63,8 +63,11 @@ ColumnLayout {
         elide: Text.ElideRight
     }
 
-    RowLayout {
+    // A narrow caller (the desktop sidebar, long translations) would push the second button past
+    // the line's edge, so the buttons wrap onto the next line instead.
+    Flow {
         objectName: "statusActions"
+        Layout.fillWidth: true
         visible: status.failed
         spacing: Theme.px(8)
 

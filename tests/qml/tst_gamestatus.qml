@@ -186,6 +186,51 @@ Item {
             compare(findChild(status, "statusMessage").textFormat, Text.PlainText)
         }
 
+        // The actions wrap onto a second line rather than leave a narrow line (the desktop
+        // sidebar, Russian labels); where they fit they stay side by side.
+        function test_actionsWrap_data() {
+            return [
+                { tag: "ru, narrow", lang: "ru", width: 170, oneLine: false },
+                { tag: "en, narrow", lang: "en", width: 150, oneLine: false },
+                { tag: "ru, wide", lang: "ru", width: 520, oneLine: true },
+                { tag: "en, wide", lang: "en", width: 520, oneLine: true },
+            ]
+        }
+
+        function test_actionsWrap(data) {
+            verify(Harness.setLanguage(data.lang))
+            Game.setState("error", "The game could not start", "exit code 1")
+            const column = createTemporaryObject(statusComponent, scene, { width: data.width })
+            verify(column)
+            const status = column.status
+            const actions = findChild(status, "statusActions")
+            const openLog = findChild(status, "openLogButton")
+            const dismiss = findChild(status, "dismissButton")
+            const gap = Theme.px(8)
+            tryCompare(status, "width", data.width)
+            verify(waitForItemPolished(actions))
+            compare(openLog.width, openLog.implicitWidth)
+            compare(dismiss.width, dismiss.implicitWidth)
+            // Otherwise the narrow rows would not test the wrap.
+            compare(openLog.width + gap + dismiss.width <= data.width, data.oneLine)
+
+            const first = openLog.mapToItem(status, 0, 0), second = dismiss.mapToItem(status, 0, 0)
+            compare(first.x, 0)
+            verify(first.x + openLog.width <= status.width)
+            verify(second.x + dismiss.width <= status.width)
+            if (data.oneLine) {
+                compare(second.x, openLog.width + gap)
+                compare(second.y, first.y)
+            } else {
+                compare(second.x, 0)
+                compare(second.y, first.y + openLog.height + gap)
+            }
+            // The second line takes its room in the caller's layout.
+            const below = findChild(column, "below")
+            tryVerify(() => below.y >= actions.mapToItem(column, 0, 0).y + actions.height)
+            verify(actions.height >= (data.oneLine ? openLog.height : openLog.height + gap + dismiss.height))
+        }
+
         function test_russianActions() {
             verify(Harness.setLanguage("ru"))
             Game.setState("error", "Игра не запустилась")

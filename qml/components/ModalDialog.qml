@@ -22,12 +22,30 @@ Item {
     signal accepted()
     signal rejected()
 
-    function holdsFocus() {
-        for (let item = dialog.Window.activeFocusItem; item; item = item.parent) {
+    function encloses(item) {
+        for (; item; item = item.parent) {
             if (item === dialog)
                 return true
         }
         return false
+    }
+
+    function holdsFocus() {
+        return dialog.encloses(dialog.Window.activeFocusItem)
+    }
+
+    function moveFocus(forward) {
+        const start = dialog.Window.activeFocusItem
+        const first = start.nextItemInFocusChain(forward)
+        let item = first
+        while (item && !dialog.encloses(item)) {
+            item = item.nextItemInFocusChain(forward)
+            // Round the whole chain without a stop inside: the focus stays where it is.
+            if (item === first)
+                return
+        }
+        if (item)
+            item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
 
     function open() {
@@ -70,6 +88,22 @@ Item {
         }
         dialog.close()
         dialog.rejected()
+    }
+
+    // A control moves the focus along the window's chain, through the page under the dim layer,
+    // before its parents see the Tab. Shortcuts come before any control: while the dialog holds
+    // the keyboard, these keep Tab and Shift+Tab among its own controls.
+    Shortcut {
+        sequence: "Tab"
+        enabled: dialog.opened && dialog.holdsFocus()
+        onActivated: dialog.moveFocus(true)
+    }
+    Shortcut {
+        // One sequence only: the window system may offer the key as both Shift+Tab and Backtab,
+        // and two matching sequences make the shortcut ambiguous, which swallows the key.
+        sequence: "Shift+Tab"
+        enabled: dialog.opened && dialog.holdsFocus()
+        onActivated: dialog.moveFocus(false)
     }
 
     Rectangle {

@@ -37,6 +37,15 @@ Item {
         z: 50
     }
 
+    // A control of the window that comes after the dialog layer in the focus chain, as the
+    // toasts do.
+    LButton {
+        id: after
+        x: 10
+        y: 540
+        text: "Later"
+    }
+
     SignalSpy {
         id: clicksBelow
         target: under
@@ -75,6 +84,19 @@ Item {
                 id: box
                 objectName: "box"
                 width: parent.width
+            }
+        }
+    }
+
+    Component {
+        id: withButton
+        ModalDialog {
+            parent: overlay
+            title: "Launcher log"
+            rejectText: "Cancel"
+            LButton {
+                objectName: "contentButton"
+                text: "Copy"
             }
         }
     }
@@ -166,6 +188,50 @@ Item {
             verify(opener.activeFocus)
             keyClick(Qt.Key_Escape)
             compare(rejected.count, 1)
+        }
+
+        function test_tabStaysInside_data() {
+            const both = { rejectText: "Cancel" }
+            const busy = { rejectText: "Cancel" }
+            return [
+                { tag: "Tab from the dialog", properties: both, from: "", key: Qt.Key_Tab, to: "rejectButton" },
+                { tag: "Shift+Tab from the dialog", properties: both, from: "", key: Qt.Key_Backtab, to: "acceptButton" },
+                { tag: "Tab from reject", properties: both, from: "rejectButton", key: Qt.Key_Tab, to: "acceptButton" },
+                { tag: "Tab from accept", properties: both, from: "acceptButton", key: Qt.Key_Tab, to: "rejectButton" },
+                { tag: "Shift+Tab from reject", properties: both, from: "rejectButton", key: Qt.Key_Backtab, to: "acceptButton" },
+                { tag: "Shift+Tab from accept", properties: both, from: "acceptButton", key: Qt.Key_Backtab, to: "rejectButton" },
+                { tag: "Tab from the only button", properties: {}, from: "acceptButton", key: Qt.Key_Tab, to: "acceptButton" },
+                { tag: "Shift+Tab from the only button", properties: {}, from: "acceptButton", key: Qt.Key_Backtab, to: "acceptButton" },
+                { tag: "Tab past a disabled accept", properties: busy, acceptDisabled: true, from: "rejectButton", key: Qt.Key_Tab, to: "rejectButton" },
+                { tag: "nothing to reach", properties: {}, acceptDisabled: true, from: "", key: Qt.Key_Tab, to: "" },
+                { tag: "Tab from content", content: true, from: "contentButton", key: Qt.Key_Tab, to: "rejectButton" },
+                { tag: "Shift+Tab from content", content: true, from: "contentButton", key: Qt.Key_Backtab, to: "acceptButton" },
+                { tag: "Tab from accept to content", content: true, from: "acceptButton", key: Qt.Key_Tab, to: "contentButton" },
+                { tag: "Shift+Tab from reject to content", content: true, from: "rejectButton", key: Qt.Key_Backtab, to: "contentButton" },
+            ]
+        }
+
+        // The keyboard goes round the dialog's own controls and never reaches the page under it,
+        // so Space cannot act there; closing still gives the focus back.
+        function test_tabStaysInside(data) {
+            const dialog = data.content ? create({}, withButton) : create(data.properties)
+            if (data.acceptDisabled)
+                findChild(dialog, "acceptButton").enabled = false
+            const pageClicks = [spy(opener, "clicked"), spy(after, "clicked")]
+            openFrom(dialog, opener)
+            if (data.from)
+                findChild(dialog, data.from).forceActiveFocus()
+            keyClick(data.key, data.key === Qt.Key_Backtab ? Qt.ShiftModifier : Qt.NoModifier)
+            const to = data.to ? findChild(dialog, data.to) : dialog
+            verify(to.activeFocus, "focus on " + (data.to || "the dialog"))
+            if (data.to && data.to !== data.from)
+                verify(to.visualFocus, "the focus ring shows")
+            keyClick(Qt.Key_Space)
+            compare(pageClicks[0].count + pageClicks[1].count, 0)
+            if (dialog.opened)
+                keyClick(Qt.Key_Escape)
+            verify(!dialog.opened)
+            verify(opener.activeFocus)
         }
 
         function test_escapeWhileClosedPassesOn() {

@@ -24,10 +24,43 @@
 
 #include <memory>
 
+#if defined(Q_OS_UNIX) && __has_include(<execinfo.h>)
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+#define HARNESS_CRASH_REPORT 1
+#endif
+
 namespace {
 
 const QStringList publishedObjects{QStringLiteral("App"), QStringLiteral("GameSettings"),
                                    QStringLiteral("Game"), QStringLiteral("Saves"), QStringLiteral("Diag")};
+
+#ifdef HARNESS_CRASH_REPORT
+// Qt Quick Test installs no crash handler of its own: without this, a crash in the render thread
+// or between two rows leaves nothing in the log but the last row that passed.
+void printStackAndDie(int signal)
+{
+    static const char header[] = "tst_qml: fatal signal, stack of the thread that received it:\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, header, sizeof header - 1);
+    void *frames[64];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+    ::raise(signal); // the handler was reset on entry: the default action ends the program
+}
+
+void installCrashReport()
+{
+    void *warmUp[1];
+    ::backtrace(warmUp, 1); // loads the unwinder now rather than inside the handler
+    struct sigaction action = {};
+    action.sa_handler = printStackAndDie;
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+#else
+void installCrashReport() {}
+#endif
 
 } // namespace
 
@@ -137,6 +170,7 @@ class Setup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
+        installCrashReport();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         Launcher::registerEmbeddedFont();
     }

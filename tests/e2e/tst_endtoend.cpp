@@ -81,13 +81,8 @@ void TestEndToEnd::init()
 
 void TestEndToEnd::cleanup()
 {
-    if (m_launcher && m_launcher->state() != QProcess::NotRunning) {
-        m_launcher->terminate();
-        if (!m_launcher->waitForFinished(10000)) {
-            m_launcher->kill();
-            m_launcher->waitForFinished(10000);
-        }
-    }
+    if (m_launcher)
+        TestSupport::stopProgram(*m_launcher);
     m_launcher.reset();
     m_window.clear();
     m_dir.reset();

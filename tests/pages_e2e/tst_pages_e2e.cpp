@@ -8,6 +8,7 @@
 #include "launcherrun.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
+#include "xdisplay.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -26,18 +27,6 @@ namespace {
 constexpr int kStartTimeout = 60000;
 constexpr int kStepTimeout = 30000;
 const QString kTitleId = QStringLiteral("ZKVA40021");
-
-// Runs xdotool; false when it failed. `output` gets what it printed.
-bool xdotool(const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    const bool ok = process.waitForFinished(kStepTimeout) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
-    if (output)
-        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    return ok;
-}
 
 // One save slot of the game under <home>/<user>/savedata/<Title ID>/<slot>, with the file
 // "data.bin" holding `data`.
@@ -123,13 +112,8 @@ void TestPagesEndToEnd::init()
 
 void TestPagesEndToEnd::cleanup()
 {
-    if (m_launcher && m_launcher->state() != QProcess::NotRunning) {
-        m_launcher->terminate();
-        if (!m_launcher->waitForFinished(10000)) {
-            m_launcher->kill();
-            m_launcher->waitForFinished(10000);
-        }
-    }
+    if (m_launcher)
+        TestSupport::stopProgram(*m_launcher);
     m_launcher.reset();
     if (m_game)
         m_game->stop();
@@ -177,10 +161,9 @@ void TestPagesEndToEnd::startLauncher(const QString &page)
     const QString pid = QString::number(m_launcher->processId());
     QVERIFY2(QTest::qWaitFor(
                  [&] {
-                     xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), pid},
-                             &m_window);
-                     m_window = m_window.section(QLatin1Char('\n'), 0, 0);
+                     TestSupport::runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), pid},
+                                             &m_window);
                      return !m_window.isEmpty();
                  },
                  kStartTimeout),
@@ -192,12 +175,12 @@ void TestPagesEndToEnd::startLauncher(const QString &page)
 void TestPagesEndToEnd::type(const QStringList &keys)
 {
     QVERIFY(m_launcher->state() == QProcess::Running);
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+    TestSupport::runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
     QString focused;
-    QVERIFY(xdotool({QStringLiteral("getwindowfocus")}, &focused));
+    QVERIFY(TestSupport::runXdotool({QStringLiteral("getwindowfocus")}, &focused));
     QCOMPARE(focused, m_window);
     for (const QString &key : keys) {
-        QVERIFY2(xdotool({QStringLiteral("key"), key}), qPrintable(key));
+        QVERIFY2(TestSupport::runXdotool({QStringLiteral("key"), key}), qPrintable(key));
         QTest::qWait(150);
     }
 }

@@ -122,13 +122,8 @@ void TestSettingsEndToEnd::init()
 void TestSettingsEndToEnd::cleanup()
 {
     const bool ran = m_launcher != nullptr;
-    if (m_launcher && m_launcher->state() != QProcess::NotRunning) {
-        m_launcher->terminate();
-        if (!m_launcher->waitForFinished(10000)) {
-            m_launcher->kill();
-            m_launcher->waitForFinished(10000);
-        }
-    }
+    if (m_launcher)
+        TestSupport::stopProgram(*m_launcher);
     const QString finalLog = ran ? log() : QString();
     m_launcher.reset();
     m_window.clear();

@@ -48,4 +48,15 @@ bool onOwnDisplay(int argc, char *argv[])
     return false;
 }
 
+void stopProgram(QProcess &program)
+{
+    if (program.state() == QProcess::NotRunning)
+        return;
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+
 } // namespace TestSupport

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace TestSupport {
 
 // Runs xdotool; tells whether it succeeded and hands over its first line of output.
@@ -18,5 +20,8 @@ QString xdotool(const QStringList &arguments);
 // reach no other test's window; returns true in that second run, and false only when xvfb-run
 // could not be started.
 bool onOwnDisplay(int argc, char *argv[]);
+
+// Ends a launcher started by a test: asks it to close, and kills it when it does not.
+void stopProgram(QProcess &program);
 
 } // namespace TestSupport

@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Launcher {
 
@@ -33,19 +36,68 @@ QString absoluteClean(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// A link or junction, never to be followed; isSymLink would also take Windows shortcut files,
-// which are plain files to copy and count.
-bool isLinkEntry(const QFileInfo &entry)
-{
-    return entry.isSymbolicLink() || entry.isJunction();
-}
-
 // "step: message (code) path" into error; false, for the caller to return.
 bool failedAt(QString *error, const char *step, const Platform::Status &status, const QString &path)
 {
     setError(error, describeFailure(QString::fromLatin1(step), status) + u' ' + native(path));
     return false;
 }
+
+bool isCancelled(const CancelFlag *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// What a walk meets below its root: the entry's path relative to the root, and the entry.
+using TreeVisitor =
+    std::function<bool(const std::filesystem::path &relative, const Platform::FolderEntry &entry)>;
+
+// Visits every entry below root, each folder before its content. Links are visited but never
+// entered: Qt's iterator takes a Windows junction for a plain folder and would walk through it
+// to wherever it points, maybe back into the tree. Returns false as soon as the visitor does,
+// a folder cannot be read (with its status in failure and its path in failedFolder), or cancel
+// is set.
+struct TreeWalk
+{
+    TreeWalk(std::filesystem::path root, const TreeVisitor &visit, const CancelFlag *cancel,
+             bool skipUnreadable = false)
+        : root(std::move(root))
+        , visit(visit)
+        , cancel(cancel)
+        , skipUnreadable(skipUnreadable)
+    {
+    }
+
+    std::filesystem::path root;
+    const TreeVisitor &visit;
+    const CancelFlag *cancel;
+    bool skipUnreadable; // else the walk ends at the first folder it cannot read
+    Platform::Status failure;
+    std::filesystem::path failedFolder;
+
+    bool walk(const std::filesystem::path &relative)
+    {
+        std::vector<Platform::FolderEntry> entries;
+        const std::filesystem::path folder = relative.empty() ? root : root / relative;
+        if (Platform::Status status = Platform::readFolder(folder, &entries); !status) {
+            if (skipUnreadable)
+                return true;
+            failure = status;
+            failedFolder = folder;
+            return false;
+        }
+        for (const Platform::FolderEntry &entry : entries) {
+            if (isCancelled(cancel))
+                return false;
+            const std::filesystem::path path = relative / entry.name;
+            if (!visit(path, entry))
+                return false;
+            if (entry.kind == Platform::EntryKind::Folder && !walk(path))
+                return false;
+        }
+        return true;
+    }
+};
 
 QString refusal(const QString &root, const QString &path)
 {
@@ -116,7 +168,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes)
+bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes,
+                const CancelFlag *cancel)
 {
     if (!QFileInfo(from).isDir()) {
         setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
@@ -127,35 +180,47 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         return false;
     }
 
-    const QDir source(from);
-    const QDir destination(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
-        if (isLinkEntry(entry))
-            continue;
-        const QString target = destination.filePath(source.relativeFilePath(entry.absoluteFilePath()));
-        if (entry.isDir()) {
-            // The walk yields a folder before its content, so its parent is there already: one
-            // creation per folder, and none per file.
-            if (!QDir().mkdir(target) && !QFileInfo(target).isDir()) {
-                setError(error, QStringLiteral("cannot create %1").arg(native(target)));
+    const std::filesystem::path source = toNativePath(from);
+    const std::filesystem::path destination = toNativePath(to);
+    const TreeVisitor copy = [&](const std::filesystem::path &relative, const Platform::FolderEntry &entry) {
+        const std::filesystem::path target = destination / relative;
+        switch (entry.kind) {
+        case Platform::EntryKind::Folder:
+            // A folder comes before its content, so its parent is there already: one creation
+            // per folder, and none per file.
+            if (const QString created = fromNativePath(target);
+                !QDir().mkdir(created) && !QFileInfo(created).isDir()) {
+                setError(error, QStringLiteral("cannot create %1").arg(native(created)));
                 return false;
             }
-        } else if (entry.isFile()) {
-            const Platform::Status status =
-                Platform::copyFile(toNativePath(entry.absoluteFilePath()), toNativePath(target));
-            if (!status)
-                return failedAt(error, "copying a file", status, entry.absoluteFilePath());
+            return true;
+        case Platform::EntryKind::File:
+            if (const Platform::Status status = Platform::copyFile(source / relative, target); !status)
+                return failedAt(error, "copying a file", status, fromNativePath(source / relative));
             if (copiedBytes)
-                *copiedBytes += entry.size();
+                *copiedBytes += qint64(entry.size);
+            return true;
+        case Platform::EntryKind::Link:
+        case Platform::EntryKind::Other:
+            // Links are neither copied nor recreated; a FIFO, socket or device is no save data,
+            // and reading a FIFO would block the copy.
+            return true;
         }
-        // Anything else (a FIFO, a socket, a device) is no save data, and reading a FIFO would
-        // block the copy: it is left out.
-    }
-    return true;
+        return true;
+    };
+    TreeWalk walk{source, copy, cancel};
+    if (walk.walk({}))
+        return true;
+    if (isCancelled(cancel))
+        setError(error, cancelledText());
+    else if (!walk.failure)
+        failedAt(error, "reading a folder", walk.failure, fromNativePath(walk.failedFolder));
+    return false;
+}
+
+QString cancelledText()
+{
+    return QStringLiteral("cancelled");
 }
 
 QString uniquePath(const QString &path)
@@ -223,7 +288,7 @@ bool moveToUniqueName(const QString &staged, const QString &wanted, QString *mov
 } // namespace
 
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal)
+                 QString *error, const TreeRemoval &removal, const CancelFlag *cancel)
 {
     if (!QFileInfo(from).isDir()) {
         setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
@@ -239,7 +304,7 @@ bool writeBackup(const QString &from, const QString &backupsRoot, const QString 
     bool written = false;
     if (const Platform::Status status = writeMarker(folder); !status) {
         failedAt(&copyError, "creating the temporary file", status, marker);
-    } else if (copyFolder(from, folder, &copyError, nullptr) &&
+    } else if (copyFolder(from, folder, &copyError, nullptr, cancel) &&
                moveToUniqueName(folder, QDir(backupsRoot).filePath(name), &folder, &copyError)) {
         const QString placedMarker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
         if (const Platform::Status status = Platform::deleteFile(toNativePath(placedMarker)); !status)
@@ -278,14 +343,15 @@ QString backupStamp(const QDateTime &time)
 }
 
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now)
+                  const QDateTime &now, const CancelFlag *cancel)
 {
     const QString home = savesFolder(userDataDir);
     if (!QFileInfo(home).isDir()) {
         setError(error, QStringLiteral("no saves: %1").arg(native(home)));
         return false;
     }
-    return writeBackup(home, backupsFolder(userDataDir), backupStamp(now) + suffix, backupPath, error);
+    return writeBackup(home, backupsFolder(userDataDir), backupStamp(now) + suffix, backupPath, error, {},
+                       cancel);
 }
 
 bool isCompleteBackup(const QString &folder)
@@ -344,23 +410,22 @@ bool removeInside(const QString &root, const QString &path, QString *error)
     return removeTree(cleanPath, error);
 }
 
-FolderStats folderStats(const QString &path)
+FolderStats folderStats(const QString &path, const CancelFlag *cancel)
 {
     FolderStats stats;
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return stats;
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
-        if (isLinkEntry(entry) || !entry.isFile())
-            continue;
-        stats.bytes += entry.size();
-        ++stats.files;
-        stats.newestModifiedMs = qMax(stats.newestModifiedMs,
-                                      entry.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
-    }
+    const TreeVisitor count = [&stats](const std::filesystem::path &, const Platform::FolderEntry &entry) {
+        if (entry.kind == Platform::EntryKind::File) {
+            stats.bytes += qint64(entry.size);
+            ++stats.files;
+            stats.newestModifiedMs = qMax(stats.newestModifiedMs, qint64(entry.modifiedMs));
+        }
+        return true;
+    };
+    // A folder that cannot be read counts as empty: sizes are shown, never acted on.
+    TreeWalk walk{toNativePath(path), count, cancel, true};
+    walk.walk({});
     return stats;
 }
 

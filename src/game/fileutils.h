@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QFile;
@@ -26,6 +27,13 @@ inline constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
 // theirs: LOCALAPPDATA with "/" separators, or the home folder + "/AppData/Local" when it is not
 // set.
 QString userSettingsRoot();
+
+// Set from another thread to stop a long copy or walk at its next file: the window closes, or a
+// newer listing makes this one useless.
+using CancelFlag = std::atomic_bool;
+
+// The error text of an operation that its CancelFlag stopped.
+QString cancelledText();
 
 // Totals of a folder tree; links and junctions are not counted.
 struct FolderStats
@@ -46,9 +54,11 @@ bool openRegularFile(QFile &file, QString *error = nullptr);
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Copies the tree below from into to (created as needed), overwriting files of the same name.
-// Links are left out. Stops at the first failure. copiedBytes is added to, never reset.
+// Links and junctions are left out and never entered, so nothing from outside the tree comes
+// along. Stops at the first failure, a folder that cannot be read included, and when cancel is
+// set (error: cancelledText()). copiedBytes is added to, never reset.
 bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
-                qint64 *copiedBytes = nullptr);
+                qint64 *copiedBytes = nullptr, const CancelFlag *cancel = nullptr);
 
 // path itself when nothing is there, else the earliest free of path_2, path_3, ...
 QString uniquePath(const QString &path);
@@ -63,9 +73,9 @@ using TreeRemoval = std::function<bool(const QString &root, const QString &path,
 
 // Copies the tree below from into a new folder of backupsRoot named name (name_2, name_3, ...
 // when taken). The folder stays marked incomplete until the whole tree is in; a copy that fails
-// is removed, and when that fails too the error says where it stays.
+// or is cancelled is removed, and when that fails too the error says where it stays.
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal = {});
+                 QString *error, const TreeRemoval &removal = {}, const CancelFlag *cancel = nullptr);
 
 // The saves of a game's user data folder, and the folder of their backups beside them.
 QString savesFolder(const QString &userDataDir);
@@ -78,7 +88,7 @@ QString backupStamp(const QDateTime &time);
 // writer: on request, before a restore and before each launch). False with "no saves: %1" when
 // there is no saves folder, else as writeBackup.
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now = QDateTime::currentDateTime());
+                  const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr);
 
 // A backup folder that holds a whole copy (folders from before the marker existed count as whole);
 // one still being written under its staging name is not.
@@ -95,7 +105,8 @@ bool isInsideFolder(const QString &root, const QString &path);
 // A symbolic link or junction; false for a missing path.
 bool isReparsePoint(const QString &path);
 
-FolderStats folderStats(const QString &path);
+// What the walk had counted when cancel was set, for a caller that drops it anyway.
+FolderStats folderStats(const QString &path, const CancelFlag *cancel = nullptr);
 
 // "1023 B", "1 KB", "1.0 MB", "1.00 GB"; Russian units and a decimal comma when russian.
 QString formatSize(qint64 bytes, bool russian);

@@ -36,6 +36,25 @@ enum class NotRegular { None, Folder, Other };
 // other failed open).
 Status openFileForReading(const std::filesystem::path &path, int *descriptor, NotRegular *found);
 
+// ---- Listing ---------------------------------------------------------------------------------
+
+// What a folder entry is, as it stands: a link is never looked through.
+enum class EntryKind { File, Folder, Link, Other };
+
+struct FolderEntry
+{
+    std::filesystem::path name; // the entry's own name, without its folder
+    EntryKind kind = EntryKind::Other;
+    std::uint64_t size = 0;      // bytes, for a file
+    std::int64_t modifiedMs = 0; // last modification, ms since the Unix epoch
+};
+
+// The entries of one folder (without "." and ".."), in the order the system keeps them, each
+// with its kind, size and time from the listing itself. A symbolic link or junction (any
+// reparse point on Windows) is a Link, whatever it points to; anything that is neither a
+// regular file, a folder nor a link (a FIFO, a socket, a device) is Other.
+Status readFolder(const std::filesystem::path &folder, std::vector<FolderEntry> *entries);
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 // A file opened for writing only: created, or truncated when it exists; not shared while open.

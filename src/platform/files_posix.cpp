@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -125,6 +126,61 @@ std::vector<std::string> commandLineArguments(int argc, char **argv)
     for (int i = 0; i < argc && argv[i]; ++i)
         arguments.emplace_back(argv[i]);
     return arguments;
+}
+
+// ---- Listing ---------------------------------------------------------------------------------
+
+namespace {
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return EntryKind::Link;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    return EntryKind::Other;
+}
+
+} // namespace
+
+Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
+{
+    entries->clear();
+    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastFailure();
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const Status status = lastFailure();
+        ::close(fd);
+        return status;
+    }
+    Status status;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                status = lastFailure();
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info = {};
+        // An entry removed since the folder was read is simply no longer there.
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        FolderEntry &listed = entries->emplace_back();
+        listed.name = fs::path(std::string(name));
+        listed.kind = kindOf(info.st_mode);
+        listed.size = S_ISREG(info.st_mode) ? std::uint64_t(info.st_size) : 0;
+        listed.modifiedMs = std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    }
+    ::closedir(dir); // closes fd too
+    return status;
 }
 
 // ---- Writing ---------------------------------------------------------------------------------

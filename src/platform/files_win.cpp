@@ -69,6 +69,62 @@ std::vector<std::string> commandLineArguments(int argc, char **argv)
     return arguments;
 }
 
+// ---- Listing ---------------------------------------------------------------------------------
+
+namespace {
+
+std::int64_t unixMilliseconds(const FILETIME &time)
+{
+    // FILETIME counts 100 ns steps since 1601-01-01.
+    constexpr std::int64_t unixEpoch = 116444736000000000LL;
+    const std::int64_t ticks = (std::int64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return (ticks - unixEpoch) / 10000;
+}
+
+EntryKind kindOf(DWORD attributes)
+{
+    // Junctions, folder and file links, mount points: the listing's attribute says so already,
+    // so no entry is opened to find out, and none is ever looked through.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryKind::Folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return EntryKind::Other;
+    return EntryKind::File;
+}
+
+} // namespace
+
+Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
+{
+    entries->clear();
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // An empty drive root has not even "." to list.
+        return error == ERROR_FILE_NOT_FOUND ? Status() : failure(int(error));
+    }
+    Status status;
+    do {
+        const std::wstring_view name(found.cFileName);
+        if (name == L"." || name == L"..")
+            continue;
+        FolderEntry &listed = entries->emplace_back();
+        listed.name = fs::path(std::wstring(name));
+        listed.kind = kindOf(found.dwFileAttributes);
+        if (listed.kind == EntryKind::File)
+            listed.size = (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        listed.modifiedMs = unixMilliseconds(found.ftLastWriteTime);
+    } while (FindNextFileW(search, &found));
+    if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
+        status = failure(int(error));
+    FindClose(search);
+    return status;
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 OutputFile::~OutputFile()

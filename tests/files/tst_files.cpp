@@ -83,6 +83,7 @@ private Q_SLOTS:
     void isReparsePoint();
 
     void folderStatsCounts();
+    void walksStopWhenCancelled();
     void formatSize_data();
     void formatSize();
     void openRegularFileOpensOnlyFiles_data();
@@ -216,6 +217,7 @@ void TestFiles::copyFolderCopiesTree()
     writeFile(path(QStringLiteral("outside/precious")), "keep");
     QVERIFY(link(path(QStringLiteral("outside")), from + QStringLiteral("/folderLink")));
     QVERIFY(link(from + QStringLiteral("/a.bin"), from + QStringLiteral("/fileLink")));
+    QVERIFY(link(from, from + QStringLiteral("/sub/loop"))); // a walk through it would never end
 #ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(from + QStringLiteral("/pipe")).constData(), 0600), 0);
 #endif
@@ -234,7 +236,7 @@ void TestFiles::copyFolderCopiesTree()
     QVERIFY(QFileInfo(to + QStringLiteral("/empty")).isDir());
     QCOMPARE(QFileInfo(to + QStringLiteral("/a.bin")).lastModified().toSecsSinceEpoch(),
              stamp.toSecsSinceEpoch());
-    for (const char *absent : {"/folderLink", "/fileLink", "/pipe"})
+    for (const char *absent : {"/folderLink", "/fileLink", "/pipe", "/sub/loop"})
         QVERIFY2(!QFileInfo(to + QLatin1String(absent)).exists() &&
                      !QFileInfo(to + QLatin1String(absent)).isSymLink(),
                  absent);
@@ -494,11 +496,36 @@ void TestFiles::folderStatsCounts()
     writeFile(path(QStringLiteral("outside/big")), QByteArray(5000, 'x'));
     QVERIFY(link(path(QStringLiteral("outside")), tree + QStringLiteral("/folderLink")));
     QVERIFY(link(path(QStringLiteral("outside/big")), tree + QStringLiteral("/fileLink")));
+    QVERIFY(link(tree, tree + QStringLiteral("/sub/loop")));
 
     const FolderStats stats = folderStats(tree);
     QCOMPARE(stats.bytes, 13);
     QCOMPARE(stats.files, 2);
     QCOMPARE(stats.newestModifiedMs, newest.toMSecsSinceEpoch());
+}
+
+// A cancel set before the walk reaches its next file stops it there: the copy fails with
+// "cancelled" and has copied nothing more; the count is dropped by its caller.
+void TestFiles::walksStopWhenCancelled()
+{
+    const QString from = path(QStringLiteral("from"));
+    writeFile(from + QStringLiteral("/a.bin"), "12345");
+    writeFile(from + QStringLiteral("/sub/b.bin"), "1234567");
+    CancelFlag cancel(true);
+
+    QString error;
+    qint64 copied = 0;
+    QVERIFY(!copyFolder(from, path(QStringLiteral("to")), &error, &copied, &cancel));
+    QCOMPARE(error, QStringLiteral("cancelled"));
+    QCOMPARE(copied, 0);
+    QCOMPARE(QDir(path(QStringLiteral("to"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(folderStats(from, &cancel).files, 0);
+
+    cancel = false;
+    QCOMPARE(folderStats(from, &cancel).files, 2);
+    QVERIFY(copyFolder(from, path(QStringLiteral("to")), &error, &copied, &cancel));
+    QCOMPARE(copied, 12);
 }
 
 void TestFiles::formatSize_data()

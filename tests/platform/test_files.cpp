@@ -7,14 +7,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <io.h>
+#include <winioctl.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +58,92 @@ bool makeSymlink(const fs::path &target, const fs::path &link, bool folder)
     else
         fs::create_symlink(target, link, error);
     return !error;
+}
+
+#ifdef _WIN32
+// Wine makes neither junctions nor symbolic links, yet shows a link of the host's file system
+// as a folder with the reparse-point attribute, as Windows shows a junction; it cannot remove
+// one either. Under Wine the host's own ln and rm do both (Wine starts host programs too).
+// Runs the host program on the host's names of the paths, and waits (Wine cannot wait for a
+// host program) until path exists or is gone, as asked. False on Windows itself.
+bool runOnHost(const wchar_t *program, const std::vector<fs::path> &arguments, const fs::path &path,
+               bool exists)
+{
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    using UnixName = char *(CDECL *)(const wchar_t *);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void *>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    std::wstring command = program;
+    for (const fs::path &argument : arguments) {
+        char *name = unixName(fs::absolute(argument).c_str());
+        const std::string text = name ? name : "";
+        HeapFree(GetProcessHeap(), 0, name);
+        command += L" \"" + std::wstring(text.begin(), text.end()) + L"\""; // the test's paths are ASCII
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const std::wstring executable = std::wstring(L"Z:\\bin\\") + std::wstring(command, 0, command.find(L' '));
+    if (!CreateProcessW(executable.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const auto there = [&path] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    for (int i = 0; i < 100 && there() != exists; ++i)
+        Sleep(50);
+    return there() == exists;
+}
+#endif
+
+// How a test's folder link was made, for its removal.
+enum class FolderLink { None, System, Host };
+
+// A link to the folder target: an NTFS junction on Windows (what the system and most tools make
+// for a folder), a symbolic link elsewhere; None where the system does not let a test make one.
+FolderLink makeFolderLink(const fs::path &target, const fs::path &link)
+{
+#ifdef _WIN32
+    // The mount-point reparse data: substitute name "\??\<target>", then the print name.
+    const std::wstring substitute = L"\\??\\" + fs::absolute(target).wstring();
+    const std::wstring print = fs::absolute(target).wstring();
+    const std::size_t pathBytes = (substitute.size() + 1 + print.size() + 1) * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(8 + 8 + pathBytes);
+    auto put16 = [&buffer](std::size_t at, std::size_t value) {
+        buffer[at] = static_cast<unsigned char>(value & 0xff);
+        buffer[at + 1] = static_cast<unsigned char>((value >> 8) & 0xff);
+    };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(buffer.data(), &tag, sizeof tag);
+    put16(4, 8 + pathBytes);                              // ReparseDataLength
+    put16(8, 0);                                          // SubstituteNameOffset
+    put16(10, substitute.size() * sizeof(wchar_t));       // SubstituteNameLength
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t)); // PrintNameOffset
+    put16(14, print.size() * sizeof(wchar_t));            // PrintNameLength
+    std::memcpy(buffer.data() + 16, substitute.c_str(), (substitute.size() + 1) * sizeof(wchar_t));
+    std::memcpy(buffer.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
+                (print.size() + 1) * sizeof(wchar_t));
+
+    std::error_code error;
+    if (fs::create_directory(link, error)) {
+        const HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        DWORD returned = 0;
+        const bool made = handle != INVALID_HANDLE_VALUE &&
+                          DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                          DWORD(buffer.size()), nullptr, 0, &returned, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        if (made)
+            return FolderLink::System;
+        fs::remove(link, error);
+    }
+    if (runOnHost(L"ln -s", {target, link}, link, true))
+        return FolderLink::Host;
+#endif
+    return makeSymlink(target, link, true) ? FolderLink::System : FolderLink::None;
 }
 
 } // namespace
@@ -280,6 +372,54 @@ TEST_CASE("links are recognised and removed as links")
     CHECK_FALSE(fs::exists(fs::symlink_status(temp.path("dangling"))));
     CHECK(readText(temp.path("outside") / "precious") == "keep");
     checkFailed(removeLink(temp.path("missing")));
+}
+
+// The walks of folder copies and sizes go by these kinds: a folder link or junction is a Link
+// and is never entered, whatever it points to.
+TEST_CASE("a folder's listing tells files, folders and links apart")
+{
+    TempTree temp;
+    fs::create_directories(temp.path("tree") / "inner");
+    writeText(temp.path("tree") / "five", "12345");
+    fs::create_directory(temp.path("outside"));
+    writeText(temp.path("outside") / "precious", "keep");
+    const FolderLink link = makeFolderLink(temp.path("outside"), temp.path("tree") / "link");
+    const bool linked = link != FolderLink::None;
+    const auto before = std::chrono::system_clock::now() - std::chrono::hours(1);
+
+    std::vector<FolderEntry> entries;
+    REQUIRE(readFolder(temp.path("tree"), &entries));
+    std::map<std::string, FolderEntry> byName;
+    for (const FolderEntry &entry : entries)
+        byName[entry.name.string()] = entry;
+
+    CHECK(byName.size() == (linked ? 3u : 2u));
+    CHECK(byName["inner"].kind == EntryKind::Folder);
+    CHECK(byName["five"].kind == EntryKind::File);
+    CHECK(byName["five"].size == 5);
+    const auto modified =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(byName["five"].modifiedMs));
+    CHECK(modified > before);
+    CHECK(modified < before + std::chrono::hours(2));
+    if (linked) {
+        CHECK(byName["link"].kind == EntryKind::Link);
+        // A tree with the host's link left in it could not be removed at the end under Wine.
+#ifdef _WIN32
+        if (link == FolderLink::Host)
+            CHECK(runOnHost(L"rm", {temp.path("tree") / "link"}, temp.path("tree") / "link", false));
+        else
+#endif
+            CHECK(removeLink(temp.path("tree") / "link"));
+        CHECK(readText(temp.path("outside") / "precious") == "keep");
+    } else {
+        MESSAGE("this system cannot create a junction or folder link here");
+    }
+
+    std::vector<FolderEntry> empty;
+    REQUIRE(readFolder(temp.path("tree") / "inner", &empty));
+    CHECK(empty.empty());
+    checkFailed(readFolder(temp.path("missing"), &entries));
+    checkFailed(readFolder(temp.path("tree") / "five", &entries));
 }
 
 TEST_CASE("files and empty folders are deleted")

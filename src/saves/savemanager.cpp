@@ -96,56 +96,110 @@ SaveManager::~SaveManager() = default;
 
 void SaveManager::refresh()
 {
+    list(true);
+}
+
+void SaveManager::list(bool measureAfresh)
+{
     if (!m_profile || m_userDataDir.isEmpty())
         return;
-    m_listing = true;
-    Q_EMIT busyChanged();
+    m_measureAfresh = m_measureAfresh || measureAfresh;
+    // The walk still under way lists what this one lists again: it stops at its next file.
+    if (m_listingCancel)
+        *m_listingCancel = true;
+    const Cancel cancel = std::make_shared<CancelFlag>(false);
+    m_listingCancel = cancel;
+    setListing(true, true);
+    // Told also when busy was set already: the interface counts on a notify per request.
     const qint64 request = ++m_generation;
     m_listingRequest = request;
 
-    auto *watcher = new QFutureWatcher<Listing>(this);
-    connect(watcher, &QFutureWatcher<Listing>::finished, this, [this, watcher, request] {
+    auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
+    connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {
         watcher->deleteLater();
-        applyListing(request, watcher->result());
+        applySaves(request, cancel, watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(),
-                                                          measured = m_backupMeasurements]() mutable {
-            Listing listing;
-            listing.backups = listBackups(userDataDir, titleIds, &measured);
-            listing.saves = listSaves(userDataDir, titleIds);
-            listing.measured = std::move(measured);
-            return listing;
-        }));
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
+                                             return listSaves(userDataDir, titleIds, cancel.get());
+                                         }));
 }
 
-void SaveManager::applyListing(qint64 request, const Listing &listing)
+bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
 {
     if (request != m_listingRequest)
-        return; // a later listing runs and ends the busy state
-    if (request != m_generation) {
-        // The game changed while it ran and no listing of the new one was asked for.
-        m_listing = false;
-        Q_EMIT busyChanged();
-        return;
+        return false; // a later listing runs and ends the busy state
+    if (request != m_generation || *cancel) {
+        // The game changed while it ran and no listing of the new one was asked for, or the
+        // jobs were cancelled.
+        setListing(false, false);
+        return false;
     }
-    m_saveEntries = listing.saves;
+    return true;
+}
+
+void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves)
+{
+    if (!acceptListing(request, cancel))
+        return;
+    m_saveEntries = saves;
+    setListing(false, true);
+    Q_EMIT changed();
+
+    // The saves are shown; the backups, which may be many and large, are measured after them
+    // rather than beside them, so that both never compete for the disk.
+    const bool afresh = m_measureAfresh;
+    auto *watcher = new QFutureWatcher<BackupListing>(this);
+    connect(watcher, &QFutureWatcher<BackupListing>::finished, this, [this, watcher, request, cancel] {
+        watcher->deleteLater();
+        applyBackups(request, cancel, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
+                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
+                              BackupListing listing;
+                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get());
+                              listing.measured = std::move(measured);
+                              listing.afresh = afresh;
+                              return listing;
+                          }));
+}
+
+void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
+{
+    if (!acceptListing(request, cancel))
+        return;
     m_backupEntries = listing.backups;
     m_backupMeasurements = listing.measured;
-    m_listing = false;
-    Q_EMIT busyChanged();
+    if (listing.afresh)
+        m_measureAfresh = false;
+    setListing(false, false);
     Q_EMIT changed();
+}
+
+void SaveManager::setListing(bool listing, bool backupsLoading)
+{
+    if (listing != m_listing || listing) {
+        m_listing = listing;
+        Q_EMIT busyChanged();
+    }
+    if (backupsLoading != m_backupsLoading) {
+        m_backupsLoading = backupsLoading;
+        Q_EMIT backupsLoadingChanged();
+    }
 }
 
 void SaveManager::backupNow()
 {
     if (!m_profile || busy())
         return;
-    runOperation([userDataDir = m_userDataDir, russian = m_russian, clock = m_clock] {
+    runOperation([userDataDir = m_userDataDir, russian = m_russian,
+                  clock = m_clock](const CancelFlag *cancel) {
         QString path;
         QString error;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = createBackup(userDataDir, QStringLiteral("_launcher"), &path, &error, now);
+        const bool ok = createBackup(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
         return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
     });
 }
@@ -162,28 +216,42 @@ void SaveManager::restore(const QString &backupPath)
     }
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
                   path = QDir::fromNativeSeparators(backupPath), russian = m_russian, clock = m_clock,
-                  move = m_folderMove] {
+                  move = m_folderMove](const CancelFlag *cancel) {
         RestoreReport report;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move);
+        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel);
         return OperationResult{ok, restoreMessage(ok, report, russian)};
     });
 }
 
-void SaveManager::runOperation(std::function<OperationResult()> task)
+void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *cancel)> task)
 {
     m_operationRunning = true;
     Q_EMIT busyChanged();
+    const Cancel cancel = std::make_shared<CancelFlag>(false);
+    m_operationCancel = cancel;
     auto *watcher = new QFutureWatcher<OperationResult>(this);
-    connect(watcher, &QFutureWatcher<OperationResult>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<OperationResult>::finished, this, [this, watcher, cancel] {
         watcher->deleteLater();
         const OperationResult result = watcher->result();
         m_operationRunning = false;
         Q_EMIT busyChanged();
+        if (*cancel)
+            return;
         Q_EMIT operationFinished(result.ok, result.message);
-        refresh();
+        // Only the launcher's own change is new: the other backups keep their measurements.
+        list(false);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(task)));
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [task = std::move(task), cancel] { return task(cancel.get()); }));
+}
+
+void SaveManager::cancelJobs()
+{
+    for (const Cancel &cancel : {m_listingCancel, m_operationCancel}) {
+        if (cancel)
+            *cancel = true;
+    }
 }
 
 bool SaveManager::reveal(const QString &path) const
@@ -235,11 +303,14 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
 {
     // A listing still running for the previous game must not fill the new one's lists.
     ++m_generation;
+    if (m_listingCancel)
+        *m_listingCancel = true;
     m_profile = profile;
     m_userDataDir = userDataDir;
     m_saveEntries.clear();
     m_backupEntries.clear();
     m_backupMeasurements.clear();
+    m_measureAfresh = true;
     Q_EMIT changed();
 }
 

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 namespace Launcher {
 
@@ -27,6 +28,7 @@ class SaveManager : public QObject
     Q_PROPERTY(QString backupsRoot READ backupsRoot NOTIFY changed FINAL)
     Q_PROPERTY(QString totalSize READ totalSize NOTIFY changed FINAL)
     Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
+    Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -34,7 +36,8 @@ public:
     explicit SaveManager(QObject *parent = nullptr);
     ~SaveManager() override;
 
-    // Lists the saves and backups again on a pool thread; a newer request overtakes an older one.
+    // Lists the saves, then measures every backup afresh, on a pool thread; each list is shown
+    // as soon as it is known. A newer request overtakes an older one and stops it.
     Q_INVOKABLE void refresh();
     // Copies the whole saves folder into a new "_launcher" backup.
     Q_INVOKABLE void backupNow();
@@ -45,7 +48,10 @@ public:
 
     QVariantList saves() const;
     QVariantList backups() const;
+    // The saves are being listed, or a backup or restore runs.
     bool busy() const { return m_listing || m_operationRunning; }
+    // The backups are being listed and measured (after the saves: it may take long).
+    bool backupsLoading() const { return m_backupsLoading; }
     QString savesRoot() const;
     QString backupsRoot() const;
     QString totalSize() const;
@@ -64,10 +70,15 @@ public:
     void setClock(Clock clock);
     // How a restore moves folders; the platform's durable move by default.
     void setFolderMove(FolderMove move);
+    // Stops the running listing, backup or restore at its next file, so that the program can end
+    // at once; their results are dropped and nothing is reported. A backup stopped half-way
+    // leaves no backup; a restore leaves each save folder whole, as it was or as restored.
+    void cancelJobs();
 
 Q_SIGNALS:
     void changed();
     void busyChanged();
+    void backupsLoadingChanged();
     void operationFinished(bool ok, const QString &message);
 
 private:
@@ -77,15 +88,24 @@ private:
         QString message;
     };
 
-    void runOperation(std::function<OperationResult()> task);
-    struct Listing
+    using Cancel = std::shared_ptr<CancelFlag>;
+
+    void runOperation(std::function<OperationResult(const CancelFlag *cancel)> task);
+    // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
+    // last listing measured and whose folders kept their time are taken as they were.
+    void list(bool measureAfresh);
+    void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
+    struct BackupListing
     {
-        QList<SaveEntry> saves;
         QList<BackupEntry> backups;
         BackupMeasurements measured;
+        bool afresh = false;
     };
-
-    void applyListing(qint64 request, const Listing &listing);
+    void applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing);
+    // False when the listing's result is to be dropped; ends its busy state when no other
+    // listing will.
+    bool acceptListing(qint64 request, const Cancel &cancel);
+    void setListing(bool listing, bool backupsLoading);
     QStringList titleIds() const;
 
     const GameProfile *m_profile = nullptr;
@@ -93,9 +113,15 @@ private:
     QList<SaveEntry> m_saveEntries;
     QList<BackupEntry> m_backupEntries;
     BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
+    // The user's Refresh must show true sizes: until a listing that measured every backup has
+    // been applied, no listing takes an earlier measurement.
+    bool m_measureAfresh = true;
     // A listing that ends must not release a running backup or restore, so each keeps its own flag.
     bool m_listing = false;
+    bool m_backupsLoading = false;
     bool m_operationRunning = false;
+    Cancel m_listingCancel; // of the latest listing
+    Cancel m_operationCancel;
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

@@ -15,17 +15,21 @@ namespace Launcher {
 
 namespace {
 
+// The folders directly in path, links and junctions left out: a user, title or slot that is a
+// link leads out of the saves, and a backup never copies one.
 QFileInfoList subfolders(const QString &path, QDir::SortFlags sort)
 {
-    return QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
+    QFileInfoList folders = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
+    folders.removeIf([](const QFileInfo &folder) { return isReparsePoint(folder.absoluteFilePath()); });
+    return folders;
 }
 
 qsizetype countSubfolders(const QString &path)
 {
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted).size();
+    return subfolders(path, QDir::Unsorted).size();
 }
 
-SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot)
+SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot, const CancelFlag *cancel)
 {
     SaveEntry entry;
     entry.user = user.fileName();
@@ -40,13 +44,13 @@ SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot)
     const QString icon = entry.path + QStringLiteral("/sce_sys/icon0.png");
     if (QFileInfo(icon).isFile())
         entry.icon = icon;
-    const FolderStats stats = folderStats(entry.path);
+    const FolderStats stats = folderStats(entry.path, cancel);
     entry.size = stats.bytes;
     entry.modified = stats.newestModifiedMs;
     return entry;
 }
 
-BackupEntry measureBackup(const QFileInfo &folder, const QStringList &titleIds)
+BackupEntry measureBackup(const QFileInfo &folder, const QStringList &titleIds, const CancelFlag *cancel)
 {
     BackupEntry entry;
     entry.name = folder.fileName();
@@ -61,7 +65,7 @@ BackupEntry measureBackup(const QFileInfo &folder, const QStringList &titleIds)
             const qsizetype slots = countSubfolders(titleDir);
             entry.saves += int(slots);
             entry.hasTitle = entry.hasTitle || slots > 0;
-            entry.size += folderStats(titleDir).bytes;
+            entry.size += folderStats(titleDir, cancel).bytes;
         }
     }
     return entry;
@@ -105,13 +109,13 @@ void removeQuietly(const QString &root, const QString &path)
 // live folder aside, move the copy in, then drop the set-aside folder. Until the last move the
 // live saves stay whole in one of the two places.
 bool restoreItem(const QString &home, const RestoreItem &item, const QString &stamp,
-                 const QString &safetyCopy, const FolderMove &move, QString *error)
+                 const QString &safetyCopy, const FolderMove &move, const CancelFlag *cancel, QString *error)
 {
     const QString live = home + QLatin1Char('/') + item.user + QStringLiteral("/savedata/") + item.titleId;
     const QString staged = uniquePath(live + QStringLiteral(".restore-") + stamp);
     const QString aside = uniquePath(live + QStringLiteral(".replaced-") + stamp);
 
-    if (!copyFolder(item.source, staged, error, nullptr)) {
+    if (!copyFolder(item.source, staged, error, nullptr, cancel)) {
         removeQuietly(home, staged);
         return false;
     }
@@ -146,7 +150,7 @@ bool restoreItem(const QString &home, const RestoreItem &item, const QString &st
 
 } // namespace
 
-QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds)
+QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds, const CancelFlag *cancel)
 {
     QList<SaveEntry> entries;
     for (const QFileInfo &user : subfolders(savesFolder(userDataDir), QDir::Name)) {
@@ -154,8 +158,11 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
             continue;
         for (const QString &titleId : titleIds) {
             const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
-            for (const QFileInfo &slot : subfolders(titleDir, QDir::Name))
-                entries.append(readSlot(user, slot));
+            for (const QFileInfo &slot : subfolders(titleDir, QDir::Name)) {
+                if (cancel && *cancel)
+                    return {};
+                entries.append(readSlot(user, slot, cancel));
+            }
         }
     }
     std::sort(entries.begin(), entries.end(),
@@ -164,20 +171,22 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
 }
 
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
-                               BackupMeasurements *measured)
+                               BackupMeasurements *measured, const CancelFlag *cancel)
 {
     BackupMeasurements current;
     QList<BackupEntry> entries;
     for (const QFileInfo &folder : subfolders(backupsFolder(userDataDir), QDir::Unsorted)) {
+        if (cancel && *cancel)
+            return {};
         const QString path = folder.absoluteFilePath();
-        if (isReparsePoint(path) || !isCompleteBackup(path))
+        if (!isCompleteBackup(path))
             continue;
         const qint64 folderModifiedMs =
             folder.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
         const auto known = measured ? measured->constFind(path) : BackupMeasurements::const_iterator();
         const bool unchanged =
             measured && known != measured->cend() && known->folderModifiedMs == folderModifiedMs;
-        const BackupEntry entry = unchanged ? known->entry : measureBackup(folder, titleIds);
+        const BackupEntry entry = unchanged ? known->entry : measureBackup(folder, titleIds, cancel);
         current.insert(path, {folderModifiedMs, entry});
         entries.append(entry);
     }
@@ -209,7 +218,8 @@ Platform::Status moveFolderThrough(const QString &from, const QString &to)
 }
 
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
-                   RestoreReport *report, const QDateTime &now, const FolderMove &move)
+                   RestoreReport *report, const QDateTime &now, const FolderMove &move,
+                   const CancelFlag *cancel)
 {
     RestoreReport local;
     RestoreReport &out = report ? *report : local;
@@ -227,13 +237,13 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     }
 
     const QString home = savesFolder(userDataDir);
-    if (QFileInfo(home).isDir() &&
-        !createBackup(userDataDir, QStringLiteral("_before_restore"), &out.safetyCopy, &out.error, now))
+    if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
+                                                 &out.safetyCopy, &out.error, now, cancel))
         return false;
 
     const QString stamp = backupStamp(now);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!restoreItem(home, items[i], stamp, out.safetyCopy, move, &out.error)) {
+        if (!restoreItem(home, items[i], stamp, out.safetyCopy, move, cancel, &out.error)) {
             for (qsizetype j = i; j < items.size(); ++j)
                 out.notRestored.append(items[j].name());
             return false;

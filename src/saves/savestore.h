@@ -3,6 +3,7 @@
 // The file work behind the save manager: listing saves and backups, making a backup and putting
 // a backup's saves back. Plain functions on copies of their inputs, so they run on pool threads.
 
+#include "game/fileutils.h"
 #include "platform/status.h"
 
 #include <QDateTime>
@@ -40,8 +41,10 @@ struct BackupEntry
     bool hasTitle = false;
 };
 
-// Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not users.
-QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds);
+// Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not
+// users. Empty once cancel is set.
+QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds,
+                           const CancelFlag *cancel = nullptr);
 
 // A backup as it was measured, with the time of its folder then.
 struct MeasuredBackup
@@ -53,10 +56,11 @@ using BackupMeasurements = QHash<QString, MeasuredBackup>; // by the backup's pa
 
 // Backups under userDataDir/savedata_backups, newest first; links and incomplete copies are not
 // listed. With measured, a backup whose folder time is what it was is taken from there instead
-// of being walked again (a written backup does not change), and measured is left holding the
-// backups listed now.
+// of being walked again, and measured is left holding the backups listed now. The folder's time
+// does not see a change deeper inside: reuse suits a listing right after the launcher's own
+// backup or restore, which leave the other backups as they were. Empty once cancel is set.
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
-                               BackupMeasurements *measured = nullptr);
+                               BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr);
 
 // The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
 // else fallbackMs.
@@ -76,10 +80,11 @@ struct RestoreReport
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in
-// place of the live ones, after a safety copy of home. Stops at the earliest failing item;
-// items before it stay restored and are listed in the report.
+// place of the live ones, after a safety copy of home. Stops at the earliest failing item, and
+// at the next file once cancel is set (each item is replaced whole or not at all); items before
+// it stay restored and are listed in the report.
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
                    RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
-                   const FolderMove &move = moveFolderThrough);
+                   const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr);
 
 } // namespace Launcher

@@ -125,6 +125,12 @@ void addTreeTooDeepToCopy(const QString &under, qsizetype totalLength)
     QVERIFY(writeFile(deep + QStringLiteral("/x"), "deep"));
 }
 
+// No listing, backup or restore is under way.
+bool settled(const SaveManager &manager)
+{
+    return !manager.busy() && !manager.backupsLoading();
+}
+
 // Keeps the manager's backups and restores waiting in its clock until the gate is released.
 void holdInClock(SaveManager &manager, QSemaphore &gate)
 {
@@ -165,6 +171,7 @@ private Q_SLOTS:
     void listBackupsCountsOnlyTheGamesSaves();
     void uniquePathSkipsTakenNames();
     void listingMeasuresOnlyNewOrChangedBackups();
+    void linksInsideTheSavesAreNeverListed();
 
     void refreshWithoutGameDoesNothing();
     void onlyTheLatestRefreshApplies();
@@ -174,6 +181,10 @@ private Q_SLOTS:
     void propertiesNotifyOncePerChange_data();
     void propertiesNotifyOncePerChange();
     void destroyedWhileABackupRuns();
+    void savesShowBeforeTheBackupsAreMeasured();
+    void userRefreshMeasuresEveryBackupAfresh();
+    void cancelledJobsStopAndReportNothing_data();
+    void cancelledJobsStopAndReportNothing();
 
     void backupWithoutSavesFolderFails();
     void backupsInTheSameSecondGetDistinctNames();
@@ -415,6 +426,38 @@ void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
     QCOMPARE(measured.keys(), QList<QString>{first});
 }
 
+// A user, title or slot folder that is a link leads out of the saves: it is neither listed,
+// measured nor restored, and the backup of the saves leaves it out.
+void SavesTest::linksInsideTheSavesAreNeverListed()
+{
+    buildSaves();
+    const QString outside = m_dir->path() + QStringLiteral("/outside");
+    writeSlot(slotPath(outside, QStringLiteral("9"), titleId, QStringLiteral("FAR")), QStringLiteral("Far"),
+              false, QByteArray(4096, 'f'));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9"), home() + QStringLiteral("/9")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata/") + titleId + QStringLiteral("/FAR"),
+                        home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/FAR")));
+    const QString backup = buildOneSlotBackup();
+    QVERIFY(QFile::link(outside + QStringLiteral("/9"), backup + QStringLiteral("/9")));
+
+    QCOMPARE(listSaves(m_userData, {titleId}).size(), 3);
+    const BackupEntry measured = listBackups(m_userData, {titleId}).value(0);
+    QCOMPARE(measured.saves, 1);
+    QCOMPARE(measured.size, listBackups(m_userData, {titleId}).value(0).size);
+    QVERIFY(measured.size < 4096);
+
+    QString copy;
+    QVERIFY(createBackup(m_userData, QStringLiteral("_launcher"), &copy, nullptr, fixedNow));
+    QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/9")));
+    QVERIFY(!anyNameContains(copy, QStringLiteral("FAR")));
+
+    RestoreReport report;
+    QVERIFY(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.restored,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QVERIFY(QFileInfo(home() + QStringLiteral("/9")).isSymLink());
+}
+
 void SavesTest::refreshWithoutGameDoesNothing()
 {
     SaveManager manager;
@@ -459,14 +502,14 @@ void SavesTest::onlyTheLatestRefreshApplies()
     manager->refresh();
     manager->setGame(&m_profile, otherUserData);
     manager->refresh();
-    QTRY_COMPARE(changed.count(), 2); // setGame, then the latest listing
+    QTRY_COMPARE(changed.count(), 3); // setGame, then the latest listing's saves and backups
 
     QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false}));
     const QVariantList saves = manager->saves();
     QCOMPARE(saves.size(), 1);
     QCOMPARE(saves[0].toMap().value(QStringLiteral("dir")).toString(), QStringLiteral("ONLY"));
     QTest::qWait(50);
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 3);
 }
 
 // A search that finds no game while the last game's listing still runs: the lists stay empty
@@ -483,7 +526,7 @@ void SavesTest::aListingOfThePreviousGameNeverFillsTheNext()
     manager->refresh();
     manager->setGame(nullptr, QString());
     manager->refresh();
-    QTRY_VERIFY(!manager->busy());
+    QTRY_VERIFY(settled(*manager));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
@@ -503,9 +546,8 @@ void SavesTest::mapsAndPropertiesFollowTheLanguage()
               QStringLiteral("A"), false, "a");
 
     auto manager = makeManager();
-    QSignalSpy changed(manager.get(), &SaveManager::changed);
     manager->refresh();
-    QVERIFY(changed.wait());
+    QTRY_VERIFY(settled(*manager));
 
     QCOMPARE(manager->savesRoot(), QDir::toNativeSeparators(home()));
     QCOMPARE(manager->backupsRoot(), QDir::toNativeSeparators(backupsRoot()));
@@ -551,27 +593,36 @@ void SavesTest::setLockedAlwaysNotifies()
 
 void SavesTest::propertiesNotifyOncePerChange_data()
 {
-    // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked".
+    // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked"; backupsLoading
+    // at each backupsLoadingChanged, as "loading" or "loaded".
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("changed");
     QTest::addColumn<QStringList>("busyNotifies");
+    QTest::addColumn<QStringList>("loadingNotifies");
     QTest::addColumn<int>("finished");
 
-    QTest::newRow("another game") << "setGame other" << 1 << QStringList() << 0;
-    QTest::newRow("the same game again empties the lists") << "setGame same" << 1 << QStringList() << 0;
-    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << 0;
+    const QStringList none;
+    const QStringList loading{"loading"};
+    const QStringList loadedAfter{"loading", "loaded"};
+    QTest::newRow("another game") << "setGame other" << 1 << none << none << 0;
+    QTest::newRow("the same game again empties the lists") << "setGame same" << 1 << none << none << 0;
+    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << 0;
     // A listing never waits for another; the interface is told again although busy stays set.
-    QTest::newRow("refresh asked while one runs") << "refresh again" << 0 << QStringList{"busy/open"} << 0;
-    QTest::newRow("refresh applied") << "refresh settled" << 1 << QStringList{"busy/open", "idle/open"} << 0;
-    QTest::newRow("refresh without a saves folder") << "refresh no folder" << 0 << QStringList() << 0;
-    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << 0;
-    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << 0;
+    QTest::newRow("refresh asked while one runs")
+        << "refresh again" << 0 << QStringList{"busy/open"} << none << 0;
+    // The saves are shown first, the backups when they are measured.
+    QTest::newRow("refresh applied") << "refresh settled" << 2 << QStringList{"busy/open", "idle/open"}
+                                     << loadedAfter << 0;
+    QTest::newRow("refresh without a saves folder") << "refresh no folder" << 0 << none << none << 0;
+    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << none << 0;
+    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << none << 0;
     QTest::newRow("backup, then its refresh")
-        << "backup" << 1 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << 1;
-    QTest::newRow("backup while a listing runs") << "backup while busy" << 0 << QStringList() << 0;
-    QTest::newRow("restore while the game runs") << "restore locked" << 0 << QStringList() << 1;
-    QTest::newRow("language switched") << "russian" << 1 << QStringList() << 0;
-    QTest::newRow("the same language again") << "english" << 0 << QStringList() << 0;
+        << "backup" << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << 1;
+    QTest::newRow("backup while a listing runs") << "backup while busy" << 0 << none << none << 0;
+    QTest::newRow("restore while the game runs") << "restore locked" << 0 << none << none << 1;
+    QTest::newRow("language switched") << "russian" << 1 << none << none << 0;
+    QTest::newRow("the same language again") << "english" << 0 << none << none << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface reads
@@ -581,15 +632,15 @@ void SavesTest::propertiesNotifyOncePerChange()
     QFETCH(QString, operation);
     QFETCH(int, changed);
     QFETCH(QStringList, busyNotifies);
+    QFETCH(QStringList, loadingNotifies);
     QFETCH(int, finished);
 
     buildSaves();
     const QString otherUserData = m_dir->path() + QStringLiteral("/other");
     auto manager = makeManager();
     if (operation == QLatin1String("setGame same")) {
-        QSignalSpy listed(manager.get(), &SaveManager::changed);
         manager->refresh();
-        QVERIFY(listed.wait());
+        QTRY_VERIFY(settled(*manager));
     } else if (operation == QLatin1String("refresh again") ||
                operation == QLatin1String("backup while busy")) {
         manager->refresh();
@@ -607,6 +658,9 @@ void SavesTest::propertiesNotifyOncePerChange()
         busySeen.append(QStringLiteral("%1/%2").arg(QLatin1String(manager->busy() ? "busy" : "idle"),
                                                     QLatin1String(manager->locked() ? "locked" : "open")));
     });
+    QStringList loadingSeen;
+    connect(manager.get(), &SaveManager::backupsLoadingChanged, this,
+            [&] { loadingSeen.append(QLatin1String(manager->backupsLoading() ? "loading" : "loaded")); });
 
     if (operation == QLatin1String("setGame other")) {
         manager->setGame(&m_profile, otherUserData);
@@ -615,13 +669,13 @@ void SavesTest::propertiesNotifyOncePerChange()
     } else if (operation.startsWith(QLatin1String("refresh"))) {
         manager->refresh();
         if (operation == QLatin1String("refresh settled"))
-            QTRY_VERIFY(!manager->busy());
+            QTRY_VERIFY(settled(*manager));
     } else if (operation.startsWith(QLatin1String("lock"))) {
         manager->setLocked(true);
     } else if (operation == QLatin1String("backup")) {
         manager->backupNow();
         QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(!manager->busy());
+        QTRY_VERIFY(settled(*manager));
     } else if (operation == QLatin1String("backup while busy")) {
         manager->backupNow();
     } else if (operation == QLatin1String("restore locked")) {
@@ -633,6 +687,7 @@ void SavesTest::propertiesNotifyOncePerChange()
     }
     QCOMPARE(changedSpy.size(), changed);
     QCOMPARE(busySeen, busyNotifies);
+    QCOMPARE(loadingSeen, loadingNotifies);
     QCOMPARE(finishedSpy.size(), finished);
     QCOMPARE(recorder.unannouncedChanges(), QStringList());
 }
@@ -656,6 +711,110 @@ void SavesTest::destroyedWhileABackupRuns()
     QCOMPARE(treeHash(backup), treeHash(home()));
 }
 
+// Listing the saves takes a moment, measuring many large backups may take minutes: the saves are
+// shown as soon as they are known, and the backups (the earlier list meanwhile) when measured.
+void SavesTest::savesShowBeforeTheBackupsAreMeasured()
+{
+    buildSaves();
+    buildOneSlotBackup();
+    auto manager = makeManager();
+    QStringList seen;
+    connect(manager.get(), &SaveManager::changed, this, [&] {
+        seen.append(QStringLiteral("%1 saves, %2 backups, %3, %4")
+                        .arg(manager->saves().size())
+                        .arg(manager->backups().size())
+                        .arg(QLatin1String(manager->busy() ? "busy" : "idle"),
+                             QLatin1String(manager->backupsLoading() ? "loading" : "loaded")));
+    });
+
+    manager->refresh();
+    QVERIFY(manager->backupsLoading());
+    QTRY_VERIFY(settled(*manager));
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+
+    QCOMPARE(seen, QStringList({"3 saves, 0 backups, idle, loading", "3 saves, 1 backups, idle, loaded",
+                                "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
+}
+
+// A file added deep inside a backup leaves the folder's own time as it was: the user's Refresh
+// still shows the new size. The listing after the launcher's own backup measures only that one.
+void SavesTest::userRefreshMeasuresEveryBackupAfresh()
+{
+    buildSaves();
+    const QString old = buildOneSlotBackup();
+    auto manager = makeManager();
+    const auto sizeOf = [&manager](const QString &path) {
+        for (const QVariant &backup : manager->backups()) {
+            const QVariantMap map = backup.toMap();
+            if (map.value(QStringLiteral("path")).toString() == QDir::toNativeSeparators(path))
+                return map.value(QStringLiteral("size")).toString();
+        }
+        return QStringLiteral("not listed");
+    };
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    const QString before = sizeOf(old);
+    QVERIFY(before.endsWith(QStringLiteral(" B")));
+
+    const QString deep = slotPath(old, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                         QStringLiteral("/sce_sys/deeper/grown.bin");
+    QVERIFY(writeFile(deep, QByteArray(3 * 1024 * 1024, 'g')));
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->backupNow();
+    QVERIFY(finished.wait());
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(manager->backups().size(), 2);
+    QCOMPARE(sizeOf(old), before);
+
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(sizeOf(old), QStringLiteral("3.0 MB"));
+}
+
+void SavesTest::cancelledJobsStopAndReportNothing_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("listing") << QStringLiteral("listing");
+    QTest::newRow("backup: no half backup is left") << QStringLiteral("backup");
+    QTest::newRow("restore: the saves stay as they were") << QStringLiteral("restore");
+}
+
+// The window closes while a job runs: the job stops at its next file, leaves the saves and the
+// backups as they were, and nothing is reported or listed afterwards.
+void SavesTest::cancelledJobsStopAndReportNothing()
+{
+    QFETCH(QString, job);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const auto before = treeHash(m_userData);
+    auto manager = makeManager();
+    QSemaphore clockReleased;
+    holdInClock(*manager, clockReleased);
+    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    if (job == QLatin1String("listing"))
+        manager->refresh();
+    else if (job == QLatin1String("backup"))
+        manager->backupNow();
+    else
+        manager->restore(backup);
+    QVERIFY(manager->busy());
+    manager->cancelJobs();
+    releaseClock.dismiss();
+    clockReleased.release(); // the backup or restore starts copying only now
+    QTRY_VERIFY(settled(*manager));
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(manager->saves().isEmpty());
+    QCOMPARE(treeHash(m_userData), before);
+}
+
 void SavesTest::backupWithoutSavesFolderFails()
 {
     auto manager = makeManager();
@@ -677,7 +836,7 @@ void SavesTest::backupsInTheSameSecondGetDistinctNames()
     for (int i = 0; i < 2; ++i) {
         manager->backupNow();
         QVERIFY(finished.wait());
-        QTRY_VERIFY(!manager->busy()); // the refresh after each backup
+        QTRY_VERIFY(settled(*manager)); // the refresh after each backup
     }
 
     const QString first = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
@@ -713,7 +872,7 @@ void SavesTest::runningOperationBlocksAnotherUntilItEnds()
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished[0][0].toBool());
-    QTRY_VERIFY(!manager->busy());
+    QTRY_VERIFY(settled(*manager));
     QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
@@ -855,7 +1014,7 @@ void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
     QCOMPARE(treeHash(home() + QStringLiteral("/2000")), secondUserBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
-    QTRY_VERIFY(!manager->busy());
+    QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->saves().size(), 3); // 1000's SAVE1 went with the folder it replaced
 }
 
@@ -924,7 +1083,7 @@ void SavesTest::restoreRefusalsTouchNothing()
     manager->restore(path);
     QVERIFY(finished.wait());
     QCOMPARE(finished[0][1].toString(), QStringLiteral("Восстановление не выполнено: ") + report.error);
-    QTRY_VERIFY(!manager->busy());
+    QTRY_VERIFY(settled(*manager));
     QCOMPARE(treeHash(m_dir->path()), before);
 }
 
@@ -1092,7 +1251,7 @@ void SavesTest::demoSavesRoundTripEveryByte()
     manager->backupNow();
     QVERIFY(finished.wait());
     QVERIFY(finished[0][0].toBool());
-    QTRY_VERIFY(!manager->busy());
+    QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->backups().size(), 1);
     const QString backup = manager->backups()[0].toMap().value(QStringLiteral("path")).toString();
     QCOMPARE(treeHash(QDir::fromNativeSeparators(backup)), original);

@@ -95,6 +95,12 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
 
 Application::~Application() = default;
 
+void Application::cancelJobs()
+{
+    m_saveManager.cancelJobs();
+    // diagnostics: cancelJobs()
+}
+
 QString Application::launcherVersion() const
 {
     return QStringLiteral(LAUNCHER_VERSION);

@@ -135,6 +135,9 @@ public:
     void setEngine(QQmlEngine *engine);
     // Runs game detection and applies the game it selects.
     void detect();
+    // The window has closed: the managers' jobs on the pool stop at their next file, so that the
+    // program ends at once instead of after the last of them. Their results are dropped.
+    void cancelJobs();
 
     SettingsManager *settingsManager() { return &m_settingsManager; }
     ProcessManager *processManager() { return &m_processManager; }

@@ -46,6 +46,9 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(2); },
         Qt::QueuedConnection);
+    // Qt's pool waits for every running task before the program ends: a listing of many large
+    // backups would keep the process alive long after its window has gone.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Launcher::Application::cancelJobs);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine.loadFromModule("Launcher", "Main");
 #else

@@ -29,6 +29,14 @@ qsizetype countSubfolders(const QString &path)
     return subfolders(path, QDir::Unsorted).size();
 }
 
+// user/savedata/<Title ID>, or empty when one of those two folders is a link.
+QString titleFolder(const QFileInfo &user, const QString &titleId)
+{
+    const QString savedata = user.absoluteFilePath() + QStringLiteral("/savedata");
+    const QString titleDir = savedata + QLatin1Char('/') + titleId;
+    return isReparsePoint(savedata) || isReparsePoint(titleDir) ? QString() : titleDir;
+}
+
 SaveEntry readSlot(const QFileInfo &user, const QFileInfo &slot, const CancelFlag *cancel)
 {
     SaveEntry entry;
@@ -59,8 +67,8 @@ BackupEntry measureBackup(const QFileInfo &folder, const QStringList &titleIds, 
         entry.name, folder.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
     for (const QFileInfo &user : subfolders(entry.path, QDir::Unsorted)) {
         for (const QString &titleId : titleIds) {
-            const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
-            if (!QFileInfo(titleDir).isDir())
+            const QString titleDir = titleFolder(user, titleId);
+            if (titleDir.isEmpty() || !QFileInfo(titleDir).isDir())
                 continue;
             const qsizetype slots = countSubfolders(titleDir);
             entry.saves += int(slots);
@@ -85,8 +93,8 @@ QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringL
     QList<RestoreItem> items;
     for (const QFileInfo &user : subfolders(backupPath, QDir::Unsorted)) {
         for (const QString &titleId : titleIds) {
-            const QString source = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
-            if (QFileInfo(source).isDir() && countSubfolders(source) > 0)
+            const QString source = titleFolder(user, titleId);
+            if (!source.isEmpty() && QFileInfo(source).isDir() && countSubfolders(source) > 0)
                 items.append({user.fileName(), titleId, source});
         }
     }
@@ -157,7 +165,9 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
         if (user.fileName() == QLatin1String("trophies"))
             continue;
         for (const QString &titleId : titleIds) {
-            const QString titleDir = user.absoluteFilePath() + QStringLiteral("/savedata/") + titleId;
+            const QString titleDir = titleFolder(user, titleId);
+            if (titleDir.isEmpty())
+                continue;
             for (const QFileInfo &slot : subfolders(titleDir, QDir::Name)) {
                 if (cancel && *cancel)
                     return {};

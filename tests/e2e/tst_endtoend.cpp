@@ -6,10 +6,14 @@
 #include "editionbuilder.h"
 #include "iconifyingwm.h"
 #include "scopedlocalappdata.h"
+#include "sfobuilder.h"
 #include "xdisplay.h"
+
+#include "saves/savestore.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -19,7 +23,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 using TestSupport::runXdotool;
 using TestSupport::xdotool;
@@ -28,6 +36,37 @@ namespace {
 
 constexpr int kStartTimeout = 60000;
 constexpr int kStepTimeout = 30000;
+
+// Asks the window to close as a window manager's close button does (ICCCM WM_DELETE_WINDOW).
+bool closeWindow(const QString &window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    bool sent = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window.toUInt();
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        // Checked: the reply says that the server has taken the event, before the connection goes.
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char *>(&event)));
+        sent = !error;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return sent;
+}
 
 } // namespace
 
@@ -42,6 +81,7 @@ private Q_SLOTS:
     void playStartsTheGameAndTheWindowComesBack();
     void emptyFolderShowsTheNotFoundScreen();
     void bothGamesSignsShowTheChoice();
+    void closingDuringALongListingEndsTheProgram();
 
 private:
     void startLauncher(const QString &gameRoot, const QProcessEnvironment &extra = {});
@@ -249,6 +289,50 @@ void TestEndToEnd::bothGamesSignsShowTheChoice()
         logLine(QStringLiteral("the user chose cindral in ") + QDir::toNativeSeparators(root)) >= 0,
         kStepTimeout);
     QVERIFY(m_launcher->state() == QProcess::Running);
+}
+
+// Qt's thread pool waits for its running tasks before the program ends: the window vanished at
+// once, yet the program stayed until the listing was done, and a second start met it running.
+void TestEndToEnd::closingDuringALongListingEndsTheProgram()
+{
+    const QString root = m_dir->filePath(QStringLiteral("Cindral"));
+    QVERIFY(makeEdition(root, QStringLiteral("Cindral")));
+    // Started before the saves are there: the listing under way at the close is the one the
+    // saves page starts, never a finished one whose long list the page is still taking in.
+    startLauncher(root);
+
+    // Many saves with a param.sfo just under the reader's limit, which is read whole: listing
+    // them takes seconds, though each is only a hard link to one file.
+    QByteArray sfo = TestSupport::buildParamSfo({{QStringLiteral("MAINTITLE"), QStringLiteral("Long")}});
+    sfo.append(QByteArray(1000 * 1000 - sfo.size(), '\0'));
+    const QString sfoFile = m_dir->filePath(QStringLiteral("param.sfo"));
+    QVERIFY(TestSupport::writeFile(sfoFile, sfo));
+    const QString userData = root + QStringLiteral("/userdata");
+    const QString slots = userData + QStringLiteral("/home/1000/savedata/ZKVA40021/");
+    for (int slot = 0; slot < 20000; ++slot) {
+        const QString sceSys = slots + QStringLiteral("SAVE%1/sce_sys").arg(slot, 5, 10, QLatin1Char('0'));
+        QVERIFY(QDir().mkpath(sceSys));
+        QCOMPARE(::link(QFile::encodeName(sfoFile).constData(),
+                        QFile::encodeName(sceSys + QStringLiteral("/param.sfo")).constData()),
+                 0);
+    }
+    QElapsedTimer listing;
+    listing.start();
+    QCOMPARE(Launcher::listSaves(userData, {QStringLiteral("ZKVA40021")}).size(), 20000);
+    qInfo("the fixture's saves are listed in %lld ms", listing.elapsed());
+
+    // The saves page lists the saves as it opens; the window closes right after.
+    type({QStringLiteral("ctrl+3")});
+    QElapsedTimer closing;
+    closing.start();
+    QVERIFY(closeWindow(m_window));
+    QVERIFY2(m_launcher->waitForFinished(kStepTimeout), "the launcher is still running");
+    QVERIFY2(
+        closing.elapsed() < 1000,
+        qPrintable(
+            QStringLiteral("the launcher ended %1 ms after its window was closed").arg(closing.elapsed())));
+    QCOMPARE(m_launcher->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_launcher->exitCode(), 0);
 }
 
 int main(int argc, char *argv[])

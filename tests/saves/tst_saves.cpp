@@ -426,8 +426,8 @@ void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
     QCOMPARE(measured.keys(), QList<QString>{first});
 }
 
-// A user, title or slot folder that is a link leads out of the saves: it is neither listed,
-// measured nor restored, and the backup of the saves leaves it out.
+// A user, savedata, title or slot folder that is a link leads out of the saves: it is neither
+// listed, measured nor restored, and the backup of the saves leaves it out.
 void SavesTest::linksInsideTheSavesAreNeverListed()
 {
     buildSaves();
@@ -437,8 +437,13 @@ void SavesTest::linksInsideTheSavesAreNeverListed()
     QVERIFY(QFile::link(outside + QStringLiteral("/9"), home() + QStringLiteral("/9")));
     QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata/") + titleId + QStringLiteral("/FAR"),
                         home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/FAR")));
+    QVERIFY(QDir().mkpath(home() + QStringLiteral("/3000")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata"), home() + QStringLiteral("/3000/savedata")));
     const QString backup = buildOneSlotBackup();
     QVERIFY(QFile::link(outside + QStringLiteral("/9"), backup + QStringLiteral("/9")));
+    QVERIFY(QDir().mkpath(backup + QStringLiteral("/5000/savedata")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata/") + titleId,
+                        backup + QStringLiteral("/5000/savedata/") + titleId));
 
     QCOMPARE(listSaves(m_userData, {titleId}).size(), 3);
     const BackupEntry measured = listBackups(m_userData, {titleId}).value(0);

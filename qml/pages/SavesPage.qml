@@ -140,6 +140,7 @@ Item {
                         Layout.fillWidth: true
 
                         PanelHeading {
+                            objectName: "savesHeading"
                             text: qsTr("Game saves")
                         }
                         Item {
@@ -161,6 +162,7 @@ Item {
                     }
 
                     Text {
+                        id: savesEmpty
                         objectName: "savesEmpty"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
@@ -172,6 +174,13 @@ Item {
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                    }
+
+                    // While the list is loading there is neither a list nor its empty text: this
+                    // takes their room, so that the heading stays at the top.
+                    Item {
+                        Layout.fillHeight: true
+                        visible: !savesEmpty.visible && !savesList.visible
                     }
 
                     ListView {
@@ -308,10 +317,16 @@ Item {
                         Layout.fillWidth: true
 
                         PanelHeading {
+                            objectName: "backupsHeading"
                             text: qsTr("Backups")
                         }
                         Item {
                             Layout.fillWidth: true
+                        }
+                        Spinner {
+                            objectName: "backupsSpinner"
+                            size: Theme.px(14)
+                            visible: Saves.backupsLoading
                         }
                         Text {
                             objectName: "copiesCount"
@@ -339,16 +354,22 @@ Item {
                     }
 
                     Text {
+                        id: backupsEmpty
                         objectName: "backupsEmpty"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: Saves.backups.length === 0 && !Saves.busy
+                        visible: Saves.backups.length === 0 && !Saves.busy && !Saves.backupsLoading
                         text: qsTr("No backups yet.")
                         color: Theme.textDim
                         font.family: Theme.body
                         font.pixelSize: Theme.px(13)
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                    }
+
+                    Item {
+                        Layout.fillHeight: true
+                        visible: !backupsEmpty.visible && !backupList.visible
                     }
 
                     ListView {

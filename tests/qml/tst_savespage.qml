@@ -196,17 +196,23 @@ Item {
             verify(findChild(without, "thumbnailFallback").visible)
         }
 
+        // A refresh lists the saves first (busy) and measures the backups after them
+        // (backupsLoading): each panel shows its own spinner, and an empty text only once its
+        // list is known.
         function test_emptyAndBusy_data() {
             return [
-                { tag: "empty", busy: false, saves: 0, backups: 0, savesEmpty: true, backupsEmpty: true, spinner: false },
-                { tag: "empty while busy", busy: true, saves: 0, backups: 0, savesEmpty: false, backupsEmpty: false, spinner: true },
-                { tag: "filled", busy: false, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: false },
-                { tag: "filled while busy", busy: true, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: true },
+                { tag: "empty", busy: false, loading: false, saves: 0, backups: 0, savesEmpty: true, backupsEmpty: true, spinner: false },
+                { tag: "empty while listing", busy: true, loading: true, saves: 0, backups: 0, savesEmpty: false, backupsEmpty: false, spinner: true },
+                { tag: "saves known, backups measured", busy: false, loading: true, saves: 0, backups: 0, savesEmpty: true, backupsEmpty: false, spinner: false },
+                { tag: "filled", busy: false, loading: false, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: false },
+                { tag: "filled while listing", busy: true, loading: true, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: true },
+                { tag: "filled while measuring", busy: false, loading: true, saves: 1, backups: 1, savesEmpty: false, backupsEmpty: false, spinner: false },
             ]
         }
 
         function test_emptyAndBusy(data) {
             Saves.busy = data.busy
+            Saves.backupsLoading = data.loading
             Saves.saves = data.saves ? [saveEntry()] : []
             Saves.backups = backups(data.backups)
             const page = createPage()
@@ -216,9 +222,47 @@ Item {
             compare(findChild(page, "footnote").visible, data.saves > 0)
             compare(findChild(page, "backupList").visible, data.backups > 0)
             compare(findChild(page, "spinner").visible, data.spinner)
+            compare(findChild(page, "backupsSpinner").visible, data.loading)
             compare(findChild(page, "refreshButton").enabled, !data.busy)
             compare(findChild(page, "backupNowButton").enabled, !data.busy)
             verify(findChild(page, "savesFolderButton").enabled)
+        }
+
+        function headingY(page, name) {
+            const heading = findChild(page, name)
+            return heading.mapToItem(page, 0, 0).y
+        }
+
+        // A list that is loading has neither rows nor its empty text; its panel's heading stays
+        // where it is with a list, at the top, in either column layout.
+        function test_headingsStayAtTheTopWhileLoading_data() {
+            return [
+                { tag: "two columns", width: 1280 },
+                { tag: "one column", width: 960 },
+            ]
+        }
+
+        function test_headingsStayAtTheTopWhileLoading(data) {
+            scene.width = data.width
+            Saves.saves = [saveEntry()]
+            Saves.backups = [backupEntry()]
+            const page = createPage()
+            row(page, "savesList", 0)
+            row(page, "backupList", 0)
+            const saves = headingY(page, "savesHeading")
+            const backupsAt = headingY(page, "backupsHeading")
+
+            Saves.saves = []
+            Saves.backups = []
+            Saves.busy = true
+            Saves.backupsLoading = true
+            tryCompare(findChild(page, "savesList"), "visible", false)
+            waitForRendering(page)
+            compare(headingY(page, "savesHeading"), saves)
+            compare(headingY(page, "backupsHeading"), backupsAt)
+            Saves.busy = false
+            waitForRendering(page)
+            compare(headingY(page, "backupsHeading"), backupsAt)
         }
 
         function test_restoreEnabled_data() {

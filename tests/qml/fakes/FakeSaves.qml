@@ -6,6 +6,7 @@ Fake {
     property var saves: []
     property var backups: []
     property bool busy: false
+    property bool backupsLoading: false
     property bool locked: false
     property string savesRoot: ""
     property string backupsRoot: ""

@@ -1,14 +1,18 @@
 // Figures, not a timed test: the backup listing after one more backup, with and without what
-// earlier listings measured, and the folder copy beside `cp -a` on many large and many small
-// files. Each run checks its result; only a wrong result fails.
+// earlier listings measured; when a refresh shows the saves and when the backups beside them;
+// and the folder copy beside `cp -a` on many large and many small files. Each run checks its
+// result; only a wrong result fails.
 
 #include "game/fileutils.h"
+#include "game/gameprofile.h"
+#include "saves/savemanager.h"
 #include "saves/savestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +67,7 @@ class BenchSaves : public QObject
 
 private Q_SLOTS:
     void listingAfterOneMoreBackup();
+    void savesShownBeforeBackupsMeasured();
     void copyBesideCp_data();
     void copyBesideCp();
 };
@@ -93,6 +98,53 @@ void BenchSaves::listingAfterOneMoreBackup()
     qInfo("listing 17 backups of 2,000 files after adding one: %.1f ms walking every backup, %.1f ms "
           "measuring only the new one",
           walkedMs, keptMs);
+}
+
+void BenchSaves::savesShownBeforeBackupsMeasured()
+{
+    QTemporaryDir dir;
+    const QString userData = dir.filePath(QStringLiteral("userdata"));
+    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+    // 200 files of saves: 10 slots of 20; 200 backups of them, 40,000 files.
+    QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 10, 20, 1024));
+    constexpr int backupCount = 200;
+    for (int i = 0; i < backupCount; ++i) {
+        const QString backup =
+            QStringLiteral("%1/savedata_backups/20260101_%2_launcher").arg(userData).arg(100000 + i);
+        QVERIFY(buildTree(backup + titleFolder, 10, 20, 1024));
+    }
+
+    listBackups(userData, {titleId}); // both runs below find the folders in the cache alike
+
+    GameProfile profile;
+    profile.titleIds = {titleId};
+    SaveManager manager;
+    manager.setGame(&profile, userData);
+    double savesShownMs = 0;
+    double backupsMeasuredMs = 0;
+    QElapsedTimer timer;
+    connect(&manager, &SaveManager::changed, &manager, [&] {
+        if (savesShownMs == 0 && !manager.saves().isEmpty())
+            savesShownMs = double(timer.nsecsElapsed()) / 1e6;
+    });
+    connect(&manager, &SaveManager::backupsLoadingChanged, &manager, [&] {
+        if (!manager.backupsLoading())
+            backupsMeasuredMs = double(timer.nsecsElapsed()) / 1e6;
+    });
+    timer.start();
+    manager.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(backupsMeasuredMs > 0, 120000);
+    QCOMPARE(manager.saves().size(), 10);
+    QCOMPARE(manager.backups().size(), backupCount);
+
+    // What one job for both lists took before the saves could show.
+    const double bothMs = milliseconds([&] {
+        QCOMPARE(listBackups(userData, {titleId}).size(), backupCount);
+        QCOMPARE(listSaves(userData, {titleId}).size(), 10);
+    });
+    qInfo("refresh with %d backups of 200 files: saves shown after %.1f ms, backups measured after %.1f ms "
+          "(listing both in one job: %.1f ms)",
+          backupCount, savesShownMs, backupsMeasuredMs, bothMs);
 }
 
 void BenchSaves::copyBesideCp_data()

@@ -30,10 +30,13 @@ Item {
                 layer.enabled: true
             }
 
+            // The software scene graph draws no mask: the composition shows as it is there,
+            // with square corners, rather than not at all.
             Item {
                 id: banner
+                objectName: "bannerArt"
                 anchors.fill: parent
-                visible: false
+                visible: Theme.softwareScene
                 layer.enabled: true
 
                 Rectangle {
@@ -60,7 +63,9 @@ Item {
             }
 
             MultiEffect {
+                objectName: "bannerEffect"
                 anchors.fill: parent
+                visible: !Theme.softwareScene
                 source: banner
                 maskEnabled: true
                 maskSource: bannerMask

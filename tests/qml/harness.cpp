@@ -139,7 +139,8 @@ private:
                                    {QStringLiteral("windowHeight"), 760},
                                    {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
                                    {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
-                                   {QStringLiteral("layoutTick"), 0}};
+                                   {QStringLiteral("layoutTick"), 0},
+                                   {QStringLiteral("softwareScene"), false}};
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             instance->setProperty(qPrintable(it.key()), it.value());
     }

@@ -102,6 +102,34 @@ TestCase {
         verify(!window.animate)
     }
 
+    // The scene graph that the window reports decides, not the platform plugin: these tests run
+    // on the display's plugin, which can draw with the software scene graph too.
+    function test_effectsFollowTheSceneGraph_data() {
+        return [
+            { tag: "OpenGL", api: "OpenGL", effects: true },
+            { tag: "software", api: "Software", effects: false },
+        ]
+    }
+    function test_effectsFollowTheSceneGraph(data) {
+        withGame("desktop", "home")
+        App.graphicsApi = data.api
+        const window = openWindow()
+        compare(Theme.softwareScene, !data.effects)
+        compare(Theme.effects, data.effects)
+        const tile = findChild(window.contentItem, "lastLaunchTile")
+        verify(tile !== null)
+        tryVerify(() => Theme.backdrop !== null, 5000, "the blurred art is published")
+        compare(tile.sampling, data.effects, "glass, or its plain surface")
+        // The banner's rounded mask is an effect too: without it the art shows unmasked.
+        compare(findChild(window.contentItem, "bannerEffect").visible, data.effects)
+        compare(findChild(window.contentItem, "bannerArt").visible, !data.effects)
+
+        // The report comes after the window exists, when the scene graph has started.
+        App.graphicsApi = data.effects ? "Software" : "OpenGL"
+        compare(Theme.effects, !data.effects)
+        compare(tile.sampling, !data.effects)
+    }
+
     function test_detectionScreens_data() {
         return [
             { tag: "not found", status: "notfound", view: "notfound" },

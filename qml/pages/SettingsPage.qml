@@ -23,6 +23,14 @@ Item {
     // A new section starts at its top rather than at the scroll position of the previous one.
     onSectionChanged: rowList.contentY = 0
 
+    // A toast over Revert or Save would take the click meant for them.
+    Binding {
+        target: Theme
+        property: "toastFloor"
+        value: saveBar
+        when: saveBar.visible
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: Theme.px(14)

@@ -19,6 +19,10 @@ QtObject {
     // reports, not the platform plugin, that tells: the software scene graph also runs on a
     // display (QT_QUICK_BACKEND=software), and the offscreen platform may draw with OpenGL.
     property bool softwareScene: false
+    // A row of controls at the foot of a page (the settings page's save bar) while it shows:
+    // the toasts stand above its top edge instead of covering its buttons. The page that owns it
+    // sets it; it falls back to null when the item is hidden or destroyed.
+    property Item toastFloor: null
 
     readonly property bool cindral: themeId === "cindral"
     readonly property bool nocturn: themeId === "nocturn"

@@ -140,7 +140,8 @@ private:
                                    {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
                                    {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
                                    {QStringLiteral("layoutTick"), 0},
-                                   {QStringLiteral("softwareScene"), false}};
+                                   {QStringLiteral("softwareScene"), false},
+                                   {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)}};
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             instance->setProperty(qPrintable(it.key()), it.value());
     }

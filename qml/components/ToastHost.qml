@@ -92,7 +92,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     // Notices carry paths and system errors: never read them as markup.
                     textFormat: Text.PlainText
-                    text: card.text
+                    text: Texts.withoutDirectionMarks(card.text)
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)

@@ -114,7 +114,7 @@ Item {
                     objectName: "edition"
                     textFormat: Text.PlainText
                     // Version and Title ID come from the game's files: filled in one pass.
-                    text: Texts.fill(qsTr("PC Edition · version %1 · %2"), [App.gameVersion, App.titleId])
+                    text: Texts.fillLine(qsTr("PC Edition · version %1 · %2"), [App.gameVersion, App.titleId])
                     color: Theme.accent2
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)

@@ -144,7 +144,7 @@ Item {
                         objectName: "titleId"
                         anchors.centerIn: parent
                         textFormat: Text.PlainText
-                        text: App.titleId
+                        text: Texts.line(App.titleId)
                         color: Theme.accent
                         font.family: Theme.display
                         font.pixelSize: Theme.px(13)
@@ -156,7 +156,7 @@ Item {
                 Text {
                     objectName: "version"
                     textFormat: Text.PlainText
-                    text: Texts.fill(qsTr("Version %1"), [App.gameVersion])
+                    text: Texts.fillLine(qsTr("Version %1"), [App.gameVersion])
                     color: Theme.textDim
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)

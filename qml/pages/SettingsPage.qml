@@ -58,8 +58,8 @@ Item {
                     Layout.fillWidth: true
                     text: page.onLauncher
                           ? qsTr("The launcher's own preferences (they do not change the game)")
-                          : qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept")
-                            .arg(String(GameSettings.userFile).replace(/\//g, "\\"))
+                          : Texts.fillLine(qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept"),
+                                           [String(GameSettings.userFile).replace(/\//g, "\\")])
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body

@@ -104,7 +104,7 @@ Item {
             GameSettings.sections = root.catalogue()
             page = createTemporaryObject(pageComponent, root)
             verify(page)
-            verify(waitForRendering(page))
+            verify(Harness.waitForFrame(page))
         }
 
         function item(name) {

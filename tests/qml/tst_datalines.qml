@@ -137,6 +137,33 @@ TestCase {
         tryCompare(details, "text", "CreateProcessW: not found (Win32 2)\n\"/games/Cindral/CindralPC.exe\"")
     }
 
+    // The detection screens show the folders they searched and what they found there.
+    function test_detectionScreens_data() {
+        return [
+            { tag: "not found", status: "notfound",
+              parts: [["origin", "Searched from: /games/Vantor one"],
+                      ["evidence", "\u2212 Title ID ZKVA40021 in /games/Vantor one/param.sfo is not Vantor: Nocturn"]] },
+            { tag: "ambiguous", status: "ambiguous",
+              parts: [["candidateEvidence", "+ Configuration file found: /games/Vantor one/CindralPC.toml"]] },
+        ]
+    }
+    function test_detectionScreens(data) {
+        const folder = "/games/" + override + "Vantor one"
+        App.dropGame(data.status)
+        App.searchedFolder = folder
+        App.detectionEvidence = [{ positive: false,
+                                   text: "Title ID ZKVA40021 in " + folder + "/param.sfo is not Vantor: Nocturn" }]
+        App.detectionCandidates = [{ id: "cindral", name: "Vantor: Cindral", root: folder, titleId: "ZKVA40021",
+                                     complete: true,
+                                     evidence: ["+ Configuration file found: " + folder + "/CindralPC.toml"] }]
+        const window = openWindow("cinematic", "home")
+        const screen = part(window.contentItem, "detection")
+        for (const [name, expected] of data.parts)
+            tryCompare(part(screen, name), "text", expected)
+        if (data.status === "ambiguous")
+            verify(part(screen, "explanation").text.indexOf("/games/Vantor one has signs") > 0)
+    }
+
     function listed(list) {
         const out = []
         for (let i = 0; i < list.length; ++i)

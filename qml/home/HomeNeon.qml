@@ -118,144 +118,145 @@ Item {
                 color: Qt.rgba(1, 1, 1, bar.pressed ? 0.4 : bar.hovered ? 0.3 : 0.18)
             }
         }
+    }
 
-        ColumnLayout {
-            id: content
-            objectName: "content"
-            x: Theme.px(44)
-            y: Theme.px(70)
-            width: home.cut - Theme.px(80)
-            height: scroller.contentHeight - scroller.margins
-            spacing: Theme.px(10)
+    ColumnLayout {
+        id: content
+        objectName: "content"
+        parent: scroller.contentItem
+        x: Theme.px(44)
+        y: Theme.px(70)
+        width: home.cut - Theme.px(80)
+        height: scroller.contentHeight - scroller.margins
+        spacing: Theme.px(10)
 
-            RowLayout {
-                spacing: Theme.px(8)
+        RowLayout {
+            spacing: Theme.px(8)
 
-                Rectangle {
-                    Layout.preferredHeight: Theme.px(24)
-                    Layout.preferredWidth: tag.implicitWidth + Theme.px(16)
-                    radius: Theme.px(4)
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.accent
-
-                    Text {
-                        id: tag
-                        objectName: "titleId"
-                        anchors.centerIn: parent
-                        textFormat: Text.PlainText
-                        text: Texts.line(App.titleId)
-                        color: Theme.accent
-                        font.family: Theme.display
-                        font.pixelSize: Theme.px(13)
-                        font.letterSpacing: 2
-                        font.weight: Font.Bold
-                    }
-                }
+            Rectangle {
+                Layout.preferredHeight: Theme.px(24)
+                Layout.preferredWidth: tag.implicitWidth + Theme.px(16)
+                radius: Theme.px(4)
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.accent
 
                 Text {
-                    objectName: "version"
+                    id: tag
+                    objectName: "titleId"
+                    anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: Texts.fillLine(qsTr("Version %1"), [App.gameVersion])
-                    color: Theme.textDim
-                    font.family: Theme.body
-                    font.pixelSize: Theme.px(12)
+                    text: Texts.line(App.titleId)
+                    color: Theme.accent
+                    font.family: Theme.display
+                    font.pixelSize: Theme.px(13)
+                    font.letterSpacing: 2
+                    font.weight: Font.Bold
                 }
             }
 
             Text {
-                objectName: "title"
-                Layout.fillWidth: true
+                objectName: "version"
                 textFormat: Text.PlainText
-                text: App.brand
-                color: Theme.text
-                font.family: Theme.display
-                font.pixelSize: Math.min(Theme.px(92), home.cut / 6.2)
-                font.weight: Font.Black
-                font.letterSpacing: 2
-                lineHeight: 0.88
-                lineHeightMode: Text.ProportionalHeight
-                wrapMode: Text.Wrap
-                layer.enabled: Theme.effects
-                layer.effect: MultiEffect {
-                    shadowEnabled: true
-                    shadowColor: Theme.glow
-                    shadowBlur: 0.9
-                    shadowOpacity: 0.55
-                    shadowHorizontalOffset: 0
-                    shadowVerticalOffset: 0
-                }
+                text: Texts.fillLine(qsTr("Version %1"), [App.gameVersion])
+                color: Theme.textDim
+                font.family: Theme.body
+                font.pixelSize: Theme.px(12)
             }
+        }
 
-            Text {
-                text: "Vantor · PC EDITION"
-                color: Theme.accent2
-                font.family: Theme.display
-                font.pixelSize: Theme.px(18)
-                font.weight: Font.Bold
-                font.letterSpacing: 4
+        Text {
+            objectName: "title"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: App.brand
+            color: Theme.text
+            font.family: Theme.display
+            font.pixelSize: Math.min(Theme.px(92), home.cut / 6.2)
+            font.weight: Font.Black
+            font.letterSpacing: 2
+            lineHeight: 0.88
+            lineHeightMode: Text.ProportionalHeight
+            wrapMode: Text.Wrap
+            layer.enabled: Theme.effects
+            layer.effect: MultiEffect {
+                shadowEnabled: true
+                shadowColor: Theme.glow
+                shadowBlur: 0.9
+                shadowOpacity: 0.55
+                shadowHorizontalOffset: 0
+                shadowVerticalOffset: 0
             }
+        }
 
-            Item {
-                Layout.fillHeight: true
-                Layout.minimumHeight: Theme.px(10)
-            }
+        Text {
+            text: "Vantor · PC EDITION"
+            color: Theme.accent2
+            font.family: Theme.display
+            font.pixelSize: Theme.px(18)
+            font.weight: Font.Bold
+            font.letterSpacing: 4
+        }
 
-            PlayButton {
-                objectName: "playButton"
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: Theme.px(10)
+        }
+
+        PlayButton {
+            objectName: "playButton"
+            Layout.fillWidth: true
+            heightPx: Theme.px(62)
+        }
+
+        GameStatus {
+            objectName: "gameStatus"
+            Layout.fillWidth: true
+        }
+
+        Item {
+            Layout.preferredHeight: Theme.px(8)
+        }
+
+        GridLayout {
+            objectName: "tiles"
+            Layout.fillWidth: true
+            columns: home.cut > Theme.px(600) ? 3 : 2
+            columnSpacing: Theme.px(10)
+            rowSpacing: Theme.px(10)
+
+            StatTile {
+                objectName: "lastLaunchTile"
                 Layout.fillWidth: true
-                heightPx: Theme.px(62)
+                icon: "clock"
+                caption: qsTr("Last launch")
+                value: LastLaunch.value(App.lastLaunchText)
+                sub: LastLaunch.sub(App.lastLaunchText)
+                tone: Theme.accent
             }
+            StatTile {
+                readonly property bool experimental: GameSettings.launchProfile === "experimental"
 
-            GameStatus {
-                objectName: "gameStatus"
+                objectName: "profileTile"
                 Layout.fillWidth: true
+                icon: "flask"
+                caption: qsTr("Profile")
+                value: experimental ? qsTr("Experimental") : qsTr("Standard")
+                sub: qsTr("as play.cmd")
+                tone: experimental ? Theme.warn : Theme.accent2
+                clickable: true
+                onActivated: home.navigate("settings")
             }
-
-            Item {
-                Layout.preferredHeight: Theme.px(8)
-            }
-
-            GridLayout {
-                objectName: "tiles"
+            StatTile {
+                objectName: "cacheTile"
                 Layout.fillWidth: true
-                columns: home.cut > Theme.px(600) ? 3 : 2
-                columnSpacing: Theme.px(10)
-                rowSpacing: Theme.px(10)
-
-                StatTile {
-                    objectName: "lastLaunchTile"
-                    Layout.fillWidth: true
-                    icon: "clock"
-                    caption: qsTr("Last launch")
-                    value: LastLaunch.value(App.lastLaunchText)
-                    sub: LastLaunch.sub(App.lastLaunchText)
-                    tone: Theme.accent
-                }
-                StatTile {
-                    readonly property bool experimental: GameSettings.launchProfile === "experimental"
-
-                    objectName: "profileTile"
-                    Layout.fillWidth: true
-                    icon: "flask"
-                    caption: qsTr("Profile")
-                    value: experimental ? qsTr("Experimental") : qsTr("Standard")
-                    sub: qsTr("as play.cmd")
-                    tone: experimental ? Theme.warn : Theme.accent2
-                    clickable: true
-                    onActivated: home.navigate("settings")
-                }
-                StatTile {
-                    objectName: "cacheTile"
-                    Layout.fillWidth: true
-                    icon: "database"
-                    caption: qsTr("Shader cache")
-                    value: Diag.cacheKnown ? Diag.cacheSize : "…"
-                    sub: Diag.cacheKnown ? qsTr("%n generation(s)", "", Diag.cacheGenerations) : qsTr("counting…")
-                    tone: Theme.info
-                    clickable: true
-                    onActivated: home.navigate("diagnostics")
-                }
+                icon: "database"
+                caption: qsTr("Shader cache")
+                value: Diag.cacheKnown ? Diag.cacheSize : "…"
+                sub: Diag.cacheKnown ? qsTr("%n generation(s)", "", Diag.cacheGenerations) : qsTr("counting…")
+                tone: Theme.info
+                clickable: true
+                onActivated: home.navigate("diagnostics")
             }
         }
     }

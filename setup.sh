@@ -68,13 +68,8 @@ run_demo() {
     echo "The launcher's window on the demo folder: $picture"
 }
 
-# A test that fails is run once more, alone, before the run counts as failed: the interface
-# tests have crashed a few times on a heavily loaded machine in a way no run alone repeats (their
-# harness prints the crash's stack for that case). The log names every test that needed it.
 run_tests() {
-    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2) && return 0
-    echo "setup: the tests above that failed run once more, alone"
-    (cd "$build" && xvfb-run -a ctest --rerun-failed --output-on-failure) || fail "some tests failed"
+    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2) || fail "some tests failed"
 }
 
 # The platform layer's Windows half, the bridge and their tests, run under Wine with an X display

@@ -31,6 +31,7 @@ Window {
     Binding { target: Theme; property: "windowWidth"; value: content.width }
     Binding { target: Theme; property: "windowHeight"; value: content.height }
     Binding { target: Theme; property: "overlay"; value: overlay }
+    Binding { target: Theme; property: "softwareScene"; value: App.graphicsApi === "Software" }
     // Panels sample the blurred art only once it is complete: while the art loads, after it
     // failed and while it reloads for a new width there is nothing behind the glass to show.
     Binding { target: Theme; property: "backdrop"; value: art.ready ? art.blurredItem : null }

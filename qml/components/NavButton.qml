@@ -12,6 +12,9 @@ AbstractButton {
     readonly property bool rail: kind === "rail"
     readonly property bool list: kind === "list"
     readonly property bool pill: kind === "pill"
+    // The row's width in the selected look, whatever the look now: the label is bold there, and
+    // a list sized to its entries must not change its width when the selection moves.
+    readonly property real selectedRowWidth: row.x + Theme.px(17) + row.spacing + boldLabel.advanceWidth
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -56,6 +59,14 @@ AbstractButton {
             border.color: Theme.accent2
             visible: control.visualFocus
         }
+    }
+
+    TextMetrics {
+        id: boldLabel
+        text: control.text
+        font.family: Theme.body
+        font.pixelSize: Theme.px(13)
+        font.weight: Font.DemiBold
     }
 
     contentItem: Item {

@@ -9,3 +9,25 @@ function fill(text, values) {
         return index >= 0 && index < values.length ? String(values[index]) : placeholder;
     });
 }
+
+// A text that carries values read from files or folder names, which hold what a game or a user
+// put there: the marks that embed, override or isolate a direction are dropped, so that a value's
+// right-to-left override cannot turn the launcher's own words after it around. Line breaks stay.
+// The diagnostics report and the log viewer show the text as read and never pass through here.
+function withoutDirectionMarks(value) {
+    if (value === undefined || value === null)
+        return "";
+    return String(value).replace(/[\u202a-\u202e\u2066-\u2069]/g, "");
+}
+
+// A value read from a file or a folder name, for a place one line high: besides the direction
+// marks, each run of line breaks and other control characters becomes one space (a param.sfo
+// holds what the game wrote, and Linux folder names may hold line breaks).
+function line(value) {
+    return withoutDirectionMarks(value).replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]+/g, " ");
+}
+
+// fill() for a place one line high: every value as line() gives it.
+function fillLine(text, values) {
+    return fill(text, values.map(line));
+}

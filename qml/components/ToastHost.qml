@@ -21,12 +21,29 @@ Item {
         }
     }
 
+    // The stack's foot: the host's bottom margin, or above the controls that a page keeps at
+    // its foot while they show, so that a click meant for them never lands on a toast.
+    readonly property real floor: {
+        const guard = Theme.toastFloor;
+        const margin = Theme.px(22);
+        if (!guard || !guard.visible)
+            return margin;
+        // Read for their notifications: the guard moves with its page as the window resizes.
+        Theme.layoutTick;
+        guard.y;
+        guard.height;
+        host.height;
+        const top = guard.mapToItem(host, 0, 0).y;
+        return Math.max(margin, host.height - top + Theme.px(8));
+    }
+
     Column {
         id: stack
+        objectName: "toastStack"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: Theme.px(22)
-        anchors.bottomMargin: Theme.px(22)
+        anchors.bottomMargin: host.floor
         spacing: Theme.px(8)
 
         Repeater {
@@ -75,7 +92,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     // Notices carry paths and system errors: never read them as markup.
                     textFormat: Text.PlainText
-                    text: card.text
+                    text: Texts.withoutDirectionMarks(card.text)
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)

@@ -95,7 +95,7 @@ Item {
                 objectName: "edition"
                 textFormat: Text.PlainText
                 // Version and Title ID come from the game's files: filled in one pass.
-                text: Texts.fill(qsTr("Version %1 · %2"), [App.gameVersion, App.titleId])
+                text: Texts.fillLine(qsTr("Version %1 · %2"), [App.gameVersion, App.titleId])
                 color: Theme.textDim
                 font.family: Theme.body
                 font.pixelSize: Theme.px(13)

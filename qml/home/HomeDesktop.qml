@@ -30,10 +30,13 @@ Item {
                 layer.enabled: true
             }
 
+            // The software scene graph draws no mask: the composition shows as it is there,
+            // with square corners, rather than not at all.
             Item {
                 id: banner
+                objectName: "bannerArt"
                 anchors.fill: parent
-                visible: false
+                visible: Theme.softwareScene
                 layer.enabled: true
 
                 Rectangle {
@@ -60,7 +63,9 @@ Item {
             }
 
             MultiEffect {
+                objectName: "bannerEffect"
                 anchors.fill: parent
+                visible: !Theme.softwareScene
                 source: banner
                 maskEnabled: true
                 maskSource: bannerMask
@@ -109,7 +114,7 @@ Item {
                     objectName: "edition"
                     textFormat: Text.PlainText
                     // Version and Title ID come from the game's files: filled in one pass.
-                    text: Texts.fill(qsTr("PC Edition · version %1 · %2"), [App.gameVersion, App.titleId])
+                    text: Texts.fillLine(qsTr("PC Edition · version %1 · %2"), [App.gameVersion, App.titleId])
                     color: Theme.accent2
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)

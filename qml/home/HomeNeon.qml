@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import QtQuick.Layouts
+import QtQuick.Controls.Basic
 import QtQuick.Effects
 import Launcher
 
@@ -81,16 +82,52 @@ Item {
         opacity: 0.85
     }
 
-    ColumnLayout {
-        id: content
-        objectName: "content"
+    // The column's content scrolls only where it does not fit: at the smallest window a launch
+    // failure's message, details and buttons push the tiles past the window's bottom edge.
+    // Where it fits, the column fills the height as it always did, and nothing scrolls.
+    Flickable {
+        id: scroller
+        objectName: "scroller"
+
+        readonly property real margins: Theme.px(70) + Theme.px(36)
+        readonly property bool overflows: content.implicitHeight + margins > height
+
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.leftMargin: Theme.px(44)
-        anchors.topMargin: Theme.px(70)
-        anchors.bottomMargin: Theme.px(36)
+        // Up to a little short of the slant's lower end, where the scroll bar stands.
+        width: home.cut - Theme.px(20)
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + margins)
+        interactive: overflows
+        clip: overflows
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        pressDelay: 0
+        // A shorter column (a dismissed failure) never leaves the view scrolled past its end.
+        onContentHeightChanged: returnToBounds()
+
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            objectName: "scrollBar"
+            policy: scroller.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+
+            contentItem: Rectangle {
+                implicitWidth: Theme.px(5)
+                radius: width / 2
+                color: Qt.rgba(1, 1, 1, bar.pressed ? 0.4 : bar.hovered ? 0.3 : 0.18)
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        objectName: "content"
+        parent: scroller.contentItem
+        x: Theme.px(44)
+        y: Theme.px(70)
         width: home.cut - Theme.px(80)
+        height: scroller.contentHeight - scroller.margins
         spacing: Theme.px(10)
 
         RowLayout {
@@ -109,7 +146,7 @@ Item {
                     objectName: "titleId"
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: App.titleId
+                    text: Texts.line(App.titleId)
                     color: Theme.accent
                     font.family: Theme.display
                     font.pixelSize: Theme.px(13)
@@ -121,7 +158,7 @@ Item {
             Text {
                 objectName: "version"
                 textFormat: Text.PlainText
-                text: Texts.fill(qsTr("Version %1"), [App.gameVersion])
+                text: Texts.fillLine(qsTr("Version %1"), [App.gameVersion])
                 color: Theme.textDim
                 font.family: Theme.body
                 font.pixelSize: Theme.px(12)

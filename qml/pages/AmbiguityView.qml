@@ -26,7 +26,7 @@ Item {
             objectName: "explanation"
             Layout.fillWidth: true
             textFormat: Text.PlainText
-            text: qsTr("The folder %1 has signs of more than one supported game, or signs that contradict each other. Choose the game to use; nothing is changed in the folder.").arg(App.searchedFolder)
+            text: qsTr("The folder %1 has signs of more than one supported game, or signs that contradict each other. Choose the game to use; nothing is changed in the folder.").arg(Texts.withoutDirectionMarks(App.searchedFolder))
             color: Theme.textDim
             font.family: Theme.body
             font.pixelSize: Theme.px(14)
@@ -70,7 +70,7 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: card.modelData.root
+                            text: Texts.withoutDirectionMarks(card.modelData.root)
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)
@@ -97,7 +97,7 @@ Item {
                                         objectName: "candidateEvidence"
                                         width: ev.width
                                         textFormat: Text.PlainText
-                                        text: modelData
+                                        text: Texts.withoutDirectionMarks(modelData)
                                         color: modelData.startsWith("+") ? Theme.textDim : Theme.warn
                                         font.family: Theme.body
                                         font.pixelSize: Theme.px(12)

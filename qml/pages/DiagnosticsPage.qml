@@ -178,7 +178,7 @@ Item {
                                 id: valueText
                                 objectName: "value"
                                 Layout.fillWidth: true
-                                text: kv.modelData.value
+                                text: Texts.withoutDirectionMarks(kv.modelData.value)
                                 textFormat: Text.PlainText
                                 color: kv.itemState === "unknown" ? Theme.textFaint : Theme.text
                                 font.family: Theme.body

@@ -64,7 +64,7 @@ Item {
                         objectName: "origin"
                         width: details.width
                         textFormat: Text.PlainText
-                        text: qsTr("Searched from: %1").arg(App.searchedFolder)
+                        text: qsTr("Searched from: %1").arg(Texts.withoutDirectionMarks(App.searchedFolder))
                         color: Theme.text
                         font.family: Theme.body
                         font.pixelSize: Theme.px(13)
@@ -81,7 +81,7 @@ Item {
                             objectName: "evidence"
                             width: details.width
                             textFormat: Text.PlainText
-                            text: (modelData.positive ? "+ " : "\u2212 ") + modelData.text
+                            text: (modelData.positive ? "+ " : "\u2212 ") + Texts.withoutDirectionMarks(modelData.text)
                             color: modelData.positive ? Theme.textDim : Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)

@@ -44,7 +44,7 @@ Item {
                 Text {
                     objectName: "subtitle"
                     Layout.fillWidth: true
-                    text: Texts.fill(qsTr("%1 · Title ID %2 · %3"), [App.gameName, App.titleId, Saves.savesRoot])
+                    text: Texts.fillLine(qsTr("%1 · Title ID %2 · %3"), [App.gameName, App.titleId, Saves.savesRoot])
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
@@ -245,7 +245,7 @@ Item {
                                     Text {
                                         objectName: "saveName"
                                         Layout.fillWidth: true
-                                        text: save.modelData.title !== "" ? save.modelData.title : save.modelData.dir
+                                        text: Texts.line(save.modelData.title !== "" ? save.modelData.title : save.modelData.dir)
                                         textFormat: Text.PlainText
                                         color: Theme.text
                                         font.family: Theme.body
@@ -257,7 +257,7 @@ Item {
                                         objectName: "saveSubtitle"
                                         Layout.fillWidth: true
                                         visible: save.modelData.subtitle !== ""
-                                        text: save.modelData.subtitle
+                                        text: Texts.line(save.modelData.subtitle)
                                         textFormat: Text.PlainText
                                         color: Theme.textDim
                                         font.family: Theme.body
@@ -268,7 +268,7 @@ Item {
                                         objectName: "saveFacts"
                                         Layout.fillWidth: true
                                         text: [App.formatDate(save.modelData.modified), save.modelData.size,
-                                               save.modelData.dir].join(" · ")
+                                               Texts.line(save.modelData.dir)].join(" · ")
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font.family: Theme.body
@@ -424,10 +424,10 @@ Item {
                                         objectName: "backupFacts"
                                         Layout.fillWidth: true
                                         text: backup.modelData.hasTitle === true
-                                              ? Texts.fill(qsTr("%1 · saves: %2 · %3"),
+                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
                                                            [backup.modelData.name, backup.modelData.saves,
                                                             backup.modelData.size])
-                                              : Texts.fill(qsTr("%1 · no saves of this game"), [backup.modelData.name])
+                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name])
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font.family: Theme.body

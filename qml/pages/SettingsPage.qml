@@ -23,6 +23,14 @@ Item {
     // A new section starts at its top rather than at the scroll position of the previous one.
     onSectionChanged: rowList.contentY = 0
 
+    // A toast over Revert or Save would take the click meant for them.
+    Binding {
+        target: Theme
+        property: "toastFloor"
+        value: saveBar
+        when: saveBar.visible
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: Theme.px(14)
@@ -50,8 +58,8 @@ Item {
                     Layout.fillWidth: true
                     text: page.onLauncher
                           ? qsTr("The launcher's own preferences (they do not change the game)")
-                          : qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept")
-                            .arg(String(GameSettings.userFile).replace(/\//g, "\\"))
+                          : Texts.fillLine(qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept"),
+                                           [String(GameSettings.userFile).replace(/\//g, "\\")])
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
@@ -99,8 +107,21 @@ Item {
 
             GlassPanel {
                 objectName: "sectionList"
-                Layout.preferredWidth: Theme.px(244)
+                // Longer words (Russian) would run into a section's count: the column then
+                // widens to its widest entry, as far as the content panel keeps most of the page.
+                Layout.preferredWidth: Math.max(Theme.px(244), Math.min(widestEntry + 2 * Theme.px(10),
+                                                                        page.width * 0.4))
                 Layout.fillHeight: true
+
+                readonly property real widestEntry: {
+                    let widest = 0
+                    for (let i = 0; i < entries.children.length; ++i) {
+                        const needed = entries.children[i].neededWidth
+                        if (needed !== undefined)
+                            widest = Math.max(widest, needed)
+                    }
+                    return widest
+                }
 
                 Column {
                     id: entries
@@ -116,6 +137,10 @@ Item {
 
                             required property var modelData
 
+                            // The bold label, a gap and the count with its margin.
+                            readonly property real neededWidth: selectedRowWidth + Theme.px(12)
+                                                                + (count.visible ? count.implicitWidth + Theme.px(12) : 0)
+
                             objectName: "section_" + modelData.id
                             kind: "list"
                             width: entries.width
@@ -125,6 +150,7 @@ Item {
                             onClicked: page.section = modelData.id
 
                             Text {
+                                id: count
                                 objectName: "count"
                                 anchors.right: parent.right
                                 anchors.rightMargin: Theme.px(12)
@@ -146,6 +172,8 @@ Item {
                     }
 
                     NavButton {
+                        readonly property real neededWidth: selectedRowWidth + Theme.px(12)
+
                         objectName: "section_launcher"
                         kind: "list"
                         width: entries.width

@@ -121,7 +121,7 @@ Item {
                             objectName: "cardIds"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: App.titleId + " · " + App.gameVersion
+                            text: Texts.line(App.titleId) + " · " + Texts.line(App.gameVersion)
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(11)

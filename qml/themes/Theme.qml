@@ -15,14 +15,20 @@ QtObject {
     property Item backdrop: null
     property int layoutTick: 0
     property Item overlay: null
+    // Qt's software scene graph draws no shader or effect. It is the scene graph that the window
+    // reports, not the platform plugin, that tells: the software scene graph also runs on a
+    // display (QT_QUICK_BACKEND=software), and the offscreen platform may draw with OpenGL.
+    property bool softwareScene: false
+    // A row of controls at the foot of a page (the settings page's save bar) while it shows:
+    // the toasts stand above its top edge instead of covering its buttons. The page that owns it
+    // sets it; it falls back to null when the item is hidden or destroyed.
+    property Item toastFloor: null
 
     readonly property bool cindral: themeId === "cindral"
     readonly property bool nocturn: themeId === "nocturn"
 
-    // Qt's software scene graph (the offscreen platform) draws no shader or effect, so effects
-    // are off there as with reduced effects. Every effect, glow and shader asks this one flag.
-    readonly property bool softwareScene: Qt.platform.pluginName === "offscreen"
-                                          || Qt.platform.pluginName === "minimal"
+    // Without a scene graph that draws effects they are off as with reduced effects. Every
+    // effect, glow and shader asks this one flag.
     readonly property bool effects: !reduced && !softwareScene
 
     readonly property real k: Math.max(0.85, Math.min(1.75, Math.min(windowWidth / 1280, windowHeight / 760)))

@@ -50,12 +50,12 @@ private:
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_gameRoot;
-    QString m_platform; // the Qt platform plugin of the run; empty: the test's own
+    QList<QPair<QString, QString>> m_environment; // of the launcher's run, besides the test's own
 };
 
 void TestScreenshot::init()
 {
-    m_platform.clear();
+    m_environment.clear();
     m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_localAppData->isValid());
@@ -78,12 +78,9 @@ void TestScreenshot::cleanup()
 
 TestSupport::LauncherRun TestScreenshot::runLauncher(const QStringList &arguments)
 {
-    QList<QPair<QString, QString>> environment;
-    if (!m_platform.isEmpty())
-        environment.append({QStringLiteral("QT_QPA_PLATFORM"), m_platform});
     return TestSupport::runLauncher(QStringLiteral(LAUNCHER_PROGRAM_PATH),
                                     QStringList{"--game-root", m_gameRoot} + arguments,
-                                    m_localAppData->path(), environment);
+                                    m_localAppData->path(), m_environment);
 }
 
 void TestScreenshot::savesThePicture_data()
@@ -197,21 +194,28 @@ void TestScreenshot::noGameGradient()
 
 void TestScreenshot::glassShowsTheArtBehindIt_data()
 {
-    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("glass");
-    QTest::newRow("glass") << QString() << true;
-    // Qt's software scene graph draws no shader: the panels are plain surfaces there.
-    QTest::newRow("software scene graph") << QStringLiteral("offscreen") << false;
+    QTest::newRow("glass") << QString() << QString() << true;
+    // Qt's software scene graph draws no shader: the panels are plain surfaces there, whether
+    // it was asked for on the display or came with a platform that has no OpenGL.
+    QTest::newRow("software scene graph on the display")
+        << QStringLiteral("QT_QUICK_BACKEND") << QStringLiteral("software") << false;
+    QTest::newRow("offscreen platform")
+        << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("offscreen") << false;
 }
 
 void TestScreenshot::glassShowsTheArtBehindIt()
 {
-    QFETCH(QString, platform);
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
     QFETCH(bool, glass);
     // The fixture's art runs from dark blue at the top left to orange at the bottom right; a
     // page card is glass over it, so its two far corners differ as the art does. A plain
     // surface is the look's panel colour "#1a181b" nearly everywhere.
-    m_platform = platform;
+    if (!variable.isEmpty())
+        m_environment.append({variable, value});
     const QImage image = screenshot(QStringLiteral("glass.png"),
                                     {"--size", "1280x760", "--concept", "cinematic", "--page", "settings"});
     QCOMPARE(image.size(), QSize(1280, 760));

@@ -654,18 +654,19 @@ void TestFiles::aFifoSwappedInIsNeverWaitedOn()
     }
     stop = true;
 
-    // A reader waiting in a FIFO lets a writer open it without waiting: each such open is a read
-    // that was held.
-    int held = 0;
-    QElapsedTimer releasing;
-    releasing.start();
-    while (!readerDone && releasing.elapsed() < 30000) {
+    // A reader that never waits in a FIFO ends by itself once stopped. Opening the FIFOs for
+    // writing meanwhile would count the reader's own brief non-blocking open of one as a wait, so
+    // they are opened only to let go a reader that did not end, and the test fails then.
+    QElapsedTimer ending;
+    ending.start();
+    while (!readerDone && ending.elapsed() < 30000)
+        QThread::msleep(10);
+    const bool endedByItself = readerDone;
+    for (int round = 0; !readerDone && round < 3000; ++round) {
         for (const QString &fifo : std::as_const(fifos)) {
             const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) {
-                ++held;
+            if (writer >= 0)
                 ::close(writer);
-            }
         }
         QThread::msleep(10);
     }
@@ -674,7 +675,7 @@ void TestFiles::aFifoSwappedInIsNeverWaitedOn()
         QFAIL("the reader could not be let go");
     }
     reader.join();
-    QCOMPARE(held, 0);
+    QVERIFY2(endedByItself, "the reader waited in a FIFO");
     QVERIFY(reads > 0);
 }
 #endif

@@ -8,6 +8,8 @@
 // the fakes' defaults and the theme's default inputs (neutral look, 1280 x 760); drive the
 // component through the fakes' properties and signals, and read a fake's `calls` to see which
 // of its methods the component called. Harness.setLanguage("ru") loads the Russian catalogue.
+// To wait until what the test changed is on screen, use Harness.waitForFrame(item), never
+// TestCase.waitForRendering (see waitForFrame).
 // What a component needs of a published object and its fake lacks goes into that fake, as the
 // real object has it.
 
@@ -18,7 +20,10 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
 #include <QTranslator>
 #include <QtQuickTest>
 
@@ -110,6 +115,30 @@ public:
         return ok;
     }
 
+    // Waits until a frame that was synchronised after this call has been shown in the item's
+    // window, and asks for one; false after the timeout or when the item has no window.
+    // Qt 6.4's TestCase.waitForRendering waits with a signal spy on its stack, connected directly to
+    // frameSwapped, which the threaded render loop emits on its own thread: the spy can be
+    // destroyed while that thread still delivers the next frame's signal to it. Here both signals
+    // are queued to a receiver on this thread, so nothing reaches it once the wait has ended.
+    Q_INVOKABLE bool waitForFrame(QQuickItem *item, int timeoutMs = 5000)
+    {
+        QQuickWindow *window = item ? item->window() : nullptr;
+        if (!window)
+            return false;
+        QObject receiver;
+        bool synchronised = false;
+        bool shown = false;
+        connect(
+            window, &QQuickWindow::afterSynchronizing, &receiver, [&] { synchronised = true; },
+            Qt::QueuedConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, &receiver, [&] { shown = shown || synchronised; },
+            Qt::QueuedConnection);
+        window->update();
+        return QTest::qWaitFor([&] { return shown; }, timeoutMs);
+    }
+
 private:
     // The theme is a QML file of the module, which qmlTypeId() does not know; a small object of
     // the module hands the engine's instance over.
@@ -139,7 +168,9 @@ private:
                                    {QStringLiteral("windowHeight"), 760},
                                    {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
                                    {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
-                                   {QStringLiteral("layoutTick"), 0}};
+                                   {QStringLiteral("layoutTick"), 0},
+                                   {QStringLiteral("softwareScene"), false},
+                                   {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)}};
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             instance->setProperty(qPrintable(it.key()), it.value());
     }

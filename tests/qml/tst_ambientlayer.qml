@@ -50,10 +50,10 @@ TestCase {
     function test_intensityZeroLeavesTheArt(data) {
         Theme.themeId = data.themeId
         const layer = createTemporaryObject(layerComponent, art)
-        waitForRendering(layer)
+        verify(Harness.waitForFrame(layer))
         verify(differingPixels(grabImage(art)) > 0, "at full intensity the layer draws")
         layer.intensity = 0
-        waitForRendering(layer)
+        verify(Harness.waitForFrame(layer))
         compare(differingPixels(grabImage(art)), 0)
     }
 
@@ -101,13 +101,13 @@ TestCase {
     function test_sameTimeSamePicture() {
         Theme.themeId = "nocturn"
         const layer = createTemporaryObject(layerComponent, art)
-        waitForRendering(layer)
+        verify(Harness.waitForFrame(layer))
         const first = grabImage(art)
         layer.time = 20
-        waitForRendering(layer)
+        verify(Harness.waitForFrame(layer))
         verify(!first.equals(grabImage(art)), "the picture moves with time")
         layer.time = 14.0
-        waitForRendering(layer)
+        verify(Harness.waitForFrame(layer))
         verify(first.equals(grabImage(art)))
     }
 }

@@ -94,7 +94,7 @@ Item {
             ground.icon.name = "close"
             ground.icon.color = data.tint
             tryCompare(ground.icon.children[0], "status", Image.Ready)
-            waitForRendering(ground)
+            verify(Harness.waitForFrame(ground))
             const image = grabImage(ground)
             const tint = Qt.color(data.tint)
             let full = 0

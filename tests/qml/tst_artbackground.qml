@@ -123,7 +123,7 @@ TestCase {
     function test_fallbackGradientFollowsTheLook() {
         Theme.themeId = "nocturn"
         const background = createArt()
-        waitForRendering(background)
+        verify(Harness.waitForFrame(background))
         const shot = grabImage(background)
         // Under the top shade the gradient is darkened; at the bottom edge it is the look's bg.
         const bottom = shot.pixel(320, 379)
@@ -139,11 +139,11 @@ TestCase {
         tryVerify(() => background.ready, 5000)
         Theme.reduced = true
         const copy = createTemporaryObject(copyComponent, testCase, { sourceItem: blurred })
-        waitForRendering(copy)
+        verify(Harness.waitForFrame(copy))
         const full = grabImage(copy)
         background.artOpacity = 0.22
         background.artScale = 1.035
-        waitForRendering(copy)
+        verify(Harness.waitForFrame(copy))
         wait(50)
         verify(full.equals(grabImage(copy)), "neither the art's opacity nor its zoom reach the copy")
     }

@@ -59,7 +59,7 @@ Item {
             }
             const host = createTemporaryObject(hostComponent, scene, properties)
             verify(host)
-            verify(waitForRendering(host.shell))
+            verify(Harness.waitForFrame(host.shell))
             navigateSpy.target = host.shell
             return host.shell
         }

@@ -162,7 +162,7 @@ Item {
         }
 
         function picture(scene) {
-            verify(waitForRendering(scene))
+            verify(Harness.waitForFrame(scene))
             wait(50)
             return grabImage(scene)
         }

@@ -162,7 +162,7 @@ TestCase {
     }
     function test_glassPixelFollowsTheFormula(data) {
         const panel = createPanel({ tint: data.tint, tintAmount: data.amount, bordered: false })
-        waitForRendering(panel)
+        verify(Harness.waitForFrame(panel))
         const expected = expectedGlass(art.color, Qt.color(data.tint), data.amount)
         for (const point of [[100, 100], [60, 130], [150, 75]]) {
             const pixel = pixelAt(panel, point[0], point[1])
@@ -174,13 +174,13 @@ TestCase {
 
     function test_sheenAtTheTop() {
         const panel = createPanel({ tint: "#000000", tintAmount: 1, bordered: false, radius: 0 })
-        waitForRendering(panel)
+        verify(Harness.waitForFrame(panel))
         const top = pixelAt(panel, 100, 0)
         fuzzyCompare(top.r * 255, 0.05 * 255, 2.5)
         const low = pixelAt(panel, 100, 120)
         verify(low.r * 255 <= 2, "no sheen below 40 % of the height")
         panel.light = 0
-        waitForRendering(panel)
+        verify(Harness.waitForFrame(panel))
         verify(pixelAt(panel, 100, 0).r * 255 <= 2, "light 0: no sheen")
     }
 
@@ -188,14 +188,14 @@ TestCase {
         rightHalf.visible = true
         const left = createPanel({ tintAmount: 0, bordered: false })
         const right = createPanel({ x: 380, y: 10, width: 150, height: 150, tintAmount: 0, bordered: false })
-        waitForRendering(right)
+        verify(Harness.waitForFrame(right))
         verify(channelDistance(pixelAt(left, 100, 100), art.color) <= 3)
         verify(channelDistance(pixelAt(right, 75, 100), rightHalf.color) <= 3)
     }
 
     function test_roundedOutline() {
         const panel = createPanel({ tint: "#ffffff", tintAmount: 1, bordered: false, radius: 40 })
-        waitForRendering(panel)
+        verify(Harness.waitForFrame(panel))
         const corner = pixelAt(panel, 1, 148)
         verify(channelDistance(corner, art.color) <= 3, "outside the rounded corner the window shows: " + corner)
         verify(pixelAt(panel, 100, 148).r > 0.95, "inside the outline the glass")

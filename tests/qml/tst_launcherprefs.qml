@@ -30,7 +30,7 @@ Item {
         function create() {
             prefs = createTemporaryObject(prefsComponent, root)
             verify(prefs)
-            verify(waitForRendering(prefs))
+            verify(Harness.waitForFrame(prefs))
         }
 
         function item(name) {

@@ -63,7 +63,7 @@ Item {
             }
             const window = createTemporaryObject(mainComponent, root)
             verify(window)
-            verify(waitForRendering(window.contentItem))
+            verify(Harness.waitForFrame(window.contentItem))
             // Let loaders, pictures and first animations settle inside the test.
             wait(100)
             compare(Theme.themeId, data.game ? data.game : "")

@@ -102,6 +102,34 @@ TestCase {
         verify(!window.animate)
     }
 
+    // The scene graph that the window reports decides, not the platform plugin: these tests run
+    // on the display's plugin, which can draw with the software scene graph too.
+    function test_effectsFollowTheSceneGraph_data() {
+        return [
+            { tag: "OpenGL", api: "OpenGL", effects: true },
+            { tag: "software", api: "Software", effects: false },
+        ]
+    }
+    function test_effectsFollowTheSceneGraph(data) {
+        withGame("desktop", "home")
+        App.graphicsApi = data.api
+        const window = openWindow()
+        compare(Theme.softwareScene, !data.effects)
+        compare(Theme.effects, data.effects)
+        const tile = findChild(window.contentItem, "lastLaunchTile")
+        verify(tile !== null)
+        tryVerify(() => Theme.backdrop !== null, 5000, "the blurred art is published")
+        compare(tile.sampling, data.effects, "glass, or its plain surface")
+        // The banner's rounded mask is an effect too: without it the art shows unmasked.
+        compare(findChild(window.contentItem, "bannerEffect").visible, data.effects)
+        compare(findChild(window.contentItem, "bannerArt").visible, !data.effects)
+
+        // The report comes after the window exists, when the scene graph has started.
+        App.graphicsApi = data.effects ? "Software" : "OpenGL"
+        compare(Theme.effects, !data.effects)
+        compare(tile.sampling, !data.effects)
+    }
+
     function test_detectionScreens_data() {
         return [
             { tag: "not found", status: "notfound", view: "notfound" },
@@ -330,6 +358,57 @@ TestCase {
         window.width = 1920
         tryCompare(Theme, "windowWidth", 1920, 5000)
         verify(Qt.colorEqual(window.color, "#0b0a12"))
+    }
+
+    // A toast over Revert or Save would take their click: while the save bar shows, the toasts
+    // stand above it, and they come back down when it hides.
+    function test_toastsStandAboveTheSaveBar_data() {
+        const rows = []
+        for (const concept of ["cinematic", "neon", "desktop"]) {
+            for (const size of [[960, 600], [1280, 760], [2560, 1440]])
+                rows.push({ tag: concept + " " + size[0] + "x" + size[1], concept: concept, w: size[0], h: size[1] })
+        }
+        return rows
+    }
+    function test_toastsStandAboveTheSaveBar(data) {
+        withGame(data.concept, "settings")
+        GameSettings.sections = [{ id: "display", title: "Display", icon: "monitor", groups: [],
+                                   available: 0, total: 0 }]
+        const window = openWindow({ width: data.w, height: data.h })
+        GameSettings.pendingCount = 1
+        GameSettings.dirty = true
+        const bar = part(window, "saveBar")
+        tryCompare(bar, "opacity", 1, 2000)
+        const host = listed(part(window, "content").children).find(child => child instanceof ToastHost)
+        const rectOf = item => {
+            const at = item.mapToItem(window.contentItem, 0, 0)
+            return { x: at.x, y: at.y, w: item.width, h: item.height }
+        }
+        const meet = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h
+        App.message("Settings saved: C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml", "ok")
+        App.message("A second notice", "info")
+        tryVerify(() => findChild(host, "toastStack").children.length >= 3, 2000)
+        // The checks must not race the toasts' own timers on a busy machine.
+        for (const card of listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast"))
+            findChild(card, "toastTimer").running = false
+        for (const name of ["revertButton", "saveButton"]) {
+            const button = part(window, name)
+            verify(button.enabled, name)
+            for (const card of listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")) {
+                // Within the window, above the bar and so clear of its buttons.
+                tryVerify(() => {
+                    const r = rectOf(card)
+                    return r.x >= 0 && r.x + r.w <= data.w && r.y + r.h <= rectOf(bar).y
+                        && !meet(r, rectOf(button))
+                }, 2000, name + " is clear of \"" + card.text + "\"")
+            }
+        }
+
+        // Once the edits are saved the bar hides, and the toasts stand at the window's corner.
+        GameSettings.dirty = false
+        const stack = findChild(host, "toastStack")
+        tryVerify(() => Math.abs(stack.mapToItem(window.contentItem, 0, stack.height).y
+                                 - (data.h - Theme.px(22))) < 0.5, 2000)
     }
 
     function test_toastsStayAboveDialogs() {

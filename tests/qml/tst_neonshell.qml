@@ -57,7 +57,7 @@ Item {
                 height: h === undefined ? 760 : h
             })
             verify(host)
-            verify(waitForRendering(host.shell))
+            verify(Harness.waitForFrame(host.shell))
             navigateSpy.target = host.shell
             return host.shell
         }

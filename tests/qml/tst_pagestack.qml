@@ -92,9 +92,19 @@ TestCase {
         compare(incoming.opacity, 0, "fades in, not at once")
         compare(incoming.transform[0].y, 16, "from 16 pixels lower")
         compare(outgoing.opacity, 1)
-        tryVerify(() => incoming.opacity > 0.2 && incoming.opacity < 0.8, 1000)
-        fuzzyCompare(incoming.transform[0].y, (1 - incoming.opacity) * 16, 0.01)
+        // Every step of the fade is recorded: a loaded machine may draw only a few of them.
+        const steps = []
+        const record = () => steps.push({ opacity: incoming.opacity, y: incoming.transform[0].y })
+        incoming.opacityChanged.connect(record)
         settle(stack)
+        incoming.opacityChanged.disconnect(record)
+        const between = steps.filter(step => step.opacity > 0 && step.opacity < 1)
+        verify(between.length > 0, "passes through partial opacity: " + JSON.stringify(steps))
+        verify(steps.every((step, i) => i === 0 || step.opacity > steps[i - 1].opacity),
+               "rises at every step: " + JSON.stringify(steps))
+        compare(steps[steps.length - 1].opacity, 1, "ends opaque")
+        for (const step of between)
+            fuzzyCompare(step.y, (1 - step.opacity) * 16, 0.01, "lifts with the fade")
         compare(incoming.transform[0].y, 0)
         compare(outgoing.transform[0].y, 16)
         verify(!outgoing.visible)

@@ -45,7 +45,7 @@ Item {
             Harness.reset()
             host = createTemporaryObject(hostComponent, root)
             verify(host)
-            verify(waitForRendering(host.frame))
+            verify(Harness.waitForFrame(host.frame))
         }
 
         function resizeCalls() {

@@ -104,7 +104,7 @@ Item {
             GameSettings.sections = root.catalogue()
             page = createTemporaryObject(pageComponent, root)
             verify(page)
-            verify(waitForRendering(page))
+            verify(Harness.waitForFrame(page))
         }
 
         function item(name) {
@@ -351,6 +351,55 @@ Item {
             for (const s of root.catalogue())
                 verify(item("section_" + s.id).width <= item("sectionList").width - 2 * Theme.px(10) + 1)
             verify(!item("pendingText").truncated)
+            root.width = 1280
+            root.height = 760
+        }
+
+        // Every entry shows its count; the longest title is the Russian "Experimental". Whichever
+        // entry is selected (its label turns bold), no label runs into its count or past the list.
+        function test_labelsKeepClearOfTheirCounts_data() {
+            const rows = []
+            for (const lang of ["en", "ru"]) {
+                for (const size of [[960, 600], [1280, 760], [2560, 1440]])
+                    rows.push({ tag: lang + " " + size[0] + "x" + size[1], lang: lang, w: size[0], h: size[1] })
+            }
+            return rows
+        }
+        function test_labelsKeepClearOfTheirCounts(data) {
+            const titles = data.lang === "ru"
+                ? { display: "Экран", rendering: "Рендеринг", effects: "Эффекты", game: "Игра",
+                    experiments: "Экспериментальные" }
+                : { display: "Display", rendering: "Rendering", effects: "Effects", game: "Game",
+                    experiments: "Experimental" }
+            Harness.setLanguage(data.lang)
+            GameSettings.sections = root.catalogue().map(
+                s => Object.assign(s, { title: titles[s.id], available: 15, total: 18 }))
+            Theme.windowWidth = data.w
+            Theme.windowHeight = data.h
+            root.width = data.w
+            root.height = data.h
+            const list = item("sectionList")
+            const ids = Object.keys(titles).concat(["launcher"])
+            const clear = (id) => {
+                const entry = item("section_" + id)
+                const row = findChild(entry, "row")
+                const labelEnd = entry.contentItem.mapFromItem(row, row.width, 0).x
+                const inList = entry.width <= list.width - 2 * Theme.px(10) + 1
+                if (id === "launcher")
+                    return inList && labelEnd <= entry.width - Theme.px(8)
+                const count = findChild(entry, "count")
+                return inList && count.visible && labelEnd + Theme.px(6) <= count.x
+                    && count.x + count.width <= entry.width
+            }
+            for (const selected of ids) {
+                page.section = selected
+                for (const id of ids)
+                    tryVerify(() => clear(id), 2000, selected + " selected: " + id)
+            }
+            // The content panel keeps most of the page.
+            verify(list.width <= page.width * 0.4 || list.width === Theme.px(244))
+            if (data.lang === "en")
+                compare(list.width, Theme.px(244), "short titles keep the design's width")
             root.width = 1280
             root.height = 760
         }

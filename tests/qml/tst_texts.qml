@@ -21,4 +21,42 @@ TestCase {
     function test_fill(data) {
         compare(Texts.fill(data.text, data.values), data.result)
     }
+
+    // A value for a place one line high: control characters become a space (a run of them one),
+    // direction marks that reach past the value are dropped, everything else stays.
+    function test_line_data() {
+        return [
+            { tag: "plain", value: "Chapter 2", result: "Chapter 2" },
+            { tag: "line feed", value: "line1\nline2", result: "line1 line2" },
+            { tag: "carriage return and line feed", value: "line1\r\nline2", result: "line1 line2" },
+            { tag: "tab, NUL, escape, DEL", value: "a\tb\u0000c\u001bd\u007fe", result: "a b c d e" },
+            { tag: "C1 next line", value: "a\u0085b", result: "a b" },
+            { tag: "line and paragraph separators", value: "a\u2028b\u2029c", result: "a b c" },
+            { tag: "right-to-left override", value: "\u202eSAVE0001", result: "SAVE0001" },
+            { tag: "embeddings and pop", value: "\u202aa\u202bb\u202cc\u202dd", result: "abcd" },
+            { tag: "isolates", value: "\u2066a\u2067b\u2068c\u2069", result: "abc" },
+            { tag: "override between breaks", value: "a\n\u202e\nb", result: "a b" },
+            { tag: "letters of either direction and marks stay", value: "\u05d0\u05d1 \u200f1.02 \u00e9",
+              result: "\u05d0\u05d1 \u200f1.02 \u00e9" },
+            { tag: "a number", value: 42, result: "42" },
+            { tag: "undefined", value: undefined, result: "" },
+            { tag: "null", value: null, result: "" },
+        ]
+    }
+    function test_line(data) {
+        compare(Texts.line(data.value), data.result)
+    }
+
+    // The launcher's own words stay in their order and on their line, whatever the values hold.
+    function test_fillLine() {
+        compare(Texts.fillLine("%1 · saves: %2 · %3", ["\u202e20240106_120000_line1\nline2", 1, "500 B"]),
+                "20240106_120000_line1 line2 · saves: 1 · 500 B")
+        compare(Texts.fillLine("Version %1 · %2", ["%2\n", "ZKVA40021"]), "Version %2  · ZKVA40021")
+    }
+
+    // In places of several lines only the direction marks go; the lines stay.
+    function test_withoutDirectionMarks() {
+        compare(Texts.withoutDirectionMarks("\u202e01.00\nbuild 7 (APP_VER)\u2066x\u2069"), "01.00\nbuild 7 (APP_VER)x")
+        compare(Texts.withoutDirectionMarks(undefined), "")
+    }
 }

@@ -9,6 +9,7 @@ TestCase {
     function init() {
         Theme.themeId = ""
         Theme.reduced = false
+        Theme.softwareScene = false
         Theme.windowWidth = 1280
         Theme.windowHeight = 760
     }
@@ -95,13 +96,22 @@ TestCase {
         compare(Theme.easing, Easing.OutCubic)
     }
 
-    // Effects need a scene graph that draws shaders (these tests run on the display) and no
-    // reduced effects.
-    function test_effectsFollowReducedEffects() {
+    // Effects need a scene graph that draws shaders and no reduced effects. Until the window
+    // reports its scene graph, one that draws them is assumed.
+    function test_effectsNeedAShaderSceneGraphAndFullEffects_data() {
+        return [
+            { tag: "defaults", reduced: false, software: false, effects: true },
+            { tag: "reduced effects", reduced: true, software: false, effects: false },
+            { tag: "software scene graph", reduced: false, software: true, effects: false },
+            { tag: "both", reduced: true, software: true, effects: false },
+        ]
+    }
+    function test_effectsNeedAShaderSceneGraphAndFullEffects(data) {
         verify(!Theme.softwareScene)
         verify(Theme.effects)
-        Theme.reduced = true
-        verify(!Theme.effects)
+        Theme.reduced = data.reduced
+        Theme.softwareScene = data.software
+        compare(Theme.effects, data.effects)
     }
 
     function test_fonts() {

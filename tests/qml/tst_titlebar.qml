@@ -50,7 +50,7 @@ Item {
             Harness.reset()
             host = createTemporaryObject(hostComponent, root)
             verify(host)
-            verify(waitForRendering(host.bar))
+            verify(Harness.waitForFrame(host.bar))
         }
 
         function part(name) {

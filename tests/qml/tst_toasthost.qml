@@ -124,6 +124,29 @@ TestCase {
         compare(topOf(shown[1]) - (topOf(shown[0]) + shown[0].height), 8)
     }
 
+    // A page's foot controls (the settings page's save bar) lift the stack above them while they
+    // show; hidden or gone, they give the corner back.
+    function test_standsAboveTheFloorItem() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        const guard = createTemporaryQmlObject("import QtQuick; Item { x: 100; y: 600; width: 1000; height: 54 }",
+                                               testCase)
+        Theme.toastFloor = guard
+        host.show("lifted", "ok")
+        holdTimers(host)
+        const card = laidOut(host, 1)[0]
+        const bottom = () => topOf(card) + card.height
+        tryCompare(host, "floor", 760 - 600 + 8)
+        tryVerify(() => bottom() === 600 - 8, 1000, "8 pixels above the item")
+        guard.y = 500
+        tryVerify(() => bottom() === 500 - 8, 1000, "follows the item")
+        guard.visible = false
+        tryVerify(() => bottom() === 760 - 22, 1000, "back in the corner")
+        guard.visible = true
+        tryVerify(() => bottom() === 500 - 8, 1000)
+        guard.destroy()
+        tryVerify(() => bottom() === 760 - 22, 1000, "the item is gone")
+    }
+
     function test_narrowHost() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.width = 400

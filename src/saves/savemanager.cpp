@@ -110,7 +110,6 @@ void SaveManager::list(bool measureAfresh)
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_listingCancel = cancel;
     setListing(true, true);
-    // Told also when busy was set already: the interface counts on a notify per request.
     const qint64 request = ++m_generation;
     m_listingRequest = request;
 
@@ -180,6 +179,7 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
 
 void SaveManager::setListing(bool listing, bool backupsLoading)
 {
+    // A start is told also when busy was set already: the interface counts on a notify per request.
     if (listing != m_listing || listing) {
         m_listing = listing;
         Q_EMIT busyChanged();

@@ -143,7 +143,7 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
         return;
     m_saveEntries = saves;
     setListing(false, true);
-    Q_EMIT changed();
+    publishChange();
 
     // The saves are shown; the backups, which may be many and large, are measured after them
     // rather than beside them, so that both never compete for the disk.
@@ -174,7 +174,7 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
     if (listing.afresh)
         m_measureAfresh = false;
     setListing(false, false);
-    Q_EMIT changed();
+    publishChange();
 }
 
 void SaveManager::setListing(bool listing, bool backupsLoading)
@@ -261,20 +261,12 @@ bool SaveManager::reveal(const QString &path) const
 
 QVariantList SaveManager::saves() const
 {
-    QVariantList list;
-    list.reserve(m_saveEntries.size());
-    for (const SaveEntry &entry : m_saveEntries)
-        list.append(saveEntryMap(entry, m_russian));
-    return list;
+    return m_savesView;
 }
 
 QVariantList SaveManager::backups() const
 {
-    QVariantList list;
-    list.reserve(m_backupEntries.size());
-    for (const BackupEntry &entry : m_backupEntries)
-        list.append(backupEntryMap(entry, m_russian));
-    return list;
+    return m_backupsView;
 }
 
 QString SaveManager::savesRoot() const
@@ -311,7 +303,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupEntries.clear();
     m_backupMeasurements.clear();
     m_measureAfresh = true;
-    Q_EMIT changed();
+    publishChange();
 }
 
 void SaveManager::setLocked(bool locked)
@@ -325,7 +317,22 @@ void SaveManager::setRussian(bool russian)
     if (russian == m_russian)
         return;
     m_russian = russian;
-    Q_EMIT changed(); // the size texts
+    publishChange(); // the size texts
+}
+
+// The lists are built once per change rather than at every read: the page binds to them in
+// several places, and a player may have thousands of saves.
+void SaveManager::publishChange()
+{
+    m_savesView.clear();
+    m_savesView.reserve(m_saveEntries.size());
+    for (const SaveEntry &entry : std::as_const(m_saveEntries))
+        m_savesView.append(saveEntryMap(entry, m_russian));
+    m_backupsView.clear();
+    m_backupsView.reserve(m_backupEntries.size());
+    for (const BackupEntry &entry : std::as_const(m_backupEntries))
+        m_backupsView.append(backupEntryMap(entry, m_russian));
+    Q_EMIT changed();
 }
 
 void SaveManager::setClock(Clock clock)

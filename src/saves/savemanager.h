@@ -107,11 +107,15 @@ private:
     bool acceptListing(qint64 request, const Cancel &cancel);
     void setListing(bool listing, bool backupsLoading);
     QStringList titleIds() const;
+    // Rebuilds what saves() and backups() return, then announces the change.
+    void publishChange();
 
     const GameProfile *m_profile = nullptr;
     QString m_userDataDir;
     QList<SaveEntry> m_saveEntries;
     QList<BackupEntry> m_backupEntries;
+    QVariantList m_savesView;
+    QVariantList m_backupsView;
     BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
     // The user's Refresh must show true sizes: until a listing that measured every backup has
     // been applied, no listing takes an earlier measurement.

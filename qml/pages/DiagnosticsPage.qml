@@ -18,6 +18,16 @@ Item {
         result.open()
     }
 
+    // A text box lays out and draws a paragraph whole, however little of it is in view: a log
+    // that ends in one line of hundreds of kilobytes made each showing of the box cost tens of
+    // megabytes that were never given back. Shown in paragraphs of this many characters, such a
+    // line costs only what is in view, like a log of ordinary lines.
+    readonly property int logParagraphLength: 2048
+
+    function inParagraphs(text) {
+        return text.replace(new RegExp("[^\\n]{" + page.logParagraphLength + "}(?=[^\\n])", "g"), "$&\n")
+    }
+
     component Tool: LButton {
         readonly property bool isTool: true
 
@@ -364,9 +374,10 @@ Item {
         cardWidth: Theme.px(980)
         acceptText: qsTr("Close")
 
-        // What the page puts here goes into the log box; the dialog's own line under the title
-        // keeps reading the dialog's own text, which stays empty.
-        property alias text: logBody.text
+        // What the page puts here is the tail as read, which the log box shows and Copy copies;
+        // the dialog's own line under the title keeps reading the dialog's own text, which stays
+        // empty.
+        property string text: ""
 
         Column {
             width: parent.width
@@ -403,7 +414,7 @@ Item {
                         font.family: Theme.mono
                         font.pixelSize: Theme.px(11)
                         wrapMode: TextEdit.WrapAnywhere
-                        text: ""
+                        text: page.inParagraphs(logView.text)
                     }
                 }
             }
@@ -418,7 +429,7 @@ Item {
                     iconName: "copy"
                     text: qsTr("Copy")
                     onClicked: {
-                        Diag.copyText(logBody.text)
+                        Diag.copyText(logView.text)
                         App.message(qsTr("Copied."), "ok")
                     }
                 }

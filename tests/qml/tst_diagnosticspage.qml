@@ -239,6 +239,58 @@ Item {
             verify(!logView.opened)
         }
 
+        function openAndCloseLog(page) {
+            const logView = dialog("logView")
+            mouseClick(findChild(page, "gameLogTool"))
+            tryCompare(logView, "opacity", 1)
+            // Drawn at least once while open.
+            waitForRendering(logView)
+            keyClick(Qt.Key_Escape)
+            tryCompare(logView, "visible", false)
+            waitForRendering(scene)
+        }
+
+        // A log that ends in one line longer than the tail (a quarter MiB of it, as the manager
+        // reads it) is shown whole, copied as read, and showing it again costs nothing more.
+        function test_logEndingInOneLongLine() {
+            const tail = "0123456789abcdef ".repeat(15421).slice(0, 262144)
+            Diag.answers = { logTail: tail }
+            const page = createPage()
+            openAndCloseLog(page)
+            const afterFirst = Harness.memoryInUse()
+            verify(afterFirst > 0)
+            for (let i = 1; i < 10; ++i)
+                openAndCloseLog(page)
+            const afterTenth = Harness.memoryInUse()
+            const growthMiB = (afterTenth - afterFirst) / 1048576
+            verify(growthMiB < 12, "memory grew by " + growthMiB.toFixed(1) + " MiB over nine more showings")
+
+            mouseClick(findChild(page, "gameLogTool"))
+            const logView = dialog("logView")
+            const shown = findChild(logView, "logBody").text
+            compare(shown.replace(/\n/g, ""), tail)
+            mouseClick(findChild(logView, "copyLogButton"))
+            compare(Diag.callsTo("copyText").map(call => call.args[0]), [tail])
+        }
+
+        function test_logParagraphs_data() {
+            const paragraph = "x".repeat(2048)
+            return [
+                { tag: "ordinary lines", tail: "one\ntwo\n", shown: "one\ntwo\n" },
+                { tag: "a line of one paragraph", tail: paragraph + "\nend", shown: paragraph + "\nend" },
+                { tag: "one character more", tail: paragraph + "y\nend", shown: paragraph + "\ny\nend" },
+                { tag: "among short lines", tail: "a\n" + paragraph + paragraph + "z\nb", shown: "a\n" + paragraph + "\n" + paragraph + "\nz\nb" },
+            ]
+        }
+
+        // Only lines longer than a paragraph are broken for the box, at its length.
+        function test_logParagraphs(data) {
+            Diag.answers = { launcherLogTail: data.tail }
+            const page = createPage()
+            mouseClick(findChild(page, "launcherLogTool"))
+            compare(findChild(dialog("logView"), "logBody").text, data.shown)
+        }
+
         function test_checks_data() {
             return [
                 { tag: "files en", language: "en", tool: "checkFilesTool", method: "checkFiles", title: "Game files" },

@@ -292,8 +292,19 @@ Item {
                         width: 1
                         height: Theme.px(6)
                     }
-                    Heading {
-                        text: qsTr("Shader cache")
+                    Row {
+                        spacing: Theme.px(8)
+
+                        Heading {
+                            text: qsTr("Shader cache")
+                        }
+                        // The removal runs on while the window goes on.
+                        Spinner {
+                            objectName: "clearSpinner"
+                            anchors.verticalCenter: parent.verticalCenter
+                            size: Theme.px(14)
+                            visible: Diag.clearing
+                        }
                     }
                     Text {
                         objectName: "cacheLine"
@@ -318,7 +329,7 @@ Item {
                         kind: "danger"
                         iconName: "trash"
                         text: qsTr("Clear the shader cache")
-                        enabled: Diag.cacheKnown && Diag.cacheBytes > 0
+                        enabled: Diag.cacheKnown && Diag.cacheBytes > 0 && !Diag.clearing
                         onClicked: clearConfirm.open()
                     }
                 }
@@ -457,11 +468,16 @@ Item {
         acceptText: qsTr("Clear")
         acceptKind: "danger"
         rejectText: qsTr("Cancel")
-        onAccepted: {
-            const message = Diag.clearShaderCache()
-            // The message of a failed removal or of a request that was not written reads much
-            // like a success; the manager says which it was.
-            App.message(message, Diag.lastClearFailed ? "error" : "info")
+        onAccepted: Diag.clearShaderCache()
+    }
+
+    Connections {
+        target: Diag
+
+        // The message of a failed removal or of a request that was not written reads much like
+        // a success; the manager says which it was.
+        function onClearFinished(ok, message) {
+            App.message(message, ok ? "info" : "error")
         }
     }
 }

@@ -54,6 +54,8 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
 #endif
     if (engine.rootObjects().isEmpty())
         return 2;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, application.diagnosticsManager(),
+                     &Launcher::DiagnosticsManager::cancelJobs);
     return app.exec();
 }
 

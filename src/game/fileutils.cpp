@@ -54,15 +54,19 @@ QString refusal(const QString &root, const QString &path)
 
 // The guarded part is done: folder is known to lie inside the allowed root, and everything
 // below it is reached by listing, so links met here are removed and never descended into.
-bool removeTree(const QString &folder, QString *error)
+bool removeTree(const QString &folder, QString *error, const StopFlag *stop)
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
+        if (stopRequested(stop)) {
+            setError(error, QStringLiteral("stopped"));
+            return false;
+        }
         const QString path = entry.absoluteFilePath();
         const bool link = isReparsePoint(path);
         if (entry.isDir() && !link) {
-            if (!removeTree(path, error))
+            if (!removeTree(path, error, stop))
                 return false;
         } else if (entry.isDir()) {
             if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status)
@@ -310,7 +314,7 @@ bool isReparsePoint(const QString &path)
     return !path.isEmpty() && Platform::isLink(toNativePath(path));
 }
 
-bool removeInside(const QString &root, const QString &path, QString *error)
+bool removeInside(const QString &root, const QString &path, QString *error, const StopFlag *stop)
 {
     const QString cleanRoot = absoluteClean(root);
     const QString cleanPath = absoluteClean(path);
@@ -341,17 +345,17 @@ bool removeInside(const QString &root, const QString &path, QString *error)
         }
         return true;
     }
-    return removeTree(cleanPath, error);
+    return removeTree(cleanPath, error, stop);
 }
 
-FolderStats folderStats(const QString &path)
+FolderStats folderStats(const QString &path, const StopFlag *stop)
 {
     FolderStats stats;
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return stats;
     QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    while (it.hasNext() && !stopRequested(stop)) {
         it.next();
         const QFileInfo entry = it.fileInfo();
         if (isLinkEntry(entry) || !entry.isFile())

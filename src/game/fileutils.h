@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QFile;
@@ -26,6 +27,15 @@ inline constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
 // theirs: LOCALAPPDATA with "/" separators, or the home folder + "/AppData/Local" when it is not
 // set.
 QString userSettingsRoot();
+
+// Set, from any thread, to make long file work stop before its next file; work that takes one
+// only ever reads it. What stopped work leaves done stays done.
+using StopFlag = std::atomic<bool>;
+
+inline bool stopRequested(const StopFlag *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 // Totals of a folder tree; links and junctions are not counted.
 struct FolderStats
@@ -86,8 +96,9 @@ bool isCompleteBackup(const QString &folder);
 
 // Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
 // resolving links on the way to it; links met are removed, never followed. True when the path
-// is gone or was never there.
-bool removeInside(const QString &root, const QString &path, QString *error = nullptr);
+// is gone or was never there; false with "stopped" when stop was set before its end.
+bool removeInside(const QString &root, const QString &path, QString *error = nullptr,
+                  const StopFlag *stop = nullptr);
 
 // Whether path is root or lies below it, by their absolute, cleaned text.
 bool isInsideFolder(const QString &root, const QString &path);
@@ -95,7 +106,8 @@ bool isInsideFolder(const QString &root, const QString &path);
 // A symbolic link or junction; false for a missing path.
 bool isReparsePoint(const QString &path);
 
-FolderStats folderStats(const QString &path);
+// Counts up to the file at which stop was set, when it was.
+FolderStats folderStats(const QString &path, const StopFlag *stop = nullptr);
 
 // "1023 B", "1 KB", "1.0 MB", "1.00 GB"; Russian units and a decimal comma when russian.
 QString formatSize(qint64 bytes, bool russian);

@@ -384,20 +384,19 @@ Item {
         }
 
         // The manager's message is shown as it comes; a clear that failed is announced as an
-        // error, whatever the flag said before the clear.
+        // error.
         function test_clear_data() {
             return [
-                { tag: "removed", message: "Cache generations removed: 2.", failed: false, before: true, kind: "info" },
+                { tag: "removed", message: "Cache generations removed: 2.", failed: false, kind: "info" },
                 { tag: "request for the running game", message: "The game is running: the cache is cleared at its next start.",
-                  failed: false, before: true, kind: "info" },
-                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, before: false, kind: "error" },
+                  failed: false, kind: "info" },
+                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, kind: "error" },
                 { tag: "request not written", message: "Could not write the clear request: Is a directory", failed: true,
-                  before: false, kind: "error" },
+                  kind: "error" },
             ]
         }
 
         function test_clear(data) {
-            Diag.lastClearFailed = data.before
             Diag.answers = { clearShaderCache: data.message, clearFailed: data.failed }
             const messages = spy(App, "message")
             const confirm = openClearConfirm()
@@ -406,6 +405,27 @@ Item {
             compare(Diag.callsTo("clearShaderCache").length, 1)
             compare(messages.count, 1)
             compare(messageOf(messages, 0), [data.message, data.kind])
+        }
+
+        // While the manager removes, the page says so and offers no second clear; the outcome is
+        // announced when it comes.
+        function test_clearUnderWay() {
+            const messages = spy(App, "message")
+            const confirm = openClearConfirm()
+            mouseClick(findChild(confirm, "acceptButton"))
+            Diag.clearing = true
+            const tool = findChild(scene, "clearCacheTool")
+            const spinner = findChild(scene, "clearSpinner")
+            verify(!tool.enabled)
+            verify(spinner.visible)
+            compare(messages.count, 0)
+
+            Diag.clearing = false
+            Diag.clearFinished(true, "Cache generations removed: 500.")
+            verify(tool.enabled)
+            verify(!spinner.visible)
+            compare(messages.count, 1)
+            compare(messageOf(messages, 0), ["Cache generations removed: 500.", "info"])
         }
 
         function test_toolTexts_data() {

@@ -5,6 +5,7 @@
 #include "fakegame.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
+#include "poolgate.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,39 +200,6 @@ QString clearAndWait(DiagnosticsManager &manager)
         return QString();
     return finished.first().at(1).toString();
 }
-
-// Holds the pool's only thread until released, so that the tasks started meanwhile wait their
-// turn whatever the machine's speed. The pool gets its threads back at the end.
-class PoolGate
-{
-public:
-    PoolGate()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] { m_open.acquire(); });
-    }
-    ~PoolGate()
-    {
-        release();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
-    }
-    PoolGate(const PoolGate &) = delete;
-    PoolGate &operator=(const PoolGate &) = delete;
-    void release()
-    {
-        if (!m_released)
-            m_open.release();
-        m_released = true;
-    }
-
-private:
-    int m_threads;
-    QSemaphore m_open;
-    bool m_released = false;
-};
 
 // generations x filesEach files of generation folders under root.
 bool writeGenerations(const QString &root, int generations, int filesEach)

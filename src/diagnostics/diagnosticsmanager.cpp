@@ -300,7 +300,7 @@ void DiagnosticsManager::applyClearing(QFutureWatcher<CacheClearing> *watcher, q
                      errors.isEmpty()
                          ? QString()
                          : QStringLiteral(" (errors: %1)").arg(errors.join(QStringLiteral("; ")))));
-    // Nor do those measured while it ran.
+    // Figures measured while the removal ran no longer hold either.
     m_cacheFloor = m_cacheSerial;
     refreshCache();
     setClearing(false);

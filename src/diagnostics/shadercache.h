@@ -2,7 +2,7 @@
 
 // The game's shader cache: one root per Title ID under the cache folder, holding generation
 // folders. A generation is in use while the game holds its "lock" file. Free functions, safe
-// on any thread; they only read the file system.
+// on any thread; all but removeGenerations only read the file system.
 
 #include "game/fileutils.h"
 
@@ -46,7 +46,7 @@ void scanGenerationFolders(const QString &folder, const QStringList &markers, QS
 QStringList listRemovableGenerations(const QString &cacheDir, const QStringList &cacheRoots,
                                      int *inUse = nullptr, const StopFlag *stop = nullptr);
 
-// Work for a pool thread. Set, stop ends it at its next file and its figures are partial.
+// Work for a pool thread; once stop is set it ends at its next file, its figures partial.
 CacheInfo collectCacheInfo(const QString &cacheDir, const QStringList &cacheRoots,
                            const StopFlag *stop = nullptr);
 

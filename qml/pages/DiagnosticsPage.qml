@@ -19,13 +19,18 @@ Item {
     }
 
     // A text box lays out and draws a paragraph whole, however little of it is in view: a log
-    // that ends in one line of hundreds of kilobytes made each showing of the box cost tens of
-    // megabytes that were never given back. Shown in paragraphs of this many characters, such a
-    // line costs only what is in view, like a log of ordinary lines.
-    readonly property int logParagraphLength: 2048
+    // that ends in one line of hundreds of kilobytes became one glyph run of a quarter million
+    // glyphs, which some renderers do not draw at all and others allocate anew, tens of megabytes
+    // never given back, at each showing. Shown in paragraphs of a few hundred characters, such a
+    // line costs only what is in view, like a log of ordinary lines. A paragraph holds whole lines
+    // of the box (the font is monospaced), so the breaks fall where the line wraps anyway.
+    readonly property int logParagraphLength: {
+        const perLine = Math.max(1, Math.floor(logBody.width / logMetrics.advanceWidth("0")))
+        return perLine * Math.max(1, Math.floor(512 / perLine))
+    }
 
-    function inParagraphs(text) {
-        return text.replace(new RegExp("[^\\n]{" + page.logParagraphLength + "}(?=[^\\n])", "g"), "$&\n")
+    function inParagraphs(text, length) {
+        return text.replace(new RegExp("[^\\n]{" + length + "}(?=[^\\n])", "g"), "$&\n")
     }
 
     component Tool: LButton {
@@ -414,6 +419,10 @@ Item {
 
                     T.ScrollBar.vertical: T.ScrollBar {}
 
+                    FontMetrics {
+                        id: logMetrics
+                        font: logBody.font
+                    }
                     TextEdit {
                         id: logBody
                         objectName: "logBody"
@@ -425,7 +434,8 @@ Item {
                         font.family: Theme.mono
                         font.pixelSize: Theme.px(11)
                         wrapMode: TextEdit.WrapAnywhere
-                        text: page.inParagraphs(logView.text)
+                        // Laid out only while shown: closing gives back what the showing took.
+                        text: logView.visible ? page.inParagraphs(logView.text, page.logParagraphLength) : ""
                     }
                 }
             }

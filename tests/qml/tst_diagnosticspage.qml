@@ -273,22 +273,47 @@ Item {
             compare(Diag.callsTo("copyText").map(call => call.args[0]), [tail])
         }
 
+        Component {
+            id: plainBox
+            TextEdit {
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.WrapAnywhere
+            }
+        }
+
         function test_logParagraphs_data() {
-            const paragraph = "x".repeat(2048)
             return [
-                { tag: "ordinary lines", tail: "one\ntwo\n", shown: "one\ntwo\n" },
-                { tag: "a line of one paragraph", tail: paragraph + "\nend", shown: paragraph + "\nend" },
-                { tag: "one character more", tail: paragraph + "y\nend", shown: paragraph + "\ny\nend" },
-                { tag: "among short lines", tail: "a\n" + paragraph + paragraph + "z\nb", shown: "a\n" + paragraph + "\n" + paragraph + "\nz\nb" },
+                { tag: "ordinary lines", lengths: [3, 80, 0] },
+                { tag: "a line of one paragraph", lengths: [-1, 3] },
+                { tag: "one character more", lengths: [+1, 3] },
+                { tag: "among short lines", lengths: [1, 5000, 1] },
             ]
         }
 
-        // Only lines longer than a paragraph are broken for the box, at its length.
+        // Only lines longer than a paragraph are broken for the box, and only where the box wraps
+        // them anyway: it shows as many lines as it would for the lines unbroken.
         function test_logParagraphs(data) {
-            Diag.answers = { launcherLogTail: data.tail }
             const page = createPage()
             mouseClick(findChild(page, "launcherLogTool"))
-            compare(findChild(dialog("logView"), "logBody").text, data.shown)
+            const body = findChild(dialog("logView"), "logBody")
+            const paragraph = page.logParagraphLength
+            verify(paragraph >= 256 && paragraph <= 512, paragraph)
+            const lines = data.lengths.map((length, i) => String.fromCharCode(97 + i).repeat(
+                length === -1 ? paragraph : length === +1 ? paragraph + 1 : length))
+            const tail = lines.join("\n")
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog("logView"), "visible", false)
+            compare(body.text, "")
+
+            Diag.answers = { launcherLogTail: tail }
+            mouseClick(findChild(page, "launcherLogTool"))
+            const shown = body.text.split("\n")
+            compare(shown.join(""), lines.join(""))
+            for (const line of shown)
+                verify(line.length <= paragraph, line.length)
+            compare(shown.length, lines.reduce((count, line) => count + Math.max(1, Math.ceil(line.length / paragraph)), 0))
+            const unbroken = createTemporaryObject(plainBox, scene, { width: body.width, font: body.font, text: tail })
+            compare(body.lineCount, unbroken.lineCount)
         }
 
         function test_checks_data() {

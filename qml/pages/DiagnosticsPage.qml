@@ -18,6 +18,21 @@ Item {
         result.open()
     }
 
+    // A text box lays out and draws a paragraph whole, however little of it is in view: a log
+    // that ends in one line of hundreds of kilobytes became one glyph run of a quarter million
+    // glyphs, which some renderers do not draw at all and others allocate anew, tens of megabytes
+    // never given back, at each showing. Shown in paragraphs of a few hundred characters, such a
+    // line costs only what is in view, like a log of ordinary lines. A paragraph holds whole lines
+    // of the box (the font is monospaced), so the breaks fall where the line wraps anyway.
+    readonly property int logParagraphLength: {
+        const perLine = Math.max(1, Math.floor(logBody.width / logMetrics.advanceWidth("0")))
+        return perLine * Math.max(1, Math.floor(512 / perLine))
+    }
+
+    function inParagraphs(text, length) {
+        return text.replace(new RegExp("[^\\n]{" + length + "}(?=[^\\n])", "g"), "$&\n")
+    }
+
     component Tool: LButton {
         readonly property bool isTool: true
 
@@ -282,8 +297,19 @@ Item {
                         width: 1
                         height: Theme.px(6)
                     }
-                    Heading {
-                        text: qsTr("Shader cache")
+                    Row {
+                        spacing: Theme.px(8)
+
+                        Heading {
+                            text: qsTr("Shader cache")
+                        }
+                        // The removal runs on while the window goes on.
+                        Spinner {
+                            objectName: "clearSpinner"
+                            anchors.verticalCenter: parent.verticalCenter
+                            size: Theme.px(14)
+                            visible: Diag.clearing
+                        }
                     }
                     Text {
                         objectName: "cacheLine"
@@ -308,7 +334,7 @@ Item {
                         kind: "danger"
                         iconName: "trash"
                         text: qsTr("Clear the shader cache")
-                        enabled: Diag.cacheKnown && Diag.cacheBytes > 0
+                        enabled: Diag.cacheKnown && Diag.cacheBytes > 0 && !Diag.clearing
                         onClicked: clearConfirm.open()
                     }
                 }
@@ -364,9 +390,10 @@ Item {
         cardWidth: Theme.px(980)
         acceptText: qsTr("Close")
 
-        // What the page puts here goes into the log box; the dialog's own line under the title
-        // keeps reading the dialog's own text, which stays empty.
-        property alias text: logBody.text
+        // What the page puts here is the tail as read, which the log box shows and Copy copies;
+        // the dialog's own line under the title keeps reading the dialog's own text, which stays
+        // empty.
+        property string text: ""
 
         Column {
             width: parent.width
@@ -392,6 +419,10 @@ Item {
 
                     T.ScrollBar.vertical: T.ScrollBar {}
 
+                    FontMetrics {
+                        id: logMetrics
+                        font: logBody.font
+                    }
                     TextEdit {
                         id: logBody
                         objectName: "logBody"
@@ -403,7 +434,8 @@ Item {
                         font.family: Theme.mono
                         font.pixelSize: Theme.px(11)
                         wrapMode: TextEdit.WrapAnywhere
-                        text: ""
+                        // Laid out only while shown: closing gives back what the showing took.
+                        text: logView.visible ? page.inParagraphs(logView.text, page.logParagraphLength) : ""
                     }
                 }
             }
@@ -418,7 +450,7 @@ Item {
                     iconName: "copy"
                     text: qsTr("Copy")
                     onClicked: {
-                        Diag.copyText(logBody.text)
+                        Diag.copyText(logView.text)
                         App.message(qsTr("Copied."), "ok")
                     }
                 }
@@ -446,11 +478,16 @@ Item {
         acceptText: qsTr("Clear")
         acceptKind: "danger"
         rejectText: qsTr("Cancel")
-        onAccepted: {
-            const message = Diag.clearShaderCache()
-            // The message of a failed removal or of a request that was not written reads much
-            // like a success; the manager says which it was.
-            App.message(message, Diag.lastClearFailed ? "error" : "info")
+        onAccepted: Diag.clearShaderCache()
+    }
+
+    Connections {
+        target: Diag
+
+        // The message of a failed removal or of a request that was not written reads much like
+        // a success; the manager says which it was.
+        function onClearFinished(ok, message) {
+            App.message(message, ok ? "info" : "error")
         }
     }
 }

@@ -98,7 +98,8 @@ Application::~Application() = default;
 void Application::cancelJobs()
 {
     m_saveManager.cancelJobs();
-    // diagnostics: cancelJobs()
+    m_diagnosticsManager.cancelJobs();
+    m_processManager.cancelJobs();
 }
 
 QString Application::launcherVersion() const

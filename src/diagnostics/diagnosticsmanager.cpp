@@ -21,7 +21,8 @@ namespace Launcher {
 
 DiagnosticsManager::Result gatherDiagnostics(bool probeRuntime, bool collectFacts,
                                              const QString &shaderCacheDir, const QStringList &cacheRoots,
-                                             const QString &gameLogPath)
+                                             const QString &gameLogPath,
+                                             const std::shared_ptr<const CancelFlag> &stop)
 {
     DiagnosticsManager::Result result;
     if (probeRuntime && collectFacts)
@@ -31,7 +32,7 @@ DiagnosticsManager::Result gatherDiagnostics(bool probeRuntime, bool collectFact
     if (probeRuntime && collectFacts)
         result.monitors = listMonitors();
     if (!shaderCacheDir.isEmpty())
-        result.cache = collectCacheInfo(shaderCacheDir, cacheRoots);
+        result.cache = collectCacheInfo(shaderCacheDir, cacheRoots, stop.get());
     if (!gameLogPath.isEmpty())
         result.gameLog = readGameLogInfo(QDir::fromNativeSeparators(gameLogPath));
     return result;
@@ -42,8 +43,12 @@ DiagnosticsManager::DiagnosticsManager(QObject *parent)
 {
 }
 
-// Running tasks finish on the pool; their watchers go with this object and nothing is applied.
-DiagnosticsManager::~DiagnosticsManager() = default;
+// Running tasks stop at their next file; their watchers go with this object and nothing is
+// applied.
+DiagnosticsManager::~DiagnosticsManager()
+{
+    m_stop->store(true);
+}
 
 QString DiagnosticsManager::localized(const char *russianText, const char *englishText) const
 {
@@ -102,8 +107,7 @@ void DiagnosticsManager::refresh()
         m_refreshQueued = true;
         return;
     }
-    m_loading = true;
-    Q_EMIT loadingChanged();
+    setLoading(true);
 
     const bool includeSystem = !m_systemKnown;
     const QString shaderCacheDir = m_game ? m_game->shaderCacheDir : QString();
@@ -121,7 +125,8 @@ void DiagnosticsManager::refresh()
     connect(watcher, &QFutureWatcherBase::finished, this,
             [=, this] { applyRefreshResult(watcher, includeSystem, serial, contextSerial, cacheSerial); });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), gatherDiagnostics, includeSystem,
-                                         !m_systemFactsGiven, shaderCacheDir, cacheRoots, gameLogPath));
+                                         !m_systemFactsGiven, shaderCacheDir, cacheRoots, gameLogPath,
+                                         std::shared_ptr<const CancelFlag>(m_stop)));
 }
 
 void DiagnosticsManager::applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem,
@@ -144,8 +149,7 @@ void DiagnosticsManager::applyRefreshResult(QFutureWatcher<Result> *watcher, boo
         acceptCacheMeasurement(result.cache, cacheSerial);
         m_gameLog = result.gameLog;
     }
-    m_loading = false;
-    Q_EMIT loadingChanged();
+    setLoading(false);
     Q_EMIT cacheChanged();
     rebuildItems();
     if (m_refreshQueued) {
@@ -176,7 +180,9 @@ void DiagnosticsManager::refreshCache()
     connect(watcher, &QFutureWatcherBase::finished, this,
             [=, this] { applyCacheInfo(watcher, cacheSerial); });
     watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), collectCacheInfo, shaderCacheDir, cacheRoots));
+        QtConcurrent::run(QThreadPool::globalInstance(), [shaderCacheDir, cacheRoots, stop = m_stop] {
+            return collectCacheInfo(shaderCacheDir, cacheRoots, stop.get());
+        }));
 }
 
 void DiagnosticsManager::applyCacheInfo(QFutureWatcher<CacheInfo> *watcher, quint64 cacheSerial)
@@ -211,7 +217,29 @@ void DiagnosticsManager::setLastClearFailed(bool failed)
     Q_EMIT lastClearFailedChanged();
 }
 
-QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder)
+void DiagnosticsManager::setClearing(bool clearing)
+{
+    if (m_clearing == clearing)
+        return;
+    m_clearing = clearing;
+    Q_EMIT clearingChanged();
+}
+
+void DiagnosticsManager::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void DiagnosticsManager::finishClear(bool ok, const QString &message)
+{
+    setLastClearFailed(!ok);
+    Q_EMIT clearFinished(ok, message);
+}
+
+void DiagnosticsManager::writeClearRequest(const QString &cacheFolder)
 {
     QDir().mkpath(cacheFolder);
     const QString path = QDir(cacheFolder).filePath(QLatin1String(shaderClearRequestName));
@@ -223,55 +251,80 @@ QString DiagnosticsManager::writeClearRequest(const QString &cacheFolder)
     if (status)
         status = request.writeAllAndFlush(shaderClearRequestText);
     request.close();
-    setLastClearFailed(!status);
-    if (!status)
-        return localized("Не удалось записать запрос очистки: %1", "Could not write the clear request: %1")
-            .arg(fromUtf8(status.errorText));
-    return localized("Игра запущена — кэш будет очищен при её следующем запуске.",
-                     "The game is running: the cache is cleared at its next start.");
+    if (!status) {
+        finishClear(false, localized("Не удалось записать запрос очистки: %1",
+                                     "Could not write the clear request: %1")
+                               .arg(fromUtf8(status.errorText)));
+        return;
+    }
+    finishClear(true, localized("Игра запущена — кэш будет очищен при её следующем запуске.",
+                                "The game is running: the cache is cleared at its next start."));
 }
 
-QString DiagnosticsManager::clearShaderCache()
+void DiagnosticsManager::clearShaderCache()
 {
-    if (!hasGameProfile()) {
-        setLastClearFailed(false);
-        return {};
-    }
+    if (!hasGameProfile() || m_clearing)
+        return;
     const QString shaderCacheDir = m_game->shaderCacheDir;
-    if (m_gameRunning)
-        return writeClearRequest(shaderCacheDir);
-
-    const QStringList &titleIds = m_game->profile->titleIds;
-    const QString guardRoot =
-        titleIds.isEmpty() ? shaderCacheDir : QDir(shaderCacheDir).filePath(titleIds.first());
-    int inUse = 0;
-    const QStringList removable = listRemovableGenerations(shaderCacheDir, titleIds, &inUse);
-    int removed = 0;
-    QStringList errors;
-    for (const QString &generation : removable) {
-        QString error;
-        if (removeInside(guardRoot, generation, &error))
-            ++removed;
-        else
-            errors.append(error);
+    if (m_gameRunning) {
+        writeClearRequest(shaderCacheDir);
+        return;
     }
+
+    // Tens of thousands of files take seconds to remove: the window must go on meanwhile.
+    // Figures measured before the clear no longer hold once it has begun.
+    m_cacheFloor = m_cacheSerial;
+    setClearing(true);
+    const QStringList cacheRoots = m_game->profile->titleIds;
+    const quint64 clearSerial = ++m_clearSerial;
+    auto *watcher = new QFutureWatcher<CacheClearing>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [=, this] { applyClearing(watcher, clearSerial, shaderCacheDir); });
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [shaderCacheDir, cacheRoots, stop = m_stop] {
+            return removeGenerations(shaderCacheDir, cacheRoots, stop.get());
+        }));
+}
+
+void DiagnosticsManager::applyClearing(QFutureWatcher<CacheClearing> *watcher, quint64 clearSerial,
+                                       const QString &cacheFolder)
+{
+    watcher->deleteLater();
+    if (clearSerial != m_clearSerial)
+        return;
+    const CacheClearing clearing = watcher->result();
+    const QStringList &errors = clearing.errors;
     logInfo(QStringLiteral("shader cache: %1 generation(s) removed under %2%3")
-                .arg(removed)
-                .arg(QDir::toNativeSeparators(shaderCacheDir),
+                .arg(clearing.removed)
+                .arg(QDir::toNativeSeparators(cacheFolder),
                      errors.isEmpty()
                          ? QString()
                          : QStringLiteral(" (errors: %1)").arg(errors.join(QStringLiteral("; ")))));
-    // Whatever was measured before the removal no longer holds.
+    // Figures measured while the removal ran no longer hold either.
     m_cacheFloor = m_cacheSerial;
     refreshCache();
-    setLastClearFailed(!errors.isEmpty());
+    setClearing(false);
 
-    QString message = localized("Удалено поколений кэша: %1.", "Cache generations removed: %1.").arg(removed);
-    if (inUse > 0)
+    QString message =
+        localized("Удалено поколений кэша: %1.", "Cache generations removed: %1.").arg(clearing.removed);
+    if (clearing.inUse > 0)
         message += localized(" Используемые игрой оставлены.", " Those in use were left.");
     if (!errors.isEmpty())
         message += QLatin1Char(' ') + errors.first();
-    return message;
+    finishClear(errors.isEmpty(), message);
+}
+
+void DiagnosticsManager::cancelJobs()
+{
+    m_stop->store(true);
+    m_stop = std::make_shared<CancelFlag>(false);
+    // Each running task is now outdated: its result is dropped when it arrives.
+    ++m_refreshSerial;
+    m_refreshQueued = false;
+    m_cacheFloor = m_cacheSerial;
+    ++m_clearSerial;
+    setLoading(false);
+    setClearing(false);
 }
 
 void DiagnosticsManager::copyReport() const

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 template <typename T> class QFutureWatcher;
@@ -42,6 +43,7 @@ class DiagnosticsManager : public QObject
     Q_PROPERTY(QString logPath READ logPath NOTIFY changed FINAL)
     Q_PROPERTY(QString launcherLogPath READ launcherLogPath CONSTANT FINAL)
     Q_PROPERTY(bool lastClearFailed READ lastClearFailed NOTIFY lastClearFailedChanged FINAL)
+    Q_PROPERTY(bool clearing READ isClearing NOTIFY clearingChanged FINAL)
 
 public:
     // What one refresh task gathered; a field it did not gather stays empty.
@@ -80,9 +82,10 @@ public:
     QString cacheDir() const;
     QString logPath() const;
     QString launcherLogPath() const;
-    // Whether the latest clearShaderCache() failed: a removal that failed or a request not
-    // written. Its message alone reads like a success, so the caller asks this to tell them apart.
+    // Whether the latest clear failed: a removal that failed or a request not written.
     bool lastClearFailed() const { return m_lastClearFailed; }
+    // A clear started by clearShaderCache() is removing generations on a pool thread.
+    bool isClearing() const { return m_clearing; }
 
     // Gathers the computer's facts (the first time only), the cache and the game log. Asked
     // while one runs, it runs again once that one has been applied.
@@ -107,9 +110,13 @@ public:
     Q_INVOKABLE QString checkFiles() const;
     // The configuration files and how they read, one line each; "" without a settings manager.
     Q_INVOKABLE QString checkConfig() const;
-    // Removes the generations the game does not hold, or leaves a request for the running game;
-    // returns the message to show ("" without a game).
-    Q_INVOKABLE QString clearShaderCache();
+    // Removes the generations the game does not hold on a pool thread, or leaves a request for
+    // the running game at once; either way clearFinished brings the message to show. Nothing
+    // happens without a game or while a clear runs.
+    Q_INVOKABLE void clearShaderCache();
+    // For the end of the program: the running refresh, measurements and clear stop at their next
+    // file, and nothing they bring back is applied or announced. Later requests run as usual.
+    void cancelJobs();
 
     // Builds the items again from what is known now and emits changed.
     void rebuildItems();
@@ -119,6 +126,10 @@ Q_SIGNALS:
     void loadingChanged();
     void cacheChanged();
     void lastClearFailedChanged();
+    void clearingChanged();
+    // The outcome of clearShaderCache(): ok is false when a removal failed or the request could
+    // not be written, and the message then carries the reason.
+    void clearFinished(bool ok, const QString &message);
 
 private:
     friend struct DiagnosticsManagerTestAccess;
@@ -126,13 +137,18 @@ private:
     QString localized(const char *russianText, const char *englishText) const;
     bool hasGameProfile() const;
     QString gameLogFilePath() const; // logPath with "/" separators
-    QString writeClearRequest(const QString &cacheFolder);
+    void writeClearRequest(const QString &cacheFolder);
+    void finishClear(bool ok, const QString &message);
     void setLastClearFailed(bool failed);
+    void setClearing(bool clearing);
+    void setLoading(bool loading);
 
     void applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem, qint64 serial,
                             quint64 contextSerial, quint64 cacheSerial);
     void applyCacheInfo(QFutureWatcher<CacheInfo> *watcher, quint64 cacheSerial);
     bool acceptCacheMeasurement(const CacheInfo &info, quint64 cacheSerial);
+    void applyClearing(QFutureWatcher<CacheClearing> *watcher, quint64 clearSerial,
+                       const QString &cacheFolder);
 
     void appendGameItems(QVariantList &items) const;
     void appendRuntimeItems(QVariantList &items) const;
@@ -149,6 +165,7 @@ private:
     bool m_systemFactsGiven = false;
     bool m_cacheKnown = false;
     bool m_lastClearFailed = false;
+    bool m_clearing = false;
     SystemInfo m_system;
     VulkanInfo m_vulkan;
     QList<MonitorInfo> m_monitors;
@@ -168,11 +185,16 @@ private:
     quint64 m_cacheAppliedSerial = 0; // number of the measurement on show
     quint64 m_cacheFloor = 0;         // measurements numbered up to this one are outdated
     QString m_contextCacheDir;        // cacheDir as the last setContext left it
+
+    quint64 m_clearSerial = 0; // number of the latest clear; cancelJobs outdates the running one
+    // Shared with the tasks started since the last cancelJobs, which replaces it.
+    std::shared_ptr<CancelFlag> m_stop = std::make_shared<CancelFlag>(false);
 };
 
 // The work of one refresh task, on a pool thread; reads only its arguments and the disk.
 DiagnosticsManager::Result gatherDiagnostics(bool probeRuntime, bool collectFacts,
                                              const QString &shaderCacheDir, const QStringList &cacheRoots,
-                                             const QString &gameLogPath);
+                                             const QString &gameLogPath,
+                                             const std::shared_ptr<const CancelFlag> &stop = {});
 
 } // namespace Launcher

@@ -2,7 +2,9 @@
 
 // The game's shader cache: one root per Title ID under the cache folder, holding generation
 // folders. A generation is in use while the game holds its "lock" file. Free functions, safe
-// on any thread; they only read the file system.
+// on any thread; all but removeGenerations only read the file system.
+
+#include "game/fileutils.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,16 +27,32 @@ inline constexpr char shaderClearRequestText[] = "requested in Vantor PC Launche
 // Whether another process holds generation + "/lock"; false when there is no lock file.
 bool isGenerationInUse(const QString &generation);
 
+// What one clear did: the generations removed, those left because the game holds them, and the
+// error of each removal that failed, in order.
+struct CacheClearing
+{
+    int removed = 0;
+    int inUse = 0;
+    QStringList errors;
+};
+
 // Looks at the sub-folders of folder (links and junctions excluded): one that holds a file of
 // one of the marker names is a generation, appended to removable or counted in inUse.
 void scanGenerationFolders(const QString &folder, const QStringList &markers, QStringList &removable,
-                           int *inUse);
+                           int *inUse, const CancelFlag *stop = nullptr);
 
 // The generation folders the game does not hold, as absolute paths; inUse (reset first) counts
 // the held ones.
 QStringList listRemovableGenerations(const QString &cacheDir, const QStringList &cacheRoots,
-                                     int *inUse = nullptr);
+                                     int *inUse = nullptr, const CancelFlag *stop = nullptr);
 
-CacheInfo collectCacheInfo(const QString &cacheDir, const QStringList &cacheRoots);
+// Work for a pool thread; once stop is set it ends at its next file, its figures partial.
+CacheInfo collectCacheInfo(const QString &cacheDir, const QStringList &cacheRoots,
+                           const CancelFlag *stop = nullptr);
+
+// Removes every generation the game does not hold, each only inside the first cache root. Work
+// for a pool thread; stop ends it at its next file.
+CacheClearing removeGenerations(const QString &cacheDir, const QStringList &cacheRoots,
+                                const CancelFlag *stop = nullptr);
 
 } // namespace Launcher

@@ -43,11 +43,6 @@ bool failedAt(QString *error, const char *step, const Platform::Status &status, 
     return false;
 }
 
-bool isCancelled(const CancelFlag *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
-}
-
 // What a walk meets below its root: the entry's path relative to the root, and the entry.
 using TreeVisitor =
     std::function<bool(const std::filesystem::path &relative, const Platform::FolderEntry &entry)>;
@@ -106,15 +101,19 @@ QString refusal(const QString &root, const QString &path)
 
 // The guarded part is done: folder is known to lie inside the allowed root, and everything
 // below it is reached by listing, so links met here are removed and never descended into.
-bool removeTree(const QString &folder, QString *error)
+bool removeTree(const QString &folder, QString *error, const CancelFlag *stop)
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
+        if (isCancelled(stop)) {
+            setError(error, cancelledText());
+            return false;
+        }
         const QString path = entry.absoluteFilePath();
         const bool link = isReparsePoint(path);
         if (entry.isDir() && !link) {
-            if (!removeTree(path, error))
+            if (!removeTree(path, error, stop))
                 return false;
         } else if (entry.isDir()) {
             if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status)
@@ -376,7 +375,7 @@ bool isReparsePoint(const QString &path)
     return !path.isEmpty() && Platform::isLink(toNativePath(path));
 }
 
-bool removeInside(const QString &root, const QString &path, QString *error)
+bool removeInside(const QString &root, const QString &path, QString *error, const CancelFlag *stop)
 {
     const QString cleanRoot = absoluteClean(root);
     const QString cleanPath = absoluteClean(path);
@@ -407,7 +406,7 @@ bool removeInside(const QString &root, const QString &path, QString *error)
         }
         return true;
     }
-    return removeTree(cleanPath, error);
+    return removeTree(cleanPath, error, stop);
 }
 
 FolderStats folderStats(const QString &path, const CancelFlag *cancel)

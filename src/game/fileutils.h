@@ -35,6 +35,11 @@ using CancelFlag = std::atomic_bool;
 // The error text of an operation that its CancelFlag stopped.
 QString cancelledText();
 
+inline bool isCancelled(const CancelFlag *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
 // Totals of a folder tree; links and junctions are not counted.
 struct FolderStats
 {
@@ -96,8 +101,9 @@ bool isCompleteBackup(const QString &folder);
 
 // Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
 // resolving links on the way to it; links met are removed, never followed. True when the path
-// is gone or was never there.
-bool removeInside(const QString &root, const QString &path, QString *error = nullptr);
+// is gone or was never there; false with "stopped" when stop was set before its end.
+bool removeInside(const QString &root, const QString &path, QString *error = nullptr,
+                  const CancelFlag *stop = nullptr);
 
 // Whether path is root or lies below it, by their absolute, cleaned text.
 bool isInsideFolder(const QString &root, const QString &path);

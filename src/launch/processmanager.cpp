@@ -50,13 +50,13 @@ struct SavesCopy
 // Copies the saves before the game may change them, with the one backup writer: a launch in
 // the same second as another gets a copy of its own, and a copy cut short is never left to be
 // taken for a backup.
-SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian)
+SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel)
 {
     if (!spec.backupSaves || spec.userDataDir.isEmpty() || !QFileInfo(savesFolder(spec.userDataDir)).isDir())
         return {};
     QString target;
     QString error;
-    if (createBackup(spec.userDataDir, QString(), &target, &error))
+    if (createBackup(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel))
         return {QDir::toNativeSeparators(target), true};
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
             false};
@@ -110,17 +110,28 @@ void ProcessManager::launch(const LaunchSpec &spec)
     setState(StatePreparing,
              localized("Проверка файлов и копия сохранений…", "Checking files and copying the saves…"), {});
     const qint64 serial = ++m_launchSerial;
+    m_preparationCancel = std::make_shared<CancelFlag>(false);
     auto *watcher = new QFutureWatcher<Prepared>(this);
     connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, spec, serial] {
         const Prepared prepared = watcher->result();
         watcher->deleteLater();
         onPrepared(spec, serial, prepared);
     });
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), &ProcessManager::prepareLaunch, spec, m_russian));
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [spec, russian = m_russian, cancel = m_preparationCancel] {
+                                             return prepareLaunch(spec, russian, cancel.get());
+                                         }));
 }
 
-ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, bool russian)
+void ProcessManager::cancelJobs()
+{
+    ++m_launchSerial;
+    if (m_preparationCancel)
+        *m_preparationCancel = true;
+}
+
+ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, bool russian,
+                                                       const CancelFlag *cancel)
 {
     Prepared prepared;
     if (spec.exePath.isEmpty() || !QFileInfo(spec.exePath).isFile()) {
@@ -153,7 +164,7 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
         return prepared;
     }
 
-    const SavesCopy copy = copySavesBeforeLaunch(spec, russian);
+    const SavesCopy copy = copySavesBeforeLaunch(spec, russian, cancel);
     prepared.backupNote = copy.note;
     prepared.backupCopied = copy.copied;
     return prepared;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/fileutils.h"
 #include "launch/launchcommand.h"
 #include "platform/process.h"
 
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 #ifdef Q_OS_WIN
 class QWinEventNotifier;
@@ -62,6 +65,10 @@ public:
     // Dismisses an error.
     Q_INVOKABLE void acknowledge();
 
+    // The program is closing: a launch being prepared is given up, its copy of the saves stops
+    // at its next file and the game is not started.
+    void cancelJobs();
+
 Q_SIGNALS:
     void stateChanged();
     void started(qlonglong pid);
@@ -82,7 +89,7 @@ private:
         bool backupCopied = false;
     };
 
-    static Prepared prepareLaunch(const LaunchSpec &spec, bool russian);
+    static Prepared prepareLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel);
     void onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared);
     void startProcess(const LaunchSpec &spec, const Prepared &prepared);
     void attachProcess(Platform::Process process);
@@ -107,6 +114,7 @@ private:
     QDateTime m_startTime;
     bool m_russian = true;
     qint64 m_launchSerial = 0;
+    std::shared_ptr<CancelFlag> m_preparationCancel; // of the latest launch being prepared
 };
 
 } // namespace Launcher

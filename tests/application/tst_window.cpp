@@ -3,6 +3,8 @@
 
 #include "app/application.h"
 
+#include "editionbuilder.h"
+#include "poolgate.h"
 #include "scopedlocalappdata.h"
 
 #include <QQmlApplicationEngine>
@@ -12,6 +14,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QTemporaryDir>
+
+#include <atomic>
 #include <memory>
 
 using namespace Launcher;
@@ -26,12 +31,18 @@ private Q_SLOTS:
     void windowSizeLimits();
     void toastsShowEachMessage();
     void minimiseAndRestoreOnRequest();
+    void clearingTheCacheLeavesTheWindowGoing();
 
 private:
+    void load(const CommandLineOptions &options);
+    QQuickItem *item(const QString &objectName) const;
+    QStringList toastTexts() const;
+
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<Application> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    std::atomic<int> m_frames = 0;
 };
 
 void TestWindow::init()
@@ -39,7 +50,14 @@ void TestWindow::init()
     m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
     CommandLineOptions options;
     options.language = QStringLiteral("en");
+    load(options);
+}
+
+void TestWindow::load(const CommandLineOptions &options)
+{
+    m_engine.reset();
     m_app = std::make_unique<Application>(options);
+    m_app->detect();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_app->setEngine(m_engine.get());
     QQmlContext *context = m_engine->rootContext();
@@ -54,6 +72,31 @@ void TestWindow::init()
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
+}
+
+QQuickItem *TestWindow::item(const QString &objectName) const
+{
+    QList<QQuickItem *> pending{m_window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeLast();
+        if (candidate->objectName() == objectName)
+            return candidate;
+        pending += candidate->childItems();
+    }
+    return nullptr;
+}
+
+QStringList TestWindow::toastTexts() const
+{
+    QStringList texts;
+    QList<QQuickItem *> pending{m_window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeLast();
+        if (candidate->objectName() == QLatin1String("toast"))
+            texts.append(candidate->property("text").toString());
+        pending += candidate->childItems();
+    }
+    return texts;
 }
 
 void TestWindow::cleanup()
@@ -135,6 +178,64 @@ void TestWindow::minimiseAndRestoreOnRequest()
     Q_EMIT m_app->requestRestore();
     QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState, 30000);
     QCOMPARE(m_window->visibility(), QWindow::Windowed);
+}
+
+// Removing many generations takes seconds: the window meanwhile draws, changes page, and then
+// announces what a clear made in one go announced, with the same counts.
+void TestWindow::clearingTheCacheLeavesTheWindowGoing()
+{
+    QTemporaryDir dir;
+    TestSupport::EditionSpec spec;
+    spec.configText = "[Game]\npath = \".\"\n\n[ShaderCache]\ndir = \"cache/shaders\"\n";
+    QVERIFY(TestSupport::buildEdition(dir.path(), spec));
+    const QString root = dir.filePath(QStringLiteral("cache/shaders/") + spec.titleId);
+    for (int generation = 0; generation < 12; ++generation) {
+        for (const char *name : {"generation", "a.bin", "b.bin"})
+            QVERIFY(TestSupport::writeFile(
+                QStringLiteral("%1/g%2/%3").arg(root).arg(generation).arg(QLatin1String(name)), "shader"));
+    }
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    options.gameRoot = dir.path();
+    options.initialPage = QStringLiteral("diagnostics");
+    load(options);
+    DiagnosticsManager *diag = m_app->diagnosticsManager();
+    QTRY_VERIFY_WITH_TIMEOUT(diag->isCacheKnown() && diag->cacheBytes() > 0, 30000);
+    QTRY_VERIFY(item(QStringLiteral("clearCacheTool")) &&
+                item(QStringLiteral("clearCacheTool"))->isEnabled());
+
+    const auto click = [this](QQuickItem *target) {
+        QVERIFY(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    };
+    // Counted on the render thread, which may still swap a frame as the window goes.
+    connect(
+        m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::DirectConnection);
+
+    TestSupport::PoolGate gate;
+    click(item(QStringLiteral("clearCacheTool")));
+    QQuickItem *confirm = item(QStringLiteral("clearConfirm"));
+    QTRY_COMPARE(confirm->property("opened").toBool(), true);
+    QTRY_COMPARE(confirm->opacity(), 1.0);
+    click(confirm->findChild<QQuickItem *>(QStringLiteral("acceptButton")));
+    QVERIFY(diag->isClearing());
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/g0/generation")));
+
+    const int before = m_frames;
+    m_window->setProperty("page", QStringLiteral("home"));
+    QTRY_VERIFY(!item(QStringLiteral("clearCacheTool")) ||
+                !item(QStringLiteral("clearCacheTool"))->isVisible());
+    QTRY_VERIFY(m_frames > before + 2);
+    QVERIFY(diag->isClearing());
+    QVERIFY(toastTexts().isEmpty());
+
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!diag->isClearing(), 30000);
+    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Cache generations removed: 12.")});
+    QCOMPARE(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(diag->cacheGenerations(), 0, 30000);
+    QCOMPARE(diag->cacheBytes(), qlonglong(0));
 }
 
 QTEST_MAIN(TestWindow)

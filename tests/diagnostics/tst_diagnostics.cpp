@@ -5,6 +5,7 @@
 #include "fakegame.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
+#include "poolgate.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
@@ -190,6 +191,36 @@ bool settle(DiagnosticsManager &manager)
     return false;
 }
 
+// Starts a clear and waits for the message of its outcome; "" when none came.
+QString clearAndWait(DiagnosticsManager &manager)
+{
+    QSignalSpy finished(&manager, &DiagnosticsManager::clearFinished);
+    manager.clearShaderCache();
+    if (finished.isEmpty() && !finished.wait(30000))
+        return QString();
+    return finished.first().at(1).toString();
+}
+
+// generations x filesEach files of generation folders under root.
+bool writeGenerations(const QString &root, int generations, int filesEach)
+{
+    for (int g = 0; g < generations; ++g) {
+        const QString folder = QStringLiteral("%1/gen%2").arg(root).arg(g);
+        if (!writeFile(folder + QStringLiteral("/generation"), "g"))
+            return false;
+        for (int f = 1; f < filesEach; ++f) {
+            if (!writeFile(QStringLiteral("%1/s%2.bin").arg(folder).arg(f), "shader"))
+                return false;
+        }
+    }
+    return true;
+}
+
+int fileCount(const QString &root)
+{
+    return int(folderStats(root).files);
+}
+
 QString placeholders(QString text, const QString &root, const QString &localAppData)
 {
     static const QRegularExpression header(QStringLiteral("^(Vantor PC Launcher \\S+ — )\\S{19}\\n"));
@@ -235,6 +266,8 @@ private Q_SLOTS:
     void clearMessages();
     void clearKeepsWhatLinksPointTo();
     void clearLeavesGenerationsReachedThroughALinkedFolder();
+    void clearRunsOnAPoolThread();
+    void cancelJobsDropsWhatRuns();
     void clearRequestWhileRunning();
     void clearRequestFailures_data();
     void clearRequestFailures();
@@ -754,7 +787,7 @@ void TestDiagnostics::notifySignals()
             QDir().mkpath(QDir(firstGame.shaderCacheDir).filePath(QStringLiteral("clear_shaders.request"))));
         manager.setGameRunning(true);
         if (operation == QLatin1String("clear after failure")) {
-            QVERIFY(!manager.clearShaderCache().isEmpty());
+            QVERIFY(!clearAndWait(manager).isEmpty());
             QVERIFY(manager.lastClearFailed());
             manager.setGameRunning(false);
         }
@@ -779,7 +812,7 @@ void TestDiagnostics::notifySignals()
         manager.refreshCache();
         QVERIFY(settle(manager));
     } else if (operation.contains(QLatin1String("clear"))) {
-        QVERIFY(!manager.clearShaderCache().isEmpty());
+        QVERIFY(!clearAndWait(manager).isEmpty());
         QVERIFY(settle(manager));
     } else if (operation == QLatin1String("gameRunning")) {
         manager.setGameRunning(true);
@@ -838,7 +871,7 @@ void TestDiagnostics::clearMessages()
     DiagnosticsManager manager;
     manager.setRussian(russian);
     manager.setContext(game, nullptr);
-    QCOMPARE(manager.clearShaderCache(), message);
+    QCOMPARE(clearAndWait(manager), message);
     QVERIFY(!manager.lastClearFailed());
     QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
     QCOMPARE(manager.cacheGenerations(), held);
@@ -874,7 +907,7 @@ void TestDiagnostics::clearKeepsWhatLinksPointTo()
     QCOMPARE(manager.cacheGenerations(), 1);
     QCOMPARE(manager.cacheBytes(), qlonglong(1));
 
-    QCOMPARE(manager.clearShaderCache(), QStringLiteral("Cache generations removed: 1."));
+    QCOMPARE(clearAndWait(manager), QStringLiteral("Cache generations removed: 1."));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/g1")));
     QVERIFY(QFileInfo(root + QStringLiteral("/linked")).isSymLink());
     QCOMPARE(QDir(outside).entryList(QDir::Files, QDir::Name),
@@ -898,7 +931,7 @@ void TestDiagnostics::clearLeavesGenerationsReachedThroughALinkedFolder()
     DiagnosticsManager manager;
     manager.setRussian(false);
     manager.setContext(game, nullptr);
-    const QString message = manager.clearShaderCache();
+    const QString message = clearAndWait(manager);
     QVERIFY2(message.startsWith(QStringLiteral("Cache generations removed: 0. refused: ")),
              qPrintable(message));
     QVERIFY(manager.lastClearFailed());
@@ -907,6 +940,86 @@ void TestDiagnostics::clearLeavesGenerationsReachedThroughALinkedFolder()
     QCOMPARE(pack.readAll(), QByteArray(3000, 'p'));
     QVERIFY(QFileInfo(root + QStringLiteral("/native")).isSymLink());
     QVERIFY(settle(manager));
+}
+
+// The removal waits for a pool thread, never for the GUI thread: the call returns at once with
+// the clear under way, a second clear meanwhile does nothing, and the outcome and the figures
+// afterwards are those of a clear made in one go.
+void TestDiagnostics::clearRunsOnAPoolThread()
+{
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    const QString root = QDir(game.shaderCacheDir).filePath(titleId);
+    QVERIFY(writeGenerations(root, 4, 25));
+    QVERIFY(writeFile(root + QStringLiteral("/busy/generation"), "g"));
+    const HeldLock held(root + QStringLiteral("/busy/lock"));
+    QVERIFY(held.isHeld());
+
+    initLauncherLog();
+    DiagnosticsManager manager;
+    manager.setRussian(false);
+    manager.setContext(game, nullptr);
+    QSignalSpy clearing(&manager, &DiagnosticsManager::clearingChanged);
+    QSignalSpy finished(&manager, &DiagnosticsManager::clearFinished);
+    {
+        PoolGate gate;
+        manager.clearShaderCache();
+        QVERIFY(manager.isClearing());
+        QCOMPARE(clearing.size(), 1);
+        manager.clearShaderCache();
+        QTest::qWait(20); // events flow meanwhile; nothing is removed before the pool runs it
+        QCOMPARE(fileCount(root), 4 * 25 + 2);
+        QCOMPARE(finished.size(), 0);
+    }
+    QVERIFY(finished.wait(30000) || finished.size() == 1);
+    QVERIFY(settle(manager));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(finished.first().at(1).toString(),
+             QStringLiteral("Cache generations removed: 4. Those in use were left."));
+    QVERIFY(!manager.isClearing());
+    QCOMPARE(clearing.size(), 2);
+    QCOMPARE(fileCount(root), 2);
+    QVERIFY(manager.isCacheKnown());
+    QCOMPARE(manager.cacheGenerations(), 1);
+}
+
+// At the end of the program the running tasks stop at their next file and bring nothing back;
+// the manager takes new requests afterwards.
+void TestDiagnostics::cancelJobsDropsWhatRuns()
+{
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    const QString root = QDir(game.shaderCacheDir).filePath(titleId);
+    QVERIFY(writeGenerations(root, 3, 20));
+
+    DiagnosticsManager manager;
+    manager.setRussian(false);
+    manager.setContext(game, nullptr);
+    QSignalSpy finished(&manager, &DiagnosticsManager::clearFinished);
+    QSignalSpy cacheChanged(&manager, &DiagnosticsManager::cacheChanged);
+    {
+        PoolGate gate;
+        manager.refresh();
+        manager.refreshCache();
+        manager.clearShaderCache();
+        QVERIFY(manager.isLoading());
+        QVERIFY(manager.isClearing());
+        manager.cancelJobs();
+        QVERIFY(!manager.isLoading());
+        QVERIFY(!manager.isClearing());
+    }
+    QVERIFY(settle(manager));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(cacheChanged.size(), 0);
+    QVERIFY(!manager.isCacheKnown());
+    QCOMPARE(fileCount(root), 3 * 20); // told to stop before its first file
+
+    QCOMPARE(clearAndWait(manager), QStringLiteral("Cache generations removed: 3."));
+    QCOMPARE(fileCount(root), 0);
+    manager.refresh();
+    QVERIFY(settle(manager));
+    QVERIFY(manager.isCacheKnown());
 }
 
 void TestDiagnostics::clearRequestWhileRunning()
@@ -921,7 +1034,7 @@ void TestDiagnostics::clearRequestWhileRunning()
     manager.setContext(game, nullptr);
     manager.setGameRunning(true);
     QSignalSpy cacheChanged(&manager, &DiagnosticsManager::cacheChanged);
-    QCOMPARE(manager.clearShaderCache(),
+    QCOMPARE(clearAndWait(manager),
              QStringLiteral("Игра запущена — кэш будет очищен при её следующем запуске."));
     QFile file(request);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -932,7 +1045,7 @@ void TestDiagnostics::clearRequestWhileRunning()
 
     QVERIFY(writeFile(request, QByteArray(500, 'z')));
     manager.setRussian(false);
-    QCOMPARE(manager.clearShaderCache(),
+    QCOMPARE(clearAndWait(manager),
              QStringLiteral("The game is running: the cache is cleared at its next start."));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("requested in Vantor PC Launcher\n"));
@@ -982,12 +1095,12 @@ void TestDiagnostics::clearRequestFailures()
     manager.setRussian(false);
     manager.setContext(game, nullptr);
     manager.setGameRunning(true);
-    const QString message = manager.clearShaderCache();
+    const QString message = clearAndWait(manager);
     QVERIFY2(message.startsWith(QStringLiteral("Could not write the clear request: ")), qPrintable(message));
     QVERIFY2(message.size() > 35, qPrintable(message));
     QVERIFY(manager.lastClearFailed());
     manager.setRussian(true);
-    QVERIFY(manager.clearShaderCache().startsWith(QStringLiteral("Не удалось записать запрос очистки: ")));
+    QVERIFY(clearAndWait(manager).startsWith(QStringLiteral("Не удалось записать запрос очистки: ")));
     QCOMPARE(fileBytes(outside), QByteArray("keep"));
 }
 
@@ -1009,7 +1122,10 @@ void TestDiagnostics::noGame()
     DiagnosticsManager manager;
     QCOMPARE(manager.cacheDir(), QString());
     QCOMPARE(manager.cacheSize(), QString());
-    QCOMPARE(manager.clearShaderCache(), QString());
+    QSignalSpy clearFinished(&manager, &DiagnosticsManager::clearFinished);
+    manager.clearShaderCache();
+    QVERIFY(!manager.isClearing());
+    QCOMPARE(clearFinished.size(), 0);
     QCOMPARE(manager.logPath(), QString());
     QCOMPARE(manager.logTail(), QString());
     QCOMPARE(manager.checkFiles(), QString());

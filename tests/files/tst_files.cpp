@@ -80,6 +80,7 @@ private Q_SLOTS:
     void removeInsideRefuses();
     void removeInsideDeletesTree();
     void removeInsideTakesLinksAsLinks();
+    void fileWorkStopsWhenTold();
     void isReparsePoint();
 
     void folderStatsCounts();
@@ -466,6 +467,27 @@ void TestFiles::isReparsePoint()
     QVERIFY(!Launcher::isReparsePoint(m_temp->path()));
     QVERIFY(!Launcher::isReparsePoint(path(QStringLiteral("missing"))));
     QVERIFY(!Launcher::isReparsePoint(QString()));
+}
+
+// Told to stop, the removal and the count go no further: what is left stays whole.
+void TestFiles::fileWorkStopsWhenTold()
+{
+    const QString root = path(QStringLiteral("root"));
+    writeFile(root + QStringLiteral("/tree/a"), "a");
+    writeFile(root + QStringLiteral("/tree/sub/b"), "b");
+    const CancelFlag stop = true;
+
+    QString error;
+    QVERIFY(!removeInside(root, root + QStringLiteral("/tree"), &error, &stop));
+    QCOMPARE(error, cancelledText());
+    QCOMPARE(readFile(root + QStringLiteral("/tree/a")), QByteArray("a"));
+    QCOMPARE(readFile(root + QStringLiteral("/tree/sub/b")), QByteArray("b"));
+    QCOMPARE(folderStats(root, &stop).files, 0);
+
+    const CancelFlag going = false;
+    QCOMPARE(folderStats(root, &going).files, 2);
+    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error, &going), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
 }
 
 void TestFiles::folderStatsCounts()

@@ -174,6 +174,7 @@ private Q_SLOTS:
     void adoptionIsRefusedWhileALaunchIsUnderWay();
     void destructionLeavesTheGameRunning();
     void destructionWhilePreparingStartsNothing();
+    void cancelledPreparationStopsItsCopyAndStartsNothing();
     void textsInBothLanguages_data();
     void textsInBothLanguages();
     void propertiesNotifyOncePerChange_data();
@@ -766,6 +767,28 @@ void TestProcessManager::destructionWhilePreparingStartsNothing()
     QCOMPARE(
         QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
         1);
+    QCOMPARE(runningChildren(), QList<qint64>());
+}
+
+// The window closes while the saves are copied before a launch: the copy stops at its next file
+// and leaves no folder behind, and the game is not started.
+void TestProcessManager::cancelledPreparationStopsItsCopyAndStartsNothing()
+{
+    GameFolder game;
+    for (int slot = 0; slot < 2000; ++slot) {
+        const QString path = QStringLiteral("/userdata/home/1000/savedata/ZKVA40021/SAVE%1/data").arg(slot);
+        QVERIFY(TestSupport::writeFile(game.root + path, QByteArray(4096, 's')));
+    }
+    ProcessManager manager;
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
+    manager.cancelJobs();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(QDir(game.root + "/userdata/savedata_backups")
+                 .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
     QCOMPARE(runningChildren(), QList<qint64>());
 }
 

@@ -16,6 +16,7 @@
 #include "app/embeddedfont.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -28,6 +29,10 @@
 #include <QtQuickTest>
 
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #if defined(Q_OS_UNIX) && __has_include(<execinfo.h>)
 #include <csignal>
@@ -137,6 +142,23 @@ public:
             Qt::QueuedConnection);
         window->update();
         return QTest::qWaitFor([&] { return shown; }, timeoutMs);
+    }
+
+    // What the process holds in memory now (its proportional set size, after the heap has given
+    // back what it can), in bytes; -1 where the system does not tell.
+    Q_INVOKABLE double memoryInUse() const
+    {
+#ifdef __GLIBC__
+        ::malloc_trim(0); // freed heap that glibc merely keeps is not held by the interface
+#endif
+        QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+        if (!rollup.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                return line.simplified().split(' ').value(1).toDouble() * 1024;
+        }
+        return -1;
     }
 
 private:

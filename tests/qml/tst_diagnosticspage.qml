@@ -239,6 +239,83 @@ Item {
             verify(!logView.opened)
         }
 
+        function openAndCloseLog(page) {
+            const logView = dialog("logView")
+            mouseClick(findChild(page, "gameLogTool"))
+            tryCompare(logView, "opacity", 1)
+            // Drawn at least once while open.
+            waitForRendering(logView)
+            keyClick(Qt.Key_Escape)
+            tryCompare(logView, "visible", false)
+            waitForRendering(scene)
+        }
+
+        // A log that ends in one line longer than the tail (a quarter MiB of it, as the manager
+        // reads it) is shown whole, copied as read, and showing it again costs nothing more.
+        function test_logEndingInOneLongLine() {
+            const tail = "0123456789abcdef ".repeat(15421).slice(0, 262144)
+            Diag.answers = { logTail: tail }
+            const page = createPage()
+            openAndCloseLog(page)
+            const afterFirst = Harness.memoryInUse()
+            verify(afterFirst > 0)
+            for (let i = 1; i < 10; ++i)
+                openAndCloseLog(page)
+            const afterTenth = Harness.memoryInUse()
+            const growthMiB = (afterTenth - afterFirst) / 1048576
+            verify(growthMiB < 12, "memory grew by " + growthMiB.toFixed(1) + " MiB over nine more showings")
+
+            mouseClick(findChild(page, "gameLogTool"))
+            const logView = dialog("logView")
+            const shown = findChild(logView, "logBody").text
+            compare(shown.replace(/\n/g, ""), tail)
+            mouseClick(findChild(logView, "copyLogButton"))
+            compare(Diag.callsTo("copyText").map(call => call.args[0]), [tail])
+        }
+
+        Component {
+            id: plainBox
+            TextEdit {
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.WrapAnywhere
+            }
+        }
+
+        function test_logParagraphs_data() {
+            return [
+                { tag: "ordinary lines", lengths: [3, 80, 0] },
+                { tag: "a line of one paragraph", lengths: [-1, 3] },
+                { tag: "one character more", lengths: [+1, 3] },
+                { tag: "among short lines", lengths: [1, 5000, 1] },
+            ]
+        }
+
+        // Only lines longer than a paragraph are broken for the box, and only where the box wraps
+        // them anyway: it shows as many lines as it would for the lines unbroken.
+        function test_logParagraphs(data) {
+            const page = createPage()
+            mouseClick(findChild(page, "launcherLogTool"))
+            const body = findChild(dialog("logView"), "logBody")
+            const paragraph = page.logParagraphLength
+            verify(paragraph >= 256 && paragraph <= 512, paragraph)
+            const lines = data.lengths.map((length, i) => String.fromCharCode(97 + i).repeat(
+                length === -1 ? paragraph : length === +1 ? paragraph + 1 : length))
+            const tail = lines.join("\n")
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog("logView"), "visible", false)
+            compare(body.text, "")
+
+            Diag.answers = { launcherLogTail: tail }
+            mouseClick(findChild(page, "launcherLogTool"))
+            const shown = body.text.split("\n")
+            compare(shown.join(""), lines.join(""))
+            for (const line of shown)
+                verify(line.length <= paragraph, line.length)
+            compare(shown.length, lines.reduce((count, line) => count + Math.max(1, Math.ceil(line.length / paragraph)), 0))
+            const unbroken = createTemporaryObject(plainBox, scene, { width: body.width, font: body.font, text: tail })
+            compare(body.lineCount, unbroken.lineCount)
+        }
+
         function test_checks_data() {
             return [
                 { tag: "files en", language: "en", tool: "checkFilesTool", method: "checkFiles", title: "Game files" },
@@ -332,20 +409,19 @@ Item {
         }
 
         // The manager's message is shown as it comes; a clear that failed is announced as an
-        // error, whatever the flag said before the clear.
+        // error.
         function test_clear_data() {
             return [
-                { tag: "removed", message: "Cache generations removed: 2.", failed: false, before: true, kind: "info" },
+                { tag: "removed", message: "Cache generations removed: 2.", failed: false, kind: "info" },
                 { tag: "request for the running game", message: "The game is running: the cache is cleared at its next start.",
-                  failed: false, before: true, kind: "info" },
-                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, before: false, kind: "error" },
+                  failed: false, kind: "info" },
+                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, kind: "error" },
                 { tag: "request not written", message: "Could not write the clear request: Is a directory", failed: true,
-                  before: false, kind: "error" },
+                  kind: "error" },
             ]
         }
 
         function test_clear(data) {
-            Diag.lastClearFailed = data.before
             Diag.answers = { clearShaderCache: data.message, clearFailed: data.failed }
             const messages = spy(App, "message")
             const confirm = openClearConfirm()
@@ -354,6 +430,27 @@ Item {
             compare(Diag.callsTo("clearShaderCache").length, 1)
             compare(messages.count, 1)
             compare(messageOf(messages, 0), [data.message, data.kind])
+        }
+
+        // While the manager removes, the page says so and offers no second clear; the outcome is
+        // announced when it comes.
+        function test_clearUnderWay() {
+            const messages = spy(App, "message")
+            const confirm = openClearConfirm()
+            mouseClick(findChild(confirm, "acceptButton"))
+            Diag.clearing = true
+            const tool = findChild(scene, "clearCacheTool")
+            const spinner = findChild(scene, "clearSpinner")
+            verify(!tool.enabled)
+            verify(spinner.visible)
+            compare(messages.count, 0)
+
+            Diag.clearing = false
+            Diag.clearFinished(true, "Cache generations removed: 500.")
+            verify(tool.enabled)
+            verify(!spinner.visible)
+            compare(messages.count, 1)
+            compare(messageOf(messages, 0), ["Cache generations removed: 500.", "info"])
         }
 
         function test_toolTexts_data() {

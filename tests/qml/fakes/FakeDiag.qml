@@ -13,10 +13,12 @@ Fake {
     property string logPath: ""
     property string launcherLogPath: "C:\\Users\\user\\AppData\\Local\\Vantor PC Launcher\\launcher.log"
     property bool lastClearFailed: false
+    property bool clearing: false
     property var answers: ({})
 
     signal changed()
     signal cacheChanged()
+    signal clearFinished(bool ok, string message)
 
     function answer(name, args, otherwise) {
         record(name, args)
@@ -36,9 +38,13 @@ Fake {
     function revealCache() { return answer("revealCache", arguments, false) }
     function checkFiles() { return answer("checkFiles", arguments, "") }
     function checkConfig() { return answer("checkConfig", arguments, "") }
-    // answers.clearFailed says whether this clear fails: the manager's flag after the call.
+    // answers.clearShaderCache is the message of the clear's outcome, announced at once;
+    // answers.clearFailed says whether it failed. Without a message the clear stays under way.
     function clearShaderCache() {
+        record("clearShaderCache", arguments)
+        if (answers.clearShaderCache === undefined)
+            return
         lastClearFailed = answers.clearFailed === true
-        return answer("clearShaderCache", arguments, "")
+        clearFinished(!lastClearFailed, answers.clearShaderCache)
     }
 }

@@ -41,7 +41,13 @@ Item {
         readonly property color colorB: layer.colorB
 
         blending: true
+        vertexShader: "qrc:/ambient.vert.qsb"
         fragmentShader: "qrc:/ambient.frag.qsb"
+        // The soft noise is computed at the grid's points, about every eight pixels, and blended
+        // between them; its lattice cells span dozens of pixels even at the finest octave.
+        mesh: GridMesh {
+            resolution: Qt.size(Math.max(1, Math.ceil(picture.width / 16)), Math.max(1, Math.ceil(picture.height / 16)))
+        }
     }
 
     Timer {

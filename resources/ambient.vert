@@ -1,9 +1,9 @@
 #version 440
 
 // The soft part of the ambient layer, computed once per vertex of a coarse grid and blended
-// across it: the noise of the smoke (mode 0) or of the haze (mode 1) spans hundreds of pixels
-// per lattice cell, so a grid a few pixels apart draws it as a per-pixel pass would, for a
-// fraction of the work. The sharp parts (embers, lines, dust) stay per pixel.
+// across it: the smoke (mode 0) and the haze (mode 1) are faint and their noise spans hundreds
+// of pixels per lattice cell, so a coarse grid draws them within a few levels of a per-pixel
+// pass, for a fraction of the work. The sharp parts (embers, lines, dust) stay per pixel.
 
 layout(location = 0) in vec4 qt_Vertex;
 layout(location = 1) in vec2 qt_MultiTexCoord0;

@@ -43,10 +43,12 @@ Item {
         blending: true
         vertexShader: "qrc:/ambient.vert.qsb"
         fragmentShader: "qrc:/ambient.frag.qsb"
-        // The soft noise is computed at the grid's points, about every eight pixels, and blended
-        // between them; its lattice cells span dozens of pixels even at the finest octave.
+        // The soft noise is computed at the grid's points, 48 pixels apart, and blended between
+        // them: the smoke and the haze are faint, so even their finest octave, whose cells span
+        // about 50 pixels of the smallest window, moves no pixel by more than a few levels, and
+        // a finer grid costs more in triangles than it saves in noise.
         mesh: GridMesh {
-            resolution: Qt.size(Math.max(1, Math.ceil(picture.width / 16)), Math.max(1, Math.ceil(picture.height / 16)))
+            resolution: Qt.size(Math.max(1, Math.ceil(picture.width / 48)), Math.max(1, Math.ceil(picture.height / 48)))
         }
     }
 

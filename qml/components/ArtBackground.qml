@@ -77,7 +77,7 @@ Item {
     }
 
     MultiEffect {
-        id: blur
+        id: blurPass
         objectName: "blurredArt"
         width: root.blurSize.width
         height: root.blurSize.height
@@ -99,7 +99,7 @@ Item {
         objectName: "blurredCopy"
         anchors.fill: parent
         visible: false
-        sourceItem: blur
+        sourceItem: blurPass
         textureSize: root.blurSize
         smooth: true
     }

@@ -6,6 +6,7 @@
 // round, so a machine that is busy with other work loads them alike; medians are printed.
 //
 // Usage: bench_window <launcher> <bare window> <makedemo> <fakegame> [--rounds N] [--idle seconds]
+//        [--only concept,...] [--baseline <an earlier launcher, measured in the same rounds>]
 // The demo edition is built afresh in a temporary folder.
 // Prints figures only: it fails when a window never shows, never on a figure.
 
@@ -252,6 +253,7 @@ struct Subject
     QString name;
     bool launcher = false;
     QString look;
+    QString program; // the launcher to run; the bare window's own for the yardstick
 };
 
 struct Figures
@@ -270,9 +272,8 @@ struct Figures
 class Bench
 {
 public:
-    Bench(VirtualDisplay &display, QString launcher, QString bare, QString gameRoot, int idleSeconds)
+    Bench(VirtualDisplay &display, QString bare, QString gameRoot, int idleSeconds)
         : m_display(display)
-        , m_launcher(std::move(launcher))
         , m_bare(std::move(bare))
         , m_gameRoot(std::move(gameRoot))
         , m_idleSeconds(idleSeconds)
@@ -295,8 +296,9 @@ public:
         QElapsedTimer clock;
         clock.start();
         if (subject.launcher)
-            program.start(m_launcher, {QStringLiteral("--game-root"), m_gameRoot, QStringLiteral("--concept"),
-                                       subject.look, QStringLiteral("--lang"), QStringLiteral("en")});
+            program.start(subject.program,
+                          {QStringLiteral("--game-root"), m_gameRoot, QStringLiteral("--concept"),
+                           subject.look, QStringLiteral("--lang"), QStringLiteral("en")});
         else
             program.start(m_bare, {m_gameRoot + QStringLiteral("/sce_sys/pic0.png")});
         if (!program.waitForStarted(10000)) {
@@ -358,17 +360,21 @@ public:
 private:
     void focus(Window window)
     {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
-                                                      QStringLiteral("--sync"), QString::number(window)});
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
     }
 
-    void key(const QString &keys)
+    void key(const QString &keys) { xdotool({QStringLiteral("key"), keys}); }
+
+    // xdotool on the bench's own display, quietly.
+    void xdotool(const QStringList &arguments)
     {
         QProcess xdotool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display.name());
         xdotool.setProcessEnvironment(environment);
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+        xdotool.setStandardOutputFile(QProcess::nullDevice());
+        xdotool.setStandardErrorFile(QProcess::nullDevice());
+        xdotool.start(QStringLiteral("xdotool"), arguments);
         xdotool.waitForFinished(10000);
     }
 
@@ -400,7 +406,6 @@ private:
     }
 
     VirtualDisplay &m_display;
-    QString m_launcher;
     QString m_bare;
     QString m_gameRoot;
     int m_idleSeconds;
@@ -421,7 +426,10 @@ int main(int argc, char *argv[])
     int rounds = 1;
     int idleSeconds = 3;
     QStringList only;
+    QString baseline;
     for (int i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--baseline"))
+            baseline = arguments.at(i + 1);
         if (arguments.at(i) == QLatin1String("--only"))
             only = arguments.at(i + 1).split(QLatin1Char(','));
         if (arguments.at(i) == QLatin1String("--rounds"))
@@ -432,7 +440,7 @@ int main(int argc, char *argv[])
     if (arguments.size() < 5) {
         std::fprintf(stderr,
                      "usage: bench_window <launcher> <bare window> <makedemo> <fakegame> [--rounds N] "
-                     "[--idle s]\n");
+                     "[--idle s] [--only concept,...] [--baseline <earlier launcher>]\n");
         return 2;
     }
     for (const char *tool : {"Xvfb", "openbox", "xdotool"}) {
@@ -444,7 +452,12 @@ int main(int argc, char *argv[])
 
     QTemporaryDir demo;
     const QString gameRoot = demo.filePath(QStringLiteral("Cindral"));
-    if (QProcess::execute(arguments.at(3), {gameRoot, arguments.at(4)}) != 0) {
+    QProcess makedemo;
+    makedemo.setStandardOutputFile(QProcess::nullDevice());
+    makedemo.setStandardErrorFile(QProcess::nullDevice());
+    makedemo.start(arguments.at(3), {gameRoot, arguments.at(4)});
+    if (!makedemo.waitForFinished(60000) || makedemo.exitStatus() != QProcess::NormalExit ||
+        makedemo.exitCode() != 0) {
         std::printf("FAIL: the demo edition could not be built\n");
         return 1;
     }
@@ -456,15 +469,19 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    std::vector<Subject> subjects{{QStringLiteral("bare window"), false, {}},
-                                  {QStringLiteral("cinematic"), true, QStringLiteral("cinematic")},
-                                  {QStringLiteral("neon"), true, QStringLiteral("neon")},
-                                  {QStringLiteral("desktop"), true, QStringLiteral("desktop")}};
-    // The bare window always runs: every figure is a ratio to it.
-    std::erase_if(subjects, [&](const Subject &subject) {
-        return subject.launcher && !only.isEmpty() && !only.contains(subject.name);
-    });
-    Bench bench(display, arguments.at(1), arguments.at(2), gameRoot, idleSeconds);
+    // The bare window always runs: every figure is a ratio to it. An earlier build of the
+    // launcher, when given, takes its turns in the same rounds, so that before and after meet
+    // the same load.
+    std::vector<Subject> subjects{{QStringLiteral("bare window"), false, {}, {}}};
+    for (const char *look : {"cinematic", "neon", "desktop"}) {
+        const QString name = QString::fromLatin1(look);
+        if (!only.isEmpty() && !only.contains(name))
+            continue;
+        if (!baseline.isEmpty())
+            subjects.push_back({name + QStringLiteral(" before"), true, name, baseline});
+        subjects.push_back({name, true, name, arguments.at(1)});
+    }
+    Bench bench(display, arguments.at(2), gameRoot, idleSeconds);
     std::map<QString, std::vector<Figures>> results;
     double loadBefore = 0;
     if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
@@ -478,7 +495,7 @@ int main(int argc, char *argv[])
             }
             results[subject.name].push_back(*figures);
             std::printf(
-                "round %d %-12s first frame %5.0f ms, PSS %6.1f MB (anon %5.1f), idle CPU %5.2f s/10 s%s, "
+                "round %d %-16s first frame %5.0f ms, PSS %6.1f MB (anon %5.1f), idle CPU %5.2f s/10 s%s, "
                 "settings %4.0f/%4.0f ms, PSS after pages %6.1f MB (anon %5.1f)\n",
                 round + 1, qPrintable(subject.name), figures->firstFrameMs, figures->pss5Mb, figures->anon5Mb,
                 figures->idleCpu10s, figures->focused ? "" : " (not focused)", figures->settingsColdMs,
@@ -496,29 +513,46 @@ int main(int argc, char *argv[])
             values.push_back(figures.*member);
         return median(values);
     };
+    // Each round's figure over the bare window's of the same round, so that a moment of load,
+    // or other programs that map the same libraries (their pages count in PSS by share), meet
+    // both alike.
     const QString bareName = subjects.front().name;
+    auto ratioOf = [&](const QString &name, double Figures::*member) {
+        std::vector<double> ratios;
+        const std::vector<Figures> &bare = results[bareName];
+        const std::vector<Figures> &mine = results[name];
+        for (size_t round = 0; round < mine.size() && round < bare.size(); ++round) {
+            if (bare[round].*member > 0)
+                ratios.push_back(mine[round].*member / (bare[round].*member));
+        }
+        return median(ratios);
+    };
     std::printf(
-        "\nMedians of %d round(s), idle measured over %d s, load average %.1f before and %.1f after\n",
+        "\nMedians of %d round(s), idle measured over %d s, load average %.1f before and %.1f after;\n"
+        "ratios to the bare window of the same round; \"own\" is PSS without shared files (Pss_Anon);\n"
+        "settings+: how much longer the first showing of the settings page takes than a later one\n",
         rounds, idleSeconds, loadBefore, loadAfter);
-    std::printf("%-12s %16s %16s %14s %18s %16s\n", "", "first frame", "PSS at 5 s", "idle CPU/10 s",
-                "settings cold-warm", "PSS after pages");
+    std::printf("%-16s %15s %16s %16s %13s %11s %16s %16s\n", "", "first frame", "PSS at 5 s", "own at 5 s",
+                "idle CPU/10s", "settings+", "PSS after pages", "own after pages");
     for (const Subject &subject : subjects) {
-        const double frame = medianOf(subject.name, &Figures::firstFrameMs);
-        const double pss = medianOf(subject.name, &Figures::pss5Mb);
-        const double pages = medianOf(subject.name, &Figures::pssPagesMb);
-        const double cpu = medianOf(subject.name, &Figures::idleCpu10s);
         std::vector<double> settings;
         for (const Figures &figures : results[subject.name]) {
             if (figures.settingsColdMs >= 0 && figures.settingsWarmMs >= 0)
                 settings.push_back(figures.settingsColdMs - figures.settingsWarmMs);
         }
         const QString settingsText =
-            subject.launcher ? column(settings.empty() ? -1 : median(settings), 8) + QStringLiteral(" ms")
+            subject.launcher ? column(settings.empty() ? -1 : median(settings), 5) + QStringLiteral(" ms")
                              : QStringLiteral("-");
-        std::printf("%-12s %7.0f ms %5.2fx %6.1f MB %5.2fx %11.2f s %18s %7.1f MB %5.2fx\n",
-                    qPrintable(subject.name), frame, frame / medianOf(bareName, &Figures::firstFrameMs), pss,
-                    pss / medianOf(bareName, &Figures::pss5Mb), cpu, qPrintable(settingsText), pages,
-                    pages / medianOf(bareName, &Figures::pssPagesMb));
+        std::printf("%-16s %6.0f ms %5.2fx %6.1f MB %5.2fx %6.1f MB %5.2fx %11.2f s %11s %6.1f MB %5.2fx "
+                    "%6.1f MB %5.2fx\n",
+                    qPrintable(subject.name), medianOf(subject.name, &Figures::firstFrameMs),
+                    ratioOf(subject.name, &Figures::firstFrameMs), medianOf(subject.name, &Figures::pss5Mb),
+                    ratioOf(subject.name, &Figures::pss5Mb), medianOf(subject.name, &Figures::anon5Mb),
+                    ratioOf(subject.name, &Figures::anon5Mb), medianOf(subject.name, &Figures::idleCpu10s),
+                    qPrintable(settingsText), medianOf(subject.name, &Figures::pssPagesMb),
+                    ratioOf(subject.name, &Figures::pssPagesMb),
+                    medianOf(subject.name, &Figures::anonPagesMb),
+                    ratioOf(subject.name, &Figures::anonPagesMb));
     }
     return 0;
 }

@@ -2,9 +2,11 @@
 
 // A slow procedural atmosphere over the art, from noise of position and time only: smoke with
 // embers (mode 0) or diagonal neon lines with haze and dust (mode 1). The colour is added to
-// the art, which is darkened under it by the alpha (premultiplied output).
+// the art, which is darkened under it by the alpha (premultiplied output). The soft noise of the
+// smoke or the haze comes from the vertex stage (ambient.vert), computed on a coarse grid.
 
 layout(location = 0) in vec2 qt_TexCoord0;
+layout(location = 1) in float softNoise;
 layout(location = 0) out vec4 fragColor;
 
 layout(std140, binding = 0) uniform buf {
@@ -23,27 +25,6 @@ float hash(vec2 p)
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
     return fract(p.x * p.y);
-}
-
-float noise(vec2 p)
-{
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
-               mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
-
-float fbm(vec2 p)
-{
-    float v = 0.0;
-    float a = 0.5;
-    for (int octave = 0; octave < 4; ++octave) {
-        v += a * noise(p);
-        p = p * 2.03 + vec2(1.7, 9.2);
-        a *= 0.5;
-    }
-    return v;
 }
 
 // One sparse, flickering dot per grid cell; the grid scrolls with t.
@@ -71,9 +52,7 @@ void main()
     float alpha = 0.0;
 
     if (mode < 0.5) {
-        vec2 q = vec2(uv.x * aspect * 1.6, uv.y * 1.6);
-        float s = fbm(q + vec2(time * 0.025, time * 0.06));
-        s = fbm(q * 1.4 + vec2(s * 1.8, time * 0.04));
+        float s = softNoise;
         float low = smoothstep(0.15, 1.0, uv.y);
         float smoke = smoothstep(0.42, 0.95, s) * (0.35 + 0.65 * low);
         col += colorA.rgb * smoke * 0.55;
@@ -98,7 +77,7 @@ void main()
         col += neon * lines;
         alpha += lines * 0.55;
 
-        float haze = fbm(vec2(uv.x * aspect * 1.2 + time * 0.02, uv.y * 1.2 - time * 0.01));
+        float haze = softNoise;
         float hz = smoothstep(0.5, 0.95, haze) * 0.25;
         col += colorB.rgb * hz * 0.5;
         alpha += hz * 0.2;

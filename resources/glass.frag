@@ -1,7 +1,9 @@
 #version 440
 
 // Frosted glass without a blur of its own: the blurred art behind the panel, mixed toward the
-// tint, with a faint sheen at the top, a fixed grain and an anti-aliased rounded outline.
+// tint, with a faint sheen at the top, a fixed grain and an anti-aliased rounded outline. Every
+// panel samples the one window-wide blurred texture: `area` is the panel's rectangle in it, as
+// fractions of the texture (x, y, width, height).
 
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
@@ -14,6 +16,7 @@ layout(std140, binding = 0) uniform buf {
     float radius;
     vec2 size;
     vec4 tint;
+    vec4 area;
 };
 
 layout(binding = 1) uniform sampler2D source;
@@ -34,7 +37,7 @@ void main()
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
     float mask = clamp(0.5 - d, 0.0, 1.0);
 
-    vec3 bg = texture(source, qt_TexCoord0).rgb;
+    vec3 bg = texture(source, area.xy + qt_TexCoord0 * area.zw).rgb;
     vec3 c = mix(bg, tint.rgb, tintAmount);
     c += light * (1.0 - smoothstep(0.0, 0.4, qt_TexCoord0.y)) * 0.05;
     c += (grainHash(pos) - 0.5) * 0.012;

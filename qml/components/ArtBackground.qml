@@ -59,20 +59,48 @@ Item {
         }
     }
 
-    // The art's own opacity and zoom are not part of the copy: a source item is drawn as an
-    // opaque root item, so panels keep the art at full strength while it fades or zooms.
-    MultiEffect {
-        id: blurred
-        objectName: "blurredArt"
-        anchors.fill: parent
+    // The blur works on a copy of the art at a quarter of the item's size, with the radius scaled
+    // to match: its result is soft anyway, and the effect's passes then hold a sixteenth of the
+    // pixels. The art's own opacity and zoom are not part of the copy: a source item is drawn as
+    // an opaque root item, so panels keep the art at full strength while it fades or zooms.
+    readonly property size blurSize: Qt.size(Math.max(1, Math.ceil(root.width / 4)),
+                                             Math.max(1, Math.ceil(root.height / 4)))
+
+    ShaderEffectSource {
+        id: smallArt
+        width: root.blurSize.width
+        height: root.blurSize.height
         visible: false
-        source: art
+        sourceItem: art
+        textureSize: root.blurSize
+        smooth: true
+    }
+
+    MultiEffect {
+        id: blurPass
+        objectName: "blurredArt"
+        width: root.blurSize.width
+        height: root.blurSize.height
+        visible: false
+        source: smallArt
         blurEnabled: true
         blur: 1.0
-        blurMax: 48
+        blurMax: 12
         blurMultiplier: 0.6
         saturation: -0.15
         brightness: -0.1
         autoPaddingEnabled: false
+    }
+
+    // The one texture that every glass panel samples, laid over the whole item so that a point
+    // of the window and the same point of the copy coincide.
+    ShaderEffectSource {
+        id: blurred
+        objectName: "blurredCopy"
+        anchors.fill: parent
+        visible: false
+        sourceItem: blurPass
+        textureSize: root.blurSize
+        smooth: true
     }
 }

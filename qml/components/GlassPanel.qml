@@ -1,8 +1,9 @@
 import QtQuick
 import Launcher
 
-// Frosted glass without a blur of its own: each panel copies only its own rectangle of the
-// window-wide blurred art and draws it tinted; without effects or art it is a plain surface.
+// Frosted glass without a blur of its own: each panel draws its own rectangle of the window-wide
+// blurred art, tinted, straight from the one texture that all panels share (Theme.backdrop, a
+// texture provider); without effects or art it is a plain surface.
 Item {
     id: panel
 
@@ -28,16 +29,6 @@ Item {
     }
     default property alias content: holder.data
 
-    ShaderEffectSource {
-        id: sampler
-        visible: false
-        sourceItem: panel.sampling ? Theme.backdrop : null
-        sourceRect: panel.area
-        live: true
-        hideSource: false
-        smooth: true
-    }
-
     ShaderEffect {
         id: glass
         objectName: "glass"
@@ -45,7 +36,15 @@ Item {
         visible: panel.sampling
         fragmentShader: "qrc:/glass.frag.qsb"
 
-        property variant source: sampler
+        property variant source: panel.sampling ? Theme.backdrop : null
+        // The panel's rectangle as fractions of the shared texture.
+        property vector4d area: {
+            const backdrop = panel.sampling ? Theme.backdrop : null;
+            if (!backdrop || backdrop.width <= 0 || backdrop.height <= 0)
+                return Qt.vector4d(0, 0, 1, 1);
+            return Qt.vector4d(panel.area.x / backdrop.width, panel.area.y / backdrop.height,
+                               panel.area.width / backdrop.width, panel.area.height / backdrop.height);
+        }
         property real tintAmount: panel.tintAmount
         property real light: panel.light
         property real radius: Math.min(panel.radius, Math.min(panel.width, panel.height) / 2)

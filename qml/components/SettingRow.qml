@@ -10,14 +10,41 @@ Item {
 
     readonly property string sid: row.text("id")
     readonly property int rev: GameSettings.revision
-    readonly property var value: { row.rev; return GameSettings.value(row.sid) }
+    // The manager's five answers for this row, asked again on each revision and for another id.
+    // An answer is kept only when it differs from the one before, so a change of another
+    // setting leaves every binding of this row, its control's among them, untouched.
+    readonly property var value: answers.value
     readonly property bool available: row.field("available") !== false
-    readonly property string inactive: { row.rev; return GameSettings.inactiveReason(row.sid) }
+    readonly property string inactive: answers.inactive
     readonly property bool active: inactive === ""
-    readonly property bool modified: { row.rev; return GameSettings.isModified(row.sid) }
-    readonly property bool pending: { row.rev; return GameSettings.isPending(row.sid) }
-    readonly property string issue: { row.rev; return GameSettings.fileIssue(row.sid) }
+    readonly property bool modified: answers.modified
+    readonly property bool pending: answers.pending
+    readonly property string issue: answers.issue
     readonly property bool editable: GameSettings.editable && available
+
+    QtObject {
+        id: answers
+
+        property var value
+        property string inactive
+        property bool modified
+        property bool pending
+        property string issue
+    }
+
+    function ask() {
+        const value = GameSettings.value(row.sid)
+        if (value !== answers.value)
+            answers.value = value
+        answers.inactive = GameSettings.inactiveReason(row.sid)
+        answers.modified = GameSettings.isModified(row.sid)
+        answers.pending = GameSettings.isPending(row.sid)
+        answers.issue = GameSettings.fileIssue(row.sid)
+    }
+
+    onRevChanged: row.ask()
+    onSidChanged: row.ask()
+    Component.onCompleted: row.ask()
 
     // A row map may lack any key; the slider's range and step fall back to a range that cannot
     // break it, and a value that is no number shows as the minimum.

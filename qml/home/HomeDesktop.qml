@@ -50,6 +50,10 @@ Item {
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     sourceSize.width: 1920
+                    // The window's art loads the same picture at the same width and asks for
+                    // mipmaps, and Qt makes one texture of both: asking alike keeps the
+                    // mipmaps whichever of the two is drawn first.
+                    mipmap: true
                 }
                 Rectangle {
                     anchors.fill: parent

@@ -17,8 +17,13 @@ Item {
     signal navigate(string page)
 
     SmoothShape {
+        id: panel
         objectName: "panel"
         anchors.fill: parent
+        // Without the curve renderer the shape would be smoothed through a multisampled copy of
+        // the whole home, four samples a pixel. The panel's only slanted edge lies under the neon
+        // line, so the line alone is drawn smooth, below, and the shape needs no copy.
+        layer.enabled: false
 
         ShapePath {
             strokeWidth: 0
@@ -44,7 +49,7 @@ Item {
         ShapePath {
             objectName: "edge"
             strokeWidth: Theme.px(2)
-            strokeColor: Theme.accent
+            strokeColor: panel.hasCurveRenderer ? Theme.accent : "transparent"
             fillColor: "transparent"
             startX: home.cut + Theme.px(120)
             startY: 0
@@ -52,34 +57,75 @@ Item {
         }
     }
 
-    Item {
-        id: edgeGlowSrc
-        anchors.fill: parent
-        visible: false
+    // The neon edge where the shape cannot smooth it: a thin rectangle along the edge, whose
+    // rotated outline Qt Quick smooths itself.
+    Rectangle {
+        objectName: "smoothEdge"
+        readonly property real run: Theme.px(120)
 
-        Shape {
-            anchors.fill: parent
-
-            ShapePath {
-                strokeWidth: Theme.px(6)
-                strokeColor: Theme.glow
-                fillColor: "transparent"
-                startX: home.cut + Theme.px(120)
-                startY: 0
-                PathLine { x: home.cut; y: home.height }
-            }
-        }
+        visible: !panel.hasCurveRenderer
+        antialiasing: true
+        color: Theme.accent
+        width: Theme.px(2)
+        height: Math.sqrt(run * run + home.height * home.height)
+        x: home.cut + run / 2 - width / 2
+        y: (home.height - height) / 2
+        rotation: Math.atan2(run, home.height) * 180 / Math.PI
     }
 
-    MultiEffect {
-        objectName: "edgeGlow"
-        anchors.fill: parent
-        visible: Theme.effects
-        source: edgeGlowSrc
-        blurEnabled: true
-        blur: 1.0
-        blurMax: 40
-        opacity: 0.85
+    // The glow only shows within its blur's reach of the edge, and it is soft: it is drawn in a
+    // band around the edge from a half-resolution copy of the line, and scaled back up.
+    Item {
+        id: glowBand
+
+        readonly property real reach: Theme.px(48)
+
+        x: Math.floor(home.cut - reach)
+        width: Math.ceil(Theme.px(120) + 2 * reach)
+        height: home.height
+
+        Item {
+            id: edgeGlowSrc
+            anchors.fill: parent
+            visible: false
+
+            Shape {
+                anchors.fill: parent
+
+                ShapePath {
+                    strokeWidth: Theme.px(6)
+                    strokeColor: Theme.glow
+                    fillColor: "transparent"
+                    startX: home.cut + Theme.px(120) - glowBand.x
+                    startY: 0
+                    PathLine { x: home.cut - glowBand.x; y: home.height }
+                }
+            }
+        }
+
+        ShaderEffectSource {
+            id: edgeGlowHalf
+            width: Math.ceil(glowBand.width / 2)
+            height: Math.ceil(glowBand.height / 2)
+            visible: false
+            sourceItem: edgeGlowSrc
+            textureSize: Qt.size(width, height)
+            smooth: true
+        }
+
+        MultiEffect {
+            objectName: "edgeGlow"
+            width: edgeGlowHalf.width
+            height: edgeGlowHalf.height
+            scale: 2
+            transformOrigin: Item.TopLeft
+            visible: Theme.effects
+            source: edgeGlowHalf
+            blurEnabled: true
+            blur: 1.0
+            blurMax: 20
+            opacity: 0.85
+        }
     }
 
     // The column's content scrolls only where it does not fit: at the smallest window a launch

@@ -248,11 +248,27 @@ Item {
                     }
                 }
 
-                LauncherPrefs {
-                    objectName: "launcherPrefs"
+                // Built on their first showing, then kept: most visits of the page never open
+                // the launcher's preferences, and building them made every first visit slower.
+                Loader {
+                    id: prefs
+
+                    property bool wanted: false
+
                     anchors.fill: parent
                     anchors.margins: Theme.px(10)
-                    visible: page.onLauncher
+                    active: prefs.wanted
+
+                    Binding on wanted {
+                        when: page.onLauncher
+                        value: true
+                        restoreMode: Binding.RestoreNone
+                    }
+
+                    sourceComponent: LauncherPrefs {
+                        objectName: "launcherPrefs"
+                        visible: page.onLauncher
+                    }
                 }
 
                 Rectangle {

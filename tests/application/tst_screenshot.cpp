@@ -42,6 +42,8 @@ private Q_SLOTS:
     void noGameGradient();
     void glassShowsTheArtBehindIt_data();
     void glassShowsTheArtBehindIt();
+    void logHoldsNoWarning_data();
+    void logHoldsNoWarning();
 
 private:
     TestSupport::LauncherRun runLauncher(const QStringList &arguments);
@@ -229,6 +231,34 @@ void TestScreenshot::glassShowsTheArtBehindIt()
         QVERIFY2(withinLevels(topLeft, qRgb(0x1a, 0x18, 0x1b), 8), qPrintable(seen));
         QVERIFY2(withinLevels(bottomRight, qRgb(0x1a, 0x18, 0x1b), 8), qPrintable(seen));
     }
+}
+
+void TestScreenshot::logHoldsNoWarning_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // The desktop home shows the art twice, in the window and in its banner, at one decode width
+    // for windows up to 1920 wide: Qt makes one texture of both.
+    QTest::newRow("desktop home") << QStringList{"--concept", "desktop", "--page", "home"};
+    QTest::newRow("desktop settings") << QStringList{"--concept", "desktop", "--page", "settings"};
+    QTest::newRow("cinematic home") << QStringList{"--concept", "cinematic", "--page", "home"};
+    QTest::newRow("neon home") << QStringList{"--concept", "neon", "--page", "home"};
+}
+
+void TestScreenshot::logHoldsNoWarning()
+{
+    // Qt's own messages, the scene graph's among them, reach the launcher's log, which the QML
+    // tests with their fakes never see.
+    QFETCH(QStringList, arguments);
+    const TestSupport::LauncherRun run =
+        runLauncher(QStringList{"--screenshot", m_dir->filePath(QStringLiteral("look.png")), "--size",
+                                "1280x760", "--lang", "en"} +
+                    arguments);
+    QVERIFY2(run.exitCode == 0, run.output.constData());
+    QFile log(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    QVERIFY2(logText.contains(QStringLiteral("screenshot saved: ")), qPrintable(logText));
+    QVERIFY2(!logText.contains(QStringLiteral("[Warning]")), qPrintable(logText));
 }
 
 QTEST_GUILESS_MAIN(TestScreenshot)

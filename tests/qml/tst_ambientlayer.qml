@@ -98,6 +98,24 @@ TestCase {
         compare(layer.time, stopped)
     }
 
+    // The picture is drawn again only every few ticks while the layer runs; a still layer shows
+    // exactly the time it was given.
+    function test_pictureFollowsTheTicksInSteps() {
+        const layer = createTemporaryObject(layerComponent, art, { time: 0 })
+        const picture = findChild(layer, "ambientPicture")
+        const step = 0.033 * layer.ticksPerFrame
+        layer.running = true
+        tryVerify(() => layer.time >= 0.033 * (2 * layer.ticksPerFrame + 1), 3000)
+        const steps = picture.time / step
+        fuzzyCompare(steps, Math.round(steps), 1e-6, "whole steps of " + layer.ticksPerFrame + " ticks")
+        verify(picture.time <= layer.time + 1e-9 && layer.time - picture.time < step - 1e-6,
+               picture.time + " behind " + layer.time)
+        layer.running = false
+        compare(picture.time, layer.time)
+        layer.time = 14.0
+        compare(picture.time, 14.0)
+    }
+
     function test_sameTimeSamePicture() {
         Theme.themeId = "nocturn"
         const layer = createTemporaryObject(layerComponent, art)

@@ -10,11 +10,13 @@ TestCase {
     height: 400
     visible: true
 
-    // Stands in for the blurred art: one uniform colour, or two halves, over the whole window.
+    // Stands in for the blurred art: one uniform colour, or two halves, over the whole window,
+    // drawn into a texture as the art background's copy is.
     Rectangle {
         id: art
         anchors.fill: parent
         color: Qt.rgba(0.2, 0.4, 0.6, 1)
+        layer.enabled: true
 
         Rectangle {
             id: rightHalf

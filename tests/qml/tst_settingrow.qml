@@ -57,6 +57,32 @@ Item {
             return findChild(control(row), "slider")
         }
 
+        // A change of one setting reaches only the rows whose answers changed: the others ask
+        // again but pass nothing on, so neither their lines nor their controls are rebuilt.
+        function test_otherRowsStayUntouched() {
+            given("display.vsync", true)
+            given("graphics.fov", 90)
+            const changed = create({ id: "display.vsync", type: "switch" })
+            const other = create({ id: "graphics.fov", type: "slider", min: 60, max: 120, step: 1 })
+            const spies = []
+            for (const row of [changed, other]) {
+                for (const signal of ["valueChanged", "inactiveChanged", "modifiedChanged", "pendingChanged", "issueChanged"]) {
+                    const spy = createTemporaryQmlObject("import QtTest; SignalSpy {}", testCase)
+                    spy.target = row
+                    spy.signalName = signal
+                    spies.push({ row: row, signal: signal, spy: spy })
+                }
+            }
+            GameSettings.pending = { "display.vsync": true }
+            GameSettings.setValue("display.vsync", false)
+            compare(changed.value, false)
+            verify(changed.pending)
+            for (const entry of spies) {
+                const expected = entry.row === changed && (entry.signal === "valueChanged" || entry.signal === "pendingChanged") ? 1 : 0
+                compare(entry.spy.count, expected, (entry.row === changed ? "changed row " : "other row ") + entry.signal)
+            }
+        }
+
         // Showing, re-reading and re-modelling a row never writes a value.
         function test_noWritesWithoutTheUser() {
             given("display.mode", "borderless")

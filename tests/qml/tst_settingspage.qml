@@ -179,6 +179,8 @@ Item {
 
             // Picking borderless full screen after windowed stores two keys: the manager counts 2.
             GameSettings.settingValues = { "display.windowMode": "windowed" }
+            // The manager's one notice of a new value: rows ask again on a new revision only.
+            GameSettings.bumpRevision()
             const windowMode = settingRows(page)[0]
             const box = findChild(windowMode, "control").item
             box.forceActiveFocus()

@@ -24,8 +24,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-d
 # The Windows half of the platform layer and the bridge: cross-built with MinGW-w64, their tests
 # run under Wine.
 # clang with its runtime builds the readers' fuzzers; toml++ is the TOML benchmark's yardstick;
-# the end-to-end test types into the launcher's window with xdotool.
-test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev libtomlplusplus-dev xdotool)
+# the end-to-end test types into the launcher's window with xdotool; the window-cost benchmark
+# gives its window the focus under openbox.
+test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev libtomlplusplus-dev xdotool openbox)
 
 fail() { echo "setup: $*" >&2; exit 1; }
 
@@ -68,8 +69,11 @@ run_demo() {
     echo "The launcher's window on the demo folder: $picture"
 }
 
+# The benchmarks run after the tests, one at a time, with their figures in the log; they fail on a
+# wrong result or when they cannot measure, never on a figure.
 run_tests() {
-    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2) || fail "some tests failed"
+    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2 -LE bench) || fail "some tests failed"
+    (cd "$build" && xvfb-run -a ctest --verbose -L bench) || fail "a benchmark could not measure"
 }
 
 # The platform layer's Windows half, the bridge and their tests, run under Wine with an X display

@@ -244,10 +244,10 @@ Item {
             mouseClick(findChild(page, "gameLogTool"))
             tryCompare(logView, "opacity", 1)
             // Drawn at least once while open.
-            waitForRendering(logView)
+            verify(Harness.waitForFrame(logView))
             keyClick(Qt.Key_Escape)
             tryCompare(logView, "visible", false)
-            waitForRendering(scene)
+            verify(Harness.waitForFrame(scene))
         }
 
         // A log that ends in one line longer than the tail (a quarter MiB of it, as the manager

@@ -257,11 +257,11 @@ Item {
             Saves.busy = true
             Saves.backupsLoading = true
             tryCompare(findChild(page, "savesList"), "visible", false)
-            waitForRendering(page)
+            verify(Harness.waitForFrame(page))
             compare(headingY(page, "savesHeading"), saves)
             compare(headingY(page, "backupsHeading"), backupsAt)
             Saves.busy = false
-            waitForRendering(page)
+            verify(Harness.waitForFrame(page))
             compare(headingY(page, "backupsHeading"), backupsAt)
         }
 

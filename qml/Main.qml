@@ -23,6 +23,29 @@ Window {
     color: Theme.bg
     title: App.hasGame ? App.gameName + " \u2014 PC Launcher" : "Vantor PC Launcher"
 
+    // The shell and the detection screens are built after the window's first frame, from their
+    // files, so that neither building them nor loading their types holds that frame up; once one
+    // has been built, a change of concept or game builds the next at once, with no empty frame
+    // between them.
+    property bool built: false
+    readonly property string shellFile: !App.hasGame ? ""
+                                      : App.concept === "neon" ? "shells/NeonShell.qml"
+                                      : App.concept === "desktop" ? "shells/DesktopShell.qml"
+                                      : "shells/CinematicShell.qml"
+
+    onShellFileChanged: window.loadShell()
+    Component.onCompleted: window.loadShell()
+
+    // The shell opens on the window's page: set before it completes, its other pages stay unbuilt.
+    // Without a game the source is cleared, so that the next game's shell is built once, not the
+    // last one's first.
+    function loadShell() {
+        if (window.shellFile === "")
+            shell.source = ""
+        else
+            shell.setSource(window.shellFile, { page: window.page })
+    }
+
     onWidthChanged: settle.restart()
     onHeightChanged: settle.restart()
 
@@ -105,7 +128,8 @@ Window {
             id: ambient
             objectName: "ambient"
             anchors.fill: parent
-            visible: App.hasGame && Theme.effects && App.concept !== "desktop"
+            // Its shader joins the window's frames with the shell rather than delaying the first.
+            visible: window.built && App.hasGame && Theme.effects && App.concept !== "desktop"
                      && (window.page === "home" || App.concept === "cinematic")
             running: window.animate
             time: window.shot ? 14.0 : 0
@@ -117,11 +141,26 @@ Window {
             objectName: "shell"
             anchors.fill: parent
             active: App.hasGame
-            sourceComponent: App.concept === "neon" ? neonShell
-                           : App.concept === "desktop" ? desktopShell
-                           : cinematicShell
+            asynchronous: !window.built
             // The new shell's panels stand where the old one's did not.
-            onLoaded: Theme.layoutTick += 1
+            onLoaded: {
+                window.built = true
+                Theme.layoutTick += 1
+            }
+        }
+
+        Binding {
+            target: shell.item
+            property: "page"
+            value: window.page
+            when: shell.item !== null
+        }
+
+        Connections {
+            target: shell.item
+            function onNavigate(target) {
+                window.page = target
+            }
         }
 
         Loader {
@@ -129,7 +168,9 @@ Window {
             objectName: "detection"
             anchors.fill: parent
             active: !App.hasGame
-            sourceComponent: App.status === "ambiguous" ? ambiguityView : notFoundView
+            asynchronous: !window.built
+            source: App.status === "ambiguous" ? "pages/AmbiguityView.qml" : "pages/NotFoundView.qml"
+            onLoaded: window.built = true
         }
 
         TitleBar {
@@ -155,36 +196,6 @@ Window {
 
     ResizeFrame {
         visible: !window.shot && window.visibility === Window.Windowed
-    }
-
-    Component {
-        id: cinematicShell
-        CinematicShell {
-            page: window.page
-            onNavigate: target => window.page = target
-        }
-    }
-    Component {
-        id: neonShell
-        NeonShell {
-            page: window.page
-            onNavigate: target => window.page = target
-        }
-    }
-    Component {
-        id: desktopShell
-        DesktopShell {
-            page: window.page
-            onNavigate: target => window.page = target
-        }
-    }
-    Component {
-        id: notFoundView
-        NotFoundView {}
-    }
-    Component {
-        id: ambiguityView
-        AmbiguityView {}
     }
 
     Shortcut {

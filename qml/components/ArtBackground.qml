@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Effects
 import Launcher
 
 // The game's own art under the whole window, with the one blurred copy of it that every glass
@@ -12,7 +11,8 @@ Item {
     property real artOpacity: 1
     property real artScale: 1.0
     property int alignment: Image.AlignHCenter
-    readonly property bool ready: art.status === Image.Ready
+    // The art and its blurred copy are both complete: panels never sample a copy still building.
+    readonly property bool ready: art.status === Image.Ready && blurPass.status === Loader.Ready
 
     Rectangle {
         anchors.fill: parent
@@ -76,20 +76,15 @@ Item {
         smooth: true
     }
 
-    MultiEffect {
+    // Built after the window's first frame, while the art itself still loads.
+    Loader {
         id: blurPass
-        objectName: "blurredArt"
         width: root.blurSize.width
         height: root.blurSize.height
         visible: false
-        source: smallArt
-        blurEnabled: true
-        blur: 1.0
-        blurMax: 12
-        blurMultiplier: 0.6
-        saturation: -0.15
-        brightness: -0.1
-        autoPaddingEnabled: false
+        asynchronous: true
+        source: "ArtBlur.qml"
+        onLoaded: item.source = smallArt
     }
 
     // The one texture that every glass panel samples, laid over the whole item so that a point
@@ -99,7 +94,7 @@ Item {
         objectName: "blurredCopy"
         anchors.fill: parent
         visible: false
-        sourceItem: blurPass
+        sourceItem: blurPass.item
         textureSize: root.blurSize
         smooth: true
     }

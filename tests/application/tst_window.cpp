@@ -72,6 +72,16 @@ void TestWindow::load(const CommandLineOptions &options)
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
+    // The shell is built after the window's first frame; a user acts on it only once it is drawn
+    // and laid out, and so does a test.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), 30000);
+    // Shared with the render thread, which may still be in the slot as it is disconnected.
+    const auto frames = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = connect(
+        m_window, &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::DirectConnection);
+    m_window->update();
+    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, 30000);
+    disconnect(counting);
 }
 
 QQuickItem *TestWindow::item(const QString &objectName) const

@@ -34,6 +34,7 @@ TestCase {
         const window = createTemporaryObject(mainComponent, testCase)
         verify(window !== null)
         tryVerify(() => window.visibility !== Window.Hidden, 5000)
+        tryVerify(() => window.built, 5000, "the shell is built")
         return window
     }
 

@@ -53,6 +53,7 @@ TestCase {
         const window = createTemporaryObject(mainComponent, testCase, { width: data.w, height: data.h })
         verify(window !== null)
         tryVerify(() => window.visibility !== Window.Hidden, 5000)
+        tryVerify(() => window.built, 5000, "the shell is built")
         tryCompare(window.contentItem, "width", data.w, 5000)
         tryCompare(window.contentItem, "height", data.h, 5000)
         return window

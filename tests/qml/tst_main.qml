@@ -64,6 +64,9 @@ Item {
             const window = createTemporaryObject(mainComponent, root)
             verify(window)
             verify(Harness.waitForFrame(window.contentItem))
+            // The shell or the detection screen comes after the first frame, and with it its warnings.
+            tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
+            verify(Harness.waitForFrame(window.contentItem))
             // Let loaders, pictures and first animations settle inside the test.
             wait(100)
             compare(Theme.themeId, data.game ? data.game : "")

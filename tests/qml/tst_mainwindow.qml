@@ -41,6 +41,7 @@ TestCase {
         const window = createTemporaryObject(mainComponent, testCase, properties || {})
         verify(window !== null)
         tryVerify(() => window.visibility !== Window.Hidden, 5000)
+        tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
         return window
     }
 
@@ -169,6 +170,19 @@ TestCase {
         compare(part(window, "shell").item, null)
         verify(part(window, "detection").item instanceof NotFoundView)
         compare(window.page, "saves", "the page survives the loss of the game")
+    }
+
+    // The shell is built after the first frame, from its file, and still opens on the window's
+    // page: no page is built and then left behind it.
+    function test_shellOpensOnTheWindowsPage() {
+        withGame("cinematic", "saves")
+        const window = openWindow()
+        const slots = listed(part(window, "pages").children).filter(child => child.name !== undefined)
+        compare(slots.length, 4)
+        verify(slots.find(slot => slot.name === "saves").item instanceof SavesPage)
+        for (const name of ["home", "settings", "diagnostics"])
+            compare(slots.find(slot => slot.name === name).item, null, name)
+        compare(Saves.callsTo("refresh").length, 1)
     }
 
     function test_navigationFromTheShell() {

@@ -10,6 +10,10 @@ ComboBox {
 
     signal picked(string value)
 
+    // Follows the list's visibility without asking for the list: the base control builds its
+    // popup at the first read of `popup`, and a page of choices then built every list up front.
+    property bool listShown: false
+
     // The index of the choice whose value is the value in force; strict, so the number 60 never
     // matches the text "60". Bound through the row count too: a new model resets the base
     // control's index after the bindings ran.
@@ -47,9 +51,9 @@ ComboBox {
 
     background: Rectangle {
         radius: Theme.radiusM
-        color: Qt.rgba(1, 1, 1, control.pressed || control.popup.visible ? 0.1 : control.hovered ? 0.08 : 0.05)
+        color: Qt.rgba(1, 1, 1, control.pressed || control.listShown ? 0.1 : control.hovered ? 0.08 : 0.05)
         border.width: 1
-        border.color: control.visualFocus || control.popup.visible ? Theme.accent : Theme.stroke
+        border.color: control.visualFocus || control.listShown ? Theme.accent : Theme.stroke
 
         Behavior on color {
             ColorAnimation {
@@ -76,7 +80,7 @@ ComboBox {
         color: Theme.textDim
         x: control.width - width - Theme.px(12)
         y: (control.height - height) / 2
-        rotation: control.popup.visible ? 180 : 0
+        rotation: control.listShown ? 180 : 0
 
         Behavior on rotation {
             NumberAnimation {
@@ -152,6 +156,7 @@ ComboBox {
 
     popup: Popup {
         x: 0
+        onVisibleChanged: control.listShown = visible
         y: control.height + Theme.px(4)
         width: Math.max(control.width, Theme.px(260))
         implicitHeight: Math.min(list.contentHeight + Theme.px(12), Theme.px(380))

@@ -81,7 +81,9 @@ TestCase {
     function test_artShowsOnlyOnceReady(data) {
         Theme.reduced = true
         const background = createArt({ source: data.source, artOpacity: 0.8 })
-        tryVerify(() => image(background).status !== Image.Loading, 5000)
+        // Both the picture and its blur pass, which loads on its own, have settled.
+        tryVerify(() => image(background).status !== Image.Loading && background.blurredItem.sourceItem !== null,
+                  5000)
         compare(background.ready, data.ready)
         tryCompare(image(background), "opacity", data.ready ? 0.8 : 0, 500)
     }

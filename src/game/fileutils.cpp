@@ -101,19 +101,19 @@ QString refusal(const QString &root, const QString &path)
 
 // The guarded part is done: folder is known to lie inside the allowed root, and everything
 // below it is reached by listing, so links met here are removed and never descended into.
-bool removeTree(const QString &folder, QString *error, const CancelFlag *stop)
+bool removeTree(const QString &folder, QString *error, const CancelFlag *cancel)
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
-        if (isCancelled(stop)) {
+        if (isCancelled(cancel)) {
             setError(error, cancelledText());
             return false;
         }
         const QString path = entry.absoluteFilePath();
         const bool link = isReparsePoint(path);
         if (entry.isDir() && !link) {
-            if (!removeTree(path, error, stop))
+            if (!removeTree(path, error, cancel))
                 return false;
         } else if (entry.isDir()) {
             if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status)
@@ -212,7 +212,7 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         return true;
     if (isCancelled(cancel))
         setError(error, cancelledText());
-    else if (!walk.failure)
+    else if (!walk.failure) // a folder could not be read; a visitor that failed said why already
         failedAt(error, "reading a folder", walk.failure, fromNativePath(walk.failedFolder));
     return false;
 }
@@ -375,7 +375,7 @@ bool isReparsePoint(const QString &path)
     return !path.isEmpty() && Platform::isLink(toNativePath(path));
 }
 
-bool removeInside(const QString &root, const QString &path, QString *error, const CancelFlag *stop)
+bool removeInside(const QString &root, const QString &path, QString *error, const CancelFlag *cancel)
 {
     const QString cleanRoot = absoluteClean(root);
     const QString cleanPath = absoluteClean(path);
@@ -406,7 +406,7 @@ bool removeInside(const QString &root, const QString &path, QString *error, cons
         }
         return true;
     }
-    return removeTree(cleanPath, error, stop);
+    return removeTree(cleanPath, error, cancel);
 }
 
 FolderStats folderStats(const QString &path, const CancelFlag *cancel)

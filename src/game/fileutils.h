@@ -101,9 +101,9 @@ bool isCompleteBackup(const QString &folder);
 
 // Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
 // resolving links on the way to it; links met are removed, never followed. True when the path
-// is gone or was never there; false with "stopped" when stop was set before its end.
+// is gone or was never there; false with cancelledText() when cancel was set before its end.
 bool removeInside(const QString &root, const QString &path, QString *error = nullptr,
-                  const CancelFlag *stop = nullptr);
+                  const CancelFlag *cancel = nullptr);
 
 // Whether path is root or lies below it, by their absolute, cleaned text.
 bool isInsideFolder(const QString &root, const QString &path);

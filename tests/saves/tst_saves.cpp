@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace Launcher;
 using namespace TestSupport;
@@ -132,13 +133,27 @@ bool settled(const SaveManager &manager)
 }
 
 // Keeps the manager's backups and restores waiting in its clock until the gate is released.
-void holdInClock(SaveManager &manager, QSemaphore &gate)
+// Holds the manager's next backup or restore at its reading of the clock until released, and
+// lets it go at the end of the scope whatever the test did.
+struct HeldClock
 {
-    manager.setClock([&gate] {
-        gate.acquire();
-        return fixedNow;
-    });
-}
+    explicit HeldClock(SaveManager &manager)
+    {
+        manager.setClock([this] {
+            gate.acquire();
+            return fixedNow;
+        });
+    }
+    ~HeldClock() { release(); }
+    void release()
+    {
+        if (!std::exchange(released, true))
+            gate.release();
+    }
+
+    QSemaphore gate;
+    bool released = false;
+};
 
 // A move that fails on the listed call numbers (1-based) and moves for real otherwise.
 struct ScriptedMove
@@ -702,14 +717,11 @@ void SavesTest::destroyedWhileABackupRuns()
 {
     buildSaves();
     auto manager = makeManager();
-    QSemaphore clockReleased;
-    holdInClock(*manager, clockReleased);
-    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    HeldClock clock(*manager);
     manager->backupNow();
     manager->refresh();
     manager.reset();
-    releaseClock.dismiss();
-    clockReleased.release();
+    clock.release();
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(20);
     const QString backup = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
@@ -794,9 +806,7 @@ void SavesTest::cancelledJobsStopAndReportNothing()
     const QString backup = buildOneSlotBackup();
     const auto before = treeHash(m_userData);
     auto manager = makeManager();
-    QSemaphore clockReleased;
-    holdInClock(*manager, clockReleased);
-    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    HeldClock clock(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     QSignalSpy changed(manager.get(), &SaveManager::changed);
 
@@ -808,8 +818,7 @@ void SavesTest::cancelledJobsStopAndReportNothing()
         manager->restore(backup);
     QVERIFY(manager->busy());
     manager->cancelJobs();
-    releaseClock.dismiss();
-    clockReleased.release(); // the backup or restore starts copying only now
+    clock.release(); // the backup or restore starts copying only now
     QTRY_VERIFY(settled(*manager));
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(50);
@@ -859,9 +868,7 @@ void SavesTest::runningOperationBlocksAnotherUntilItEnds()
 {
     buildSaves();
     auto manager = makeManager();
-    QSemaphore clockReleased;
-    holdInClock(*manager, clockReleased);
-    auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
+    HeldClock clock(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     QSignalSpy changed(manager.get(), &SaveManager::changed);
 
@@ -871,8 +878,7 @@ void SavesTest::runningOperationBlocksAnotherUntilItEnds()
     QVERIFY(manager->busy());
     manager->backupNow();
     manager->restore(backupsRoot() + QStringLiteral("/anything"));
-    releaseClock.dismiss();
-    clockReleased.release();
+    clock.release();
     QVERIFY(finished.wait());
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);

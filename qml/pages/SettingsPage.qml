@@ -201,54 +201,42 @@ Item {
                     spacing: Theme.px(4)
                     visible: !page.onLauncher
 
-                    // The rows are most of the page: they are built just after the page's first
-                    // frame, while it fades in, and then kept; another section fills them at once.
-                    Loader {
-                        id: rows
-                        objectName: "rows"
-                        asynchronous: true
+                    Repeater {
+                        model: page.current ? page.current.groups : []
 
-                        sourceComponent: Column {
-                            spacing: rowList.spacing
+                        Column {
+                            id: block
+
+                            required property var modelData
+
+                            objectName: "group"
+                            width: rowList.width - Theme.px(16)
+                            spacing: Theme.px(2)
+
+                            Text {
+                                objectName: "groupTitle"
+                                width: block.width
+                                text: block.modelData.title
+                                textFormat: Text.PlainText
+                                color: Theme.accent2
+                                font.family: Theme.display
+                                font.pixelSize: Theme.px(14)
+                                font.weight: Font.Bold
+                                font.capitalization: Font.AllUppercase
+                                font.letterSpacing: 1.5
+                                topPadding: Theme.px(10)
+                                bottomPadding: Theme.px(4)
+                                leftPadding: Theme.px(14)
+                            }
 
                             Repeater {
-                                model: page.current ? page.current.groups : []
+                                model: block.modelData.rows
 
-                                Column {
-                                    id: block
-
+                                SettingRow {
                                     required property var modelData
 
-                                    objectName: "group"
-                                    width: rowList.width - Theme.px(16)
-                                    spacing: Theme.px(2)
-
-                                    Text {
-                                        objectName: "groupTitle"
-                                        width: block.width
-                                        text: block.modelData.title
-                                        textFormat: Text.PlainText
-                                        color: Theme.accent2
-                                        font.family: Theme.display
-                                        font.pixelSize: Theme.px(14)
-                                        font.weight: Font.Bold
-                                        font.capitalization: Font.AllUppercase
-                                        font.letterSpacing: 1.5
-                                        topPadding: Theme.px(10)
-                                        bottomPadding: Theme.px(4)
-                                        leftPadding: Theme.px(14)
-                                    }
-
-                                    Repeater {
-                                        model: block.modelData.rows
-
-                                        SettingRow {
-                                            required property var modelData
-
-                                            width: block.width
-                                            model: modelData
-                                        }
-                                    }
+                                    width: block.width
+                                    model: modelData
                                 }
                             }
                         }

@@ -5,6 +5,15 @@
 // the art, which is darkened under it by the alpha (premultiplied output). The soft noise of the
 // smoke or the haze comes from the vertex stage (ambient.vert), computed on a coarse grid.
 
+// Built once per look: AMBIENT_MODE 0 draws only the smoke, 1 only the neon lines. A software
+// renderer runs both sides of a branch on every pixel, so the look the layer does not show is
+// compiled out rather than skipped at run time; `mode` decides only where no look is fixed.
+#if defined(AMBIENT_MODE)
+#define SMOKE_MODE (AMBIENT_MODE == 0)
+#else
+#define SMOKE_MODE (mode < 0.5)
+#endif
+
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 1) in float softNoise;
 layout(location = 0) out vec4 fragColor;
@@ -51,7 +60,7 @@ void main()
     vec3 col = vec3(0.0);
     float alpha = 0.0;
 
-    if (mode < 0.5) {
+    if (SMOKE_MODE) {
         float s = softNoise;
         float low = smoothstep(0.15, 1.0, uv.y);
         float smoke = smoothstep(0.42, 0.95, s) * (0.35 + 0.65 * low);

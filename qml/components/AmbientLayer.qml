@@ -42,7 +42,8 @@ Item {
 
         blending: true
         vertexShader: "qrc:/ambient.vert.qsb"
-        fragmentShader: "qrc:/ambient.frag.qsb"
+        // One shader per look, each without the other look's half (see ambient.frag).
+        fragmentShader: layer.mode < 0.5 ? "qrc:/ambient-smoke.frag.qsb" : "qrc:/ambient-neon.frag.qsb"
         // The soft noise is computed at the grid's points, 48 pixels apart, and blended between
         // them: the smoke and the haze are faint, so even their finest octave, whose cells span
         // about 50 pixels of the smallest window, moves no pixel by more than a few levels, and

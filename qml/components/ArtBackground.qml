@@ -14,48 +14,58 @@ Item {
     // The art and its blurred copy are both complete: panels never sample a copy still building.
     readonly property bool ready: art.status === Image.Ready && blurPass.status === Loader.Ready
 
-    Rectangle {
+    // The picture the window shows: drawn once into a texture of the window's size, and from it
+    // in every frame. It changes only while the art loads, fades or zooms, whereas the ambient
+    // layer above it redraws the window about ten times a second; on a software renderer the
+    // mipmapped art alone costs several times what its finished copy does.
+    Item {
+        objectName: "picture"
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.bg2 }
-            GradientStop { position: 1; color: Theme.bg }
-        }
-    }
+        layer.enabled: true
 
-    Image {
-        id: art
-        objectName: "art"
-        anchors.fill: parent
-        source: root.source
-        asynchronous: true
-        cache: true
-        smooth: true
-        mipmap: true
-        fillMode: Image.PreserveAspectCrop
-        horizontalAlignment: root.alignment
-        verticalAlignment: Image.AlignVCenter
-        // Every window up to 1920 wide asks for one size, so resizing it never reloads the art.
-        sourceSize.width: Math.floor(Math.min(3840, Math.max(1920, root.width)))
-        opacity: root.ready ? root.artOpacity : 0
-        scale: root.artScale
-
-        Behavior on opacity {
-            NumberAnimation { duration: Theme.slow }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.bg2 }
+                GradientStop { position: 1; color: Theme.bg }
+            }
         }
-        Behavior on scale {
-            NumberAnimation { duration: Theme.slow * 3; easing.type: Easing.OutQuad }
-        }
-    }
 
-    Rectangle {
-        objectName: "topShade"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: Theme.px(120)
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.55) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
+        Image {
+            id: art
+            objectName: "art"
+            anchors.fill: parent
+            source: root.source
+            asynchronous: true
+            cache: true
+            smooth: true
+            mipmap: true
+            fillMode: Image.PreserveAspectCrop
+            horizontalAlignment: root.alignment
+            verticalAlignment: Image.AlignVCenter
+            // Every window up to 1920 wide asks for one size, so resizing it never reloads the art.
+            sourceSize.width: Math.floor(Math.min(3840, Math.max(1920, root.width)))
+            opacity: root.ready ? root.artOpacity : 0
+            scale: root.artScale
+
+            Behavior on opacity {
+                NumberAnimation { duration: Theme.slow }
+            }
+            Behavior on scale {
+                NumberAnimation { duration: Theme.slow * 3; easing.type: Easing.OutQuad }
+            }
+        }
+
+        Rectangle {
+            objectName: "topShade"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: Theme.px(120)
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.55) }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
+            }
         }
     }
 

@@ -115,6 +115,8 @@ Item {
 
         MultiEffect {
             objectName: "edgeGlow"
+            // Shown from a texture of its own, like the title's glow.
+            layer.enabled: true
             width: edgeGlowHalf.width
             height: edgeGlowHalf.height
             scale: 2
@@ -226,6 +228,9 @@ Item {
             wrapMode: Text.Wrap
             layer.enabled: Theme.effects
             layer.effect: MultiEffect {
+                // The glow is drawn once into a texture and shown from it: drawing the effect
+                // itself would blend its blur levels again in every frame of the ambient layer.
+                layer.enabled: true
                 shadowEnabled: true
                 shadowColor: Theme.glow
                 shadowBlur: 0.9

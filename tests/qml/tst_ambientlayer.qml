@@ -128,4 +128,28 @@ TestCase {
         verify(Harness.waitForFrame(layer))
         verify(first.equals(grabImage(art)))
     }
+
+    // Each look has a shader of its own: a layer whose theme changes draws, from its next frame,
+    // exactly what a layer made under the new theme draws.
+    function test_themeChangeSwitchesTheLook_data() {
+        return [
+            { tag: "to neon lines", from: "cindral", to: "nocturn" },
+            { tag: "to smoke and embers", from: "nocturn", to: "cindral" },
+        ]
+    }
+    function test_themeChangeSwitchesTheLook(data) {
+        Theme.themeId = data.to
+        const fresh = createTemporaryObject(layerComponent, art)
+        verify(Harness.waitForFrame(fresh))
+        const expected = grabImage(art)
+        fresh.destroy()
+
+        Theme.themeId = data.from
+        const layer = createTemporaryObject(layerComponent, art)
+        verify(Harness.waitForFrame(layer))
+        verify(!expected.equals(grabImage(art)), "the two looks differ")
+        Theme.themeId = data.to
+        verify(Harness.waitForFrame(layer))
+        verify(expected.equals(grabImage(art)))
+    }
 }

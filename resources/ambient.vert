@@ -3,13 +3,15 @@
 // The soft part of the ambient layer, computed once per vertex of a coarse grid and blended
 // across it: the smoke (mode 0) and the haze (mode 1) are faint and their noise spans hundreds
 // of pixels per lattice cell, so a coarse grid draws them within a few levels of a per-pixel
-// pass, for a fraction of the work. The sharp parts (embers, lines, dust) stay per pixel.
+// pass, for a fraction of the work. So are the lines' pulse and colour; the lines themselves are
+// drawn per pixel, and the embers and the dust are quads of their own (ambientdots.vert).
 
 layout(location = 0) in vec4 qt_Vertex;
 layout(location = 1) in vec2 qt_MultiTexCoord0;
 
 layout(location = 0) out vec2 qt_TexCoord0;
 layout(location = 1) out float softNoise;
+layout(location = 2) out vec4 linesLook;
 
 layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
@@ -61,8 +63,15 @@ void main()
         vec2 q = vec2(uv.x * aspect * 1.6, uv.y * 1.6);
         float s = fbm(q + vec2(time * 0.025, time * 0.06));
         softNoise = fbm(q * 1.4 + vec2(s * 1.8, time * 0.04));
+        linesLook = vec4(0.0);
     } else {
         softNoise = fbm(vec2(uv.x * aspect * 1.2 + time * 0.02, uv.y * 1.2 - time * 0.01));
+        // Each line family pulses as a whole; the lines' colour slides along the diagonal over
+        // about two window widths, so a grid point apart it moves by a fraction of a level.
+        for (int i = 0; i < 3; ++i)
+            linesLook[i] = 0.5 + 0.5 * sin(time * 0.7 + float(i) * 2.0);
+        float d = uv.x * aspect * 0.9 + uv.y * 0.55;
+        linesLook.w = 0.5 + 0.5 * sin(d * 3.0 + time * 0.2);
     }
     gl_Position = qt_Matrix * qt_Vertex;
 }

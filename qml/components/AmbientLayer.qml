@@ -5,13 +5,19 @@ import Launcher
 // only while it runs and is visible, so a still layer never makes the window redraw.
 //
 // Every change of the picture redraws the whole window (the art and the shell above it too), and
-// on a software renderer that frame costs more than the layer's own shader. So the time the
-// shader sees follows the ticks in steps of `ticksPerFrame`: the picture is drawn again once its
+// on a software renderer that frame costs more than the layer's own shaders. So the time the
+// shaders see follows the ticks in steps of `ticksPerFrame`: the picture is drawn again once its
 // parts have moved by a few pixels, not at every sub-pixel step. (A picture drawn at a fraction
 // of the resolution and scaled up saves nothing here: its texture is drawn again one frame
 // later, which doubles the frames.)
+//
+// The picture is a soft pass over the whole layer (the smoke, or the neon lines and haze) and
+// the particles on top, as small quads: the embers in two grids, or the dust.
 Item {
     id: layer
+
+    // A dot near an edge is cut there, as its cell is.
+    clip: true
 
     property bool running: false
     property real time: 0
@@ -50,6 +56,54 @@ Item {
         // a finer grid costs more in triangles than it saves in noise.
         mesh: GridMesh {
             resolution: Qt.size(Math.max(1, Math.ceil(picture.width / 48)), Math.max(1, Math.ceil(picture.height / 48)))
+        }
+    }
+
+    readonly property bool smoke: layer.mode < 0.5
+    readonly property vector4d emberTint: Qt.vector4d(colorB.r * 1.6, colorB.g * 1.6, colorB.b * 1.6, 0)
+
+    AmbientDots {
+        objectName: "embers"
+        anchors.fill: parent
+        visible: layer.smoke
+        time: layer.shownTime
+        intensity: layer.intensity
+        density: 9
+        speed: 0.22
+        size: 0.06
+        fadeTop: 1
+        tint: layer.emberTint
+    }
+
+    AmbientDots {
+        objectName: "smallEmbers"
+        anchors.fill: parent
+        visible: layer.smoke
+        time: layer.shownTime * 1.1
+        intensity: layer.intensity
+        density: 15
+        speed: 0.35
+        size: 0.05
+        strength: 0.7
+        fadeTop: 1
+        tint: layer.emberTint
+        offset: Qt.point(0.37, 0.37)
+    }
+
+    AmbientDots {
+        objectName: "dust"
+        anchors.fill: parent
+        visible: !layer.smoke
+        time: layer.shownTime
+        intensity: layer.intensity
+        density: 22
+        speed: 0.05
+        size: 0.04
+        strength: 0.6
+        alphaWeight: 0.5
+        tint: {
+            const c = Qt.tint(layer.colorA, Qt.rgba(1, 1, 1, 0.4));
+            return Qt.vector4d(c.r, c.g, c.b, 0);
         }
     }
 

@@ -152,4 +152,98 @@ TestCase {
         verify(Harness.waitForFrame(layer))
         verify(expected.equals(grabImage(art)))
     }
+
+    Rectangle {
+        id: night
+        width: 480
+        height: 300
+        color: "black"
+        visible: false
+    }
+
+    Component {
+        id: dotsComponent
+        AmbientDots {
+            anchors.fill: parent
+            intensity: 1
+            tint: Qt.vector4d(1.0, 0.7, 0.3, 0)
+        }
+    }
+
+    // The same grid, computed for every pixel from that pixel's own cell.
+    Component {
+        id: yardstickComponent
+        AmbientDots {
+            anchors.fill: parent
+            intensity: 1
+            tint: Qt.vector4d(1.0, 0.7, 0.3, 0)
+            vertexShader: ""
+            fragmentShader: "qrc:/test/particles.frag.qsb"
+            mesh: GridMesh { resolution: Qt.size(1, 1) }
+        }
+    }
+
+    function pixelsOf(image) {
+        const values = []
+        for (let y = 0; y < image.height; ++y) {
+            for (let x = 0; x < image.width; ++x) {
+                const pixel = image.pixel(x, y)
+                values.push(pixel.r, pixel.g, pixel.b)
+            }
+        }
+        return values
+    }
+
+    // The particle quads draw what a pass over every pixel draws, within a level or two (the
+    // quads and the pixels round differently), with no streak between two dots: embers, small
+    // embers and dust, wide and tall items, early and late times.
+    function test_dotsMatchThePerPixelGrid_data() {
+        const grids = [
+            { tag: "embers", density: 9, speed: 0.22, size: 0.06, strength: 1, fadeTop: 1, offset: Qt.point(0, 0), alphaWeight: 0.9 },
+            { tag: "small embers", density: 15, speed: 0.35, size: 0.05, strength: 0.7, fadeTop: 1, offset: Qt.point(0.37, 0.37), alphaWeight: 0.9 },
+            { tag: "dust", density: 22, speed: 0.05, size: 0.04, strength: 0.6, fadeTop: 0, offset: Qt.point(0, 0), alphaWeight: 0.5 },
+        ]
+        const rows = []
+        for (const grid of grids) {
+            for (const shape of [{ name: "wide", width: 480, height: 300, time: 14 },
+                                 { name: "tall", width: 220, height: 300, time: 1234.5 }]) {
+                const row = Object.assign({}, grid, shape)
+                row.tag = grid.tag + ", " + shape.name + ", time " + shape.time
+                rows.push(row)
+            }
+        }
+        return rows
+    }
+    function test_dotsMatchThePerPixelGrid(data) {
+        night.width = data.width
+        night.height = data.height
+        night.visible = true
+        const settings = { time: data.time, density: data.density, speed: data.speed, size: data.size,
+                           strength: data.strength, fadeTop: data.fadeTop, offset: data.offset,
+                           alphaWeight: data.alphaWeight }
+        const yardstick = createTemporaryObject(yardstickComponent, night, settings)
+        verify(Harness.waitForFrame(yardstick))
+        const expected = pixelsOf(grabImage(night))
+        yardstick.destroy()
+        const dots = createTemporaryObject(dotsComponent, night, settings)
+        verify(Harness.waitForFrame(dots))
+        const actual = pixelsOf(grabImage(night))
+        night.visible = false
+
+        let lit = 0
+        let off = 0
+        let worst = 0
+        for (let i = 0; i < expected.length; ++i) {
+            if (expected[i] > 0.1)
+                ++lit
+            const difference = Math.abs(expected[i] - actual[i])
+            worst = Math.max(worst, difference)
+            if (difference > 3 / 255)
+                ++off
+        }
+        verify(lit > 30, "the grid shows dots: " + lit)
+        // A dot that sways to its cell's side is cut there by the per-pixel pass, by at most a
+        // hundredth of a cell; the quads draw it whole.
+        verify(off <= lit / 50, off + " of " + expected.length + " values differ, by up to " + worst)
+    }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Effects
 import Launcher
 
 // The desktop concept's home page: the game's art at full strength as a rounded banner with
@@ -22,57 +21,62 @@ Item {
             Layout.fillHeight: true
             Layout.minimumHeight: Theme.px(260)
 
+            // The card is drawn straight into the window, without a copy of its own: the fill
+            // and the shade are rounded rectangles, and the art is cut to the same corners by a
+            // shader that reads the picture's own texture. (A rounded mask over a composed copy
+            // would hold two hidden copies of the banner, about 7 MB at 1280 x 760.)
             Rectangle {
-                id: bannerMask
                 anchors.fill: parent
                 radius: Theme.radiusL
-                visible: false
-                layer.enabled: true
+                color: Theme.bg2
             }
 
-            // The software scene graph draws no mask: the composition shows as it is there,
-            // with square corners, rather than not at all.
-            Item {
-                id: banner
+            // Drawn as it is by the software scene graph, which runs no shader: with square
+            // corners there rather than not at all.
+            Image {
+                id: bannerImage
                 objectName: "bannerArt"
                 anchors.fill: parent
                 visible: Theme.softwareScene
-                layer.enabled: true
+                source: App.background
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                sourceSize.width: 1920
+                // The window's art loads the same picture at the same width and asks for
+                // mipmaps, and Qt makes one texture of both: asking alike keeps the
+                // mipmaps whichever of the two is drawn first.
+                mipmap: true
+            }
 
-                Rectangle {
-                    anchors.fill: parent
-                    color: Theme.bg2
-                }
-                Image {
-                    objectName: "art"
-                    anchors.fill: parent
-                    source: App.background
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    sourceSize.width: 1920
-                    // The window's art loads the same picture at the same width and asks for
-                    // mipmaps, and Qt makes one texture of both: asking alike keeps the
-                    // mipmaps whichever of the two is drawn first.
-                    mipmap: true
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.82) }
-                        GradientStop { position: 0.55; color: Qt.rgba(0, 0, 0, 0.25) }
-                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
-                    }
+            ShaderEffect {
+                objectName: "bannerEffect"
+                anchors.fill: parent
+                visible: !Theme.softwareScene && bannerImage.status === Image.Ready
+                fragmentShader: "qrc:/roundedart.frag.qsb"
+
+                property variant source: bannerImage
+                property real radius: Math.min(Theme.radiusL, Math.min(width, height) / 2)
+                property size size: Qt.size(width, height)
+                // The part of the picture that covers the card, centred, as the crop fill does.
+                property vector4d area: {
+                    const pictureWidth = Math.max(1, bannerImage.implicitWidth)
+                    const pictureHeight = Math.max(1, bannerImage.implicitHeight)
+                    const scale = Math.max(width / pictureWidth, height / pictureHeight)
+                    const shownWidth = width / (pictureWidth * scale)
+                    const shownHeight = height / (pictureHeight * scale)
+                    return Qt.vector4d((1 - shownWidth) / 2, (1 - shownHeight) / 2, shownWidth, shownHeight)
                 }
             }
 
-            MultiEffect {
-                objectName: "bannerEffect"
+            Rectangle {
                 anchors.fill: parent
-                visible: !Theme.softwareScene
-                source: banner
-                maskEnabled: true
-                maskSource: bannerMask
+                radius: Theme.radiusL
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.82) }
+                    GradientStop { position: 0.55; color: Qt.rgba(0, 0, 0, 0.25) }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
+                }
             }
 
             Rectangle {

@@ -17,6 +17,19 @@
 
 namespace {
 
+// Qt Quick keeps small pictures (the icons, the logo, save thumbnails) in one texture atlas that
+// it sizes after the window and allocates whole with the first icon: 2048 x 1024 pixels (8 MB)
+// for a 1280 x 760 window, four times that for a 2560 x 1440 one. The window shows a few dozen small
+// pictures, which a 512 x 512 atlas holds; a picture that does not fit gets a texture of its own. Sizes set
+// in the environment are kept.
+void useSmallTextureAtlas()
+{
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
+}
+
 int runInterface(QGuiApplication &app, const QStringList &arguments)
 {
     // Only here: reading the icon loads the image-format plugins, which the report road never needs.
@@ -30,11 +43,14 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
 
     // Declared in this order so that the engine, which owns every interface object, goes first.
+    Launcher::logInfo(QStringLiteral("T font+options"));
     Launcher::Application application(options);
+    Launcher::logInfo(QStringLiteral("T app"));
     QQmlApplicationEngine engine;
     application.setEngine(&engine);
     // A game found here is applied before the interface exists, so its first frame shows it.
     application.detect();
+    Launcher::logInfo(QStringLiteral("T detect"));
 
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("App"), &application);
@@ -55,6 +71,7 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Launcher/qml/Main.qml")));
 #endif
+    Launcher::logInfo(QStringLiteral("T loaded"));
     if (engine.rootObjects().isEmpty())
         return 2;
     return app.exec();
@@ -74,6 +91,7 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Direct3D11);
 #endif
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    useSmallTextureAtlas();
     if (!reportPath.isEmpty())
         Launcher::useOffscreenPlatformWithoutDisplay();
 

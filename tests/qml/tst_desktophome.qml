@@ -207,5 +207,48 @@ Item {
             for (const call of ["revealLog", "revealGameFolder"])
                 compare(Diag.callsTo(call).length, call === data.call ? 1 : 0, call)
         }
+
+        // The banner cuts the art to its corners with a shader that reads the picture's own
+        // texture: inside the corners it shows exactly what the picture filling the card by
+        // cropping shows (the software scene graph draws that picture as it is), for a card
+        // wider and one taller than the (square) picture.
+        function test_bannerArtIsTheCroppedPicture_data() {
+            return [
+                { tag: "wide card", w: 982, h: 686 },
+                { tag: "tall card", w: 420, h: 1000 },
+            ]
+        }
+        function test_bannerArtIsTheCroppedPicture(data) {
+            scene.height = Math.max(760, data.h)
+            App.background = "qrc:/brand/launcher.svg"
+            const home = create(1, data.w, data.h)
+            const banner = part(home, "banner")
+            tryVerify(() => part(home, "bannerEffect").visible, 5000, "the picture has loaded")
+            verify(Harness.waitForFrame(home))
+            const cut = grabImage(banner)
+            Theme.softwareScene = true
+            verify(Harness.waitForFrame(home))
+            const plain = grabImage(banner)
+            scene.height = 760
+
+            // Above the text column: the Play button's glow is an effect too.
+            const corner = Theme.radiusL + 2
+            const textTop = part(home, "bannerText").y
+            let compared = 0
+            let off = 0
+            for (let y = corner; y < textTop; y += 3) {
+                for (let x = corner; x < banner.width - corner; x += 3) {
+                    const a = cut.pixel(x, y)
+                    const b = plain.pixel(x, y)
+                    if (Math.max(Math.abs(a.r - b.r), Math.abs(a.g - b.g), Math.abs(a.b - b.b)) > 2 / 255)
+                        ++off
+                    ++compared
+                }
+            }
+            verify(compared > 10000)
+            // Qt places the cropped picture to the pixel, the shader to a fraction of one: along
+            // the picture's sharp edges a few pixels differ; a wrong crop moves every edge.
+            verify(off < compared / 50, off + " of " + compared + " pixels differ")
+        }
     }
 }

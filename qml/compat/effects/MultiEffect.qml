@@ -53,13 +53,27 @@ Item {
             source: effect.output
             color: Qt.rgba(effect.shadowColor.r, effect.shadowColor.g, effect.shadowColor.b, 1)
         }
+        // The shadow is soft: it is blurred from a half-size copy of its shape and drawn twice
+        // as large, so that the blur's passes and the textures they keep hold a quarter of
+        // the pixels.
+        ShaderEffectSource {
+            id: smallShape
+            width: Math.ceil(shadow.width / 2)
+            height: Math.ceil(shadow.height / 2)
+            visible: false
+            sourceItem: shadowShape
+            textureSize: Qt.size(width, height)
+            smooth: true
+        }
         FastBlur {
             x: effect.shadowHorizontalOffset
             y: effect.shadowVerticalOffset
-            width: parent.width
-            height: parent.height
-            source: shadowShape
-            radius: effect.shadowBlur * effect.blurMax
+            width: smallShape.width
+            height: smallShape.height
+            scale: 2
+            transformOrigin: Item.TopLeft
+            source: smallShape
+            radius: effect.shadowBlur * effect.blurMax / 2
             transparentBorder: true
             opacity: effect.shadowColor.a * effect.shadowOpacity
         }

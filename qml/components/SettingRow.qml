@@ -134,41 +134,41 @@ Item {
                     wrapMode: Text.Wrap
                 }
 
-                Badge {
+                LazyBadge {
                     objectName: "unavailableBadge"
                     text: qsTr("Unavailable")
                     tone: Theme.textDim
                     icon: "lock"
-                    visible: !row.available
+                    shown: !row.available
                 }
 
-                Badge {
+                LazyBadge {
                     objectName: "unverifiedBadge"
                     text: qsTr("Not verified")
                     tone: Theme.warn
                     icon: "alert"
-                    visible: row.field("unverified") === true
+                    shown: row.field("unverified") === true
                 }
 
-                Badge {
+                LazyBadge {
                     objectName: "envBadge"
                     text: row.text("envName")
                     tone: Theme.info
-                    visible: row.field("experiment") === true && text !== ""
+                    shown: row.field("experiment") === true && text !== ""
                 }
 
-                Badge {
+                LazyBadge {
                     objectName: "changedBadge"
                     text: qsTr("Changed")
                     tone: Theme.accent2
-                    visible: row.modified && row.available
+                    shown: row.modified && row.available
                 }
 
-                Badge {
+                LazyBadge {
                     objectName: "pendingBadge"
                     text: qsTr("Not saved")
                     tone: Theme.accent
-                    visible: row.pending
+                    shown: row.pending
                 }
             }
 
@@ -231,6 +231,27 @@ Item {
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             sourceComponent: row.field("type") === "switch" ? switchControl
                            : row.field("type") === "slider" ? sliderControl : choiceControl
+        }
+    }
+
+    // A badge is built only while it shows: most rows show none, and a row built five of them
+    // for every first showing of the page.
+    component LazyBadge: Loader {
+        id: lazyBadge
+
+        property string text
+        property color tone
+        property string icon
+        property bool shown
+
+        active: lazyBadge.shown
+        visible: lazyBadge.shown
+        sourceComponent: Component {
+            Badge {
+                text: lazyBadge.text
+                tone: lazyBadge.tone
+                icon: lazyBadge.icon
+            }
         }
     }
 

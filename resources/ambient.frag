@@ -7,14 +7,13 @@
 // stage (ambient.vert), computed on a coarse grid; the embers and the dust are drawn on top as
 // small quads of their own (ambientdots.vert).
 
-// Built once per look: AMBIENT_MODE 0 draws only the smoke, 1 only the neon lines. A software
-// renderer runs both sides of a branch on every pixel, so the look the layer does not show is
-// compiled out rather than skipped at run time; `mode` decides only where no look is fixed.
-#if defined(AMBIENT_MODE)
-#define SMOKE_MODE (AMBIENT_MODE == 0)
-#else
-#define SMOKE_MODE (mode < 0.5)
+// Built once per look (src/CMakeLists.txt): AMBIENT_MODE 0 draws only the smoke, 1 only the neon
+// lines. A software renderer runs both sides of a branch on every pixel, so the look the layer
+// does not show is compiled out rather than skipped at run time.
+#if !defined(AMBIENT_MODE)
+#error "AMBIENT_MODE must be 0 (smoke) or 1 (neon lines)"
 #endif
+#define SMOKE_MODE (AMBIENT_MODE == 0)
 
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 1) in float softNoise;

@@ -26,6 +26,7 @@ Item {
     property size resolution: Qt.size(width, height)
     property color colorA: Theme.nocturn ? "#8b5cff" : "#3a3330"
     property color colorB: Theme.nocturn ? "#ff3fa4" : "#ff7a22"
+    readonly property bool smoke: layer.mode < 0.5
 
     // Ticks per drawn frame: the smoke moves about a pixel of a 760-pixel-high window per tick
     // and the embers less, so a frame moves them by at most about three pixels.
@@ -49,7 +50,7 @@ Item {
         blending: true
         vertexShader: "qrc:/ambient.vert.qsb"
         // One shader per look, each without the other look's half (see ambient.frag).
-        fragmentShader: layer.mode < 0.5 ? "qrc:/ambient-smoke.frag.qsb" : "qrc:/ambient-neon.frag.qsb"
+        fragmentShader: layer.smoke ? "qrc:/ambient-smoke.frag.qsb" : "qrc:/ambient-neon.frag.qsb"
         // The soft noise is computed at the grid's points, 48 pixels apart, and blended between
         // them: the smoke and the haze are faint, so even their finest octave, whose cells span
         // about 50 pixels of the smallest window, moves no pixel by more than a few levels, and
@@ -59,7 +60,6 @@ Item {
         }
     }
 
-    readonly property bool smoke: layer.mode < 0.5
     readonly property vector4d emberTint: Qt.vector4d(colorB.r * 1.6, colorB.g * 1.6, colorB.b * 1.6, 0)
 
     AmbientDots {

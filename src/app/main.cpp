@@ -43,14 +43,11 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
 
     // Declared in this order so that the engine, which owns every interface object, goes first.
-    Launcher::logInfo(QStringLiteral("T font+options"));
     Launcher::Application application(options);
-    Launcher::logInfo(QStringLiteral("T app"));
     QQmlApplicationEngine engine;
     application.setEngine(&engine);
     // A game found here is applied before the interface exists, so its first frame shows it.
     application.detect();
-    Launcher::logInfo(QStringLiteral("T detect"));
 
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("App"), &application);
@@ -71,7 +68,6 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Launcher/qml/Main.qml")));
 #endif
-    Launcher::logInfo(QStringLiteral("T loaded"));
     if (engine.rootObjects().isEmpty())
         return 2;
     return app.exec();

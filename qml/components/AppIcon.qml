@@ -15,11 +15,15 @@ Item {
     width: size
     height: size
 
+    // Sized by bindings rather than anchors, and padded rather than fitted: IconImage loads its
+    // picture again whenever its size or fill mode changes after it completed, and it sets Pad
+    // itself once the raster matches its size. Each icon then loads once, where it loaded up to four times.
     IconImage {
-        anchors.fill: parent
+        width: root.size
+        height: root.size
         sourceSize: Qt.size(root.size, root.size)
         source: root.name.length > 0 ? "qrc:/icons/" + root.name + ".svg" : ""
         color: root.color
-        fillMode: Image.PreserveAspectFit
+        fillMode: Image.Pad
     }
 }

@@ -30,6 +30,16 @@ void useSmallTextureAtlas()
     }
 }
 
+// The application engine looks every URL it resolves up in the file selectors' "+name" folders:
+// a walk through the resource tree for each icon, picture and component that a page builds. The
+// interface has no such folders.
+void dropFileSelectors(QQmlApplicationEngine &engine)
+{
+    const QList<QQmlAbstractUrlInterceptor *> interceptors = engine.urlInterceptors();
+    for (QQmlAbstractUrlInterceptor *interceptor : interceptors)
+        engine.removeUrlInterceptor(interceptor);
+}
+
 int runInterface(QGuiApplication &app, const QStringList &arguments)
 {
     // Only here: reading the icon loads the image-format plugins, which the report road never needs.
@@ -70,6 +80,8 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
 #endif
     if (engine.rootObjects().isEmpty())
         return 2;
+    // The engine sets its selector up while it loads the first file.
+    dropFileSelectors(engine);
     return app.exec();
 }
 

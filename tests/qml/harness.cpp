@@ -144,8 +144,10 @@ public:
         return QTest::qWaitFor([&] { return shown; }, timeoutMs);
     }
 
-    // What the process holds in memory now (its proportional set size, after the heap has given
-    // back what it can), in bytes; -1 where the system does not tell.
+    // What the process holds in memory of its own now (its anonymous memory, after the heap has
+    // given back what it can), in bytes; -1 where the system does not tell. Not the whole
+    // proportional set size: its share of the mapped libraries grows whenever another program
+    // that maps them ends, as parallel tests do, though this process holds nothing more.
     Q_INVOKABLE double memoryInUse() const
     {
 #ifdef __GLIBC__
@@ -155,7 +157,7 @@ public:
         if (!rollup.open(QIODevice::ReadOnly))
             return -1;
         for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
+            if (line.startsWith("Pss_Anon:"))
                 return line.simplified().split(' ').value(1).toDouble() * 1024;
         }
         return -1;

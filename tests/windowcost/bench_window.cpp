@@ -411,6 +411,18 @@ private:
     int m_idleSeconds;
 };
 
+// The bare window opens every round; the launchers take turns at following it. A program that
+// starts after one that left the machine idle for seconds starts markedly slower here (a launcher
+// first after the bare window showed its first frame 120 ms later than the same launcher run
+// next), so a fixed order charged that to one concept in every round.
+std::vector<Subject> roundOrder(const std::vector<Subject> &subjects, int round)
+{
+    std::vector<Subject> order(subjects);
+    if (order.size() > 2)
+        std::rotate(order.begin() + 1, order.begin() + 1 + round % int(order.size() - 1), order.end());
+    return order;
+}
+
 QString column(double value, int width, int precision = 0)
 {
     return value < 0 ? QStringLiteral("-").rightJustified(width)
@@ -487,7 +499,7 @@ int main(int argc, char *argv[])
     if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
         loadBefore = loadavg.readAll().split(' ').first().toDouble();
     for (int round = 0; round < rounds; ++round) {
-        for (const Subject &subject : subjects) {
+        for (const Subject &subject : roundOrder(subjects, round)) {
             const std::optional<Figures> figures = bench.run(subject, &error);
             if (!figures) {
                 std::printf("FAIL: %s\n", qPrintable(error));

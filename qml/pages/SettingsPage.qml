@@ -10,11 +10,14 @@ Item {
     property string section: "display"
     readonly property var sections: GameSettings.sections
     // Null on the launcher's own entry, which is no section of the catalogue.
+    // Each read of an entry of the manager's list converts the whole section, rows and all: it
+    // is read once.
     readonly property var current: {
         const list = page.sections || []
         for (let i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].id === page.section)
-                return list[i]
+            const entry = list[i]
+            if (entry && entry.id === page.section)
+                return entry
         }
         return null
     }

@@ -173,12 +173,27 @@ Window {
             onLoaded: window.built = true
         }
 
-        TitleBar {
+        // Built the first time the window has no game, then kept and only shown or hidden. With a
+        // game from the start it is never shown, and building it anyway held the first frame up:
+        // its brand mark's texts were the window's first, and loaded the fonts.
+        Loader {
+            id: titleBar
             objectName: "windowTitleBar"
+
+            property bool wanted: false
+
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             visible: !App.hasGame
+            active: titleBar.wanted
+            sourceComponent: TitleBar {}
+
+            Binding on wanted {
+                when: !App.hasGame
+                value: true
+                restoreMode: Binding.RestoreNone
+            }
         }
 
         Item {

@@ -15,9 +15,9 @@ Item {
     width: size
     height: size
 
-    // Sized by bindings rather than anchors, and padded rather than fitted: IconImage loads its
-    // picture again whenever its size or fill mode changes after it completed, and it sets Pad
-    // itself once the raster matches its size. Each icon then loads once, where it loaded up to four times.
+    // Sized by bindings rather than anchors, and padded from the start: IconImage loads its picture
+    // again whenever its size or its fill mode changes after it completed (anchors size it late),
+    // and it switches to Pad by itself once the raster matches its size.
     IconImage {
         width: root.size
         height: root.size

@@ -9,9 +9,8 @@ Item {
 
     property string section: "display"
     readonly property var sections: GameSettings.sections
-    // Null on the launcher's own entry, which is no section of the catalogue.
-    // Each read of an entry of the manager's list converts the whole section, rows and all: it
-    // is read once.
+    // Null on the launcher's own entry, which is no section of the catalogue. Each entry of the
+    // manager's list is read once: a read converts the whole section, rows and all.
     readonly property var current: {
         const list = page.sections || []
         for (let i = 0; i < list.length; ++i) {

@@ -110,21 +110,26 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.px(20)
 
-        ColumnLayout {
+        // A positioner, not a layout: a help text that wraps anew inside a layout's pass could
+        // leave that layout with its earlier height, and the next line drawn over the help.
+        Column {
+            id: textColumn
             objectName: "textColumn"
+            // All the width the control leaves, whatever the texts' one-line widths.
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             spacing: Theme.px(4)
             opacity: row.available && row.active ? 1 : 0.62
 
             Flow {
                 id: heading
                 objectName: "heading"
-                Layout.fillWidth: true
+                width: textColumn.width
                 spacing: Theme.px(8)
 
                 Text {
                     objectName: "label"
-                    width: Math.min(implicitWidth, heading.width)
+                    width: heading.width > 0 ? Math.min(implicitWidth, heading.width) : implicitWidth
                     text: row.text("label")
                     textFormat: Text.PlainText
                     color: Theme.text
@@ -208,9 +213,10 @@ Item {
                 visible: text !== ""
             }
 
+            // Empty while hidden: a hidden text is laid out all the same.
             RowText {
                 objectName: "fileIssue"
-                text: qsTr("In the file: %1 (the default is used)").arg(row.issue)
+                text: row.issue !== "" ? qsTr("In the file: %1 (the default is used)").arg(row.issue) : ""
                 color: Theme.warn
                 visible: row.issue !== ""
             }
@@ -256,7 +262,9 @@ Item {
     }
 
     component RowText: Text {
-        Layout.fillWidth: true
+        // Its natural width until the column has one: wrapped at no width, a text breaks at
+        // every word.
+        width: parent.width > 0 ? parent.width : implicitWidth
         textFormat: Text.PlainText
         font.family: Theme.body
         font.pixelSize: Theme.px(12)

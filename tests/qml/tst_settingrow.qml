@@ -199,6 +199,7 @@ Item {
             const row = create({ id: "graphics.fov", type: "slider", min: 60, max: 120, step: 1,
                                  label: "Field of view", help: "Wider shows more.", unverified: true,
                                  unverifiedReason: "Untested.", warn: "May crash.", fileKey: "[Graphics] fov" })
+            waitForItemPolished(findChild(row, "textColumn"))
             const lines = [
                 { name: "help", text: "Wider shows more.", color: Theme.textDim, shown: true },
                 { name: "reason", color: Theme.warn, shown: false },
@@ -208,7 +209,9 @@ Item {
                 { name: "fileIssue", text: "In the file: not a number in the file (the default is used)", color: Theme.warn, shown: true },
                 { name: "fileKey", text: "[Graphics] fov", color: Theme.textFaint, shown: true },
             ]
-            let y = findChild(row, "heading").y
+            // Each shown line starts a spacing below the end of the one before: none overlaps.
+            const heading = findChild(row, "heading")
+            let bottom = heading.y + heading.height
             for (const line of lines) {
                 const item = findChild(row, line.name)
                 compare(item.visible, line.shown, line.name)
@@ -217,8 +220,8 @@ Item {
                 if (!line.shown)
                     continue
                 compare(item.text, line.text)
-                verify(item.y > y, line.name + " below the one before")
-                y = item.y
+                fuzzyCompare(item.y, bottom + Theme.px(4), 0.5, line.name + " below the one before")
+                bottom = item.y + item.height
             }
             const key = findChild(row, "fileKey")
             compare(key.font.family, Theme.mono)

@@ -21,6 +21,7 @@ Item {
         return null
     }
     readonly property bool onLauncher: section === "launcher"
+    readonly property var noGroup: ({ title: "", rows: [] })
 
     // A new section starts at its top rather than at the scroll position of the previous one.
     onSectionChanged: rowList.contentY = 0
@@ -131,25 +132,28 @@ Item {
                     anchors.margins: Theme.px(10)
                     spacing: Theme.px(4)
 
+                    // By position: a list handed to a Repeater is converted whole into a
+                    // copy, and again for each delegate's entry.
                     Repeater {
-                        model: page.sections
+                        model: page.sections ? page.sections.length : 0
 
                         NavButton {
                             id: entry
 
-                            required property var modelData
+                            required property int index
+                            readonly property var entryData: page.sections[index] ?? ({})
 
                             // The bold label, a gap and the count with its margin.
                             readonly property real neededWidth: selectedRowWidth + Theme.px(12)
                                                                 + (count.visible ? count.implicitWidth + Theme.px(12) : 0)
 
-                            objectName: "section_" + modelData.id
+                            objectName: "section_" + entryData.id
                             kind: "list"
                             width: entries.width
-                            text: modelData.title
-                            iconName: modelData.icon
-                            selected: page.section === modelData.id
-                            onClicked: page.section = modelData.id
+                            text: entryData.title
+                            iconName: entryData.icon
+                            selected: page.section === entryData.id
+                            onClicked: page.section = entryData.id
 
                             Text {
                                 id: count
@@ -157,9 +161,9 @@ Item {
                                 anchors.right: parent.right
                                 anchors.rightMargin: Theme.px(12)
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: entry.modelData.available + "/" + entry.modelData.total
+                                text: entry.entryData.available + "/" + entry.entryData.total
                                 textFormat: Text.PlainText
-                                visible: entry.modelData.available < entry.modelData.total
+                                visible: entry.entryData.available < entry.entryData.total
                                 color: Theme.textFaint
                                 font.family: Theme.body
                                 font.pixelSize: Theme.px(11)
@@ -204,12 +208,14 @@ Item {
                     visible: !page.onLauncher
 
                     Repeater {
-                        model: page.current ? page.current.groups : []
+                        model: page.current ? page.current.groups.length : 0
 
                         Column {
                             id: block
 
-                            required property var modelData
+                            required property int index
+                            // Empty while the repeater catches up with a section of fewer groups.
+                            readonly property var group: page.current?.groups[index] ?? page.noGroup
 
                             objectName: "group"
                             width: rowList.width - Theme.px(16)
@@ -218,7 +224,7 @@ Item {
                             Text {
                                 objectName: "groupTitle"
                                 width: block.width
-                                text: block.modelData.title
+                                text: block.group.title
                                 textFormat: Text.PlainText
                                 color: Theme.accent2
                                 font.family: Theme.display
@@ -232,13 +238,13 @@ Item {
                             }
 
                             Repeater {
-                                model: block.modelData.rows
+                                model: block.group.rows.length
 
                                 SettingRow {
-                                    required property var modelData
+                                    required property int index
 
                                     width: block.width
-                                    model: modelData
+                                    model: block.group.rows[index] ?? ({})
                                 }
                             }
                         }

@@ -140,6 +140,27 @@ Item {
             compare(settingRows(page).map(r => r.sid), ["effects.bloom"])
         }
 
+        // Sections of one group and one row each: the page may keep the row and hand it the
+        // next section's entry, whose control is of another kind.
+        function test_eachSectionShowsItsOwnRow() {
+            failOnWarning(/.?/)
+            const kindOf = control => findChild(control, "slider") ? "slider"
+                                    : control.choices !== undefined ? "choice" : "switch"
+            const steps = [["rendering", "graphics.fov", "Field of view", "slider", "Quality"],
+                           ["effects", "effects.bloom", "Bloom", "switch", "Post"],
+                           ["game", "game.language", "Language", "choice", "Language"],
+                           ["rendering", "graphics.fov", "Field of view", "slider", "Quality"]]
+            for (const [section, sid, label, kind, group] of steps) {
+                mouseClick(item("section_" + section))
+                const rows = settingRows(page)
+                compare(rows.map(r => r.sid), [sid], section)
+                compare(findChild(rows[0], "label").text, label, section)
+                compare(kindOf(findChild(rows[0], "control").item), kind, section)
+                const titles = descendants(page, child => child.objectName === "groupTitle" && child.visible)
+                compare(titles.map(title => title.text), [group], section)
+            }
+        }
+
         function test_subtitleShowsTheUserFileWithBackslashes() {
             compare(item("subtitle").text,
                     "Written to C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml — the file the game reads; unknown keys and comments are kept")
@@ -296,14 +317,14 @@ Item {
             compare(item("subtitle").text, "Параметры самого лаунчера (на игру не влияют)")
         }
 
-        function test_launchProfileSwitchRebuildsTheRows() {
+        function test_launchProfileSwitchShowsTheRebuiltCatalogue() {
             failOnWarning(/.?/)
             mouseClick(item("section_experiments"))
             const before = settingRows(page)
             compare(before.map(r => r.sid), ["launch.profile", "experiments.CDPC_R9_PCACHE"])
             const box = findChild(before[0], "control").item
             box.forceActiveFocus()
-            // The rebuilt catalogue differs where the profile shows, so every row is built anew.
+            // The rebuilt catalogue differs where the profile shows.
             const relabel = () => {
                 const next = root.catalogue()
                 next[4].groups[0].rows[0].help = "Profile: " + GameSettings.launchProfile
@@ -317,7 +338,7 @@ Item {
             wait(50)
             const after = settingRows(page)
             compare(after.map(r => r.sid), ["launch.profile", "experiments.CDPC_R9_PCACHE"])
-            verify(after[0] !== before[0])
+            compare(findChild(after[0], "help").text, "Profile: experimental")
             compare(findChild(after[0], "control").item.currentText, "Experimental")
             compare(page.section, "experiments")
         }

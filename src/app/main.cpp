@@ -7,6 +7,7 @@
 #include "platform/files.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -14,6 +15,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -49,7 +51,10 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
         QStringLiteral("Vantor PC Launcher %1 (Qt %2), %3")
             .arg(QStringLiteral(LAUNCHER_VERSION), QString::fromLatin1(qVersion()),
                  QDir::toNativeSeparators(Launcher::fromNativePath(Launcher::Platform::programPath()))));
-    Launcher::registerEmbeddedFont();
+    // Registering the display font first reads the system's whole font configuration, several
+    // milliseconds that run beside the game's detection. The interface names the family, so the
+    // font is in before the interface loads.
+    QFuture<bool> fontRegistered = QtConcurrent::run(&Launcher::registerEmbeddedFont);
     const Launcher::CommandLineOptions options = Launcher::readCommandLineOptions(arguments);
 
     // Declared in this order so that the engine, which owns every interface object, goes first.
@@ -72,6 +77,7 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
     // Qt's pool waits for every running task before the program ends: a listing of many large
     // backups would keep the process alive long after its window has gone.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Launcher::Application::cancelJobs);
+    fontRegistered.waitForFinished();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine.loadFromModule("Launcher", "Main");
 #else

@@ -341,7 +341,10 @@ public:
             figures.settingsColdMs = timePageChange(window, QStringLiteral("ctrl+2"));
             sleepMs(kPageSettleMs);
             key(QStringLiteral("ctrl+1"));
-            sleepMs(kPageSettleMs);
+            // The later showing follows as long a wait as the first: a machine left idle for
+            // seconds (the desktop concept draws nothing while idle) answers a key markedly
+            // slower here, and that must not count as the page's first building.
+            sleepMs(std::max(kPageSettleMs, m_idleSeconds * 1000));
             figures.settingsWarmMs = timePageChange(window, QStringLiteral("ctrl+2"));
             for (const char *page : {"ctrl+3", "ctrl+4", "ctrl+1"}) {
                 sleepMs(kPageSettleMs);
@@ -542,7 +545,9 @@ int main(int argc, char *argv[])
     std::printf(
         "\nMedians of %d round(s), idle measured over %d s, load average %.1f before and %.1f after;\n"
         "ratios to the bare window of the same round; \"own\" is PSS without shared files (Pss_Anon);\n"
-        "settings+: how much longer the first showing of the settings page takes than a later one\n",
+        "settings+: how much longer the first showing of the settings page takes than a later one, each "
+        "after\n"
+        "the idle\n",
         rounds, idleSeconds, loadBefore, loadAfter);
     std::printf("%-16s %15s %16s %16s %13s %11s %16s %16s\n", "", "first frame", "PSS at 5 s", "own at 5 s",
                 "idle CPU/10s", "settings+", "PSS after pages", "own after pages");

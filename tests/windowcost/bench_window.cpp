@@ -545,9 +545,8 @@ int main(int argc, char *argv[])
     std::printf(
         "\nMedians of %d round(s), idle measured over %d s, load average %.1f before and %.1f after;\n"
         "ratios to the bare window of the same round; \"own\" is PSS without shared files (Pss_Anon);\n"
-        "settings+: how much longer the first showing of the settings page takes than a later one, each "
-        "after\n"
-        "the idle\n",
+        "settings+: how much longer the first showing of the settings page takes than a later one;\n"
+        "both follow the same idle\n",
         rounds, idleSeconds, loadBefore, loadAfter);
     std::printf("%-16s %15s %16s %16s %13s %11s %16s %16s\n", "", "first frame", "PSS at 5 s", "own at 5 s",
                 "idle CPU/10s", "settings+", "PSS after pages", "own after pages");

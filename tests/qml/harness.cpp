@@ -14,9 +14,9 @@
 // real object has it.
 
 #include "app/embeddedfont.h"
+#include "processmemory.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -153,14 +153,8 @@ public:
 #ifdef __GLIBC__
         ::malloc_trim(0); // freed heap that glibc merely keeps is not held by the interface
 #endif
-        QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-        if (!rollup.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss_Anon:"))
-                return line.simplified().split(' ').value(1).toDouble() * 1024;
-        }
-        return -1;
+        const double kb = TestSupport::smapsRollupKb(QStringLiteral("self"), "Pss_Anon");
+        return kb < 0 ? -1 : kb * 1024;
     }
 
 private:

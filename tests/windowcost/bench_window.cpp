@@ -10,6 +10,7 @@
 // The demo edition is built afresh in a temporary folder.
 // Prints figures only: it fails when a window never shows, never on a figure.
 
+#include "processmemory.h"
 #include "xdisplay.h"
 
 #include <QCoreApplication>
@@ -78,18 +79,10 @@ double cpuSeconds(qint64 pid)
     return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// A field of smaps_rollup in MB: "Pss" (all the process's proportional set), or "Pss_Anon" (its
-// own memory, which other programs that map the same libraries do not change).
+// A field of smaps_rollup in MB (see smapsRollupKb), 0 where the system does not tell.
 double rollupMb(qint64 pid, const QByteArray &field = "Pss")
 {
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : rollup.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
+    return std::max(0.0, TestSupport::smapsRollupKb(QString::number(pid), field)) / 1024.0;
 }
 
 // A virtual X server with openbox on it, ended with the object.

@@ -17,7 +17,9 @@ Item {
 
     // Sized by bindings rather than anchors, and padded from the start: IconImage loads its picture
     // again whenever its size or its fill mode changes after it completed (anchors size it late),
-    // and it switches to Pad by itself once the raster matches its size.
+    // and it switches to Pad by itself once the raster matches its size. The drawing is rasterised
+    // on Qt's image reader thread: a page that shows a dozen icons for the first time spent a
+    // quarter of its build drawing them on the GUI thread.
     IconImage {
         width: root.size
         height: root.size
@@ -25,5 +27,6 @@ Item {
         source: root.name.length > 0 ? "qrc:/icons/" + root.name + ".svg" : ""
         color: root.color
         fillMode: Image.Pad
+        asynchronous: true
     }
 }

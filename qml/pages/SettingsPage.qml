@@ -207,44 +207,58 @@ Item {
                     spacing: Theme.px(4)
                     visible: !page.onLauncher
 
-                    Repeater {
-                        model: page.current ? page.current.groups.length : 0
+                    // The rows are most of the page's first build: they are built just after its
+                    // first frame, while the page fades in, and then kept; another section or a
+                    // rebuilt catalogue fills them at once.
+                    Loader {
+                        id: rows
+                        objectName: "rows"
+                        asynchronous: true
 
-                        Column {
-                            id: block
-
-                            required property int index
-                            // Empty while the repeater catches up with a section of fewer groups.
-                            readonly property var group: page.current?.groups[index] ?? page.noGroup
-
-                            objectName: "group"
-                            width: rowList.width - Theme.px(16)
-                            spacing: Theme.px(2)
-
-                            Text {
-                                objectName: "groupTitle"
-                                width: block.width
-                                text: block.group.title
-                                textFormat: Text.PlainText
-                                color: Theme.accent2
-                                font.family: Theme.display
-                                font.pixelSize: Theme.px(14)
-                                font.weight: Font.Bold
-                                font.capitalization: Font.AllUppercase
-                                font.letterSpacing: 1.5
-                                topPadding: Theme.px(10)
-                                bottomPadding: Theme.px(4)
-                                leftPadding: Theme.px(14)
-                            }
+                        sourceComponent: Column {
+                            spacing: rowList.spacing
 
                             Repeater {
-                                model: block.group.rows.length
+                                model: page.current ? page.current.groups.length : 0
 
-                                SettingRow {
+                                Column {
+                                    id: block
+
                                     required property int index
+                                    // Empty while the repeater catches up with a section of fewer
+                                    // groups.
+                                    readonly property var group: page.current?.groups[index] ?? page.noGroup
 
-                                    width: block.width
-                                    model: block.group.rows[index] ?? ({})
+                                    objectName: "group"
+                                    width: rowList.width - Theme.px(16)
+                                    spacing: Theme.px(2)
+
+                                    Text {
+                                        objectName: "groupTitle"
+                                        width: block.width
+                                        text: block.group.title
+                                        textFormat: Text.PlainText
+                                        color: Theme.accent2
+                                        font.family: Theme.display
+                                        font.pixelSize: Theme.px(14)
+                                        font.weight: Font.Bold
+                                        font.capitalization: Font.AllUppercase
+                                        font.letterSpacing: 1.5
+                                        topPadding: Theme.px(10)
+                                        bottomPadding: Theme.px(4)
+                                        leftPadding: Theme.px(14)
+                                    }
+
+                                    Repeater {
+                                        model: block.group.rows.length
+
+                                        SettingRow {
+                                            required property int index
+
+                                            width: block.width
+                                            model: block.group.rows[index] ?? ({})
+                                        }
+                                    }
                                 }
                             }
                         }

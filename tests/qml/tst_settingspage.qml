@@ -104,6 +104,8 @@ Item {
             GameSettings.sections = root.catalogue()
             page = createTemporaryObject(pageComponent, root)
             verify(page)
+            // The rows follow the page's first frame.
+            tryVerify(() => findChild(page, "rows").status === Loader.Ready, 5000, "the rows are built")
             verify(Harness.waitForFrame(page))
         }
 

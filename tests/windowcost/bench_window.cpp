@@ -2,7 +2,8 @@
 // four texts, on a virtual display of its own with a window manager, so that the window can
 // take the focus. Figures per concept: the first painted frame, PSS 5 s after the window shows,
 // CPU over a focused idle on the home page, the first and a later showing of the settings page,
-// and PSS after visiting all four pages. The bare window and the concepts take turns in every
+// the GUI thread's busiest 16 ms after one value changes there, and PSS after visiting all four
+// pages. The bare window and the concepts take turns in every
 // round, so a machine that is busy with other work loads them alike; medians are printed.
 //
 // Usage: bench_window <launcher> <bare window> <makedemo> <fakegame> [--rounds N] [--idle seconds]
@@ -40,7 +41,11 @@ namespace {
 constexpr int kWindowTimeoutMs = 60000;
 constexpr int kPssDelayMs = 5000;
 constexpr int kPageSettleMs = 1500;
-constexpr int kPageTimeoutMs = 5000;
+// How long a page change is watched: the fade, and the rows that follow the page's first frame.
+constexpr int kPageWatchMs = 1500;
+// How long the GUI thread is watched after a value changes, and the frame it must fit in.
+constexpr int kValueWatchMs = 800;
+constexpr qint64 kFrameNs = 16'000'000;
 
 bool xErrorSeen = false;
 
@@ -54,6 +59,23 @@ int ignoreXError(Display *, XErrorEvent *)
 void sleepMs(int ms)
 {
     QThread::msleep(ulong(ms));
+}
+
+// How many of two samplings' pixels differ by far in some channel; none when they cannot be
+// compared.
+size_t changedPixels(const std::vector<quint32> &before, const std::vector<quint32> &now)
+{
+    if (now.empty() || now.size() != before.size())
+        return 0;
+    size_t changed = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const int red = qAbs(int(now[i] >> 16 & 0xff) - int(before[i] >> 16 & 0xff));
+        const int green = qAbs(int(now[i] >> 8 & 0xff) - int(before[i] >> 8 & 0xff));
+        const int blue = qAbs(int(now[i] & 0xff) - int(before[i] & 0xff));
+        if (std::max({red, green, blue}) > 32)
+            ++changed;
+    }
+    return changed;
 }
 
 double median(std::vector<double> values)
@@ -77,6 +99,17 @@ double cpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return 0;
     return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Nanoseconds the thread has run on a CPU, -1 where the system does not tell.
+qint64 threadCpuNs(qint64 pid, qint64 tid)
+{
+    QFile schedstat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 ns = schedstat.readAll().split(' ').first().toLongLong(&ok);
+    return ok ? ns : -1;
 }
 
 // A field of smaps_rollup in MB (see smapsRollupKb), 0 where the system does not tell.
@@ -249,13 +282,22 @@ struct Subject
     QString program; // the launcher to run; the bare window's own for the yardstick
 };
 
+// From a key to a page's first frames, and to the moment it looks as it does once still; -1 where
+// that never came.
+struct PageTiming
+{
+    double answerMs = -1;
+    double completeMs = -1;
+};
+
 struct Figures
 {
     double firstFrameMs = 0;
     double pss5Mb = 0;
     double idleCpu10s = 0;
-    double settingsColdMs = -1;
-    double settingsWarmMs = -1;
+    PageTiming settingsCold;
+    PageTiming settingsWarm;
+    double valueChangeMs = -1;
     double pssPagesMb = 0;
     double anon5Mb = 0;
     double anonPagesMb = 0;
@@ -331,14 +373,14 @@ public:
         figures.idleCpu10s = (cpuSeconds(pid) - cpuBefore) * 10.0 / m_idleSeconds;
 
         if (subject.launcher) {
-            figures.settingsColdMs = timePageChange(window, QStringLiteral("ctrl+2"));
-            sleepMs(kPageSettleMs);
+            figures.settingsCold = timePageChange(window, QStringLiteral("ctrl+2"));
             key(QStringLiteral("ctrl+1"));
             // The later showing follows as long a wait as the first: a machine left idle for
             // seconds (the desktop concept draws nothing while idle) answers a key markedly
             // slower here, and that must not count as the page's first building.
             sleepMs(std::max(kPageSettleMs, m_idleSeconds * 1000));
-            figures.settingsWarmMs = timePageChange(window, QStringLiteral("ctrl+2"));
+            figures.settingsWarm = timePageChange(window, QStringLiteral("ctrl+2"));
+            figures.valueChangeMs = busiestFrameAfterValueChange(window, pid);
             for (const char *page : {"ctrl+3", "ctrl+4", "ctrl+1"}) {
                 sleepMs(kPageSettleMs);
                 key(QString::fromLatin1(page));
@@ -365,40 +407,89 @@ private:
     void xdotool(const QStringList &arguments)
     {
         QProcess xdotool;
+        startXdotool(xdotool, arguments);
+        xdotool.waitForFinished(10000);
+    }
+
+    void startXdotool(QProcess &xdotool, const QStringList &arguments)
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display.name());
         xdotool.setProcessEnvironment(environment);
         xdotool.setStandardOutputFile(QProcess::nullDevice());
         xdotool.setStandardErrorFile(QProcess::nullDevice());
         xdotool.start(QStringLiteral("xdotool"), arguments);
-        xdotool.waitForFinished(10000);
     }
 
-    // Milliseconds from a key to the moment a tenth of the sampled pixels changed by far: the
-    // page's first frames. The ambient layer alone never changes that many at once.
-    double timePageChange(Window window, const QString &keys)
+    // The page answers a key once a tenth of the sampled pixels changed by far: its first frames.
+    // It is complete from the moment on which all but a hundredth of them stay near where they are
+    // at the end of the watch, its fade and its rows done. The ambient layer alone never changes
+    // that many at once.
+    PageTiming timePageChange(Window window, const QString &keys)
     {
         const std::vector<quint32> before = m_display.sampleRows(window, 8);
+        std::vector<std::pair<double, std::vector<quint32>>> samplings;
         QElapsedTimer clock;
         clock.start();
         key(keys);
-        while (clock.elapsed() < kPageTimeoutMs) {
-            const std::vector<quint32> now = m_display.sampleRows(window, 8);
-            if (!now.empty() && now.size() == before.size()) {
-                size_t changed = 0;
-                for (size_t i = 0; i < now.size(); ++i) {
-                    const int red = qAbs(int(now[i] >> 16 & 0xff) - int(before[i] >> 16 & 0xff));
-                    const int green = qAbs(int(now[i] >> 8 & 0xff) - int(before[i] >> 8 & 0xff));
-                    const int blue = qAbs(int(now[i] & 0xff) - int(before[i] & 0xff));
-                    if (std::max({red, green, blue}) > 32)
-                        ++changed;
-                }
-                if (changed * 10 > now.size())
-                    return double(clock.nsecsElapsed()) / 1e6;
-            }
+        while (clock.elapsed() < kPageWatchMs) {
+            std::vector<quint32> pixels = m_display.sampleRows(window, 8);
+            if (!pixels.empty())
+                samplings.emplace_back(double(clock.nsecsElapsed()) / 1e6, std::move(pixels));
             sleepMs(1);
         }
-        return -1;
+        PageTiming timing;
+        if (samplings.empty())
+            return timing;
+        for (const auto &[ms, pixels] : samplings) {
+            if (changedPixels(before, pixels) * 10 > before.size()) {
+                timing.answerMs = ms;
+                break;
+            }
+        }
+        const std::vector<quint32> &still = samplings.back().second;
+        for (auto sampling = samplings.rbegin(); sampling != samplings.rend(); ++sampling) {
+            if (changedPixels(still, sampling->second) * 100 > still.size())
+                break;
+            timing.completeMs = sampling->first;
+        }
+        return timing;
+    }
+
+    // The most GUI-thread CPU in any 16 ms after one value of the settings page changes, in ms;
+    // -1 when nothing changed. At the default window size the window-mode list of the opening
+    // section stands at the same place in every concept: a click opens it, Down and Return pick
+    // the next choice, and the row, the one that depends on it and the save bar answer.
+    double busiestFrameAfterValueChange(Window window, qint64 pid)
+    {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                 QStringLiteral("1100"), QStringLiteral("334"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        sleepMs(kPageSettleMs / 2);
+        const std::vector<quint32> before = m_display.sampleRows(window, 8);
+        // The GUI thread is the process's first.
+        std::vector<std::pair<qint64, qint64>> samples;
+        QElapsedTimer clock;
+        clock.start();
+        QProcess keys;
+        startXdotool(keys, {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        while (clock.elapsed() < kValueWatchMs) {
+            const qint64 cpu = threadCpuNs(pid, pid);
+            if (cpu < 0)
+                return -1;
+            samples.emplace_back(clock.nsecsElapsed(), cpu);
+            usleep(500);
+        }
+        keys.waitForFinished(10000);
+        if (changedPixels(before, m_display.sampleRows(window, 8)) * 100 < before.size())
+            return -1;
+        qint64 busiest = 0;
+        for (size_t first = 0, last = 0; first < samples.size(); ++first) {
+            while (last + 1 < samples.size() && samples[last + 1].first - samples[first].first <= kFrameNs)
+                ++last;
+            busiest = std::max(busiest, samples[last].second - samples[first].second);
+        }
+        return double(busiest) / 1e6;
     }
 
     VirtualDisplay &m_display;
@@ -504,10 +595,13 @@ int main(int argc, char *argv[])
             results[subject.name].push_back(*figures);
             std::printf(
                 "round %d %-16s first frame %5.0f ms, PSS %6.1f MB (anon %5.1f), idle CPU %5.2f s/10 s%s, "
-                "settings %4.0f/%4.0f ms, PSS after pages %6.1f MB (anon %5.1f)\n",
+                "settings %4.0f/%4.0f ms (complete %4.0f/%4.0f ms), value change %4.1f ms, "
+                "PSS after pages %6.1f MB (anon %5.1f)\n",
                 round + 1, qPrintable(subject.name), figures->firstFrameMs, figures->pss5Mb, figures->anon5Mb,
-                figures->idleCpu10s, figures->focused ? "" : " (not focused)", figures->settingsColdMs,
-                figures->settingsWarmMs, figures->pssPagesMb, figures->anonPagesMb);
+                figures->idleCpu10s, figures->focused ? "" : " (not focused)", figures->settingsCold.answerMs,
+                figures->settingsWarm.answerMs, figures->settingsCold.completeMs,
+                figures->settingsWarm.completeMs, figures->valueChangeMs, figures->pssPagesMb,
+                figures->anonPagesMb);
             std::fflush(stdout);
         }
     }
@@ -538,30 +632,43 @@ int main(int argc, char *argv[])
     std::printf(
         "\nMedians of %d round(s), idle measured over %d s, load average %.1f before and %.1f after;\n"
         "ratios to the bare window of the same round; \"own\" is PSS without shared files (Pss_Anon);\n"
-        "settings+: how much longer the first showing of the settings page takes than a later one;\n"
-        "both follow the same idle\n",
+        "settings+: how much longer the first showing of the settings page takes than a later one to\n"
+        "answer the key, complete+: to look complete; both showings follow the same idle;\n"
+        "value: the GUI thread's busiest 16 ms after one value changes there\n",
         rounds, idleSeconds, loadBefore, loadAfter);
-    std::printf("%-16s %15s %16s %16s %13s %11s %16s %16s\n", "", "first frame", "PSS at 5 s", "own at 5 s",
-                "idle CPU/10s", "settings+", "PSS after pages", "own after pages");
+    std::printf("%-16s %15s %16s %16s %13s %11s %11s %10s %16s %16s\n", "", "first frame", "PSS at 5 s",
+                "own at 5 s", "idle CPU/10s", "settings+", "complete+", "value", "PSS after pages",
+                "own after pages");
     for (const Subject &subject : subjects) {
-        std::vector<double> settings;
+        // The first showing's extra time, as a column.
+        auto extraOf = [&](double PageTiming::*member) {
+            std::vector<double> extras;
+            for (const Figures &figures : results[subject.name]) {
+                if (figures.settingsCold.*member >= 0 && figures.settingsWarm.*member >= 0)
+                    extras.push_back(figures.settingsCold.*member - figures.settingsWarm.*member);
+            }
+            return subject.launcher ? column(extras.empty() ? -1 : median(extras), 5) + QStringLiteral(" ms")
+                                    : QStringLiteral("-");
+        };
+        std::vector<double> valueChanges;
         for (const Figures &figures : results[subject.name]) {
-            if (figures.settingsColdMs >= 0 && figures.settingsWarmMs >= 0)
-                settings.push_back(figures.settingsColdMs - figures.settingsWarmMs);
+            if (figures.valueChangeMs >= 0)
+                valueChanges.push_back(figures.valueChangeMs);
         }
-        const QString settingsText =
-            subject.launcher ? column(settings.empty() ? -1 : median(settings), 5) + QStringLiteral(" ms")
-                             : QStringLiteral("-");
-        std::printf("%-16s %6.0f ms %5.2fx %6.1f MB %5.2fx %6.1f MB %5.2fx %11.2f s %11s %6.1f MB %5.2fx "
-                    "%6.1f MB %5.2fx\n",
-                    qPrintable(subject.name), medianOf(subject.name, &Figures::firstFrameMs),
-                    ratioOf(subject.name, &Figures::firstFrameMs), medianOf(subject.name, &Figures::pss5Mb),
-                    ratioOf(subject.name, &Figures::pss5Mb), medianOf(subject.name, &Figures::anon5Mb),
-                    ratioOf(subject.name, &Figures::anon5Mb), medianOf(subject.name, &Figures::idleCpu10s),
-                    qPrintable(settingsText), medianOf(subject.name, &Figures::pssPagesMb),
-                    ratioOf(subject.name, &Figures::pssPagesMb),
-                    medianOf(subject.name, &Figures::anonPagesMb),
-                    ratioOf(subject.name, &Figures::anonPagesMb));
+        const QString valueText = subject.launcher && !valueChanges.empty()
+                                      ? column(median(valueChanges), 5, 1) + QStringLiteral(" ms")
+                                      : QStringLiteral("-");
+        std::printf(
+            "%-16s %6.0f ms %5.2fx %6.1f MB %5.2fx %6.1f MB %5.2fx %11.2f s %11s %11s %10s %6.1f MB %5.2fx "
+            "%6.1f MB %5.2fx\n",
+            qPrintable(subject.name), medianOf(subject.name, &Figures::firstFrameMs),
+            ratioOf(subject.name, &Figures::firstFrameMs), medianOf(subject.name, &Figures::pss5Mb),
+            ratioOf(subject.name, &Figures::pss5Mb), medianOf(subject.name, &Figures::anon5Mb),
+            ratioOf(subject.name, &Figures::anon5Mb), medianOf(subject.name, &Figures::idleCpu10s),
+            qPrintable(extraOf(&PageTiming::answerMs)), qPrintable(extraOf(&PageTiming::completeMs)),
+            qPrintable(valueText), medianOf(subject.name, &Figures::pssPagesMb),
+            ratioOf(subject.name, &Figures::pssPagesMb), medianOf(subject.name, &Figures::anonPagesMb),
+            ratioOf(subject.name, &Figures::anonPagesMb));
     }
     return 0;
 }

@@ -380,6 +380,48 @@ Item {
             root.height = 760
         }
 
+        // The rows are built after the page's first frame, at whatever width the page has then.
+        // Long help and warning texts wrap over several lines; every row still holds all its lines
+        // one under the other, and the next row starts below the last of them.
+        function test_rowsHoldTheirWrappedLines_data() {
+            return [{ tag: "960x600", w: 960, h: 600 }, { tag: "1280x760", w: 1280, h: 760 },
+                    { tag: "2560x1440", w: 2560, h: 1440 }]
+        }
+        function test_rowsHoldTheirWrappedLines(data) {
+            Theme.windowWidth = data.w
+            Theme.windowHeight = data.h
+            root.width = data.w
+            root.height = data.h
+            const sentence = "On (FIFO): no tearing, at most the display's refresh rate. Off (IMMEDIATE): frames at "
+                             + "once, tearing possible. Off without tearing (MAILBOX): the newest frame at each refresh."
+            const wrapped = sentence + " " + sentence
+            GameSettings.sections = [root.section("display", "Display", "monitor", [{ title: "Sync", rows: [
+                root.row("display.vsync", "Vertical sync", { type: "choice", help: wrapped, choices: [root.choice("fifo", "On")] }),
+                root.row("display.fps", "Frame limit", { type: "slider", help: wrapped + " " + wrapped, warn: wrapped }),
+                root.row("display.hdr", "HDR", { available: false, help: wrapped, reason: wrapped }),
+                root.row("display.motion", "Motion blur", { help: wrapped })] }])]
+            const fresh = createTemporaryObject(pageComponent, root)
+            tryVerify(() => findChild(fresh, "rows").status === Loader.Ready, 5000, "the rows are built")
+            verify(Harness.waitForFrame(fresh))
+            const rows = settingRows(fresh)
+            compare(rows.length, 4)
+            for (let i = 0; i < rows.length; ++i) {
+                const lines = Array.from(findChild(rows[i], "textColumn").children).filter(line => line.visible)
+                verify(findChild(rows[i], "help").lineCount > 1, rows[i].sid + " wraps its help")
+                for (let j = 1; j < lines.length; ++j) {
+                    const above = lines[j - 1].mapToItem(fresh, 0, lines[j - 1].height).y
+                    verify(lines[j].mapToItem(fresh, 0, 0).y >= above - 0.5, rows[i].sid + " line " + j)
+                }
+                const last = lines[lines.length - 1]
+                const bottom = last.mapToItem(fresh, 0, last.height).y
+                verify(rows[i].mapToItem(fresh, 0, rows[i].height).y >= bottom, rows[i].sid + " holds its lines")
+                if (i + 1 < rows.length)
+                    verify(rows[i + 1].mapToItem(fresh, 0, 0).y >= bottom, rows[i + 1].sid + " starts below")
+            }
+            root.width = 1280
+            root.height = 760
+        }
+
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever
         // entry is selected (its label turns bold), no label runs into its count or past the list.
         function test_labelsKeepClearOfTheirCounts_data() {

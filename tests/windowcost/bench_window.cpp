@@ -3,8 +3,8 @@
 // take the focus. Figures per concept: the first painted frame, PSS 5 s after the window shows,
 // CPU over a focused idle on the home page, the first and a later showing of the settings page,
 // the GUI thread's busiest 16 ms after one value changes there, and PSS after visiting all four
-// pages. The bare window and the concepts take turns in every
-// round, so a machine that is busy with other work loads them alike; medians are printed.
+// pages. The bare window and the concepts take turns in every round, so a machine that is busy
+// with other work loads them alike; medians are printed.
 //
 // Usage: bench_window <launcher> <bare window> <makedemo> <fakegame> [--rounds N] [--idle seconds]
 //        [--only concept,...] [--baseline <an earlier launcher, measured in the same rounds>]
@@ -467,13 +467,13 @@ private:
                  QStringLiteral("1")});
         sleepMs(kPageSettleMs / 2);
         const std::vector<quint32> before = m_display.sampleRows(window, 8);
-        // The GUI thread is the process's first.
         std::vector<std::pair<qint64, qint64>> samples;
         QElapsedTimer clock;
         clock.start();
         QProcess keys;
         startXdotool(keys, {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
         while (clock.elapsed() < kValueWatchMs) {
+            // The GUI thread is the process's first.
             const qint64 cpu = threadCpuNs(pid, pid);
             if (cpu < 0)
                 return -1;

@@ -109,6 +109,24 @@ Item {
             verify(Harness.waitForFrame(page))
         }
 
+        function cleanup() {
+            root.width = 1280
+            root.height = 760
+        }
+
+        // The window's three reference sizes, as rows of a data table.
+        function scales() {
+            return [{ tag: "960x600", w: 960, h: 600 }, { tag: "1280x760", w: 1280, h: 760 },
+                    { tag: "2560x1440", w: 2560, h: 1440 }]
+        }
+        // The interface scaled for a window of that size, and the page given its size.
+        function showAt(w, h) {
+            Theme.windowWidth = w
+            Theme.windowHeight = h
+            root.width = w
+            root.height = h
+        }
+
         function item(name) {
             const found = findChild(page, name)
             verify(found, name)
@@ -360,14 +378,10 @@ Item {
         }
 
         function test_pageAtEachScaleFitsItsTexts_data() {
-            return [{ tag: "960x600", w: 960, h: 600 }, { tag: "1280x760", w: 1280, h: 760 },
-                    { tag: "2560x1440", w: 2560, h: 1440 }]
+            return scales()
         }
         function test_pageAtEachScaleFitsItsTexts(data) {
-            Theme.windowWidth = data.w
-            Theme.windowHeight = data.h
-            root.width = data.w
-            root.height = data.h
+            showAt(data.w, data.h)
             GameSettings.dirty = true
             GameSettings.pendingCount = 12
             tryCompare(item("saveBar"), "opacity", 1)
@@ -376,22 +390,16 @@ Item {
             for (const s of root.catalogue())
                 verify(item("section_" + s.id).width <= item("sectionList").width - 2 * Theme.px(10) + 1)
             verify(!item("pendingText").truncated)
-            root.width = 1280
-            root.height = 760
         }
 
         // The rows are built after the page's first frame, at whatever width the page has then.
         // Long help and warning texts wrap over several lines; every row still holds all its lines
         // one under the other, and the next row starts below the last of them.
         function test_rowsHoldTheirWrappedLines_data() {
-            return [{ tag: "960x600", w: 960, h: 600 }, { tag: "1280x760", w: 1280, h: 760 },
-                    { tag: "2560x1440", w: 2560, h: 1440 }]
+            return scales()
         }
         function test_rowsHoldTheirWrappedLines(data) {
-            Theme.windowWidth = data.w
-            Theme.windowHeight = data.h
-            root.width = data.w
-            root.height = data.h
+            showAt(data.w, data.h)
             const sentence = "On (FIFO): no tearing, at most the display's refresh rate. Off (IMMEDIATE): frames at "
                              + "once, tearing possible. Off without tearing (MAILBOX): the newest frame at each refresh."
             const wrapped = sentence + " " + sentence
@@ -418,8 +426,6 @@ Item {
                 if (i + 1 < rows.length)
                     verify(rows[i + 1].mapToItem(fresh, 0, 0).y >= bottom, rows[i + 1].sid + " starts below")
             }
-            root.width = 1280
-            root.height = 760
         }
 
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever
@@ -427,8 +433,8 @@ Item {
         function test_labelsKeepClearOfTheirCounts_data() {
             const rows = []
             for (const lang of ["en", "ru"]) {
-                for (const size of [[960, 600], [1280, 760], [2560, 1440]])
-                    rows.push({ tag: lang + " " + size[0] + "x" + size[1], lang: lang, w: size[0], h: size[1] })
+                for (const size of scales())
+                    rows.push({ tag: lang + " " + size.tag, lang: lang, w: size.w, h: size.h })
             }
             return rows
         }
@@ -441,10 +447,7 @@ Item {
             Harness.setLanguage(data.lang)
             GameSettings.sections = root.catalogue().map(
                 s => Object.assign(s, { title: titles[s.id], available: 15, total: 18 }))
-            Theme.windowWidth = data.w
-            Theme.windowHeight = data.h
-            root.width = data.w
-            root.height = data.h
+            showAt(data.w, data.h)
             const list = item("sectionList")
             const ids = Object.keys(titles).concat(["launcher"])
             const clear = (id) => {
@@ -467,8 +470,6 @@ Item {
             verify(list.width <= page.width * 0.4 || list.width === Theme.px(244))
             if (data.lang === "en")
                 compare(list.width, Theme.px(244), "short titles keep the design's width")
-            root.width = 1280
-            root.height = 760
         }
     }
 }

@@ -83,24 +83,34 @@ Item {
             }
         }
 
-        SettingsNotice {
+        // The notices are built only while they have something to say: most showings have
+        // neither, and building them made every first showing slower.
+        Loader {
             objectName: "lockNotice"
             Layout.fillWidth: true
-            visible: !GameSettings.editable
-            tone: Theme.warn
-            borderAlpha: 0.4
-            icon: "lock"
-            text: GameSettings.lockReason
+            active: !GameSettings.editable
+            visible: active
+
+            sourceComponent: SettingsNotice {
+                tone: Theme.warn
+                borderAlpha: 0.4
+                icon: "lock"
+                text: GameSettings.lockReason
+            }
         }
 
-        SettingsNotice {
+        Loader {
             objectName: "fileNotice"
             Layout.fillWidth: true
-            visible: String(GameSettings.fileProblem).length > 0
-            tone: Theme.danger
-            borderAlpha: 0.45
-            icon: "alert"
-            text: GameSettings.fileProblem
+            active: String(GameSettings.fileProblem).length > 0
+            visible: active
+
+            sourceComponent: SettingsNotice {
+                tone: Theme.danger
+                borderAlpha: 0.45
+                icon: "alert"
+                text: GameSettings.fileProblem
+            }
         }
 
         RowLayout {
@@ -315,45 +325,52 @@ Item {
                         }
                     }
 
-                    RowLayout {
+                    // Hidden until there are edits: its contents follow the page's first frame,
+                    // well before anything can be edited.
+                    Loader {
+                        objectName: "saveBarContents"
                         anchors.fill: parent
                         anchors.leftMargin: Theme.px(16)
                         anchors.rightMargin: Theme.px(10)
-                        spacing: Theme.px(10)
+                        asynchronous: true
 
-                        AppIcon {
-                            name: "info"
-                            color: Theme.accent
-                        }
+                        sourceComponent: RowLayout {
+                            spacing: Theme.px(10)
 
-                        Text {
-                            objectName: "pendingText"
-                            Layout.fillWidth: true
-                            text: qsTr("Unsaved changes: %1. The game reads them at its next start.")
-                                  .arg(GameSettings.pendingCount)
-                            textFormat: Text.PlainText
-                            color: Theme.text
-                            font.family: Theme.body
-                            font.pixelSize: Theme.px(13)
-                            elide: Text.ElideRight
-                        }
+                            AppIcon {
+                                name: "info"
+                                color: Theme.accent
+                            }
 
-                        LButton {
-                            objectName: "revertButton"
-                            kind: "ghost"
-                            compact: true
-                            text: qsTr("Revert")
-                            onClicked: GameSettings.revert()
-                        }
+                            Text {
+                                objectName: "pendingText"
+                                Layout.fillWidth: true
+                                text: qsTr("Unsaved changes: %1. The game reads them at its next start.")
+                                      .arg(GameSettings.pendingCount)
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.family: Theme.body
+                                font.pixelSize: Theme.px(13)
+                                elide: Text.ElideRight
+                            }
 
-                        LButton {
-                            objectName: "saveButton"
-                            kind: "primary"
-                            compact: true
-                            iconName: "check"
-                            text: qsTr("Save")
-                            enabled: GameSettings.editable
-                            onClicked: GameSettings.save()
+                            LButton {
+                                objectName: "revertButton"
+                                kind: "ghost"
+                                compact: true
+                                text: qsTr("Revert")
+                                onClicked: GameSettings.revert()
+                            }
+
+                            LButton {
+                                objectName: "saveButton"
+                                kind: "primary"
+                                compact: true
+                                iconName: "check"
+                                text: qsTr("Save")
+                                enabled: GameSettings.editable
+                                onClicked: GameSettings.save()
+                            }
                         }
                     }
                 }

@@ -104,8 +104,9 @@ Item {
             GameSettings.sections = root.catalogue()
             page = createTemporaryObject(pageComponent, root)
             verify(page)
-            // The rows follow the page's first frame.
-            tryVerify(() => findChild(page, "rows").status === Loader.Ready, 5000, "the rows are built")
+            // The rows and the save bar's contents follow the page's first frame.
+            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(page, name).status === Loader.Ready),
+                      5000, "the rows and the save bar are built")
             verify(Harness.waitForFrame(page))
         }
 

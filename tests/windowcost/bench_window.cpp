@@ -1,10 +1,10 @@
 // What the launcher's window costs beside a bare Qt Quick window that shows the same art and
 // four texts, on a virtual display of its own with a window manager, so that the window can
-// take the focus. Figures per concept: the first painted frame, PSS 5 s after the window shows,
-// CPU over a focused idle on the home page, the first and a later showing of the settings page,
-// the GUI thread's busiest 16 ms after one value changes there, and PSS after visiting all four
-// pages. The bare window and the concepts take turns in every round, so a machine that is busy
-// with other work loads them alike; medians are printed.
+// take the focus. Figures per concept: the first painted frame (the median of three starts),
+// PSS 5 s after the window shows, CPU over a focused idle on the home page, the first and a later
+// showing of the settings page, the GUI thread's busiest 16 ms after one value changes there, and
+// PSS after visiting all four pages. The bare window and the concepts take turns in every round,
+// so a machine that is busy with other work loads them alike; medians are printed.
 //
 // Usage: bench_window <launcher> <bare window> <makedemo> <fakegame> [--rounds N] [--idle seconds]
 //        [--only concept,...] [--baseline <an earlier launcher, measured in the same rounds>]
@@ -39,6 +39,7 @@
 namespace {
 
 constexpr int kWindowTimeoutMs = 60000;
+constexpr int kFirstFrameStarts = 3;
 constexpr int kPssDelayMs = 5000;
 constexpr int kPageSettleMs = 1500;
 // How long a page change is watched: the fade, and the rows that follow the page's first frame.
@@ -317,51 +318,35 @@ public:
 
     std::optional<Figures> run(const Subject &subject, QString *error)
     {
+        // A start's first frame varies by tens of milliseconds from one start to the next, as much
+        // as the launcher's own cost: the figure is the median of a few starts.
+        std::vector<double> firstFrames;
+        for (int start = 1; start < kFirstFrameStarts; ++start) {
+            QTemporaryDir localAppData;
+            QProcess program;
+            QElapsedTimer clock;
+            const Window window = startAndWaitForFirstFrame(subject, localAppData, program, clock, error);
+            const double firstFrameMs = double(clock.elapsed());
+            TestSupport::stopProgram(program);
+            if (!window)
+                return std::nullopt;
+            firstFrames.push_back(firstFrameMs);
+        }
+
         QTemporaryDir localAppData;
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display.name());
-        environment.insert(QStringLiteral("LOCALAPPDATA"), localAppData.path());
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(environment);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        program.setStandardErrorFile(QProcess::nullDevice());
-
         QElapsedTimer clock;
-        clock.start();
-        if (subject.launcher)
-            program.start(subject.program,
-                          {QStringLiteral("--game-root"), m_gameRoot, QStringLiteral("--concept"),
-                           subject.look, QStringLiteral("--lang"), QStringLiteral("en")});
-        else
-            program.start(m_bare, {m_gameRoot + QStringLiteral("/sce_sys/pic0.png")});
-        if (!program.waitForStarted(10000)) {
-            *error = subject.name + QStringLiteral(": ") + program.errorString();
+        const Window window = startAndWaitForFirstFrame(subject, localAppData, program, clock, error);
+        if (!window) {
+            TestSupport::stopProgram(program);
             return std::nullopt;
         }
         const qint64 pid = program.processId();
         Figures figures;
+        firstFrames.push_back(double(clock.elapsed()));
+        figures.firstFrameMs = median(firstFrames);
 
-        Window window = 0;
-        while (clock.elapsed() < kWindowTimeoutMs && program.state() == QProcess::Running) {
-            if (!window)
-                window = m_display.windowOf(pid);
-            if (window) {
-                const std::vector<quint32> pixels = m_display.sampleRows(window, 5);
-                if (std::any_of(pixels.begin(), pixels.end(), [](quint32 pixel) { return pixel != 0; }))
-                    break;
-            }
-            sleepMs(2);
-        }
-        figures.firstFrameMs = double(clock.elapsed());
-        if (!window || program.state() != QProcess::Running || clock.elapsed() >= kWindowTimeoutMs) {
-            *error = subject.name + QStringLiteral(": no painted window within a minute");
-            TestSupport::stopProgram(program);
-            return std::nullopt;
-        }
-
-        sleepMs(std::max(0, int(figures.firstFrameMs) + kPssDelayMs - int(clock.elapsed())));
+        sleepMs(std::max(0, int(firstFrames.back()) + kPssDelayMs - int(clock.elapsed())));
         figures.pss5Mb = rollupMb(pid);
         figures.anon5Mb = rollupMb(pid, "Pss_Anon");
 
@@ -393,6 +378,47 @@ public:
         figures.anonPagesMb = rollupMb(pid, "Pss_Anon");
         TestSupport::stopProgram(program);
         return figures;
+    }
+
+    // Starts the subject with its own LOCALAPPDATA and waits for its window's first painted pixels;
+    // the clock runs from the start. No window (and the error) when none came within a minute.
+    Window startAndWaitForFirstFrame(const Subject &subject, const QTemporaryDir &localAppData,
+                                     QProcess &program, QElapsedTimer &clock, QString *error)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display.name());
+        environment.insert(QStringLiteral("LOCALAPPDATA"), localAppData.path());
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(environment);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+
+        clock.start();
+        if (subject.launcher)
+            program.start(subject.program,
+                          {QStringLiteral("--game-root"), m_gameRoot, QStringLiteral("--concept"),
+                           subject.look, QStringLiteral("--lang"), QStringLiteral("en")});
+        else
+            program.start(m_bare, {m_gameRoot + QStringLiteral("/sce_sys/pic0.png")});
+        if (!program.waitForStarted(10000)) {
+            *error = subject.name + QStringLiteral(": ") + program.errorString();
+            return 0;
+        }
+        const qint64 pid = program.processId();
+        Window window = 0;
+        while (clock.elapsed() < kWindowTimeoutMs && program.state() == QProcess::Running) {
+            if (!window)
+                window = m_display.windowOf(pid);
+            if (window) {
+                const std::vector<quint32> pixels = m_display.sampleRows(window, 5);
+                if (std::any_of(pixels.begin(), pixels.end(), [](quint32 pixel) { return pixel != 0; }))
+                    return window;
+            }
+            sleepMs(2);
+        }
+        *error = subject.name + QStringLiteral(": no painted window within a minute");
+        return 0;
     }
 
 private:

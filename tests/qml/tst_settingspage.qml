@@ -104,10 +104,14 @@ Item {
             GameSettings.sections = root.catalogue()
             page = createTemporaryObject(pageComponent, root)
             verify(page)
-            // The rows and the save bar's contents follow the page's first frame.
-            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(page, name).status === Loader.Ready),
+            waitUntilBuilt(page)
+        }
+
+        // The rows and the save bar's contents follow a page's first frame.
+        function waitUntilBuilt(settingsPage) {
+            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(settingsPage, name).status === Loader.Ready),
                       5000, "the rows and the save bar are built")
-            verify(Harness.waitForFrame(page))
+            verify(Harness.waitForFrame(settingsPage))
         }
 
         function cleanup() {
@@ -410,8 +414,7 @@ Item {
                 root.row("display.hdr", "HDR", { available: false, help: wrapped, reason: wrapped }),
                 root.row("display.motion", "Motion blur", { help: wrapped })] }])]
             const fresh = createTemporaryObject(pageComponent, root)
-            tryVerify(() => findChild(fresh, "rows").status === Loader.Ready, 5000, "the rows are built")
-            verify(Harness.waitForFrame(fresh))
+            waitUntilBuilt(fresh)
             const rows = settingRows(fresh)
             compare(rows.length, 4)
             for (let i = 0; i < rows.length; ++i) {

@@ -19,7 +19,8 @@ Window {
     minimumWidth: 960
     minimumHeight: 600
     visible: true
-    flags: Qt.Window | Qt.FramelessWindowHint
+    // "+", not "|": the flags share no bit, and Qt 6.4 compiles no "|" (see ResizeFrame.qml).
+    flags: Qt.Window + Qt.FramelessWindowHint
     color: Theme.bg
     title: App.hasGame ? App.gameName + " \u2014 PC Launcher" : "Vantor PC Launcher"
 
@@ -175,7 +176,8 @@ Window {
 
         // Built the first time the window has no game, then kept and only shown or hidden. With a
         // game from the start it is never shown, and building it anyway held the first frame up:
-        // its brand mark's texts were the window's first, and loaded the fonts.
+        // its brand mark's texts were the window's first, and loaded the fonts. It comes from its
+        // file, like the toasts below, so that its icons' module is not loaded with the window.
         Loader {
             id: titleBar
             objectName: "windowTitleBar"
@@ -187,7 +189,7 @@ Window {
             anchors.top: parent.top
             visible: !App.hasGame
             active: titleBar.wanted
-            sourceComponent: TitleBar {}
+            source: "components/TitleBar.qml"
 
             Binding on wanted {
                 when: !App.hasGame
@@ -203,9 +205,16 @@ Window {
             z: 50
         }
 
-        ToastHost {
+        // The toasts' icons come from Qt Quick Controls, a module that nothing else in the
+        // window's first frame needs and whose loading held that frame up by about 10 ms: the host
+        // is built from its file with the shell or detection screen, once that frame is out.
+        // Every message answers something done on those screens.
+        Loader {
+            objectName: "toastHost"
             anchors.fill: parent
             z: 60
+            active: window.built
+            source: "components/ToastHost.qml"
         }
     }
 

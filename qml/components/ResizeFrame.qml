@@ -9,24 +9,15 @@ Item {
 
     property int grip: 6
 
-    function cursorFor(edges) {
-        const left = edges & Qt.LeftEdge, right = edges & Qt.RightEdge
-        const top = edges & Qt.TopEdge, bottom = edges & Qt.BottomEdge
-        if ((left && top) || (right && bottom))
-            return Qt.SizeFDiagCursor
-        if ((right && top) || (left && bottom))
-            return Qt.SizeBDiagCursor
-        if (left || right)
-            return Qt.SizeHorCursor
-        return Qt.SizeVerCursor
-    }
-
+    // Qt 6.4's QML compiler cannot compile "|" and "&": a binding that uses them runs in the
+    // interpreter, whose first look-up of a Qt enum copies all of Qt's enums (about 4 ms on the
+    // window's first frame). Each grip therefore names its cursor, and the corners add their two
+    // edges, which share no bit.
     component Edge: MouseArea {
         property int edges: 0
 
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
-        cursorShape: frame.cursorFor(edges)
         onPressed: App.startSystemMoveResize(frame.Window.window, edges)
     }
 
@@ -38,6 +29,7 @@ Item {
     Edge {
         objectName: "left"
         edges: Qt.LeftEdge
+        cursorShape: Qt.SizeHorCursor
         x: 0
         y: frame.grip
         width: frame.grip
@@ -46,6 +38,7 @@ Item {
     Edge {
         objectName: "right"
         edges: Qt.RightEdge
+        cursorShape: Qt.SizeHorCursor
         x: frame.width - frame.grip
         y: frame.grip
         width: frame.grip
@@ -54,6 +47,7 @@ Item {
     Edge {
         objectName: "top"
         edges: Qt.TopEdge
+        cursorShape: Qt.SizeVerCursor
         x: frame.grip
         y: 0
         width: frame.width - 2 * frame.grip
@@ -62,6 +56,7 @@ Item {
     Edge {
         objectName: "bottom"
         edges: Qt.BottomEdge
+        cursorShape: Qt.SizeVerCursor
         x: frame.grip
         y: frame.height - frame.grip
         width: frame.width - 2 * frame.grip
@@ -69,7 +64,8 @@ Item {
     }
     Edge {
         objectName: "topLeft"
-        edges: Qt.LeftEdge | Qt.TopEdge
+        edges: Qt.LeftEdge + Qt.TopEdge
+        cursorShape: Qt.SizeFDiagCursor
         x: 0
         y: 0
         width: frame.grip
@@ -77,7 +73,8 @@ Item {
     }
     Edge {
         objectName: "topRight"
-        edges: Qt.RightEdge | Qt.TopEdge
+        edges: Qt.RightEdge + Qt.TopEdge
+        cursorShape: Qt.SizeBDiagCursor
         x: frame.width - frame.grip
         y: 0
         width: frame.grip
@@ -85,7 +82,8 @@ Item {
     }
     Edge {
         objectName: "bottomLeft"
-        edges: Qt.LeftEdge | Qt.BottomEdge
+        edges: Qt.LeftEdge + Qt.BottomEdge
+        cursorShape: Qt.SizeBDiagCursor
         x: 0
         y: frame.height - frame.grip
         width: frame.grip
@@ -93,7 +91,8 @@ Item {
     }
     Edge {
         objectName: "bottomRight"
-        edges: Qt.RightEdge | Qt.BottomEdge
+        edges: Qt.RightEdge + Qt.BottomEdge
+        cursorShape: Qt.SizeFDiagCursor
         x: frame.width - frame.grip
         y: frame.height - frame.grip
         width: frame.grip

@@ -234,7 +234,8 @@ Item {
         Loader {
             id: control
             objectName: "control"
-            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+            // "+", not "|": the flags share no bit, and Qt 6.4 compiles no "|" (see ResizeFrame.qml).
+            Layout.alignment: Qt.AlignRight + Qt.AlignVCenter
             sourceComponent: row.field("type") === "switch" ? switchControl
                            : row.field("type") === "slider" ? sliderControl : choiceControl
         }

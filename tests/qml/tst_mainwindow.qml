@@ -393,7 +393,7 @@ TestCase {
         GameSettings.dirty = true
         const bar = part(window, "saveBar")
         tryCompare(bar, "opacity", 1, 2000)
-        const host = listed(part(window, "content").children).find(child => child instanceof ToastHost)
+        const host = part(window, "toastHost").item
         const rectOf = item => {
             const at = item.mapToItem(window.contentItem, 0, 0)
             return { x: at.x, y: at.y, w: item.width, h: item.height }
@@ -429,9 +429,10 @@ TestCase {
         withGame("cinematic", "home")
         const window = openWindow()
         const blocker = Qt.createQmlObject("import QtQuick; MouseArea { anchors.fill: parent; z: 100 }", Theme.overlay)
+        const hostLoader = part(window, "toastHost")
+        compare(hostLoader.z, 60)
         App.message("over the dialog", "ok")
-        const host = listed(part(window, "content").children).find(child => child instanceof ToastHost)
-        compare(host.z, 60)
+        const host = hostLoader.item
         const card = findChild(host, "toast")
         verify(card !== null)
         tryCompare(card, "opacity", 1, 1000)

@@ -1,10 +1,11 @@
 // What the launcher's window costs beside a bare Qt Quick window that shows the same art and
 // four texts, on a virtual display of its own with a window manager, so that the window can
-// take the focus. Figures per concept: the first painted frame (the median of three starts),
-// PSS 5 s after the window shows, CPU over a focused idle on the home page, the first and a later
-// showing of the settings page, the GUI thread's busiest 16 ms after one value changes there, and
-// PSS after visiting all four pages. The bare window and the concepts take turns in every round,
-// so a machine that is busy with other work loads them alike; medians are printed.
+// take the focus. Figures per concept: the first painted frame (the median of three starts,
+// taken in turns with the other programs before the round's other figures), PSS 5 s after the
+// window shows, CPU over a focused idle on the home page, the first and a later showing of the
+// settings page, the GUI thread's busiest 16 ms after one value changes there, and PSS after
+// visiting all four pages. The bare window and the concepts take turns in every round, so a
+// machine that is busy with other work loads them alike; medians are printed.
 //
 // Usage: bench_window <launcher> <bare window> <makedemo> <fakegame> [--rounds N] [--idle seconds]
 //        [--only concept,...] [--baseline <an earlier launcher, measured in the same rounds>]
@@ -316,23 +317,22 @@ public:
     {
     }
 
+    // One start of the subject, timed to its first painted frame and stopped there; -1 (and the
+    // error) when no window came.
+    double firstFrame(const Subject &subject, QString *error)
+    {
+        QTemporaryDir localAppData;
+        QProcess program;
+        QElapsedTimer clock;
+        const Window window = startAndWaitForFirstFrame(subject, localAppData, program, clock, error);
+        const double firstFrameMs = double(clock.elapsed());
+        TestSupport::stopProgram(program);
+        return window ? firstFrameMs : -1;
+    }
+
+    // Every figure but the first frame, from one start that runs through the pages.
     std::optional<Figures> run(const Subject &subject, QString *error)
     {
-        // A start's first frame varies by tens of milliseconds from one start to the next, as much
-        // as the launcher's own cost: the figure is the median of a few starts.
-        std::vector<double> firstFrames;
-        for (int start = 1; start < kFirstFrameStarts; ++start) {
-            QTemporaryDir localAppData;
-            QProcess program;
-            QElapsedTimer clock;
-            const Window window = startAndWaitForFirstFrame(subject, localAppData, program, clock, error);
-            const double firstFrameMs = double(clock.elapsed());
-            TestSupport::stopProgram(program);
-            if (!window)
-                return std::nullopt;
-            firstFrames.push_back(firstFrameMs);
-        }
-
         QTemporaryDir localAppData;
         QProcess program;
         QElapsedTimer clock;
@@ -343,10 +343,8 @@ public:
         }
         const qint64 pid = program.processId();
         Figures figures;
-        firstFrames.push_back(double(clock.elapsed()));
-        figures.firstFrameMs = median(firstFrames);
 
-        sleepMs(std::max(0, int(firstFrames.back()) + kPssDelayMs - int(clock.elapsed())));
+        sleepMs(kPssDelayMs);
         figures.pss5Mb = rollupMb(pid);
         figures.anon5Mb = rollupMb(pid, "Pss_Anon");
 
@@ -612,12 +610,30 @@ int main(int argc, char *argv[])
     if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
         loadBefore = loadavg.readAll().split(' ').first().toDouble();
     for (int round = 0; round < rounds; ++round) {
-        for (const Subject &subject : roundOrder(subjects, round)) {
-            const std::optional<Figures> figures = bench.run(subject, &error);
+        const std::vector<Subject> order = roundOrder(subjects, round);
+        // A start's first frame varies by tens of milliseconds from one start to the next, as much
+        // as the launcher's own cost, and with what ran just before it: a start right after
+        // another is faster than one after seconds of idle or of animation. So the first frames
+        // have a phase of their own, in which the subjects take turns start by start, and each
+        // figure is the median of a few starts.
+        std::map<QString, std::vector<double>> firstFrames;
+        for (int start = 0; start < kFirstFrameStarts; ++start) {
+            for (const Subject &subject : order) {
+                const double ms = bench.firstFrame(subject, &error);
+                if (ms < 0) {
+                    std::printf("FAIL: %s\n", qPrintable(error));
+                    return 1;
+                }
+                firstFrames[subject.name].push_back(ms);
+            }
+        }
+        for (const Subject &subject : order) {
+            std::optional<Figures> figures = bench.run(subject, &error);
             if (!figures) {
                 std::printf("FAIL: %s\n", qPrintable(error));
                 return 1;
             }
+            figures->firstFrameMs = median(firstFrames[subject.name]);
             results[subject.name].push_back(*figures);
             std::printf(
                 "round %d %-16s first frame %5.0f ms, PSS %6.1f MB (anon %5.1f), idle CPU %5.2f s/10 s%s, "

@@ -317,17 +317,18 @@ public:
     {
     }
 
-    // One start of the subject, timed to its first painted frame and stopped there; -1 (and the
-    // error) when no window came.
-    double firstFrame(const Subject &subject, QString *error)
+    // One start of the subject, timed to its first painted frame and stopped there; nothing (and
+    // the error) when no window came.
+    std::optional<double> firstFrame(const Subject &subject, QString *error)
     {
         QTemporaryDir localAppData;
         QProcess program;
-        QElapsedTimer clock;
-        const Window window = startAndWaitForFirstFrame(subject, localAppData, program, clock, error);
-        const double firstFrameMs = double(clock.elapsed());
+        double firstFrameMs = 0;
+        const Window window = startAndWaitForFirstFrame(subject, localAppData, program, error, &firstFrameMs);
         TestSupport::stopProgram(program);
-        return window ? firstFrameMs : -1;
+        if (!window)
+            return std::nullopt;
+        return firstFrameMs;
     }
 
     // Every figure but the first frame, from one start that runs through the pages.
@@ -335,8 +336,7 @@ public:
     {
         QTemporaryDir localAppData;
         QProcess program;
-        QElapsedTimer clock;
-        const Window window = startAndWaitForFirstFrame(subject, localAppData, program, clock, error);
+        const Window window = startAndWaitForFirstFrame(subject, localAppData, program, error);
         if (!window) {
             TestSupport::stopProgram(program);
             return std::nullopt;
@@ -378,10 +378,11 @@ public:
         return figures;
     }
 
-    // Starts the subject with its own LOCALAPPDATA and waits for its window's first painted pixels;
-    // the clock runs from the start. No window (and the error) when none came within a minute.
+    // Starts the subject with its own LOCALAPPDATA and waits for its window's first painted pixels,
+    // whose time from the start it gives when asked. No window (and the error) when none came
+    // within a minute.
     Window startAndWaitForFirstFrame(const Subject &subject, const QTemporaryDir &localAppData,
-                                     QProcess &program, QElapsedTimer &clock, QString *error)
+                                     QProcess &program, QString *error, double *firstFrameMs = nullptr)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display.name());
@@ -392,6 +393,7 @@ public:
         program.setStandardOutputFile(QProcess::nullDevice());
         program.setStandardErrorFile(QProcess::nullDevice());
 
+        QElapsedTimer clock;
         clock.start();
         if (subject.launcher)
             program.start(subject.program,
@@ -410,8 +412,11 @@ public:
                 window = m_display.windowOf(pid);
             if (window) {
                 const std::vector<quint32> pixels = m_display.sampleRows(window, 5);
-                if (std::any_of(pixels.begin(), pixels.end(), [](quint32 pixel) { return pixel != 0; }))
+                if (std::any_of(pixels.begin(), pixels.end(), [](quint32 pixel) { return pixel != 0; })) {
+                    if (firstFrameMs)
+                        *firstFrameMs = double(clock.elapsed());
                     return window;
+                }
             }
             sleepMs(2);
         }
@@ -619,12 +624,12 @@ int main(int argc, char *argv[])
         std::map<QString, std::vector<double>> firstFrames;
         for (int start = 0; start < kFirstFrameStarts; ++start) {
             for (const Subject &subject : order) {
-                const double ms = bench.firstFrame(subject, &error);
-                if (ms < 0) {
+                const std::optional<double> ms = bench.firstFrame(subject, &error);
+                if (!ms) {
                     std::printf("FAIL: %s\n", qPrintable(error));
                     return 1;
                 }
-                firstFrames[subject.name].push_back(ms);
+                firstFrames[subject.name].push_back(*ms);
             }
         }
         for (const Subject &subject : order) {

@@ -72,7 +72,10 @@ Item {
         return fallback
     }
 
-    implicitHeight: content.implicitHeight + Theme.px(24)
+    // The content's height as its layout gives it (rounded up to a pixel), known as soon as the
+    // row is built: the text column is as wide as the layout will make it, so its lines wrap once,
+    // at creation, and a list can tell how far down its rows reach before it is laid out.
+    implicitHeight: Math.ceil(Math.max(textColumn.implicitHeight, control.implicitHeight)) + Theme.px(24)
 
     Rectangle {
         anchors.fill: parent
@@ -118,6 +121,7 @@ Item {
             // All the width the control leaves, whatever the texts' one-line widths.
             Layout.fillWidth: true
             Layout.preferredWidth: 0
+            width: Math.max(0, row.width - 2 * Theme.px(14) - content.spacing - control.implicitWidth)
             spacing: Theme.px(4)
             opacity: row.available && row.active ? 1 : 0.62
 

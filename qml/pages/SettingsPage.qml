@@ -217,16 +217,31 @@ Item {
                     spacing: Theme.px(4)
                     visible: !page.onLauncher
 
-                    // The rows are most of the page's first build: they are built just after its
-                    // first frame, while the page fades in, and then kept; another section or a
-                    // rebuilt catalogue fills them at once.
+                    // Built as soon as the list has its size, within the page's first frame, so
+                    // that each row is built at its final width; then kept. Another section or a
+                    // rebuilt catalogue fills the rows at once.
                     Loader {
                         id: rows
                         objectName: "rows"
-                        asynchronous: true
+                        active: false
+
+                        Binding on active {
+                            when: rowList.width > 0 && rowList.height > 0
+                            value: true
+                            restoreMode: Binding.RestoreNone
+                        }
 
                         sourceComponent: Column {
+                            id: blocks
+
                             spacing: rowList.spacing
+
+                            // How far down the list the rows built with the page reach (the group
+                            // titles left out, so rather too few than too many rows wait).
+                            property real reach: 0
+                            property bool firstBuild: true
+
+                            Component.onCompleted: firstBuild = false
 
                             Repeater {
                                 model: page.current ? page.current.groups.length : 0
@@ -262,11 +277,24 @@ Item {
                                     Repeater {
                                         model: block.group.rows.length
 
-                                        SettingRow {
+                                        // Most of the page's first build is its rows: on that
+                                        // build, a row that starts below the part of the list in
+                                        // view comes just after the page's first frame.
+                                        Loader {
+                                            id: slot
+
                                             required property int index
 
+                                            objectName: "rowSlot"
                                             width: block.width
-                                            model: block.group.rows[index] ?? ({})
+                                            // Turned off during a load, it would finish the load at once.
+                                            asynchronous: (blocks.firstBuild || status === Loader.Loading)
+                                                          && blocks.reach >= rowList.height
+                                            onLoaded: if (blocks.firstBuild) blocks.reach += height + block.spacing
+
+                                            sourceComponent: SettingRow {
+                                                model: block.group.rows[slot.index] ?? ({})
+                                            }
                                         }
                                     }
                                 }

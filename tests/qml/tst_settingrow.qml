@@ -439,7 +439,7 @@ Item {
             compare(label.font.pixelSize, px(14))
             waitForItemPolished(findChild(choiceRow, "textColumn"))
             const content = Math.max(findChild(choiceRow, "textColumn").implicitHeight, choice.implicitHeight)
-            compare(choiceRow.implicitHeight, content + px(24))
+            compare(choiceRow.implicitHeight, Math.ceil(content) + px(24))
 
             const sliderRow = create({ id: "s", type: "slider", min: 0, max: 10, step: 1 })
             compare(sliderOf(sliderRow).implicitWidth, Math.min(px(240), Math.max(px(150), 800 / 4)))
@@ -453,6 +453,31 @@ Item {
             compare(marker.height, sliderRow.height - px(20))
             compare(marker.radius, 2)
             compare(marker.mapToItem(sliderRow, 0, 0).x, 0)
+        }
+
+        // The settings page builds the rows in view with the page and tells which those are from
+        // the heights the rows have once built: a row's lines wrap at their final width at once,
+        // and its height does not change when its layout runs.
+        function test_heightKnownWhenBuilt_data() {
+            const help = "The display the game window opens on. Full screen covers that display; "
+                       + "the refresh rate is the display's desktop rate, which the game does not change."
+            return [
+                { tag: "choice", model: { id: "c", type: "choice", label: "Display", help: help, choices: scene.windowModes } },
+                { tag: "slider", model: { id: "s", type: "slider", label: "HUD", help: help, min: 0, max: 10, step: 1, unit: "%" } },
+                { tag: "switch", model: { id: "w", type: "switch", label: "FPS counter", help: help, warn: help } },
+            ]
+        }
+
+        function test_heightKnownWhenBuilt(data) {
+            const row = create(data.model)
+            const built = { height: row.implicitHeight, lines: findChild(row, "help").lineCount }
+            const textColumn = findChild(row, "textColumn")
+            waitForItemPolished(findChild(row, "control").parent)
+            verify(Harness.waitForFrame(row))
+            verify(built.lines > 1, "the help wraps when the row is built")
+            compare(built.lines, findChild(row, "help").lineCount)
+            compare(built.height, row.implicitHeight)
+            compare(textColumn.width, 800 - 2 * Theme.px(14) - Theme.px(20) - control(row).width)
         }
 
         function test_hoverBackground() {

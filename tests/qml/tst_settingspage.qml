@@ -107,11 +107,16 @@ Item {
             waitUntilBuilt(page)
         }
 
-        // The rows and the save bar's contents follow a page's first frame.
+        // The rows below the list's view and the save bar's contents follow a page's first frame.
         function waitUntilBuilt(settingsPage) {
-            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(settingsPage, name).status === Loader.Ready),
+            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(settingsPage, name).status === Loader.Ready)
+                            && rowSlots(settingsPage).every(slot => slot.status === Loader.Ready),
                       5000, "the rows and the save bar are built")
             verify(Harness.waitForFrame(settingsPage))
+        }
+
+        function rowSlots(settingsPage) {
+            return descendants(settingsPage, child => child.objectName === "rowSlot")
         }
 
         function cleanup() {
@@ -397,7 +402,7 @@ Item {
             verify(!item("pendingText").truncated)
         }
 
-        // The rows are built after the page's first frame, at whatever width the page has then.
+        // The rows are built with the page's first frame, at whatever width the page has then.
         // Long help and warning texts wrap over several lines; every row still holds all its lines
         // one under the other, and the next row starts below the last of them.
         function test_rowsHoldTheirWrappedLines_data() {
@@ -430,6 +435,39 @@ Item {
                 if (i + 1 < rows.length)
                     verify(rows[i + 1].mapToItem(fresh, 0, 0).y >= bottom, rows[i + 1].sid + " starts below")
             }
+        }
+
+        // The page's first frame holds every row that starts within the list's view, whatever
+        // the window's size; the rows below it come afterwards, each in its place.
+        function test_firstFrameHoldsTheRowsInView_data() {
+            return scales()
+        }
+        function test_firstFrameHoldsTheRowsInView(data) {
+            showAt(data.w, data.h)
+            const help = "Off without tearing (MAILBOX): the newest frame at each refresh; the FPS limit works in every mode."
+            const many = []
+            for (let i = 0; i < 24; ++i)
+                many.push(root.row("display.row" + i, "Row " + i, { type: ["choice", "slider", "switch"][i % 3], help: help }))
+            GameSettings.sections = [root.section("display", "Display", "monitor", [
+                { title: "First", rows: many.slice(0, 5) }, { title: "Second", rows: many.slice(5) }])]
+            const fresh = createTemporaryObject(pageComponent, root)
+            verify(Harness.waitForFrame(fresh))
+            const list = findChild(fresh, "rowList")
+            let reach = 0
+            for (const slot of rowSlots(fresh)) {
+                const top = slot.mapToItem(list, 0, 0).y
+                if (top < list.height)
+                    compare(slot.status, Loader.Ready, "a row in view at " + top)
+                if (slot.status === Loader.Ready)
+                    reach = Math.max(reach, top + slot.height)
+            }
+            verify(reach >= list.height, "the rows of the first frame fill the view: " + reach)
+            waitUntilBuilt(fresh)
+            const rows = settingRows(fresh)
+            compare(rows.map(row => row.sid), many.map(row => row.id))
+            for (let i = 1; i < rows.length; ++i)
+                verify(rows[i].mapToItem(list, 0, 0).y >= rows[i - 1].mapToItem(list, 0, rows[i - 1].height).y - 0.5,
+                       rows[i].sid + " starts below the row before it")
         }
 
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever

@@ -234,13 +234,12 @@ Item {
                         sourceComponent: Column {
                             id: blocks
 
-                            spacing: rowList.spacing
-
                             // How far down the list the rows built with the page reach (the group
                             // titles left out, so rather too few than too many rows wait).
                             property real reach: 0
                             property bool firstBuild: true
 
+                            spacing: rowList.spacing
                             Component.onCompleted: firstBuild = false
 
                             Repeater {

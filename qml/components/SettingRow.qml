@@ -121,7 +121,8 @@ Item {
             // All the width the control leaves, whatever the texts' one-line widths.
             Layout.fillWidth: true
             Layout.preferredWidth: 0
-            width: Math.max(0, row.width - 2 * Theme.px(14) - content.spacing - control.implicitWidth)
+            width: Math.max(0, row.width - content.anchors.leftMargin - content.anchors.rightMargin
+                                 - content.spacing - control.implicitWidth)
             spacing: Theme.px(4)
             opacity: row.available && row.active ? 1 : 0.62
 

@@ -10,9 +10,20 @@ ComboBox {
 
     signal picked(string value)
 
-    // Follows the list's visibility without asking for the list: the base control builds its
-    // popup at the first read of `popup`, and a page of choices then built every list up front.
+    // Follows the list's visibility.
     property bool listShown: false
+    // The list is built the first time the box may open: the pointer over it, the focus on it or
+    // a touch on it all come before the press or key that opens it. The base control builds its
+    // list when the box is built, and the list cost as much as the rest of the box.
+    property bool listWanted: false
+
+    Binding on listWanted {
+        when: control.hovered || control.activeFocus || control.pressed
+        value: true
+        restoreMode: Binding.RestoreNone
+    }
+
+    onListWantedChanged: if (listWanted && !popup) popup = listComponent.createObject(control)
 
     // The index of the choice whose value is the value in force; strict, so the number 60 never
     // matches the text "60". Bound through the row count too: a new model resets the base
@@ -154,47 +165,55 @@ ComboBox {
         }
     }
 
-    popup: Popup {
-        x: 0
-        onVisibleChanged: control.listShown = visible
-        y: control.height + Theme.px(4)
-        width: Math.max(control.width, Theme.px(260))
-        implicitHeight: Math.min(list.contentHeight + Theme.px(12), Theme.px(380))
-        padding: Theme.px(6)
+    popup: null
 
-        enter: Transition {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: Theme.fast
+    Component {
+        id: listComponent
+
+        Popup {
+            id: listPopup
+
+            x: 0
+            onVisibleChanged: control.listShown = visible
+            y: control.height + Theme.px(4)
+            width: Math.max(control.width, Theme.px(260))
+            implicitHeight: Math.min(list.contentHeight + Theme.px(12), Theme.px(380))
+            padding: Theme.px(6)
+
+            enter: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Theme.fast
+                }
             }
-        }
-        exit: Transition {
-            NumberAnimation {
-                property: "opacity"
-                from: 1
-                to: 0
-                duration: Theme.fast
+            exit: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 1
+                    to: 0
+                    duration: Theme.fast
+                }
             }
-        }
 
-        background: Rectangle {
-            radius: Theme.radiusM
-            color: Theme.surfaceSolid
-            border.width: 1
-            border.color: Theme.strokeStrong
-        }
+            background: Rectangle {
+                radius: Theme.radiusM
+                color: Theme.surfaceSolid
+                border.width: 1
+                border.color: Theme.strokeStrong
+            }
 
-        contentItem: ListView {
-            id: list
-            clip: true
-            implicitHeight: contentHeight
-            model: control.popup.visible ? control.delegateModel : null
-            currentIndex: control.highlightedIndex
-            boundsBehavior: Flickable.StopAtBounds
+            contentItem: ListView {
+                id: list
+                clip: true
+                implicitHeight: contentHeight
+                model: listPopup.visible ? control.delegateModel : null
+                currentIndex: control.highlightedIndex
+                boundsBehavior: Flickable.StopAtBounds
 
-            ScrollIndicator.vertical: ScrollIndicator {}
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
         }
     }
 }

@@ -14,12 +14,15 @@ AbstractButton {
     readonly property bool pill: kind === "pill"
     // The row's width in the selected look, whatever the look now: the label is bold there, and
     // a list sized to its entries must not change its width when the selection moves.
-    readonly property real selectedRowWidth: row.x + Theme.px(17) + row.spacing + boldLabel.advanceWidth
+    readonly property real selectedRowWidth: {
+        const row = content.item?.positioner
+        return row ? row.x + Theme.px(17) + row.spacing + boldLabel.advanceWidth : 0
+    }
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
-    implicitWidth: rail ? Theme.px(84) : list ? Theme.px(200) : row.implicitWidth + Theme.px(30)
+    implicitWidth: rail ? Theme.px(84) : list ? Theme.px(200) : (content.item?.positioner.implicitWidth ?? 0) + Theme.px(30)
     implicitHeight: rail ? Theme.px(64) : list ? Theme.px(40) : Theme.px(38)
 
     background: Rectangle {
@@ -69,57 +72,74 @@ AbstractButton {
         font.weight: Font.DemiBold
     }
 
-    contentItem: Item {
-        Row {
-            id: row
-            objectName: "row"
-            visible: !control.rail
-            anchors.verticalCenter: parent.verticalCenter
-            x: control.pill ? (parent.width - width) / 2 : control.list ? Theme.px(14) : 0
-            spacing: Theme.px(10)
+    // Only the look of the button's kind is built: a page of list entries built the rail's
+    // column too, for every entry, and never showed it.
+    contentItem: Loader {
+        id: content
+        sourceComponent: control.rail ? railContent : rowContent
+    }
 
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: control.iconName
-                size: Theme.px(17)
-                color: control.selected ? Theme.text : Theme.textDim
-            }
+    Component {
+        id: rowContent
 
-            Text {
+        Item {
+            readonly property Item positioner: row
+
+            Row {
+                id: row
+                objectName: "row"
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
-                textFormat: Text.PlainText
-                color: control.selected ? Theme.text : Theme.textDim
-                font.family: Theme.body
-                font.pixelSize: Theme.px(13)
-                font.weight: control.selected ? Font.DemiBold : Font.Normal
+                x: control.pill ? (parent.width - width) / 2 : control.list ? Theme.px(14) : 0
+                spacing: Theme.px(10)
+
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: control.iconName
+                    size: Theme.px(17)
+                    color: control.selected ? Theme.text : Theme.textDim
+                }
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: control.text
+                    textFormat: Text.PlainText
+                    color: control.selected ? Theme.text : Theme.textDim
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(13)
+                    font.weight: control.selected ? Font.DemiBold : Font.Normal
+                }
             }
         }
+    }
 
-        Column {
-            objectName: "column"
-            visible: control.rail
-            anchors.centerIn: parent
-            spacing: Theme.px(5)
+    Component {
+        id: railContent
 
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: control.iconName
-                size: Theme.px(20)
-                color: control.selected ? Theme.accent : Theme.textDim
-            }
+        Item {
+            Column {
+                objectName: "column"
+                anchors.centerIn: parent
+                spacing: Theme.px(5)
 
-            Text {
-                objectName: "railLabel"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, control.width - 6)
-                text: control.text
-                textFormat: Text.PlainText
-                color: control.selected ? Theme.text : Theme.textDim
-                font.family: Theme.body
-                font.pixelSize: Theme.px(11)
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: control.iconName
+                    size: Theme.px(20)
+                    color: control.selected ? Theme.accent : Theme.textDim
+                }
+
+                Text {
+                    objectName: "railLabel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, control.width - 6)
+                    text: control.text
+                    textFormat: Text.PlainText
+                    color: control.selected ? Theme.text : Theme.textDim
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(11)
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                }
             }
         }
     }

@@ -217,8 +217,12 @@ Item {
             }
         }
 
+        // The list is built only once the box may open, and holds rows only while open.
         function test_rowsOnlyWhileOpen() {
             const choice = create({ choices: modes, current: "windowed" })
+            compare(choice.popup, null)
+            mouseMove(choice)
+            verify(choice.popup)
             const list = choice.popup.contentItem
             compare(list.count, 0)
             openList(choice)
@@ -228,12 +232,39 @@ Item {
             compare(list.count, 0)
         }
 
+        // Every way of opening the box finds its list built, whatever came before the opening
+        // press or key.
+        function test_opensByEveryWay_data() {
+            return [
+                { tag: "click" },
+                { tag: "touch" },
+                { tag: "space", key: Qt.Key_Space },
+            ]
+        }
+
+        function test_opensByEveryWay(data) {
+            const choice = create({ choices: modes, current: "windowed" })
+            if (data.tag === "click") {
+                mouseClick(choice)
+            } else if (data.tag === "touch") {
+                const touch = touchEvent(choice)
+                touch.press(0, choice, 20, 10).commit()
+                touch.release(0, choice, 20, 10).commit()
+            } else {
+                choice.forceActiveFocus()
+                keyClick(data.key)
+            }
+            verify(choice.popup)
+            tryCompare(choice.popup, "opened", true)
+            compare(choice.popup.contentItem.count, modes.length)
+        }
+
         function test_disabledControl() {
             const choice = create({ choices: modes, current: "windowed", enabled: false })
             compare(choice.opacity, 0.45)
             mouseClick(choice)
             wait(50)
-            verify(!choice.popup.visible)
+            verify(!choice.popup || !choice.popup.visible)
         }
 
         function test_openLook() {

@@ -80,7 +80,7 @@ Item {
             const item = create({ kind: data.kind, iconName: "home", text: "Home", width: 300 })
             const row = findChild(item, "row")
             verify(row.visible)
-            verify(!findChild(item, "column").visible)
+            compare(findChild(item, "column"), null, "only the look of the kind is built")
             const left = row.mapToItem(item, 0, 0).x
             if (data.centred)
                 fuzzyCompare(left + row.width / 2, 150, 0.5)
@@ -133,6 +133,7 @@ Item {
 
         function test_railLabelElides() {
             const item = create({ kind: "rail", text: "Diagnostics of everything there is" })
+            compare(findChild(item, "row"), null, "only the look of the kind is built")
             const label = findChild(item, "railLabel")
             compare(label.width, item.width - 6)
             verify(label.truncated)

@@ -15,15 +15,9 @@ ComboBox {
     // The list is built the first time the box may open: the pointer over it, the focus on it or
     // a touch on it all come before the press or key that opens it. The base control builds its
     // list when the box is built, and the list cost as much as the rest of the box.
-    property bool listWanted: false
+    readonly property bool approached: hovered || activeFocus || pressed
 
-    Binding on listWanted {
-        when: control.hovered || control.activeFocus || control.pressed
-        value: true
-        restoreMode: Binding.RestoreNone
-    }
-
-    onListWantedChanged: if (listWanted && !popup) popup = listComponent.createObject(control)
+    onApproachedChanged: if (approached && !popup) popup = listComponent.createObject(control)
 
     // The index of the choice whose value is the value in force; strict, so the number 60 never
     // matches the text "60". Bound through the row count too: a new model resets the base

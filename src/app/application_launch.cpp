@@ -65,9 +65,13 @@ void Application::onGameStarted()
     logInfo(QStringLiteral("game process %1: %2")
                 .arg(QString::number(m_processManager.pid()), m_processManager.commandLine()));
 
-    // The sentence keeps the previous run until this one ends.
-    if (m_currentGame)
-        m_preferences.setValue(lastKey(m_currentGame->profile->id, "time"), QDateTime::currentDateTime());
+    // The sentence keeps the previous run until this one ends. An adopted game ran before the
+    // launcher opened: its start is the process's own.
+    if (m_currentGame) {
+        const QDateTime startTime = m_processManager.startTime();
+        m_preferences.setValue(lastKey(m_currentGame->profile->id, "time"),
+                               startTime.isValid() ? startTime : QDateTime::currentDateTime());
+    }
 
     if (m_minimizeOnLaunch && !screenshotMode())
         Q_EMIT requestMinimize();

@@ -2,7 +2,10 @@
 
 // The one crossing between Qt types and the platform layer's plain C++ types.
 
+#include <QDateTime>
 #include <QString>
+
+#include <chrono>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +20,7 @@ std::filesystem::path toNativePath(const QString &path);
 QString fromNativePath(const std::filesystem::path &path);
 QString fromUtf8(const std::string &text);
 std::string toUtf8(const QString &text);
+QDateTime fromSystemTime(std::chrono::system_clock::time_point time);
 
 // "%1: %2 (%3)": the failed step, the system's message and its error code.
 QString describeFailure(const QString &step, const Platform::Status &status);

@@ -72,6 +72,17 @@ QString windowsCommandLine(const QString &nativeProgram, const QStringList &argu
     return commandLine;
 }
 
+QString commandLineText(const Platform::ProcessCommand &command)
+{
+    if (!command.commandLine.empty() || command.arguments.empty())
+        return fromUtf8(command.commandLine);
+    QStringList arguments;
+    for (const std::string &argument : command.arguments)
+        arguments.append(fromUtf8(argument));
+    const QString program = arguments.takeFirst();
+    return windowsCommandLine(QDir::toNativeSeparators(program), arguments);
+}
+
 QStringList buildEnvironment(const QList<QPair<QString, QString>> &pairs)
 {
     // Windows names are case-insensitive; the game sees its switches by the names given here,

@@ -47,6 +47,10 @@ QString quoteWindowsArgument(const QString &text);
 // The quoted program followed by its quoted arguments, separated by single blanks.
 QString windowsCommandLine(const QString &nativeProgram, const QStringList &arguments);
 
+// A running process's command line as the log shows that of a started one: the system's own
+// text, or (where the system keeps a list) the list quoted the Windows way.
+QString commandLineText(const Platform::ProcessCommand &command);
+
 // The launcher's own environment with the pairs applied in order (an empty value removes the
 // variable; names match without regard to letter case), as "NAME=VALUE" entries sorted by name.
 QStringList buildEnvironment(const QList<QPair<QString, QString>> &pairs);

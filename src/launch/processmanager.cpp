@@ -289,6 +289,16 @@ void ProcessManager::onProcessExited()
     Q_EMIT finished(exitCode, seconds, crashedEarly);
 }
 
+void ProcessManager::adoptStartFacts(const Platform::Process &process)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    std::chrono::system_clock::time_point started;
+    // A start said to lie ahead (a clock set back since) would count a negative run.
+    m_startTime = Platform::processStartTime(process, &started) ? qMin(fromSystemTime(started), now) : now;
+    Platform::ProcessCommand command;
+    m_commandLine = Platform::processCommand(process, &command) ? commandLineText(command) : QString();
+}
+
 bool ProcessManager::attachRunning(const QString &exePath)
 {
     // Never two games: an adoption must not overtake a launch being prepared or started.
@@ -314,7 +324,7 @@ bool ProcessManager::attachRunning(const QString &exePath)
             (canonicalTarget.isEmpty() || image.compare(canonicalTarget, pathCase) != 0))
             continue;
 
-        m_startTime = QDateTime::currentDateTime();
+        adoptStartFacts(process);
         attachProcess(std::move(process));
         setState(StateStarting,
                  localized("Игра уже запущена (PID %1)", "The game is already running (PID %1)").arg(m_pid),

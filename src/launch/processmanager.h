@@ -50,13 +50,16 @@ public:
     bool gameRunning() const { return m_process.isValid(); }
     qlonglong pid() const { return m_pid; }
     QString commandLine() const { return m_commandLine; }
+    // When the game held now was started: by us, or (for an adopted one) as the system tells.
+    QDateTime startTime() const { return m_startTime; }
 
     // Checks the files and copies the saves on a worker thread, then starts the game.
     // Ignored while a launch is under way or a game is watched.
     void launch(const LaunchSpec &spec);
 
     // Adopts a game already running from exactly this executable; false when there is none,
-    // or while a launch is under way or a game is watched.
+    // or while a launch is under way or a game is watched. The run is counted from the
+    // process's own start and its command line kept, where the system tells them.
     bool attachRunning(const QString &exePath);
 
     // Texts already shown keep their language; nothing is emitted.
@@ -92,6 +95,7 @@ private:
     static Prepared prepareLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel);
     void onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared);
     void startProcess(const LaunchSpec &spec, const Prepared &prepared);
+    void adoptStartFacts(const Platform::Process &process);
     void attachProcess(Platform::Process process);
     void onProcessExited();
     void setState(const QString &state, const QString &message, const QString &details);

@@ -5,6 +5,7 @@
 
 #include "platform/status.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -85,5 +86,18 @@ Status openProcess(std::uint32_t pid, Process *process);
 
 // The full path of the program file the process runs.
 Status processImagePath(const Process &process, std::filesystem::path *path);
+
+// When the system created the process (to about a hundredth of a second on Linux).
+Status processStartTime(const Process &process, std::chrono::system_clock::time_point *time);
+
+// How the process was started, as the system keeps it: on Windows the command line as one
+// text (commandLine; Windows 8.1 and later), on Linux the argument list with the program's
+// own name first (arguments). The other member stays empty.
+struct ProcessCommand
+{
+    std::string commandLine;
+    std::vector<std::string> arguments;
+};
+Status processCommand(const Process &process, ProcessCommand *command);
 
 } // namespace Launcher::Platform

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
 
 namespace Launcher::Platform {
@@ -239,21 +240,138 @@ Status openProcess(std::uint32_t pid, Process *process)
     return {};
 }
 
+namespace {
+
+std::string processFile(const Process &process, const char *name)
+{
+    return "/proc/" + std::to_string(process.id()) + '/' + name;
+}
+
+// The id may have been reused since the process was opened; its pidfd knows. Asked after a
+// read, so that what was read belongs to the process that was opened.
+Status stillTheOpenedProcess(const Process &process)
+{
+    if (::syscall(SYS_pidfd_send_signal, int(process.waitHandle()), 0, nullptr, 0) != 0)
+        return lastFailure();
+    return {};
+}
+
+Status readWholeFile(const std::string &path, std::string *text)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return lastFailure();
+    text->clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const Status status = lastFailure();
+            ::close(fd);
+            return status;
+        }
+        if (got == 0)
+            break;
+        text->append(buffer, std::size_t(got));
+    }
+    ::close(fd);
+    return {};
+}
+
+// The stat line's start time, in clock ticks after boot. The command name in parentheses may
+// itself hold blanks and parentheses, so the fields are counted from its last ')'.
+bool startTicksFromStat(const std::string &stat, unsigned long long &ticks)
+{
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return false;
+    constexpr int startTimeField = 22; // the name is field 2, the state after it field 3
+    std::size_t at = nameEnd + 1;
+    for (int field = 3; field < startTimeField && at != std::string::npos; ++field)
+        at = stat.find(' ', at + 1);
+    if (at == std::string::npos)
+        return false;
+    ++at;
+    const char *end = stat.data() + stat.size();
+    const auto [next, error] = std::from_chars(stat.data() + at, end, ticks);
+    return error == std::errc() && next != stat.data() + at;
+}
+
+std::chrono::nanoseconds clockNow(clockid_t clock)
+{
+    timespec now = {};
+    ::clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
 Status processImagePath(const Process &process, std::filesystem::path *path)
 {
     if (!process.isValid())
         return failure(EBADF);
-    const std::string link = "/proc/" + std::to_string(process.id()) + "/exe";
+    const std::string link = processFile(process, "exe");
     std::string target(4096, '\0');
     const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
     if (length < 0)
         return lastFailure();
     target.resize(std::size_t(length));
-    // The id may have been reused since the process was opened; its pidfd knows.
-    if (::syscall(SYS_pidfd_send_signal, int(process.waitHandle()), 0, nullptr, 0) != 0)
-        return lastFailure();
+    if (const Status alive = stillTheOpenedProcess(process); !alive)
+        return alive;
     stripDeletedMark(target);
     *path = target;
+    return {};
+}
+
+Status processStartTime(const Process &process, std::chrono::system_clock::time_point *time)
+{
+    if (!process.isValid())
+        return failure(EBADF);
+    std::string stat;
+    if (const Status read = readWholeFile(processFile(process, "stat"), &stat); !read)
+        return read;
+    unsigned long long ticks = 0;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!startTicksFromStat(stat, ticks) || ticksPerSecond <= 0)
+        return failure(EPROTO);
+    if (const Status alive = stillTheOpenedProcess(process); !alive)
+        return alive;
+    // The kernel counts the start on the boot clock, which goes on through a suspend; the
+    // distance back from now on that clock is the same distance on the wall clock.
+    const auto sinceBoot = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(double(ticks) / double(ticksPerSecond)));
+    const auto age = clockNow(CLOCK_BOOTTIME) - sinceBoot;
+    const auto wallNow = clockNow(CLOCK_REALTIME);
+    *time = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(wallNow - age));
+    return {};
+}
+
+Status processCommand(const Process &process, ProcessCommand *command)
+{
+    if (!process.isValid())
+        return failure(EBADF);
+    std::string text;
+    if (const Status read = readWholeFile(processFile(process, "cmdline"), &text); !read)
+        return read;
+    if (const Status alive = stillTheOpenedProcess(process); !alive)
+        return alive;
+    command->commandLine.clear();
+    command->arguments.clear();
+    // Each argument ends with a NUL; a process that rewrote its arguments may leave the last
+    // one unended.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            end = text.size();
+        command->arguments.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
     return {};
 }
 

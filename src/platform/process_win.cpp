@@ -5,6 +5,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -140,6 +141,94 @@ Status processImagePath(const Process &process, std::filesystem::path *path)
             return status;
         buffer.resize(buffer.size() * 2);
     }
+}
+
+Status processStartTime(const Process &process, std::chrono::system_clock::time_point *time)
+{
+    if (!process.isValid())
+        return failure(ERROR_INVALID_HANDLE);
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    if (!GetProcessTimes(asHandle(process.waitHandle()), &created, &exited, &kernel, &user))
+        return lastFailure();
+    // FILETIME counts 100 ns steps from 1601-01-01; the system clock counts from 1970-01-01.
+    constexpr std::uint64_t stepsFrom1601To1970 = 116444736000000000ULL;
+    const std::uint64_t steps = (std::uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    if (steps < stepsFrom1601To1970)
+        return failure(ERROR_INVALID_DATA);
+    using Steps = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    *time =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            Steps(std::int64_t(steps - stepsFrom1601To1970))));
+    return {};
+}
+
+namespace {
+
+// The process's command line is a documented query of ntdll (Windows 8.1 and later) that no
+// import library of the system's SDK declares; the call and its answer are written out here.
+namespace Ntdll {
+
+constexpr ULONG processCommandLineInformation = 60;
+
+struct CountedText
+{
+    USHORT lengthInBytes;
+    USHORT capacityInBytes;
+    wchar_t *text;
+};
+
+using QueryInformationProcess = LONG(WINAPI *)(HANDLE, ULONG, void *, ULONG, ULONG *);
+using StatusToError = ULONG(WINAPI *)(LONG);
+
+template <typename Procedure> Procedure procedure(const char *name)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<Procedure>(reinterpret_cast<void *>(GetProcAddress(ntdll, name)))
+                 : nullptr;
+}
+
+bool failed(LONG ntStatus)
+{
+    return ntStatus < 0;
+}
+
+int errorCode(LONG ntStatus)
+{
+    static const auto toError = procedure<StatusToError>("RtlNtStatusToDosError");
+    return toError ? int(toError(ntStatus)) : ERROR_GEN_FAILURE;
+}
+
+} // namespace Ntdll
+
+} // namespace
+
+Status processCommand(const Process &process, ProcessCommand *command)
+{
+    if (!process.isValid())
+        return failure(ERROR_INVALID_HANDLE);
+    static const auto query = Ntdll::procedure<Ntdll::QueryInformationProcess>("NtQueryInformationProcess");
+    if (!query)
+        return failure(ERROR_PROC_NOT_FOUND);
+    // The answer is the counted text followed by its characters; its size is told on a first
+    // call with too small a buffer.
+    std::vector<unsigned char> buffer(sizeof(Ntdll::CountedText) + 1024);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ULONG needed = 0;
+        const LONG ntStatus = query(asHandle(process.waitHandle()), Ntdll::processCommandLineInformation,
+                                    buffer.data(), ULONG(buffer.size()), &needed);
+        if (!Ntdll::failed(ntStatus)) {
+            Ntdll::CountedText counted;
+            std::memcpy(&counted, buffer.data(), sizeof counted);
+            const std::wstring text(counted.text, counted.lengthInBytes / sizeof(wchar_t));
+            command->commandLine = toUtf8(text);
+            command->arguments.clear();
+            return {};
+        }
+        if (needed <= buffer.size())
+            return failure(Ntdll::errorCode(ntStatus));
+        buffer.resize(needed);
+    }
+    return failure(ERROR_INSUFFICIENT_BUFFER);
 }
 
 } // namespace Launcher::Platform

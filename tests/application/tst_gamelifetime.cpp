@@ -451,9 +451,12 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
 {
     QFETCH(bool, screenshot);
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    const QDateTime beforeStart = QDateTime::currentDateTime();
     TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
                                {{"FAKEGAME_EXIT_AFTER_MS", "20000"}});
     QVERIFY(game.isRunning());
+    // The launcher opens clearly later than the game started.
+    QTRY_VERIFY(QDateTime::currentDateTime() >= beforeStart.addMSecs(2500));
 
     CommandLineOptions options;
     options.language = QStringLiteral("en");
@@ -471,7 +474,12 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
     // The launcher let go of the game without stopping it.
     QVERIFY(game.isRunning());
     const QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
-    QCOMPARE(stored.value("last/cindral/time").toDateTime().isValid(), !screenshot);
+    const QDateTime recorded = stored.value("last/cindral/time").toDateTime();
+    QCOMPARE(recorded.isValid(), !screenshot);
+    // The run is recorded from the game's own start, not from the launcher's.
+    if (!screenshot)
+        QVERIFY2(recorded >= beforeStart.addSecs(-1) && recorded <= beforeStart.addMSecs(1500),
+                 qPrintable(recorded.toString(Qt::ISODateWithMs)));
 
     game.stop();
 }

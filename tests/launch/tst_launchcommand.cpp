@@ -21,6 +21,8 @@ private Q_SLOTS:
     void quoteWindowsArgument_data();
     void quoteWindowsArgument();
     void commandLineQuotesProgramAndArguments();
+    void commandLineOfARunningProcess_data();
+    void commandLineOfARunningProcess();
     void buildEnvironment_data();
     void buildEnvironment();
     void environmentIsSortedByNameWithoutCase();
@@ -80,6 +82,32 @@ void TestLaunchCommand::commandLineQuotesProgramAndArguments()
     QCOMPARE(windowsCommandLine(R"(C:\Games\Vantor Cindral\CindralPC.exe)", {"--no-launcher", "", "a b"}),
              QString(R"("C:\Games\Vantor Cindral\CindralPC.exe" --no-launcher "" "a b")"));
     QCOMPARE(windowsCommandLine(R"(C:\Games\CindralPC.exe)", {}), QString(R"(C:\Games\CindralPC.exe)"));
+}
+
+void TestLaunchCommand::commandLineOfARunningProcess_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the system's text as it stands")
+        << R"("C:\Games\CindralPC.exe"  -x)" << QStringList() << R"("C:\Games\CindralPC.exe"  -x)";
+    QTest::newRow("a list, quoted") << "" << QStringList{"/games/Vantor Cindral/CindralPC.exe", "-x", "a b"}
+                                    << R"("/games/Vantor Cindral/CindralPC.exe" -x "a b")";
+    QTest::newRow("the program alone") << "" << QStringList{"/games/CindralPC.exe"} << "/games/CindralPC.exe";
+    QTest::newRow("nothing told") << "" << QStringList() << "";
+}
+
+void TestLaunchCommand::commandLineOfARunningProcess()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, shown);
+    Launcher::Platform::ProcessCommand command;
+    command.commandLine = text.toStdString();
+    for (const QString &argument : arguments)
+        command.arguments.push_back(argument.toStdString());
+    QCOMPARE(commandLineText(command), shown);
 }
 
 void TestLaunchCommand::buildEnvironment_data()

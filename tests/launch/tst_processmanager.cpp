@@ -655,10 +655,14 @@ void TestProcessManager::probeSlowsDownAfterSixtyMisses()
 void TestProcessManager::adoptsARunningGame()
 {
     GameFolder game;
+    const QDateTime beforeStart = QDateTime::currentDateTime();
     TestSupport::FakeGame *running = startOutside(game.exePath, {"FAKEGAME_WINDOW_TITLE=Vantor: Cindral"});
+    const QDateTime afterStart = QDateTime::currentDateTime();
     const quint32 pid = quint32(running->pid());
-    // Wait until its window is up, so the adoption finds it at once.
+    // Wait until its window is up, so the adoption finds it at once, and until the adoption
+    // comes clearly later than the start.
     QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 10000);
+    QTRY_VERIFY(QDateTime::currentDateTime() >= afterStart.addMSecs(2500));
 
     ProcessManager manager;
     manager.setRussian(false);
@@ -674,7 +678,11 @@ void TestProcessManager::adoptsARunningGame()
     QCOMPARE(log.states, QStringList({"starting", "running"}));
     QCOMPARE(shown.count(), 1);
     QCOMPARE(started.count(), 0);
-    QVERIFY(manager.commandLine().isEmpty());
+    // The run is the process's own, from its start and with its command line.
+    QVERIFY2(manager.startTime() >= beforeStart.addSecs(-1) && manager.startTime() <= afterStart.addSecs(1),
+             qPrintable(manager.startTime().toString(Qt::ISODateWithMs)));
+    QVERIFY2(manager.commandLine().contains(QFileInfo(game.exePath).fileName()),
+             qPrintable(manager.commandLine()));
     QVERIFY(manager.gameRunning());
 
     // Already watching: a second adoption and a launch are refused.
@@ -685,6 +693,7 @@ void TestProcessManager::adoptsARunningGame()
     running->stop();
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(2).toBool(), false); // an adopted game's code is not known
+    QVERIFY(finished.at(0).at(1).toLongLong() >= 2);
     QCOMPARE(manager.state(), QString("idle"));
     QVERIFY(!manager.gameRunning());
 }

@@ -2,6 +2,7 @@
 #include "platform/process.h"
 #include "temptree.h"
 #include "testchild.h"
+#include "wine.h"
 
 #include <doctest/doctest.h>
 
@@ -268,6 +269,60 @@ TEST_CASE("a running game is found by name, opened, and its image path read")
     CHECK(::waitpid(pid_t(pid), &waitStatus, 0) == pid_t(pid));
     CHECK(WIFEXITED(waitStatus));
 #endif
+}
+
+TEST_CASE("an opened process tells when and how it was started")
+{
+    TempTree scratch;
+    SpawnRequest request = TestChild::request(scratch.root(), {"PROCESS_TEST_SLEEP_MS=20000"});
+    request.arguments = {"-first", "two words"};
+    request.commandLine += " -first \"two words\"";
+    const auto before = std::chrono::system_clock::now();
+    Process started;
+    REQUIRE(spawnProcess(request, &started).ok);
+    const auto after = std::chrono::system_clock::now();
+
+    Process opened;
+    REQUIRE(openProcess(started.id(), &opened).ok);
+    std::chrono::system_clock::time_point startTime;
+    REQUIRE(processStartTime(opened, &startTime).ok);
+    // The system's clock for process starts is coarser than this one.
+    CHECK(startTime >= before - std::chrono::seconds(1));
+    CHECK(startTime <= after + std::chrono::seconds(1));
+
+    // The spawn returns as the child's program replaces ours; its arguments are in place a
+    // moment later.
+    ProcessCommand command;
+    Status commandStatus = processCommand(opened, &command);
+    for (int waited = 0;
+         commandStatus.ok && command.arguments.empty() && command.commandLine.empty() && waited < 10000;
+         waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        commandStatus = processCommand(opened, &command);
+    }
+#ifdef _WIN32
+    if (underWine() && !commandStatus.ok) {
+        // Wine does not answer this query (nor does Windows before 8.1): the call says so.
+        MESSAGE("this system does not tell a process's command line");
+        CHECK(commandStatus.errorCode == ERROR_INVALID_PARAMETER);
+    } else {
+        REQUIRE(commandStatus.ok);
+        CHECK(command.commandLine == request.commandLine);
+        CHECK(command.arguments.empty());
+    }
+#else
+    REQUIRE(commandStatus.ok);
+    CHECK(command.commandLine.empty());
+    REQUIRE(command.arguments.size() == 3);
+    CHECK(fs::equivalent(utf8Path(command.arguments[0]), request.program));
+    CHECK(command.arguments[1] == "-first");
+    CHECK(command.arguments[2] == "two words");
+#endif
+    stop(started);
+
+    Process closed;
+    CHECK_FALSE(processStartTime(closed, &startTime).ok);
+    CHECK_FALSE(processCommand(closed, &command).ok);
 }
 
 TEST_CASE("opening a process that is gone fails")

@@ -334,7 +334,7 @@ Item {
                         kind: "danger"
                         iconName: "trash"
                         text: qsTr("Clear the shader cache")
-                        enabled: Diag.cacheKnown && Diag.cacheBytes > 0 && !Diag.clearing
+                        enabled: Diag.cacheClearable && !Diag.clearing
                         onClicked: clearConfirm.open()
                     }
                 }
@@ -474,7 +474,7 @@ Item {
         tone: Theme.danger
         title: qsTr("Clear the shader cache?")
         text: Texts.fill(qsTr("Only the cache's own generation folders in %1 are removed (%2). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead."),
-                         [Diag.cacheDir, Diag.cacheSize])
+                         [Diag.cacheDir, Diag.cacheClearSize])
         acceptText: qsTr("Clear")
         acceptKind: "danger"
         rejectText: qsTr("Cancel")

@@ -206,7 +206,28 @@ QString DiagnosticsManager::cacheDir() const
 
 QString DiagnosticsManager::cacheSize() const
 {
-    return m_cacheKnown ? formatSize(m_cache.bytes, m_russian) : QString();
+    return m_cacheKnown ? formatSize(m_cache.generationBytes, m_russian) : QString();
+}
+
+void DiagnosticsManager::setGameRunning(bool running)
+{
+    if (m_gameRunning == running)
+        return;
+    m_gameRunning = running;
+    Q_EMIT cacheChanged();
+}
+
+// A running game holds its generations; it clears them all itself at its next start.
+bool DiagnosticsManager::isCacheClearable() const
+{
+    return m_cacheKnown && (m_gameRunning ? m_cache.generations : m_cache.removableGenerations) > 0;
+}
+
+QString DiagnosticsManager::cacheClearSize() const
+{
+    if (!m_cacheKnown)
+        return {};
+    return formatSize(m_gameRunning ? m_cache.generationBytes : m_cache.removableBytes, m_russian);
 }
 
 void DiagnosticsManager::setLastClearFailed(bool failed)

@@ -39,6 +39,8 @@ class DiagnosticsManager : public QObject
     Q_PROPERTY(qlonglong cacheBytes READ cacheBytes NOTIFY cacheChanged FINAL)
     Q_PROPERTY(int cacheGenerations READ cacheGenerations NOTIFY cacheChanged FINAL)
     Q_PROPERTY(bool cacheKnown READ isCacheKnown NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(bool cacheClearable READ isCacheClearable NOTIFY cacheChanged FINAL)
+    Q_PROPERTY(QString cacheClearSize READ cacheClearSize NOTIFY cacheChanged FINAL)
     Q_PROPERTY(QString cacheDir READ cacheDir NOTIFY cacheChanged FINAL)
     Q_PROPERTY(QString logPath READ logPath NOTIFY changed FINAL)
     Q_PROPERTY(QString launcherLogPath READ launcherLogPath CONSTANT FINAL)
@@ -69,16 +71,21 @@ public:
     void setSystemFacts(const SystemInfo &system, const QList<MonitorInfo> &monitors);
 
     // Set by the application object while the game process runs: a cache clear then leaves a
-    // request for the game instead of deleting. Nothing the interface reads changes.
-    void setGameRunning(bool running) { m_gameRunning = running; }
+    // request for the game instead of deleting, and so promises every generation.
+    void setGameRunning(bool running);
     bool isGameRunning() const { return m_gameRunning; }
 
     QVariantList items() const { return m_items; }
     bool isLoading() const { return m_loading; }
+    // The generations' size: what a clear can ever remove.
     QString cacheSize() const;
-    qlonglong cacheBytes() const { return m_cache.bytes; }
+    qlonglong cacheBytes() const { return m_cache.generationBytes; }
     int cacheGenerations() const { return m_cache.generations; }
     bool isCacheKnown() const { return m_cacheKnown; }
+    // Whether a clear now would remove something (or leave the running game a request to);
+    // cacheClearSize is how much.
+    bool isCacheClearable() const;
+    QString cacheClearSize() const;
     QString cacheDir() const;
     QString logPath() const;
     QString launcherLogPath() const;

@@ -16,8 +16,16 @@ bool isGenerationInUse(const QString &generation)
     return Platform::isHeldByAnotherProcess(toNativePath(generation + QStringLiteral("/lock")));
 }
 
-void scanGenerationFolders(const QString &folder, const QStringList &markers, QStringList &removable,
-                           int *inUse, const CancelFlag *stop)
+namespace {
+
+struct GenerationFolders
+{
+    QStringList removable;
+    QStringList inUse;
+};
+
+void collectGenerationFolders(const QString &folder, const QStringList &markers, GenerationFolders &found,
+                              const CancelFlag *stop)
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -33,31 +41,54 @@ void scanGenerationFolders(const QString &folder, const QStringList &markers, QS
         });
         if (!marked)
             continue;
-        if (isGenerationInUse(generation)) {
-            if (inUse)
-                ++*inUse;
-        } else {
-            removable.append(QFileInfo(generation).absoluteFilePath());
-        }
+        QStringList &kind = isGenerationInUse(generation) ? found.inUse : found.removable;
+        kind.append(QFileInfo(generation).absoluteFilePath());
     }
+}
+
+GenerationFolders findGenerations(const QString &cacheDir, const QStringList &cacheRoots,
+                                  const CancelFlag *stop)
+{
+    const QStringList generationMarker{QStringLiteral("generation")};
+    const QStringList nativeMarkers{QStringLiteral("shaders.pack"), QStringLiteral("vulkan.bin")};
+    GenerationFolders found;
+    const QDir dir(cacheDir);
+    for (const QString &titleId : cacheRoots) {
+        const QString root = dir.filePath(titleId);
+        collectGenerationFolders(root, generationMarker, found, stop);
+        collectGenerationFolders(root + QStringLiteral("/native"), nativeMarkers, found, stop);
+        collectGenerationFolders(root + QStringLiteral("/native_own"), nativeMarkers, found, stop);
+    }
+    return found;
+}
+
+qint64 bytesOf(const QStringList &folders, const CancelFlag *stop)
+{
+    qint64 bytes = 0;
+    for (const QString &folder : folders)
+        bytes += folderStats(folder, stop).bytes;
+    return bytes;
+}
+
+} // namespace
+
+void scanGenerationFolders(const QString &folder, const QStringList &markers, QStringList &removable,
+                           int *inUse, const CancelFlag *stop)
+{
+    GenerationFolders found;
+    collectGenerationFolders(folder, markers, found, stop);
+    removable.append(found.removable);
+    if (inUse)
+        *inUse += int(found.inUse.size());
 }
 
 QStringList listRemovableGenerations(const QString &cacheDir, const QStringList &cacheRoots, int *inUse,
                                      const CancelFlag *stop)
 {
+    const GenerationFolders found = findGenerations(cacheDir, cacheRoots, stop);
     if (inUse)
-        *inUse = 0;
-    const QStringList generationMarker{QStringLiteral("generation")};
-    const QStringList nativeMarkers{QStringLiteral("shaders.pack"), QStringLiteral("vulkan.bin")};
-    QStringList removable;
-    const QDir dir(cacheDir);
-    for (const QString &titleId : cacheRoots) {
-        const QString root = dir.filePath(titleId);
-        scanGenerationFolders(root, generationMarker, removable, inUse, stop);
-        scanGenerationFolders(root + QStringLiteral("/native"), nativeMarkers, removable, inUse, stop);
-        scanGenerationFolders(root + QStringLiteral("/native_own"), nativeMarkers, removable, inUse, stop);
-    }
-    return removable;
+        *inUse = int(found.inUse.size());
+    return found.removable;
 }
 
 CacheInfo collectCacheInfo(const QString &cacheDir, const QStringList &cacheRoots, const CancelFlag *stop)
@@ -69,10 +100,12 @@ CacheInfo collectCacheInfo(const QString &cacheDir, const QStringList &cacheRoot
         info.bytes += stats.bytes;
         info.files += stats.files;
     }
-    int inUse = 0;
-    const QStringList removable = listRemovableGenerations(cacheDir, cacheRoots, &inUse, stop);
-    info.generations = int(removable.size()) + inUse;
-    info.someInUse = inUse > 0;
+    const GenerationFolders found = findGenerations(cacheDir, cacheRoots, stop);
+    info.generations = int(found.removable.size() + found.inUse.size());
+    info.someInUse = !found.inUse.isEmpty();
+    info.removableGenerations = int(found.removable.size());
+    info.removableBytes = bytesOf(found.removable, stop);
+    info.generationBytes = info.removableBytes + bytesOf(found.inUse, stop);
     return info;
 }
 

@@ -18,6 +18,11 @@ struct CacheInfo
     qint64 files = 0;
     int generations = 0; // removable plus in use
     bool someInUse = false;
+    // Only generations are ever cleared, so only they count as the cache's size: a folder
+    // without a marker is neither counted here nor removed.
+    qint64 generationBytes = 0;
+    int removableGenerations = 0; // those the game does not hold, which a clear removes now
+    qint64 removableBytes = 0;
 };
 
 // The file the game reads at its next start to clear its cache; written while it runs.

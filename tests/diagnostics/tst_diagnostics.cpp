@@ -264,6 +264,8 @@ private Q_SLOTS:
 
     void clearMessages_data();
     void clearMessages();
+    void clearOffersWhatItRemoves_data();
+    void clearOffersWhatItRemoves();
     void clearKeepsWhatLinksPointTo();
     void clearLeavesGenerationsReachedThroughALinkedFolder();
     void clearRunsOnAPoolThread();
@@ -732,7 +734,7 @@ void TestDiagnostics::notifySignals_data()
     QTest::newRow("clear request while the game runs") << "clear while running" << 0 << 0 << 0 << 0;
     QTest::newRow("failed clear request while the game runs") << "failed clear" << 0 << 0 << 0 << 1;
     QTest::newRow("successful clear after a failed one") << "clear after failure" << 1 << 0 << 1 << 1;
-    QTest::newRow("game running flag") << "gameRunning" << 0 << 0 << 0 << 0;
+    QTest::newRow("game running flag") << "gameRunning" << 0 << 0 << 1 << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface
@@ -875,7 +877,9 @@ void TestDiagnostics::clearMessages()
     QVERIFY(!manager.lastClearFailed());
     QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
     QCOMPARE(manager.cacheGenerations(), held);
-    QCOMPARE(manager.cacheBytes(), qlonglong(4 + held));
+    // The loose file is no generation: neither counted nor removed.
+    QCOMPARE(manager.cacheBytes(), qlonglong(held));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/loose.bin")));
     QCOMPARE(QDir(root + QStringLiteral("/native")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList());
 
@@ -885,6 +889,68 @@ void TestDiagnostics::clearMessages()
                                  .arg(removable)
                                  .arg(QDir::toNativeSeparators(game.shaderCacheDir));
     QVERIFY2(QString::fromUtf8(log.readAll()).endsWith(expected), qPrintable(expected));
+}
+
+void TestDiagnostics::clearOffersWhatItRemoves_data()
+{
+    QTest::addColumn<bool>("marked");    // a generation of 3 KB the game does not hold
+    QTest::addColumn<bool>("held");      // a generation of 1 KB whose lock is held
+    QTest::addColumn<bool>("running");   // the game runs: a clear becomes a request
+    QTest::addColumn<qlonglong>("size"); // what the page counts
+    QTest::addColumn<bool>("clearable");
+    QTest::addColumn<QString>("clearSize");
+
+    QTest::newRow("a folder without a marker only") << false << false << false << 0LL << false << "0 B";
+    QTest::newRow("a generation beside it") << true << false << false << 3072LL << true << "3 KB";
+    QTest::newRow("only a held generation") << false << true << false << 1024LL << false << "0 B";
+    QTest::newRow("both, the held one left") << true << true << false << 4096LL << true << "3 KB";
+    QTest::newRow("the running game clears all") << false << true << true << 1024LL << true << "1 KB";
+}
+
+// A folder of the cache that is no generation (no marker) is never removed: it is neither
+// counted nor promised, and with nothing else there the clear is not offered.
+void TestDiagnostics::clearOffersWhatItRemoves()
+{
+    QFETCH(bool, marked);
+    QFETCH(bool, held);
+    QFETCH(bool, running);
+    QFETCH(qlonglong, size);
+    QFETCH(bool, clearable);
+    QFETCH(QString, clearSize);
+
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    const QString root = QDir(game.shaderCacheDir).filePath(titleId);
+    QVERIFY(writeFile(root + QStringLiteral("/unmarked/big.bin"), QByteArray(1800000, 'u')));
+    if (marked) {
+        QVERIFY(writeFile(root + QStringLiteral("/g1/generation"), "g"));
+        QVERIFY(writeFile(root + QStringLiteral("/g1/data.bin"), QByteArray(3071, 'd')));
+    }
+    std::unique_ptr<HeldLock> lock;
+    if (held) {
+        QVERIFY(writeFile(root + QStringLiteral("/g2/generation"), "g"));
+        QVERIFY(writeFile(root + QStringLiteral("/g2/data.bin"), QByteArray(1023, 'd')));
+        lock = std::make_unique<HeldLock>(root + QStringLiteral("/g2/lock"));
+        QVERIFY(lock->isHeld());
+    }
+
+    DiagnosticsManager manager;
+    manager.setRussian(false);
+    manager.setContext(game, nullptr);
+    manager.setGameRunning(running);
+    manager.refreshCache();
+    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
+    QCOMPARE(manager.cacheBytes(), size);
+    QCOMPARE(manager.isCacheClearable(), clearable);
+    QCOMPARE(manager.cacheClearSize(), clearSize);
+    if (!clearable || running)
+        return;
+
+    QVERIFY(!clearAndWait(manager).isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown() && manager.cacheBytes() != size; }, 30000));
+    QCOMPARE(manager.cacheBytes(), size - 3072);
+    QVERIFY(!manager.isCacheClearable());
+    QCOMPARE(QFileInfo(root + QStringLiteral("/unmarked/big.bin")).size(), qint64(1800000));
 }
 
 void TestDiagnostics::clearKeepsWhatLinksPointTo()

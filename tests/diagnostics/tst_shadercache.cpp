@@ -56,38 +56,41 @@ void TestShaderCache::detection_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("removable"); // relative to the cache folder, sorted
     QTest::addColumn<qint64>("files");
+    QTest::addColumn<qint64>("generationFiles"); // of those, the files inside generations
 
     const QString r = cindralTitleId + QLatin1Char('/');
-    QTest::newRow("missing cache") << QStringList() << QStringList() << qint64(0);
-    QTest::newRow("empty root") << QStringList{r} << QStringList() << qint64(0);
-    QTest::newRow("generation marker")
-        << QStringList{r + "g1/generation", r + "g1/data.bin"} << QStringList{r + "g1"} << qint64(2);
+    QTest::newRow("missing cache") << QStringList() << QStringList() << qint64(0) << qint64(0);
+    QTest::newRow("empty root") << QStringList{r} << QStringList() << qint64(0) << qint64(0);
+    QTest::newRow("generation marker") << QStringList{r + "g1/generation", r + "g1/data.bin"}
+                                       << QStringList{r + "g1"} << qint64(2) << qint64(2);
     QTest::newRow("native shaders.pack")
-        << QStringList{r + "native/a/shaders.pack"} << QStringList{r + "native/a"} << qint64(1);
+        << QStringList{r + "native/a/shaders.pack"} << QStringList{r + "native/a"} << qint64(1) << qint64(1);
     QTest::newRow("native vulkan.bin")
-        << QStringList{r + "native/a/vulkan.bin"} << QStringList{r + "native/a"} << qint64(1);
+        << QStringList{r + "native/a/vulkan.bin"} << QStringList{r + "native/a"} << qint64(1) << qint64(1);
     QTest::newRow("native_own both markers count once")
         << QStringList{r + "native_own/b/shaders.pack", r + "native_own/b/vulkan.bin"}
-        << QStringList{r + "native_own/b"} << qint64(2);
+        << QStringList{r + "native_own/b"} << qint64(2) << qint64(2);
     QTest::newRow("no marker: files count, no generation")
-        << QStringList{r + "misc/data.bin", r + "loose.bin"} << QStringList() << qint64(2);
+        << QStringList{r + "misc/data.bin", r + "loose.bin"} << QStringList() << qint64(2) << qint64(0);
     QTest::newRow("marker that is a folder")
-        << QStringList{r + "g1/generation/", r + "native/a/shaders.pack/"} << QStringList() << qint64(0);
+        << QStringList{r + "g1/generation/", r + "native/a/shaders.pack/"} << QStringList() << qint64(0)
+        << qint64(0);
     QTest::newRow("pack directly in native")
-        << QStringList{r + "native/shaders.pack"} << QStringList() << qint64(1);
+        << QStringList{r + "native/shaders.pack"} << QStringList() << qint64(1) << qint64(0);
     QTest::newRow("native marker at the root level")
-        << QStringList{r + "a/shaders.pack"} << QStringList() << qint64(1);
+        << QStringList{r + "a/shaders.pack"} << QStringList() << qint64(1) << qint64(0);
     QTest::newRow("root marker under native")
-        << QStringList{r + "native/a/generation"} << QStringList() << qint64(1);
-    QTest::newRow("hidden folder") << QStringList{r + ".g1/generation"} << QStringList() << qint64(1);
+        << QStringList{r + "native/a/generation"} << QStringList() << qint64(1) << qint64(0);
+    QTest::newRow("hidden folder") << QStringList{r + ".g1/generation"} << QStringList() << qint64(1)
+                                   << qint64(0);
     QTest::newRow("released lock file")
-        << QStringList{r + "g1/generation", r + "g1/lock"} << QStringList{r + "g1"} << qint64(2);
+        << QStringList{r + "g1/generation", r + "g1/lock"} << QStringList{r + "g1"} << qint64(2) << qint64(2);
     QTest::newRow("another game's root is not looked at")
-        << QStringList{"ZKVA51873/g1/generation", "stray.bin"} << QStringList() << qint64(0);
+        << QStringList{"ZKVA51873/g1/generation", "stray.bin"} << QStringList() << qint64(0) << qint64(0);
     QTest::newRow("every kind together")
         << QStringList{r + "g1/generation", r + "g2/generation", r + "native/a/shaders.pack",
                        r + "native_own/b/vulkan.bin", r + "plain/x.bin"}
-        << QStringList{r + "g1", r + "g2", r + "native/a", r + "native_own/b"} << qint64(5);
+        << QStringList{r + "g1", r + "g2", r + "native/a", r + "native_own/b"} << qint64(5) << qint64(4);
 }
 
 void TestShaderCache::detection()
@@ -95,6 +98,7 @@ void TestShaderCache::detection()
     QFETCH(QStringList, entries);
     QFETCH(QStringList, removable);
     QFETCH(qint64, files);
+    QFETCH(qint64, generationFiles);
 
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("cache/shaders"));
@@ -108,6 +112,9 @@ void TestShaderCache::detection()
     QCOMPARE(info.files, files);
     QCOMPARE(info.bytes, files * 100);
     QCOMPARE(info.generations, int(removable.size()));
+    QCOMPARE(info.removableGenerations, int(removable.size()));
+    QCOMPARE(info.generationBytes, generationFiles * 100);
+    QCOMPARE(info.removableBytes, generationFiles * 100);
     QVERIFY(!info.someInUse);
 }
 
@@ -170,7 +177,9 @@ void TestShaderCache::heldLockKeepsItsGeneration()
                                                         cindralTitleId + QStringLiteral("/gen2")}));
     const CacheInfo info = collectCacheInfo(cache, {cindralTitleId});
     QCOMPARE(info.generations, 3);
+    QCOMPARE(info.removableGenerations, 2);
     QVERIFY(info.someInUse);
+    QVERIFY(info.removableBytes < info.generationBytes);
 
     game.stop();
     QVERIFY(!isGenerationInUse(QFileInfo(lock).path()));

@@ -371,6 +371,7 @@ Item {
             Diag.cacheSize = data.size
             Diag.cacheBytes = data.bytes
             Diag.cacheGenerations = data.generations
+            Diag.cacheClearable = data.clear
             const page = createPage()
             compare(findChild(page, "cacheLine").text, data.line)
             const clear = findChild(page, "clearCacheTool")
@@ -384,6 +385,8 @@ Item {
             Diag.cacheSize = "1.5 MB"
             Diag.cacheBytes = 1572864
             Diag.cacheGenerations = 2
+            Diag.cacheClearable = true
+            Diag.cacheClearSize = "1.5 MB"
             const page = createPage()
             mouseClick(findChild(page, "clearCacheTool"))
             const confirm = dialog("clearConfirm")
@@ -395,8 +398,10 @@ Item {
             Diag.cacheDir = "D:\\%2\\cache"
             const confirm = openClearConfirm()
             compare(confirm.text, "Only the cache's own generation folders in D:\\%2\\cache are removed (1.5 MB). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead.")
+            // It promises what a clear removes, which may be less than the cache's size.
             Diag.cacheSize = "2.0 MB"
-            verify(confirm.text.indexOf("(2.0 MB)") > 0)
+            Diag.cacheClearSize = "0.5 MB"
+            verify(confirm.text.indexOf("(0.5 MB)") > 0)
             compare(confirm.tone, Theme.danger)
             compare(confirm.acceptKind, "danger")
         }

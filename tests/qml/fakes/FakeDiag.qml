@@ -9,6 +9,8 @@ Fake {
     property string cacheSize: ""
     property real cacheBytes: 0
     property int cacheGenerations: 0
+    property bool cacheClearable: false
+    property string cacheClearSize: ""
     property string cacheDir: ""
     property string logPath: ""
     property string launcherLogPath: "C:\\Users\\user\\AppData\\Local\\Vantor PC Launcher\\launcher.log"

@@ -314,8 +314,8 @@ Item {
                     Text {
                         objectName: "cacheLine"
                         width: parent.width - Theme.px(8)
-                        text: Diag.cacheKnown ? Texts.fill(qsTr("%1 in %2 generation(s)"),
-                                                           [Diag.cacheSize, Diag.cacheGenerations])
+                        text: Diag.cacheKnown ? Texts.fill(qsTr("%1 in %n generation(s)", "", Diag.cacheGenerations),
+                                                           [Diag.cacheSize])
                                               : qsTr("Counting…")
                         textFormat: Text.PlainText
                         color: Theme.text

@@ -124,9 +124,13 @@
         <source>Shader cache</source>
         <translation>Кэш шейдеров</translation>
     </message>
-    <message>
-        <source>%1 in %2 generation(s)</source>
-        <translation>%1 в поколениях: %2</translation>
+    <message numerus="yes">
+        <source>%1 in %n generation(s)</source>
+        <translation>
+            <numerusform>%1 в поколениях: %n</numerusform>
+            <numerusform>%1 в поколениях: %n</numerusform>
+            <numerusform>%1 в поколениях: %n</numerusform>
+        </translation>
     </message>
     <message>
         <source>Counting…</source>

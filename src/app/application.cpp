@@ -206,12 +206,14 @@ void Application::openGameLog()
 void Application::applyTranslator()
 {
     QCoreApplication::removeTranslator(&m_translator);
-    if (isRussian()) {
-        if (m_translator.load(QStringLiteral(":/i18n/launcher_ru.qm")))
-            QCoreApplication::installTranslator(&m_translator);
-        else
-            logWarning(QStringLiteral("the Russian translation is missing"));
-    }
+    // English has a catalogue too, for its plural forms ("1 copy", "2 copies").
+    const QString catalogue =
+        isRussian() ? QStringLiteral(":/i18n/launcher_ru.qm") : QStringLiteral(":/i18n/launcher_en.qm");
+    if (m_translator.load(catalogue))
+        QCoreApplication::installTranslator(&m_translator);
+    else
+        logWarning(QStringLiteral("the %1 translation is missing")
+                       .arg(isRussian() ? QStringLiteral("Russian") : QStringLiteral("English")));
     if (m_engine)
         m_engine->retranslate();
 }

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void notifications();
     void commandLineOverridesAreNotStored();
     void translatorFollowsTheLanguage();
+    void textsWithANumberTakeTheLanguagesPluralForm_data();
+    void textsWithANumberTakeTheLanguagesPluralForm();
     void formatDate_data();
     void formatDate();
 
@@ -370,6 +372,48 @@ void TestApplication::translatorFollowsTheLanguage()
     // Switching twice must not leave a second copy installed.
     app.setLanguage(QStringLiteral("en"));
     QCOMPARE(translated(), translatedSource);
+}
+
+void TestApplication::textsWithANumberTakeTheLanguagesPluralForm_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("copies");
+    QTest::addColumn<QString>("generations");
+
+    QTest::newRow("en 0") << "en" << 0 << "0 copies"
+                          << "1.8 MB in 0 generations";
+    QTest::newRow("en 1") << "en" << 1 << "1 copy"
+                          << "1.8 MB in 1 generation";
+    QTest::newRow("en 2") << "en" << 2 << "2 copies"
+                          << "1.8 MB in 2 generations";
+    QTest::newRow("en 21") << "en" << 21 << "21 copies"
+                           << "1.8 MB in 21 generations";
+    QTest::newRow("ru 1") << "ru" << 1 << "1 копия"
+                          << "1.8 MB в поколениях: 1";
+    QTest::newRow("ru 3") << "ru" << 3 << "3 копии"
+                          << "1.8 MB в поколениях: 3";
+    QTest::newRow("ru 5") << "ru" << 5 << "5 копий"
+                          << "1.8 MB в поколениях: 5";
+    QTest::newRow("ru 21") << "ru" << 21 << "21 копия"
+                           << "1.8 MB в поколениях: 21";
+}
+
+void TestApplication::textsWithANumberTakeTheLanguagesPluralForm()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    QFETCH(QString, copies);
+    QFETCH(QString, generations);
+    QQmlEngine engine;
+    Application app(optionsFor(QString(), language));
+    app.setEngine(&engine);
+    QCOMPARE(QCoreApplication::translate("SavesPage", "%n copies", nullptr, count), copies);
+    QCOMPARE(QCoreApplication::translate("DiagnosticsPage", "%1 in %n generation(s)", nullptr, count)
+                 .arg(QStringLiteral("1.8 MB")),
+             generations);
+    // Every other English text is its source.
+    QCOMPARE(translated(), language == QLatin1String("ru") ? translatedText : translatedSource);
 }
 
 void TestApplication::formatDate_data()

@@ -104,16 +104,15 @@ public:
         return setLanguage(QStringLiteral("en")) && ok;
     }
 
-    // "en" shows the source texts, any other language the Russian catalogue, as the launcher does.
+    // "en" loads the English catalogue (plural forms, the rest shows as its source), any other
+    // language the Russian catalogue, as the launcher does.
     Q_INVOKABLE bool setLanguage(const QString &language)
     {
         const bool english = language == QLatin1String("en");
         QCoreApplication::removeTranslator(&m_translator);
-        bool ok = true;
-        if (!english) {
-            ok = m_translator.load(QStringLiteral(":/i18n/launcher_ru.qm")) &&
-                 QCoreApplication::installTranslator(&m_translator);
-        }
+        const bool ok = m_translator.load(english ? QStringLiteral(":/i18n/launcher_en.qm")
+                                                  : QStringLiteral(":/i18n/launcher_ru.qm")) &&
+                        QCoreApplication::installTranslator(&m_translator);
         if (QObject *app = m_engine->rootContext()->contextProperty(QStringLiteral("App")).value<QObject *>())
             app->setProperty("language", english ? QStringLiteral("en") : QStringLiteral("ru"));
         m_engine->retranslate();

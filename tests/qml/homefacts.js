@@ -21,9 +21,9 @@ function generationRows() {
                      [5, "5 поколений"], [11, "11 поколений"], [14, "14 поколений"], [21, "21 поколение"],
                      [22, "22 поколения"], [25, "25 поколений"], [101, "101 поколение"], [111, "111 поколений"]]
     const rows = [
-        { tag: "en 0", lang: "en", n: 0, sub: "0 generation(s)", counting: "counting…" },
-        { tag: "en 1", lang: "en", n: 1, sub: "1 generation(s)", counting: "counting…" },
-        { tag: "en 7", lang: "en", n: 7, sub: "7 generation(s)", counting: "counting…" },
+        { tag: "en 0", lang: "en", n: 0, sub: "0 generations", counting: "counting…" },
+        { tag: "en 1", lang: "en", n: 1, sub: "1 generation", counting: "counting…" },
+        { tag: "en 7", lang: "en", n: 7, sub: "7 generations", counting: "counting…" },
     ]
     return rows.concat(russian.map(r => ({ tag: "ru " + r[0], lang: "ru", n: r[0], sub: r[1], counting: "подсчёт…" })))
 }

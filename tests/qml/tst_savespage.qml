@@ -101,7 +101,7 @@ Item {
         function test_copiesCount_data() {
             return [
                 { tag: "en 0", language: "en", count: 0, text: "0 copies" },
-                { tag: "en 1", language: "en", count: 1, text: "1 copies" },
+                { tag: "en 1", language: "en", count: 1, text: "1 copy" },
                 { tag: "en 2", language: "en", count: 2, text: "2 copies" },
                 { tag: "ru 0", language: "ru", count: 0, text: "0 копий" },
                 { tag: "ru 1", language: "ru", count: 1, text: "1 копия" },

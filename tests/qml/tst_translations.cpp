@@ -18,6 +18,7 @@ struct Message
     QString context;
     QString source;
     bool finished = false;
+    bool plural = false;
 };
 
 // Reads a <translation> up to its end: whether it holds a text, or every plural form one.
@@ -43,7 +44,8 @@ bool holdsText(QXmlStreamReader &xml)
 // Reads one <message>; nothing for a message that the sources no longer hold.
 std::optional<Message> readMessage(QXmlStreamReader &xml, const QString &context)
 {
-    Message message{context, QString(), false};
+    Message message{context, QString(), false,
+                    xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
     bool inUse = true;
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("source")) {
@@ -88,15 +90,19 @@ class TestTranslations : public QObject
 
 private Q_SLOTS:
     void everyInterfaceTextHasAFinishedRussianTranslation();
+    void everyPluralTextHasItsEnglishForms();
     void readerTellsFinishedFromUnfinished();
 };
 
-void TestTranslations::everyInterfaceTextHasAFinishedRussianTranslation()
+// The catalogue with the texts of qml/ merged in, as the translation tool leaves it.
+QList<Message> mergedCatalogue(const QString &catalogue)
 {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString merged = dir.filePath(QStringLiteral("launcher_ru.ts"));
-    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_PATH), merged));
+    if (!dir.isValid())
+        return {};
+    const QString merged = dir.filePath(QFileInfo(catalogue).fileName());
+    if (!QFile::copy(catalogue, merged))
+        return {};
     QFile::setPermissions(merged, QFile::ReadOwner | QFile::WriteOwner);
 
     QProcess lupdate;
@@ -104,14 +110,26 @@ void TestTranslations::everyInterfaceTextHasAFinishedRussianTranslation()
     lupdate.start(QStringLiteral(LUPDATE_PATH),
                   {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
                    QStringLiteral(QML_SOURCE_DIR), QStringLiteral("-ts"), merged});
-    QVERIFY2(lupdate.waitForFinished(120000), qPrintable(lupdate.errorString()));
-    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
-             lupdate.readAll().constData());
-
+    if (!lupdate.waitForFinished(120000) || lupdate.exitStatus() != QProcess::NormalExit ||
+        lupdate.exitCode() != 0) {
+        qWarning().noquote() << lupdate.errorString() << lupdate.readAll();
+        return {};
+    }
     QFile file(merged);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readCatalogue(&file);
+}
+
+QString describe(const QStringList &messages)
+{
+    return messages.join(QLatin1Char('\n'));
+}
+
+void TestTranslations::everyInterfaceTextHasAFinishedRussianTranslation()
+{
     QStringList missing;
-    const QList<Message> messages = readCatalogue(&file);
+    const QList<Message> messages = mergedCatalogue(QStringLiteral(CATALOGUE_PATH));
     QVERIFY(!messages.isEmpty());
     for (const Message &message : messages) {
         if (!message.finished)
@@ -120,7 +138,35 @@ void TestTranslations::everyInterfaceTextHasAFinishedRussianTranslation()
     QVERIFY2(
         missing.isEmpty(),
         qPrintable(QStringLiteral("no finished Russian translation in resources/i18n/launcher_ru.ts for:\n") +
-                   missing.join(QLatin1Char('\n'))));
+                   describe(missing)));
+}
+
+// English shows its sources but for the plural forms of texts with a number, which only a
+// catalogue can give: every such text has its English forms, and the catalogue holds nothing else.
+void TestTranslations::everyPluralTextHasItsEnglishForms()
+{
+    QFile file(QStringLiteral(ENGLISH_CATALOGUE_PATH));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<Message> kept = readCatalogue(&file);
+    QVERIFY(!kept.isEmpty());
+    QStringList notPlural;
+    for (const Message &message : kept) {
+        if (!message.plural || !message.finished)
+            notPlural.append(QStringLiteral("%1: \"%2\"").arg(message.context, message.source));
+    }
+    QVERIFY2(notPlural.isEmpty(),
+             qPrintable(QStringLiteral("not a finished plural text:\n") + describe(notPlural)));
+
+    QStringList missing;
+    const QList<Message> messages = mergedCatalogue(QStringLiteral(ENGLISH_CATALOGUE_PATH));
+    QVERIFY(!messages.isEmpty());
+    for (const Message &message : messages) {
+        if (message.plural && !message.finished)
+            missing.append(QStringLiteral("%1: \"%2\"").arg(message.context, message.source));
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("no English plural forms in resources/i18n/launcher_en.ts for:\n") +
+                        describe(missing)));
 }
 
 void TestTranslations::readerTellsFinishedFromUnfinished()
@@ -146,8 +192,12 @@ void TestTranslations::readerTellsFinishedFromUnfinished()
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QStringList seen;
     for (const Message &message : readCatalogue(&buffer))
-        seen.append(QStringLiteral("%1/%2/%3").arg(message.context, message.source).arg(message.finished));
-    QCOMPARE(seen, QStringList({"A/done/1", "A/open/0", "A/empty/0", "B/%n files/1", "B/%n rows/0"}));
+        seen.append(QStringLiteral("%1/%2/%3%4")
+                        .arg(message.context, message.source)
+                        .arg(message.finished)
+                        .arg(message.plural ? QStringLiteral("/plural") : QString()));
+    QCOMPARE(seen,
+             QStringList({"A/done/1", "A/open/0", "A/empty/0", "B/%n files/1/plural", "B/%n rows/0/plural"}));
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)

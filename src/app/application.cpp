@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/launcherlog.h"
+#include "app/windowfit.h"
 #include "game/language.h"
 
 #include <QCoreApplication>
@@ -191,6 +192,9 @@ void Application::setEngine(QQmlEngine *engine)
                 auto *window = qobject_cast<QQuickWindow *>(object);
                 if (!window)
                     return;
+                // A screenshot shows the size it was asked for, whatever the screen.
+                if (!screenshotMode())
+                    fitWindowToScreen(window);
                 // The scene graph may report from the render thread.
                 connect(
                     window, &QQuickWindow::sceneGraphInitialized, this,

@@ -2,6 +2,7 @@
 // object and its managers published as the program publishes them.
 
 #include "app/application.h"
+#include "app/windowfit.h"
 
 #include "editionbuilder.h"
 #include "poolgate.h"
@@ -11,6 +12,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +31,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void windowSizeLimits();
+    void fitWindowToArea_data();
+    void fitWindowToArea();
+    void startGeometryLiesOnTheScreen();
     void toastsShowEachMessage();
     void minimiseAndRestoreOnRequest();
     void clearingTheCacheLeavesTheWindowGoing();
@@ -122,6 +127,52 @@ void TestWindow::windowSizeLimits()
     QCOMPARE(m_window->minimumSize(), QSize(960, 600));
     QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->graphicsApi().isEmpty(), 30000);
+}
+
+void TestWindow::fitWindowToArea_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    QTest::addColumn<QSize>("minimum");
+
+    const QRect start(0, 0, 1280, 760);
+    QTest::newRow("fits as it is") << start << QRect(0, 0, 1920, 1040) << start << QSize(960, 600);
+    // 1920 x 1080 at 200 % with a 40 pixel task bar; 1366 x 768 at 125 %; 1080p at 150 %.
+    QTest::newRow("1080p at 2") << start << QRect(0, 0, 960, 520) << QRect(0, 0, 960, 520) << QSize(960, 520);
+    QTest::newRow("1366x768 at 1.25")
+        << start << QRect(0, 0, 1093, 582) << QRect(0, 0, 1093, 582) << QSize(960, 582);
+    QTest::newRow("1080p at 1.5") << start << QRect(0, 0, 1280, 693) << QRect(0, 0, 1280, 693)
+                                  << QSize(960, 600);
+    QTest::newRow("task bar at the top")
+        << start << QRect(0, 30, 1280, 690) << QRect(0, 30, 1280, 690) << QSize(960, 600);
+    QTest::newRow("moved back inside") << QRect(800, 500, 1280, 760) << QRect(0, 0, 1920, 1040)
+                                       << QRect(640, 280, 1280, 760) << QSize(960, 600);
+    QTest::newRow("a screen left of the primary")
+        << start << QRect(-1920, 0, 1920, 1080) << QRect(-1280, 0, 1280, 760) << QSize(960, 600);
+    QTest::newRow("no area known") << start << QRect() << start << QSize(960, 600);
+}
+
+void TestWindow::fitWindowToArea()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QFETCH(QSize, minimum);
+    const WindowFit fit = Launcher::fitWindowToArea(geometry, QSize(960, 600), available);
+    QCOMPARE(fit.geometry, fitted);
+    QCOMPARE(fit.minimumSize, minimum);
+}
+
+// Run also with a scale factor that makes the default size larger than the test display.
+void TestWindow::startGeometryLiesOnTheScreen()
+{
+    const QRect available = m_window->screen()->availableGeometry();
+    QVERIFY2(available.contains(m_window->geometry()),
+             qPrintable(QStringLiteral("%1 outside %2")
+                            .arg(QDebug::toString(m_window->geometry()), QDebug::toString(available))));
+    QCOMPARE(m_window->minimumSize(), QSize(960, 600).boundedTo(available.size()));
+    QCOMPARE(m_window->size(), QSize(1280, 760).boundedTo(available.size()));
 }
 
 void TestWindow::toastsShowEachMessage()

@@ -11,6 +11,9 @@ GlassPanel {
     property string sub: ""
     property color tone: Theme.accent
     property bool clickable: false
+    // Above 1 the value wraps onto as many lines, in its full type, rather than shrinking to one
+    // line: for a value that must show whole, such as a date and time.
+    property int valueLines: 1
 
     signal activated()
 
@@ -34,7 +37,11 @@ GlassPanel {
     ColumnLayout {
         id: column
         objectName: "column"
-        anchors.fill: parent
+        // At the top: a tile made taller to match its row keeps its lines where its
+        // neighbours have theirs.
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: Theme.px(16)
         spacing: Theme.px(6)
 
@@ -82,9 +89,13 @@ GlassPanel {
             font.family: Theme.display
             font.pixelSize: Theme.px(24)
             font.weight: Font.Bold
-            fontSizeMode: Text.HorizontalFit
+            fontSizeMode: tile.valueLines > 1 ? Text.FixedSize : Text.HorizontalFit
             minimumPixelSize: Theme.px(15)
-            elide: Text.ElideRight
+            wrapMode: tile.valueLines > 1 ? Text.Wrap : Text.NoWrap
+            maximumLineCount: tile.valueLines
+            // An elided text keeps to the height the layout gave it from its first, one-line
+            // measure, and would never take its second line.
+            elide: tile.valueLines > 1 ? Text.ElideNone : Text.ElideRight
         }
 
         Text {

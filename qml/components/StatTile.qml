@@ -14,6 +14,9 @@ GlassPanel {
     // Above 1 the value wraps onto as many lines, in its full type, rather than shrinking to one
     // line: for a value that must show whole, such as a date and time.
     property int valueLines: 1
+    // The lines keep to the top of a tile made taller than its content (to match its row, where
+    // the neighbours have theirs) instead of spreading over its height.
+    property bool contentAtTop: false
 
     signal activated()
 
@@ -37,11 +40,10 @@ GlassPanel {
     ColumnLayout {
         id: column
         objectName: "column"
-        // At the top: a tile made taller to match its row keeps its lines where its
-        // neighbours have theirs.
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
+        anchors.bottom: tile.contentAtTop ? undefined : parent.bottom
         anchors.margins: Theme.px(16)
         spacing: Theme.px(6)
 

@@ -288,6 +288,7 @@ Item {
                 id: lastLaunchTile
                 objectName: "lastLaunchTile"
                 Layout.fillWidth: true
+                contentAtTop: true
                 Layout.preferredHeight: parent.firstRowHeight
                 valueLines: 2
                 icon: "clock"
@@ -302,6 +303,7 @@ Item {
                 id: profileTile
                 objectName: "profileTile"
                 Layout.fillWidth: true
+                contentAtTop: true
                 Layout.fillHeight: true
                 icon: "flask"
                 caption: qsTr("Profile")
@@ -315,6 +317,7 @@ Item {
                 id: cacheTile
                 objectName: "cacheTile"
                 Layout.fillWidth: true
+                contentAtTop: true
                 Layout.fillHeight: true
                 icon: "database"
                 caption: qsTr("Shader cache")

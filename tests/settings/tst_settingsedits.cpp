@@ -111,8 +111,10 @@ void SettingsEditsTest::signalOrder()
         f.manager.setValue("display.showFps", false);
     if (operation == QLatin1String("unlock"))
         f.manager.setLocked(true, "running");
-    if (operation == QLatin1String("profile fails"))
-        QVERIFY(QDir().mkpath(f.stateFile() + ".tmp"));
+    if (operation == QLatin1String("profile fails")) {
+        f.writeState("profile = \"standard\"\n");
+        QVERIFY(QDir().mkpath(f.stateFile() + ".bak")); // the previous version cannot be kept
+    }
 
     SignalRecorder recorder(&f.manager);
     const int revision = f.manager.revision();
@@ -521,7 +523,9 @@ void SettingsEditsTest::saveReportsAFailedWrite()
     QFETCH(QString, start);
 
     SettingsFixture f;
-    QVERIFY(QDir().mkpath(f.userFile() + ".tmp")); // the temporary file cannot be created
+    const QByteArray before = "# mine\n";
+    f.writeUser(before);
+    QVERIFY(QDir().mkpath(f.userFile() + ".bak")); // the previous version cannot be kept
     f.manager.setRussian(russian);
     f.start();
     f.manager.setValue("display.showFps", false);
@@ -533,7 +537,7 @@ void SettingsEditsTest::saveReportsAFailedWrite()
     QVERIFY(f.manager.lastError().size() > expectedStart.size());
     QCOMPARE(recorder.names, QStringList{"saved(false)"});
     QVERIFY(f.manager.isPending("display.showFps"));
-    QVERIFY(!QFileInfo::exists(f.userFile()));
+    QCOMPARE(f.readUser(), before);
 }
 
 void SettingsEditsTest::lockStopsEditsAndWrites()
@@ -691,7 +695,9 @@ void SettingsEditsTest::launchProfileRefusesADamagedFile()
 void SettingsEditsTest::launchProfileReportsAFailedWrite()
 {
     SettingsFixture f;
-    QVERIFY(QDir().mkpath(f.stateFile() + ".tmp"));
+    const QByteArray before = "profile = \"standard\" # mine\n";
+    f.writeState(before);
+    QVERIFY(QDir().mkpath(f.stateFile() + ".bak"));
     f.start();
     SignalRecorder recorder(&f.manager);
     f.manager.setLaunchProfile("experimental");
@@ -699,7 +705,7 @@ void SettingsEditsTest::launchProfileReportsAFailedWrite()
     QCOMPARE(recorder.names, QStringList{"saved(false)"});
     QVERIFY(!recorder.lastMessage.isEmpty());
     QCOMPARE(f.manager.lastError(), recorder.lastMessage);
-    QVERIFY(!QFileInfo::exists(f.stateFile()));
+    QCOMPARE(SettingsFixture::readAll(f.stateFile()), before);
 }
 
 void SettingsEditsTest::launchProfileOnlyWithAGameAndUnlocked()

@@ -149,6 +149,16 @@ bool SettingsManager::save()
             Q_EMIT saved(false, m_lastError);
             return false;
         }
+        if (QString table; const TomlEntry *entry = headerlessCatalogueTable(document, &table)) {
+            m_lastError =
+                pick("Файл %1 задаёт [%2] ключом с точкой или встроенной таблицей (строка %3) — "
+                     "изменения не записаны, файл не тронут.",
+                     "%1 sets [%2] through a dotted key or an inline table (line %3): nothing was "
+                     "written, the file is untouched.")
+                    .arg(QDir::toNativeSeparators(m_userFile), table, QString::number(entry->firstLine + 1));
+            Q_EMIT saved(false, m_lastError);
+            return false;
+        }
     } else {
         document.parse(userFileHeader(*m_profile).toUtf8(), nullptr);
     }

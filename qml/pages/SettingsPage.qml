@@ -21,6 +21,8 @@ Item {
         return null
     }
     readonly property bool onLauncher: section === "launcher"
+    // A settings file the launcher cannot read or edit is never saved over.
+    readonly property bool fileBlocksSaving: String(GameSettings.fileProblem).length > 0
     readonly property var noGroup: ({ title: "", rows: [] })
 
     // A new section starts at its top rather than at the scroll position of the previous one.
@@ -102,7 +104,7 @@ Item {
         Loader {
             objectName: "fileNotice"
             Layout.fillWidth: true
-            active: String(GameSettings.fileProblem).length > 0
+            active: page.fileBlocksSaving
             visible: active
 
             sourceComponent: SettingsNotice {
@@ -372,8 +374,11 @@ Item {
                             Text {
                                 objectName: "pendingText"
                                 Layout.fillWidth: true
-                                text: qsTr("Unsaved changes: %1. The game reads them at its next start.")
-                                      .arg(GameSettings.pendingCount)
+                                // While the file has a problem nothing can be saved: the bar says so.
+                                text: page.fileBlocksSaving
+                                      ? qsTr("Cannot be saved: see the problem above")
+                                      : qsTr("Unsaved changes: %1. The game reads them at its next start.")
+                                        .arg(GameSettings.pendingCount)
                                 textFormat: Text.PlainText
                                 color: Theme.text
                                 font.family: Theme.body
@@ -395,7 +400,7 @@ Item {
                                 compact: true
                                 iconName: "check"
                                 text: qsTr("Save")
-                                enabled: GameSettings.editable
+                                enabled: GameSettings.editable && !page.fileBlocksSaving
                                 onClicked: GameSettings.save()
                             }
                         }

@@ -597,6 +597,10 @@
         <translation>Лаунчер</translation>
     </message>
     <message>
+        <source>Cannot be saved: see the problem above</source>
+        <translation>Сохранить нельзя: см. выше</translation>
+    </message>
+    <message>
         <source>Unsaved changes: %1. The game reads them at its next start.</source>
         <translation>Несохранённых изменений: %1. Игра прочитает их при следующем запуске.</translation>
     </message>

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <filesystem>
 #include <functional>
@@ -129,17 +130,44 @@ bool removeTree(const QString &folder, QString *error, const CancelFlag *cancel)
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+
+// Where a write of path goes: path itself, or the file its link leads to, so that a settings
+// file kept elsewhere behind a link is updated there and the link stays a link. A link that
+// leads nowhere is refused: there is no file to update, and replacing the link would cut it.
+bool resolveWriteTarget(const QString &path, QString *target, QString *error)
 {
     const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath()); // a failure shows as the next step's
-    const QString target = info.absoluteFilePath();
+    if (!isReparsePoint(info.absoluteFilePath())) {
+        *target = info.absoluteFilePath();
+        return true;
+    }
+    *target = info.canonicalFilePath();
+    if (!target->isEmpty())
+        return true;
+    setError(error, QStringLiteral("%1 is a link to %2, which does not exist: nothing was written")
+                        .arg(native(info.absoluteFilePath()), native(info.symLinkTarget())));
+    return false;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QString target;
+    if (!resolveWriteTarget(path, &target, error))
+        return false;
+    QDir().mkpath(QFileInfo(target).absolutePath()); // a failure shows as the next step's
     const std::filesystem::path targetName = toNativePath(target);
-    const std::filesystem::path temporaryName = toNativePath(target + QStringLiteral(".tmp"));
     const std::filesystem::path backupName = toNativePath(target + QStringLiteral(".bak"));
 
+    // A name of its own, created exclusively: writers in two processes never share a temporary
+    // file, so neither can empty or extend the one the other is about to put in place.
     Platform::OutputFile file;
-    if (const Platform::Status status = file.create(temporaryName); !status) {
+    std::filesystem::path temporaryName;
+    if (const Platform::Status status =
+            file.createUnique(toNativePath(target + QStringLiteral(".tmp.")), &temporaryName);
+        !status) {
         setError(error, describeFailure(QStringLiteral("creating the temporary file"), status));
         return false;
     }
@@ -153,18 +181,38 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     }
     file.close();
 
-    if (info.exists() || info.isSymLink()) {
-        if (Platform::replaceFile(targetName, temporaryName, backupName))
-            return true;
-        // Keep the backup promise where the system's replace could not, then move plainly.
-        Platform::copyFile(targetName, backupName);
-    }
-    if (const Platform::Status status = Platform::moveFile(temporaryName, targetName); !status) {
+    // A backup that cannot be made fails the write: going on would report success while the
+    // previous version is lost.
+    const Platform::Status status = QFileInfo::exists(target)
+                                        ? Platform::replaceFile(targetName, temporaryName, backupName)
+                                        : Platform::moveFile(temporaryName, targetName);
+    if (!status) {
         Platform::deleteFile(temporaryName);
         setError(error, describeFailure(QStringLiteral("replacing the file"), status));
         return false;
     }
     return true;
+}
+
+FileEditLock::FileEditLock(const QString &path)
+    : m_path(path)
+    , m_lock(std::make_unique<QLockFile>(path + QStringLiteral(".lock")))
+{
+}
+
+FileEditLock::~FileEditLock() = default;
+
+bool FileEditLock::lock(QString *error, int timeoutMs)
+{
+    QDir().mkpath(QFileInfo(m_lock->fileName()).absolutePath()); // a failure shows as the lock's
+    if (m_lock->tryLock(timeoutMs))
+        return true;
+    if (m_lock->error() == QLockFile::LockFailedError)
+        setError(error, QStringLiteral("another launcher is writing %1 (it holds %2)")
+                            .arg(native(m_path), native(m_lock->fileName())));
+    else
+        setError(error, QStringLiteral("cannot create the lock file %1").arg(native(m_lock->fileName())));
+    return false;
 }
 
 bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes,

@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QFile;
+class QLockFile;
 
 namespace Launcher {
 
@@ -54,9 +56,33 @@ struct FolderStats
 // is that of the opened file. Once open, file reads from a descriptor and no longer knows its name.
 bool openRegularFile(QFile &file, QString *error = nullptr);
 
-// Writes through path + ".tmp" and swaps it in only when complete and flushed; the previous
-// content stays in path + ".bak". No ".tmp" file is left behind, whatever the outcome.
+// Writes through a temporary file of a unique name beside path (path + ".tmp." + a unique
+// part) and swaps it in only when complete and flushed; the previous content stays in path +
+// ".bak". A reader of path sees the old or the new bytes, never a mix, also with several writers
+// at once. When path is a link, the file it leads to is written (and its ".bak" kept beside
+// that file); a link that leads nowhere is refused. A step that fails, the backup's among them,
+// fails the write and leaves the file and its older backup as they were; no temporary file is
+// left behind, whatever the outcome.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Held from reading a file to writing it back, so that launchers editing the same file take
+// turns and each edit starts from the file as the previous one left it. The lock is path +
+// ".lock", taken from another process only once that process is gone.
+class FileEditLock
+{
+public:
+    explicit FileEditLock(const QString &path);
+    ~FileEditLock();
+    FileEditLock(const FileEditLock &) = delete;
+    FileEditLock &operator=(const FileEditLock &) = delete;
+
+    // Waits up to timeoutMs for the other holder; false with the reason when the lock was not had.
+    bool lock(QString *error, int timeoutMs = 10000);
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 // Copies the tree below from into to (created as needed), overwriting files of the same name.
 // Links and junctions are left out and never entered, so nothing from outside the tree comes

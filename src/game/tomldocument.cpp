@@ -859,6 +859,17 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
             pairLine = lastLine + 1;
             inserted = {pairText};
         } else {
+            // A header would define the table a second time, which TOML refuses: readers of the
+            // whole language would then set the file aside.
+            if (const TomlEntry *defining = entryDefiningTable(table)) {
+                if (error)
+                    *error =
+                        QStringLiteral("line %1: [%2] is set by \"%3\" there, without a header; a header "
+                                       "would define it twice")
+                            .arg(defining->firstLine + 1)
+                            .arg(table, defining->key);
+                return false;
+            }
             newHeader = true;
             if (lineCount() > 0 && !isBlankLine(line(lineCount() - 1)))
                 inserted.append(QString());
@@ -894,6 +905,22 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
                                      [](const TomlEntry &e, int line) { return e.firstLine < line; });
     entries.insert(at, std::move(entry));
     return true;
+}
+
+const TomlEntry *TomlDocument::entryDefiningTable(const QString &table) const
+{
+    // An entry's full name, as a dotted key from the root: the name itself (an inline table or
+    // any other value there) or a name below it (a dotted key) defines the table, unless the
+    // table lies above the entry's own header ([a.b] leaves [a] free to come later).
+    const QString below = table + u'.';
+    for (const TomlEntry &entry : entries) {
+        if (!entry.table.isEmpty() && !table.startsWith(entry.table + u'.'))
+            continue;
+        const QString name = entry.table.isEmpty() ? entry.key : entry.table + u'.' + entry.key;
+        if (name == table || name.startsWith(below))
+            return &entry;
+    }
+    return nullptr;
 }
 
 bool TomlDocument::remove(const QString &table, const QString &key, QString *error)

@@ -44,9 +44,16 @@ public:
     bool contains(const QString &table, const QString &key) const;
     QVariant value(const QString &table, const QString &key, const QVariant &defaultValue = {}) const;
 
+    // The first entry that defines the table without a header of its own: an inline table or
+    // other value of that name, or a dotted key below it ("Display.width" at the root defines
+    // [Display]); null when there is none. The reader indexes such keys as they are written, so
+    // a lookup by table and key does not find them.
+    const TomlEntry *entryDefiningTable(const QString &table) const;
+
     // Sets the value of the key in the table ("" = root), rewriting only that entry's lines or
     // inserting a line (and a header when the table has none); only those lines are read again.
-    // Returns false, with the document unchanged, when the edited text does not read back.
+    // Returns false, with the document unchanged, when the edited text does not read back, and
+    // when a header is needed for a table that entryDefiningTable finds defined already.
     bool setValue(const QString &table, const QString &key, const QVariant &value, QString *error = nullptr);
     // Deletes the entry's lines. False with an empty error when there is no such entry.
     bool remove(const QString &table, const QString &key, QString *error = nullptr);

@@ -68,6 +68,10 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     Status create(const std::filesystem::path &path);
+    // Creates a file that did not exist, named prefix followed by uniqueNamePart(): never opens
+    // an existing file, nor a link or anything else at that name, so that writers sharing a
+    // prefix each get a file of their own. path receives the name.
+    Status createUnique(const std::filesystem::path &prefix, std::filesystem::path *path);
     // Fails on a short write as well; returns once the bytes are on the disk.
     Status writeAllAndFlush(std::string_view bytes);
     void close();
@@ -78,10 +82,15 @@ private:
     std::intptr_t m_handle = invalidHandle; // a descriptor, or a HANDLE on Windows
 };
 
+// A short name part, letters and digits, that no other call in this or another process gives
+// out at the same time: for temporary files beside a file that several writers may replace.
+std::string uniqueNamePart();
+
 // ---- Replacing and moving --------------------------------------------------------------------
 
 // Puts replacement in target's place and keeps the old target as backup (overwriting an older
-// backup). Fails, leaving target untouched, when the backup cannot be made.
+// backup). Fails, leaving target and an older backup untouched, when the backup cannot be made
+// whole; replacement is then left where it is.
 Status replaceFile(const std::filesystem::path &target, const std::filesystem::path &replacement,
                    const std::filesystem::path &backup);
 

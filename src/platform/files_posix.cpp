@@ -87,6 +87,34 @@ int openOutputFile(const char *path, mode_t mode, Status *status)
     return fd;
 }
 
+// Creates prefix + a unique part for writing, exclusively: an existing file, a link or anything
+// else at a name is never opened, the next name is tried. Returns the descriptor, or -1 with
+// status filled.
+int createUniqueFile(const fs::path &prefix, mode_t mode, fs::path *path, Status *status)
+{
+    // A collision needs two equal random parts: a handful of tries is plenty.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fs::path candidate = prefix;
+        candidate += uniqueNamePart();
+        const int fd =
+            openRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            *path = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            *status = lastFailure();
+            return -1;
+        }
+    }
+    *status = failure(EEXIST);
+    return -1;
+}
+
+// Copies a regular file into a new file named prefix + a unique part (prefix receives the name),
+// flushed to the disk; nothing is left behind when it fails.
+Status copyToNewFile(const fs::path &from, fs::path *prefix);
+
 // Makes a rename in folder durable; best effort, since the rename itself has already happened.
 void syncFolderOf(const fs::path &path)
 {
@@ -201,6 +229,17 @@ Status OutputFile::create(const fs::path &path)
     return {};
 }
 
+Status OutputFile::createUnique(const fs::path &prefix, fs::path *path)
+{
+    close();
+    Status status;
+    const int fd = createUniqueFile(prefix, 0666, path, &status);
+    if (fd < 0)
+        return status;
+    m_handle = fd;
+    return {};
+}
+
 Status OutputFile::writeAllAndFlush(std::string_view bytes)
 {
     if (!isOpen())
@@ -224,8 +263,18 @@ void OutputFile::close()
 
 Status replaceFile(const fs::path &target, const fs::path &replacement, const fs::path &backup)
 {
-    if (Status status = copyFile(target, backup); !status)
+    // The copy goes to a file of its own and takes the backup's name only once it is whole and
+    // on the disk: copied straight over the backup, a copy cut short (a full disk) would leave
+    // the previous backup emptied, and two writers at once would mix their copies.
+    fs::path staged = backup;
+    staged += ".";
+    if (Status status = copyToNewFile(target, &staged); !status)
         return status;
+    if (::rename(staged.c_str(), backup.c_str()) != 0) {
+        const Status status = lastFailure();
+        ::unlink(staged.c_str());
+        return status;
+    }
     return moveFile(replacement, target);
 }
 
@@ -334,14 +383,23 @@ Status openFileForReading(const fs::path &path, int *descriptor, NotRegular *fou
     return {};
 }
 
-Status copyFile(const fs::path &from, const fs::path &to)
+namespace {
+
+// How the copy's output is opened: over the file at a path, or as a new file of a unique name.
+enum class CopyOutput { Overwrite, NewUnique };
+
+// Copies from's content, mode and times to to; with NewUnique, to is a prefix and receives the
+// name of the file made, which is flushed to the disk and removed again when the copy fails.
+Status copyRegularFile(const fs::path &from, fs::path *to, CopyOutput output)
 {
     Status opening;
     struct stat source = {};
     const int in = openRegularFile(from.c_str(), O_RDONLY | O_CLOEXEC, 0, &source, &opening);
     if (in < 0)
         return opening;
-    const int out = openOutputFile(to.c_str(), source.st_mode & 0777, &opening);
+    const bool unique = output == CopyOutput::NewUnique;
+    const int out = unique ? createUniqueFile(*to, source.st_mode & 0777, to, &opening)
+                           : openOutputFile(to->c_str(), source.st_mode & 0777, &opening);
     if (out < 0) {
         ::close(in);
         return opening;
@@ -353,10 +411,27 @@ Status copyFile(const fs::path &from, const fs::path &to)
         if (::fchmod(out, source.st_mode & 0777) != 0 || ::futimens(out, times) != 0)
             status = lastFailure();
     }
+    if (status && unique && ::fsync(out) != 0)
+        status = lastFailure();
     ::close(in);
     if (::close(out) != 0 && status)
         status = lastFailure();
+    if (!status && unique)
+        ::unlink(to->c_str());
     return status;
+}
+
+Status copyToNewFile(const fs::path &from, fs::path *prefix)
+{
+    return copyRegularFile(from, prefix, CopyOutput::NewUnique);
+}
+
+} // namespace
+
+Status copyFile(const fs::path &from, const fs::path &to)
+{
+    fs::path output = to;
+    return copyRegularFile(from, &output, CopyOutput::Overwrite);
 }
 
 // ---- Removing --------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Launcher::Platform {
@@ -147,6 +148,27 @@ Status OutputFile::create(const fs::path &path)
     return {};
 }
 
+Status OutputFile::createUnique(const fs::path &prefix, fs::path *path)
+{
+    close();
+    // CREATE_NEW fails on anything at the name, a link included: nothing is ever opened through.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fs::path candidate = prefix;
+        candidate += uniqueNamePart();
+        const HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            m_handle = reinterpret_cast<std::intptr_t>(handle);
+            *path = std::move(candidate);
+            return {};
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return failure(int(error));
+    }
+    return failure(ERROR_FILE_EXISTS);
+}
+
 Status OutputFile::writeAllAndFlush(std::string_view bytes)
 {
     if (!isOpen())
@@ -180,10 +202,16 @@ void OutputFile::close()
 
 Status replaceFile(const fs::path &target, const fs::path &replacement, const fs::path &backup)
 {
-    if (!ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                      nullptr, nullptr))
-        return lastFailure();
-    return {};
+    // The old target is moved to the backup's name, never copied, so a backup is whole or absent.
+    if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr))
+        return {};
+    const Status status = lastFailure();
+    // The target already went to the backup's name when the replacement could not follow it:
+    // it goes back, so the file is never missing after a failed replace.
+    if (status.errorCode == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    return status;
 }
 
 Status moveFile(const fs::path &from, const fs::path &to)

@@ -129,11 +129,33 @@ bool SettingsManager::save()
         return true;
     }
 
+    const auto failToWrite = [this](const QString &error) {
+        m_lastError = pick("Не удалось записать %1: %2", "Could not write %1: %2")
+                          .arg(QDir::toNativeSeparators(m_userFile), error);
+        Q_EMIT saved(false, m_lastError);
+        return false;
+    };
+    // Another launcher may save the same file: the edits go onto the file as it is now, and no
+    // save of theirs comes between this read and this write.
+    FileEditLock lock(m_userFile);
+    if (QString error; !lock.lock(&error))
+        return failToWrite(error);
+
     TomlDocument document;
     if (QFileInfo::exists(m_userFile)) {
         QString error;
         if (!readTomlFile(m_userFile, document, &error)) {
             m_lastError = damagedFileMessage(m_userFile, error);
+            Q_EMIT saved(false, m_lastError);
+            return false;
+        }
+        if (QString table; const TomlEntry *entry = headerlessCatalogueTable(document, &table)) {
+            m_lastError =
+                pick("Файл %1 задаёт [%2] ключом с точкой или встроенной таблицей (строка %3) — "
+                     "изменения не записаны, файл не тронут.",
+                     "%1 sets [%2] through a dotted key or an inline table (line %3): nothing was "
+                     "written, the file is untouched.")
+                    .arg(QDir::toNativeSeparators(m_userFile), table, QString::number(entry->firstLine + 1));
             Q_EMIT saved(false, m_lastError);
             return false;
         }
@@ -166,12 +188,8 @@ bool SettingsManager::save()
     TomlDocument check;
     if (!check.parse(bytes, &error))
         return failInternally(error);
-    if (!writeFileAtomically(m_userFile, bytes, &error)) {
-        m_lastError = pick("Не удалось записать %1: %2", "Could not write %1: %2")
-                          .arg(QDir::toNativeSeparators(m_userFile), error);
-        Q_EMIT saved(false, m_lastError);
-        return false;
-    }
+    if (!writeFileAtomically(m_userFile, bytes, &error))
+        return failToWrite(error);
 
     m_pending.clear();
     // The bytes on disk are the ones just read back into check: reading the file a third time
@@ -231,6 +249,12 @@ void SettingsManager::setLaunchProfile(const QString &profile)
         return;
 
     const QString path = launcherStateFile();
+    FileEditLock lock(path);
+    if (QString error; !lock.lock(&error)) {
+        m_lastError = error;
+        Q_EMIT saved(false, m_lastError);
+        return;
+    }
     TomlDocument document;
     if (QFileInfo::exists(path)) {
         // A state file we cannot read may hold more than the profile: never replace it blindly.

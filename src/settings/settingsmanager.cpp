@@ -28,6 +28,27 @@ QStringList storedRowsOf(const QString &id)
     return {};
 }
 
+const TomlEntry *headerlessCatalogueTable(const TomlDocument &document, QString *table)
+{
+    static const QStringList tables = [] {
+        QStringList names;
+        for (const SettingDefinition &definition : settingDefinitions()) {
+            if (!names.contains(definition.table))
+                names.append(definition.table);
+        }
+        return names;
+    }();
+    const TomlEntry *first = nullptr;
+    for (const QString &name : tables) {
+        const TomlEntry *entry = document.entryDefiningTable(name);
+        if (entry && (!first || entry->firstLine < first->firstLine)) {
+            first = entry;
+            *table = name;
+        }
+    }
+    return first;
+}
+
 } // namespace SettingsInternal
 
 namespace {
@@ -184,6 +205,18 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
                      "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
                      "start the game sets it aside as .corrupt and uses the defaults.")
                     .arg(QDir::toNativeSeparators(m_userFile), error);
+        } else if (QString table; const TomlEntry *entry = headerlessCatalogueTable(m_userDoc, &table)) {
+            // The rest of the file is shown as it is; no save may go over it.
+            m_userFileOk = false;
+            m_fileProblem =
+                pick("Файл настроек %1 задаёт [%2] без заголовка таблицы — ключом с точкой или "
+                     "встроенной таблицей (строка %3). Такие записи лаунчер не правит и файл не "
+                     "перезапишет; чтобы менять эти значения здесь, запишите их под заголовком [%2].",
+                     "The settings file %1 sets [%2] without a table header, through a dotted key "
+                     "or an inline table (line %3). The launcher does not edit such entries and will "
+                     "not overwrite the file; to change these values here, write them under a [%2] "
+                     "header.")
+                    .arg(QDir::toNativeSeparators(m_userFile), table, QString::number(entry->firstLine + 1));
         }
     }
 

@@ -22,4 +22,10 @@ inline const QString heightId = QStringLiteral("display.height");
 // The stored rows a composite row stands for; empty for every other id.
 QStringList storedRowsOf(const QString &id);
 
+// The first entry of a user file that sets a table of the catalogue without a header of its own
+// (a dotted key such as Display.width, or an inline table): the launcher cannot add a key to such
+// a table without defining it twice, and the rows would not show those values. Null when the
+// file has none; table receives the table's name.
+const TomlEntry *headerlessCatalogueTable(const TomlDocument &document, QString *table);
+
 } // namespace Launcher::SettingsInternal

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void atomicWriteKeepsBackup();
     void atomicWriteReportsFailedStep_data();
     void atomicWriteReportsFailedStep();
+    void atomicWriteGoesThroughALink();
 
     void copyFolderCopiesTree();
     void copyFolderReportsFailure_data();
@@ -129,12 +130,15 @@ void TestFiles::atomicWriteKeepsBackup()
     QCOMPARE(readFile(bak), QByteArray("first"));
     QVERIFY(!QFileInfo::exists(tmp));
 
-    // A stale temporary file from an interrupted run is simply overwritten.
-    writeFile(tmp, "stale leftovers that are longer");
+    // A file at a temporary-looking name may be another writer's: it is never opened.
+    writeFile(tmp, "another writer's");
     QVERIFY(writeFileAtomically(target, QByteArray(), &error));
     QCOMPARE(readFile(target), QByteArray());
     QCOMPARE(readFile(bak), QByteArray("second"));
-    QVERIFY(!QFileInfo::exists(tmp));
+    QCOMPARE(readFile(tmp), QByteArray("another writer's"));
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("settings.toml"), QStringLiteral("settings.toml.bak"),
+                          QStringLiteral("settings.toml.tmp")}));
     QVERIFY(error.isEmpty());
 }
 
@@ -143,15 +147,11 @@ void TestFiles::atomicWriteReportsFailedStep_data()
     QTest::addColumn<QString>("blocked"); // where a folder stands in the way
     QTest::addColumn<QString>("step");
 
-    QTest::newRow("folder at the temporary path")
-        << QStringLiteral("settings.toml.tmp") << QStringLiteral("creating the temporary file");
     QTest::newRow("folder at the target")
         << QStringLiteral("settings.toml") << QStringLiteral("replacing the file");
-#ifdef Q_OS_LINUX
-    // The temporary name leads to a device that refuses every write: the link is never opened.
-    QTest::newRow("link at the temporary path")
-        << QStringLiteral("full") << QStringLiteral("creating the temporary file");
-#endif
+    // The previous version cannot be kept: the save fails rather than lose it.
+    QTest::newRow("folder at the backup")
+        << QStringLiteral("settings.toml.bak") << QStringLiteral("replacing the file");
     QTest::newRow("file where the parent folder belongs")
         << QStringLiteral("parent") << QStringLiteral("creating the temporary file");
 }
@@ -164,19 +164,6 @@ void TestFiles::atomicWriteReportsFailedStep()
     const bool parentBlocked = blocked == QLatin1String("parent");
     const QString target =
         parentBlocked ? path(QStringLiteral("parent/settings.toml")) : path(QStringLiteral("settings.toml"));
-    if (blocked == QLatin1String("full")) {
-        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full here");
-        writeFile(target, "previous");
-        QVERIFY(link(QStringLiteral("/dev/full"), target + QStringLiteral(".tmp")));
-        QString error;
-        QVERIFY(!writeFileAtomically(target, "new content", &error));
-        verifyStepError(error, step);
-        QCOMPARE(readFile(target), QByteArray("previous"));
-        QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
-        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
-        return;
-    }
     if (parentBlocked) {
         writeFile(path(QStringLiteral("parent")), "a file");
     } else {
@@ -189,8 +176,16 @@ void TestFiles::atomicWriteReportsFailedStep()
     QString error;
     QVERIFY(!writeFileAtomically(target, "new content", &error));
     verifyStepError(error, step);
-    QVERIFY(!QFileInfo(target + QStringLiteral(".tmp")).isFile());
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
+    if (!parentBlocked) {
+        // Nothing but what stood there before: no temporary file, no backup copy under way.
+        QStringList before = {QStringLiteral("settings.toml"), blocked};
+        before.removeDuplicates();
+        before.sort();
+        QCOMPARE(QDir(path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+    }
+    if (blocked != QLatin1String("settings.toml.bak"))
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
     if (parentBlocked) {
         QCOMPARE(readFile(path(QStringLiteral("parent"))), QByteArray("a file"));
     } else {
@@ -199,6 +194,38 @@ void TestFiles::atomicWriteReportsFailedStep()
             QCOMPARE(readFile(target), QByteArray("previous"));
     }
     QVERIFY(!writeFileAtomically(target, "new content", nullptr));
+}
+
+void TestFiles::atomicWriteGoesThroughALink()
+{
+    // Dotfiles kept elsewhere: the settings file is a link into that folder.
+    const QString kept = path(QStringLiteral("dotfiles/cindral.toml"));
+    const QString linkPath = path(QStringLiteral("CindralPC/settings.toml"));
+    writeFile(kept, "first");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("CindralPC"))));
+    if (!link(kept, linkPath))
+        QSKIP("this system cannot create symbolic links here");
+
+    QString error;
+    QVERIFY2(writeFileAtomically(linkPath, "second", &error), qPrintable(error));
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    QCOMPARE(QFileInfo(linkPath).canonicalFilePath(), QFileInfo(kept).canonicalFilePath());
+    QCOMPARE(readFile(kept), QByteArray("second"));
+    QCOMPARE(readFile(kept + QStringLiteral(".bak")), QByteArray("first"));
+    QCOMPARE(QDir(path(QStringLiteral("CindralPC")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList(QStringLiteral("settings.toml")));
+
+    // A link to a file that is gone has nothing to update: it stays as it is, and so does the rest.
+    QVERIFY(QFile::remove(kept));
+    QVERIFY(!writeFileAtomically(linkPath, "third", &error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(kept)) &&
+                 error.contains(QLatin1String("does not exist")),
+             qPrintable(error));
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    QVERIFY(!QFileInfo::exists(kept));
+    QCOMPARE(QDir(path(QStringLiteral("dotfiles"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList(QStringLiteral("cindral.toml.bak")));
 }
 
 void TestFiles::copyFolderCopiesTree()

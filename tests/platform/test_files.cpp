@@ -23,6 +23,8 @@
 #include <winioctl.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -219,7 +221,62 @@ TEST_CASE("replacing a file keeps the old content as the backup")
         checkFailed(replaceFile(temp.path("target"), temp.path("target.tmp"), temp.path("target.bak")));
         CHECK(readText(temp.path("target")) == "new");
         CHECK(readText(temp.path("target.tmp")) == "newer");
+        CHECK(fs::is_directory(temp.path("target.bak")));
+        // No copy under way stays behind.
+        CHECK(std::distance(fs::directory_iterator(temp.root()), fs::directory_iterator()) == 3);
     }
+}
+
+#ifndef _WIN32
+TEST_CASE("a backup copy cut short by a full disk leaves the older backup whole")
+{
+    // A file size limit fails the copy's writes as a full disk would (EFBIG for ENOSPC), and
+    // permissions play no part, so it works for root too.
+    TempTree temp;
+    writeText(temp.path("target"), std::string(4096, 'o'));
+    writeText(temp.path("target.tmp"), "new");
+    writeText(temp.path("target.bak"), "older");
+    struct sigaction ignore = {}, previousAction = {};
+    ignore.sa_handler = SIG_IGN;
+    REQUIRE(::sigaction(SIGXFSZ, &ignore, &previousAction) == 0);
+    struct rlimit previous = {};
+    REQUIRE(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 100;
+    REQUIRE(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const Status status = replaceFile(temp.path("target"), temp.path("target.tmp"), temp.path("target.bak"));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    checkFailed(status);
+    CHECK(readText(temp.path("target.bak")) == "older");
+    CHECK(readText(temp.path("target")) == std::string(4096, 'o'));
+    CHECK(readText(temp.path("target.tmp")) == "new");
+    CHECK(std::distance(fs::directory_iterator(temp.root()), fs::directory_iterator()) == 3);
+}
+#endif
+
+TEST_CASE("a unique output file is new each time and never opens what is there")
+{
+    TempTree temp;
+    const fs::path prefix = temp.path("settings.toml.tmp.");
+    std::vector<fs::path> names;
+    for (int i = 0; i < 20; ++i) {
+        OutputFile file;
+        fs::path name;
+        REQUIRE(file.createUnique(prefix, &name));
+        CHECK(file.writeAllAndFlush("file " + std::to_string(i)));
+        CHECK(name.parent_path() == temp.root());
+        CHECK(name.filename().string().rfind("settings.toml.tmp.", 0) == 0);
+        names.push_back(name);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        CHECK(readText(names[i]) == "file " + std::to_string(i));
+
+    OutputFile blocked;
+    fs::path name;
+    checkFailed(blocked.createUnique(temp.path("missing") / "x.", &name));
+    CHECK_FALSE(blocked.isOpen());
 }
 
 TEST_CASE("moving a file replaces a file but not a folder")

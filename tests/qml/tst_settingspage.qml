@@ -301,6 +301,9 @@ Item {
 
             GameSettings.editable = true
             verify(!lock.visible)
+            // Unlocked, the file's problem still stands in the way of a save.
+            verify(!item("saveButton").enabled)
+            GameSettings.fileProblem = ""
             verify(item("saveButton").enabled)
         }
 
@@ -319,6 +322,25 @@ Item {
             verify(!text.truncated)
             // The rows move down below the notice.
             verify(item("sectionList").mapToItem(page, 0, 0).y >= notice.mapToItem(page, 0, notice.height).y)
+
+            // Edits made meanwhile cannot be saved over that file: the save bar says so, and
+            // only Revert works.
+            GameSettings.dirty = true
+            GameSettings.pendingCount = 2
+            tryCompare(item("saveBar"), "opacity", 1)
+            compare(item("pendingText").text, "Cannot be saved: see the problem above")
+            verify(!item("pendingText").truncated)
+            verify(!item("saveButton").enabled)
+            mouseClick(item("saveButton"))
+            compare(GameSettings.callsTo("save").length, 0)
+            verify(item("revertButton").enabled)
+            verify(Harness.setLanguage("ru"))
+            compare(item("pendingText").text, "Сохранить нельзя: см. выше")
+            verify(!item("pendingText").truncated)
+
+            GameSettings.fileProblem = ""
+            compare(item("pendingText").text, "Несохранённых изменений: 2. Игра прочитает их при следующем запуске.")
+            verify(item("saveButton").enabled)
         }
 
         function test_languageSwitchRetranslatesAtOnce() {

@@ -1,14 +1,21 @@
-// A settings save killed at any moment leaves the file whole: the previous version or the new one.
+// A settings save killed at any moment leaves the file whole: the previous version or the new one;
+// two launchers saving at once never mix their files nor lose each other's edits.
 
 #include "settingsversions.h"
 
+#include "game/tomldocument.h"
+
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <functional>
 
 using namespace TestSupport;
 
@@ -24,6 +31,62 @@ bool waitForSaving(QProcess &writer)
     return writer.readLine().trimmed() == "saving";
 }
 
+QByteArray readWhole(const QString &path, bool *exists)
+{
+    QFile file(path);
+    *exists = file.open(QIODevice::ReadOnly);
+    return *exists ? file.readAll() : QByteArray();
+}
+
+// Two writer processes started together, with the given arguments; the check sees each version
+// of the file that a reader meets while they write, and says what is wrong with it.
+using ReadCheck = std::function<QString(const QByteArray &)>;
+
+void runTwoWriters(const QString &path, const QStringList &first, const QStringList &second,
+                   const QProcessEnvironment &environment, const ReadCheck &check)
+{
+    QProcess writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i].setProgram(QStringLiteral(LAUNCHER_SETTINGS_WRITER_PATH));
+        writers[i].setArguments(i == 0 ? first : second);
+        writers[i].setProcessEnvironment(environment);
+        writers[i].start();
+    }
+    for (QProcess &writer : writers) {
+        QVERIFY(writer.waitForStarted());
+        QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
+    }
+    int reads = 0;
+    const auto running = [&writers] {
+        return writers[0].state() != QProcess::NotRunning || writers[1].state() != QProcess::NotRunning;
+    };
+    while (running()) {
+        bool exists = false;
+        const QByteArray bytes = readWhole(path, &exists);
+        if (exists) {
+            const QString fault = check(bytes);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("read %1: %2").arg(reads).arg(fault)));
+            ++reads;
+        }
+        for (QProcess &writer : writers)
+            writer.waitForFinished(1);
+    }
+    qInfo("%d reads while the writers saved", reads);
+    for (QProcess &writer : writers) {
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    }
+}
+
+// The entries of the folder that are no part of what the writers leave: temporary files.
+QStringList leftovers(const QString &folder, const QStringList &expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : expected)
+        names.removeAll(name);
+    return names;
+}
+
 } // namespace
 
 class TestAtomicSave : public QObject
@@ -32,6 +95,8 @@ class TestAtomicSave : public QObject
 
 private Q_SLOTS:
     void killedSaveLeavesAWholeVersion();
+    void twoWritersNeverMixTheFile();
+    void twoLaunchersSavingKeepBothEdits();
 };
 
 void TestAtomicSave::killedSaveLeavesAWholeVersion()
@@ -78,6 +143,87 @@ void TestAtomicSave::killedSaveLeavesAWholeVersion()
     }
     qInfo("%d of 40 runs saved before they were killed; the last version is %d", roundsThatSaved, latest);
     QVERIFY(roundsThatSaved > 0);
+}
+
+void TestAtomicSave::twoWritersNeverMixTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.toml"));
+    {
+        QFile initial(path);
+        QVERIFY(initial.open(QIODevice::WriteOnly));
+        initial.write(settingsVersion(0));
+    }
+    const int rounds = 150;
+    runTwoWriters(path, {path, QStringLiteral("1"), QString::number(rounds)},
+                  {path, QStringLiteral("1001"), QString::number(rounds)},
+                  QProcessEnvironment::systemEnvironment(), [](const QByteArray &bytes) {
+                      return settingsVersionNumber(bytes) >= 0
+                                 ? QString()
+                                 : QStringLiteral("no whole version: %1 bytes starting \"%2\"")
+                                       .arg(bytes.size())
+                                       .arg(QString::fromUtf8(bytes.left(40)));
+                  });
+    if (QTest::currentTestFailed())
+        return;
+
+    bool exists = false;
+    const int last = settingsVersionNumber(readWhole(path, &exists));
+    QVERIFY2(last == rounds || last == 1000 + rounds, qPrintable(QString::number(last)));
+    QVERIFY(settingsVersionNumber(readWhole(path + QStringLiteral(".bak"), &exists)) >= 0);
+    QCOMPARE(leftovers(dir.path(), {QStringLiteral("settings.toml"), QStringLiteral("settings.toml.bak")}),
+             QStringList());
+}
+
+void TestAtomicSave::twoLaunchersSavingKeepBothEdits()
+{
+    QTemporaryDir appData;
+    QVERIFY(appData.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), appData.path());
+    const QString path = appData.filePath(QStringLiteral("CindralPC/settings.toml"));
+
+    // Each save rewrites the one table both settings live in: a save based on a read from
+    // before the other's save would put the other's value back.
+    const int rounds = 150;
+    runTwoWriters(
+        path,
+        {QStringLiteral("--setting"), QStringLiteral("display.width"), QStringLiteral("700"),
+         QString::number(rounds)},
+        {QStringLiteral("--setting"), QStringLiteral("display.height"), QStringLiteral("400"),
+         QString::number(rounds)},
+        environment, [seen = QHash<QString, qlonglong>()](const QByteArray &bytes) mutable {
+            Launcher::TomlDocument document;
+            QString error;
+            if (!document.parse(bytes, &error))
+                return QStringLiteral("does not parse (%1): %2").arg(error, QString::fromUtf8(bytes));
+            // Each writer's value only grows: an older one back in the file is a lost edit.
+            for (const QString &key : {QStringLiteral("width"), QStringLiteral("height")}) {
+                const qlonglong value =
+                    document.value(QStringLiteral("Display"), key, qlonglong(0)).toLongLong();
+                if (value < seen.value(key))
+                    return QStringLiteral("%1 went back from %2 to %3: %4")
+                        .arg(key)
+                        .arg(seen.value(key))
+                        .arg(value)
+                        .arg(QString::fromUtf8(bytes));
+                seen.insert(key, value);
+            }
+            return QString();
+        });
+    if (QTest::currentTestFailed())
+        return;
+
+    Launcher::TomlDocument document;
+    QVERIFY(Launcher::readTomlFile(path, document));
+    QCOMPARE(document.value(QStringLiteral("Display"), QStringLiteral("width")),
+             QVariant(qlonglong(700 + rounds - 1)));
+    QCOMPARE(document.value(QStringLiteral("Display"), QStringLiteral("height")),
+             QVariant(qlonglong(400 + rounds - 1)));
+    QCOMPARE(leftovers(QFileInfo(path).absolutePath(),
+                       {QStringLiteral("settings.toml"), QStringLiteral("settings.toml.bak")}),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestAtomicSave)

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void saveRefusesADamagedFile();
     void saveReportsAFailedWrite_data();
     void saveReportsAFailedWrite();
+    void tablesWithoutAHeaderAreNeverSavedOver_data();
+    void tablesWithoutAHeaderAreNeverSavedOver();
     void lockStopsEditsAndWrites();
     void refusedFileValueCanBeCleared();
     void resetSection();
@@ -111,8 +113,10 @@ void SettingsEditsTest::signalOrder()
         f.manager.setValue("display.showFps", false);
     if (operation == QLatin1String("unlock"))
         f.manager.setLocked(true, "running");
-    if (operation == QLatin1String("profile fails"))
-        QVERIFY(QDir().mkpath(f.stateFile() + ".tmp"));
+    if (operation == QLatin1String("profile fails")) {
+        f.writeState("profile = \"standard\"\n");
+        QVERIFY(QDir().mkpath(f.stateFile() + ".bak")); // the previous version cannot be kept
+    }
 
     SignalRecorder recorder(&f.manager);
     const int revision = f.manager.revision();
@@ -521,7 +525,9 @@ void SettingsEditsTest::saveReportsAFailedWrite()
     QFETCH(QString, start);
 
     SettingsFixture f;
-    QVERIFY(QDir().mkpath(f.userFile() + ".tmp")); // the temporary file cannot be created
+    const QByteArray before = "# mine\n";
+    f.writeUser(before);
+    QVERIFY(QDir().mkpath(f.userFile() + ".bak")); // the previous version cannot be kept
     f.manager.setRussian(russian);
     f.start();
     f.manager.setValue("display.showFps", false);
@@ -533,7 +539,58 @@ void SettingsEditsTest::saveReportsAFailedWrite()
     QVERIFY(f.manager.lastError().size() > expectedStart.size());
     QCOMPARE(recorder.names, QStringList{"saved(false)"});
     QVERIFY(f.manager.isPending("display.showFps"));
-    QVERIFY(!QFileInfo::exists(f.userFile()));
+    QCOMPARE(f.readUser(), before);
+}
+
+void SettingsEditsTest::tablesWithoutAHeaderAreNeverSavedOver_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("afterLoad"); // written after the launcher read the file
+    QTest::addColumn<int>("line");
+
+    const QByteArray dotted = "# by hand\nDisplay.width = 1920\nDisplay.showFps = false\n";
+    const QByteArray inlineTable = "# by a tool\n\nDisplay = { width = 1920, showFps = false }\n";
+    QTest::newRow("dotted keys") << dotted << false << 2;
+    QTest::newRow("inline table") << inlineTable << false << 3;
+    QTest::newRow("dotted keys written meanwhile") << dotted << true << 2;
+    QTest::newRow("inline table written meanwhile") << inlineTable << true << 3;
+}
+
+void SettingsEditsTest::tablesWithoutAHeaderAreNeverSavedOver()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, afterLoad);
+    QFETCH(int, line);
+
+    SettingsFixture f;
+    f.manager.setRussian(false);
+    if (!afterLoad)
+        f.writeUser(text);
+    f.start();
+    const QString file = QDir::toNativeSeparators(f.userFile());
+    if (!afterLoad) {
+        const QString problem = f.manager.fileProblem();
+        QVERIFY2(problem.startsWith(
+                     QStringLiteral("The settings file %1 sets [Display] without a table header").arg(file)),
+                 qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("(line %1)").arg(line)), qPrintable(problem));
+        QCOMPARE(f.manager.checkUserFile(), problem);
+    } else {
+        QCOMPARE(f.manager.fileProblem(), QString());
+        f.writeUser(text);
+    }
+
+    f.manager.setValue(windowSizeSettingId, "1920x1440");
+    SignalRecorder recorder(&f.manager);
+    QVERIFY(!f.manager.save());
+    QCOMPARE(recorder.names, QStringList{"saved(false)"});
+    QCOMPARE(recorder.lastMessage, QStringLiteral("%1 sets [Display] through a dotted key or an inline table "
+                                                  "(line %2): nothing was written, the file is untouched.")
+                                       .arg(file)
+                                       .arg(line));
+    QCOMPARE(f.readUser(), text);
+    QVERIFY(!QFileInfo::exists(f.userFile() + ".bak"));
+    QVERIFY(f.manager.isDirty());
 }
 
 void SettingsEditsTest::lockStopsEditsAndWrites()
@@ -691,7 +748,9 @@ void SettingsEditsTest::launchProfileRefusesADamagedFile()
 void SettingsEditsTest::launchProfileReportsAFailedWrite()
 {
     SettingsFixture f;
-    QVERIFY(QDir().mkpath(f.stateFile() + ".tmp"));
+    const QByteArray before = "profile = \"standard\" # mine\n";
+    f.writeState(before);
+    QVERIFY(QDir().mkpath(f.stateFile() + ".bak"));
     f.start();
     SignalRecorder recorder(&f.manager);
     f.manager.setLaunchProfile("experimental");
@@ -699,7 +758,7 @@ void SettingsEditsTest::launchProfileReportsAFailedWrite()
     QCOMPARE(recorder.names, QStringList{"saved(false)"});
     QVERIFY(!recorder.lastMessage.isEmpty());
     QCOMPARE(f.manager.lastError(), recorder.lastMessage);
-    QVERIFY(!QFileInfo::exists(f.stateFile()));
+    QCOMPARE(SettingsFixture::readAll(f.stateFile()), before);
 }
 
 void SettingsEditsTest::launchProfileOnlyWithAGameAndUnlocked()

@@ -288,7 +288,8 @@ void TestSettingsEndToEnd::damagedFileIsLeftByteForByte()
                             QStringLiteral(" is damaged");
     QTRY_VERIFY2_WITH_TIMEOUT(logLines(refused) == 1, qPrintable(log()), kStepTimeout);
     QCOMPARE(TestSupport::fileBytes(userFile()), damaged);
-    QVERIFY(!QFile::exists(userFile() + QStringLiteral(".tmp")));
+    QCOMPARE(QDir(QFileInfo(userFile()).absolutePath()).entryList({QStringLiteral("settings.toml.tmp*")}),
+             QStringList());
     QVERIFY(m_launcher->state() == QProcess::Running);
 }
 

@@ -80,6 +80,8 @@ private Q_SLOTS:
 
     void setValueText_data();
     void setValueText();
+    void setValueNeverDefinesATableTwice_data();
+    void setValueNeverDefinesATableTwice();
     void setValueReadsBackWrittenText();
     void removeText_data();
     void removeText();
@@ -562,6 +564,10 @@ void TestToml::setValueText_data()
     QTest::newRow("non-ASCII quoted")
         << QByteArray("# c\n") << "größe"
         << "ключ" << QVariant("é") << QByteArray("# c\n\n[\"größe\"]\n\"ключ\" = \"é\"\n");
+    QTest::newRow("table above a header's table") << QByteArray("[t.u]\nc = 1\n") << "t"
+                                                  << "x" << one << QByteArray("[t.u]\nc = 1\n\n[t]\nx = 1\n");
+    QTest::newRow("table of a dotted key elsewhere") << QByteArray("u.t = 1\n") << "t"
+                                                     << "x" << one << QByteArray("u.t = 1\n\n[t]\nx = 1\n");
     QTest::newRow("dotted root key found") << QByteArray("a.b = 1\n") << ""
                                            << "a.b" << QVariant(2) << QByteArray("a.b = 2\n");
     QTest::newRow("BOM and CR LF kept") << QByteArray("\xEF\xBB\xBF"
@@ -592,6 +598,45 @@ void TestToml::setValueText()
     TomlDocument reread;
     QVERIFY2(reread.parse(after, &error), qPrintable(error));
     QCOMPARE(doc.entries.size(), reread.entries.size());
+}
+
+void TestToml::setValueNeverDefinesATableTwice_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("dotted root keys")
+        << QByteArray("# mine\nDisplay.width = 1920\n") << "Display"
+        << "line 2: [Display] is set by \"Display.width\" there, without a header; a header would define it "
+           "twice";
+    QTest::newRow("inline table") << QByteArray("Display = { width = 1920, showFps = false }\n") << "Display"
+                                  << "line 1: [Display] is set by \"Display\" there, without a header; a "
+                                     "header would define it twice";
+    QTest::newRow("a value of the table's name") << QByteArray("t = 5\n") << "t"
+                                                 << "line 1: [t] is set by \"t\" there, without a header; a "
+                                                    "header would define it twice";
+    QTest::newRow("dotted key under a header")
+        << QByteArray("[a]\nb.c = 1\n") << "a.b"
+        << "line 2: [a.b] is set by \"b.c\" there, without a header; a header would define it twice";
+}
+
+void TestToml::setValueNeverDefinesATableTwice()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, table);
+    QFETCH(QString, error);
+
+    TomlDocument doc;
+    QVERIFY(doc.parse(text));
+    QVERIFY(doc.entryDefiningTable(table));
+    QString reason;
+    QVERIFY(!doc.setValue(table, QStringLiteral("height"), 1440, &reason));
+    QCOMPARE(reason, error);
+    QCOMPARE(doc.toByteArray(), text);
+    TomlDocument fresh;
+    QVERIFY(fresh.parse(text));
+    QCOMPARE(doc.entries.size(), fresh.entries.size());
 }
 
 void TestToml::setValueReadsBackWrittenText()

@@ -1,0 +1,32 @@
+#include "platform/files.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+namespace Launcher::Platform {
+
+std::string uniqueNamePart()
+{
+    // Random per thread and counted per process: two processes started in the same instant
+    // still differ by their seeds, and one process never repeats itself.
+    static std::atomic<std::uint64_t> counter{0};
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(),
+                           unsigned(std::chrono::steady_clock::now().time_since_epoch().count())};
+        return std::mt19937_64(seed);
+    }();
+    std::uint64_t bits =
+        generator() ^ (counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull);
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string part;
+    for (int i = 0; i < 12; ++i) {
+        part += digits[bits % 36];
+        bits /= 36;
+    }
+    return part;
+}
+
+} // namespace Launcher::Platform

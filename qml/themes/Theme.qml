@@ -26,6 +26,10 @@ QtObject {
     // The shell's navigation where it lies along the window's foot (the cinematic pill): the
     // toasts stand above it wherever it reaches under their column. The shell sets it.
     property Item toastNavigation: null
+    // Where the settings page was (its section and how far its list was scrolled), kept for the
+    // page that a change of design builds anew with its shell; the page keeps it up to date.
+    property string settingsSection: ""
+    property real settingsScroll: 0
 
     readonly property bool cindral: themeId === "cindral"
     readonly property bool nocturn: themeId === "nocturn"

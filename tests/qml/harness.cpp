@@ -190,7 +190,9 @@ private:
             {QStringLiteral("layoutTick"), 0},
             {QStringLiteral("softwareScene"), false},
             {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)},
-            {QStringLiteral("toastNavigation"), QVariant::fromValue<QObject *>(nullptr)}};
+            {QStringLiteral("toastNavigation"), QVariant::fromValue<QObject *>(nullptr)},
+            {QStringLiteral("settingsSection"), QString()},
+            {QStringLiteral("settingsScroll"), 0}};
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             instance->setProperty(qPrintable(it.key()), it.value());
     }

@@ -509,6 +509,55 @@ Item {
             verify(backward.every((control, i) => control === controls[controls.length - 1 - i]), "back up")
         }
 
+        // Another design builds the page anew: it opens on the section the last one showed,
+        // scrolled as far as that one was.
+        function test_anotherDesignKeepsTheSectionAndThePlace_data() {
+            // The preferences fit a page of the window's smallest size: a shorter one scrolls them.
+            return [{ tag: "launcher", section: "launcher", list: "launcherPrefs", h: 340 },
+                    { tag: "a section of the game", section: "display", list: "rowList", h: 600 }]
+        }
+        function test_anotherDesignKeepsTheSectionAndThePlace(data) {
+            showAt(960, 600)
+            root.height = data.h
+            GameSettings.sections = [longSection()].concat(root.catalogue().slice(1))
+            const shell = createTemporaryObject(shellComponent, root)
+            waitUntilBuilt(shell.item)
+            mouseClick(findChild(shell.item, "section_rendering"))
+            mouseClick(findChild(shell.item, "section_" + data.section))
+            const before = findChild(shell.item, data.list)
+            tryVerify(() => before.contentHeight > before.height + 40, 2000, "the list scrolls")
+            before.contentY = 40
+
+            App.concept = "neon"
+            compare(shell.item, null)
+            App.concept = "cinematic"
+            verify(shell.item)
+            waitUntilBuilt(shell.item)
+            compare(shell.item.section, data.section)
+            const after = findChild(shell.item, data.list)
+            verify(after.visible)
+            tryCompare(after, "contentY", 40)
+
+            // A section picked afterwards starts at its top, and is the one kept next.
+            mouseClick(findChild(shell.item, "section_effects"))
+            compare(findChild(shell.item, "rowList").contentY, 0)
+            App.concept = "neon"
+            App.concept = "cinematic"
+            waitUntilBuilt(shell.item)
+            compare(shell.item.section, "effects")
+            compare(findChild(shell.item, "rowList").contentY, 0)
+        }
+
+        // A section the catalogue no longer holds gives way to the first one.
+        function test_aSectionThatIsGoneOpensTheFirst() {
+            Theme.settingsSection = "vanished"
+            Theme.settingsScroll = 300
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            compare(fresh.section, "display")
+            compare(findChild(fresh, "rowList").contentY, 0)
+        }
+
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever
         // entry is selected (its label turns bold), no label runs into its count or past the list.
         function test_labelsKeepClearOfTheirCounts_data() {

@@ -44,10 +44,13 @@ function reveal(item, margin) {
 }
 
 // Called when a control's active focus changes: the focus that the keyboard moved (Tab,
-// Shift+Tab, arrows, a dialog handing it back) is brought into view. A click needs no scrolling:
-// the control is under the pointer, and moving it there would move it away from the pointer.
+// Shift+Tab, a shortcut, arrows, a dialog handing it back) is brought into view. A click needs no
+// scrolling: the control is under the pointer, and moving it would move it away from the
+// pointer; nor does the window taking the focus back, or a closing list handing it back to its
+// box, since the user may have scrolled away on purpose.
 function followFocus(control, margin) {
-    if (control.activeFocus && control.focusReason !== Qt.MouseFocusReason)
+    const moved = [Qt.TabFocusReason, Qt.BacktabFocusReason, Qt.ShortcutFocusReason, Qt.OtherFocusReason];
+    if (control.activeFocus && moved.indexOf(control.focusReason) >= 0)
         reveal(control, margin);
 }
 

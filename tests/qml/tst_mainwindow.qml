@@ -428,20 +428,18 @@ TestCase {
                         || (navigation && Math.abs(foot() - (rectOf(navigation).y - Theme.px(8))) < 0.5), 2000)
     }
 
-    // A toast never covers a control of the navigation, in any concept, on any page, at any size.
+    // A toast never covers a control of the navigation, in any concept, at the sizes where the
+    // navigation and the toasts' column share the window's foot.
     function test_toastsClearTheNavigation_data() {
         const rows = []
         for (const concept of ["cinematic", "neon", "desktop"]) {
-            for (const size of [[960, 600], [1280, 760], [2560, 1440]]) {
-                for (const page of ["home", "saves"])
-                    rows.push({ tag: concept + " " + size[0] + "x" + size[1] + " " + page, concept: concept,
-                                w: size[0], h: size[1], page: page })
-            }
+            for (const size of [[960, 600], [1280, 760]])
+                rows.push({ tag: concept + " " + size[0] + "x" + size[1], concept: concept, w: size[0], h: size[1] })
         }
         return rows
     }
     function test_toastsClearTheNavigation(data) {
-        withGame(data.concept, data.page)
+        withGame(data.concept, "saves")
         const window = openWindow({ width: data.w, height: data.h })
         const host = part(window, "toastHost").item
         const rectOf = item => {

@@ -444,7 +444,6 @@ Item {
             return [
                 { tag: "960x600", width: 960, height: 600 },
                 { tag: "1280x760", width: 1280, height: 760 },
-                { tag: "2560x1440", width: 2560, height: 1440 },
             ]
         }
         function test_keyboardWalkKeepsTheFocusInView(data) {

@@ -15,6 +15,8 @@ AbstractButton {
     readonly property color contentColor: primary ? Theme.textOnAccent : danger ? Theme.danger : Theme.text
 
     hoverEnabled: true
+    onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
+    Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
     implicitHeight: compact ? Theme.px(30) : Theme.px(38)
     implicitWidth: Math.max(implicitHeight, row.implicitWidth + (compact ? Theme.px(20) : Theme.px(30)))

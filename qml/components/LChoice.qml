@@ -36,6 +36,7 @@ ComboBox {
     textRole: "label"
     valueRole: "value"
     hoverEnabled: true
+    onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     implicitWidth: Theme.px(280)
     implicitHeight: Theme.px(36)
     leftPadding: 0

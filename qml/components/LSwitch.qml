@@ -6,6 +6,7 @@ Switch {
     id: control
 
     hoverEnabled: true
+    onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     implicitWidth: Theme.px(46)
     implicitHeight: Theme.px(26)
     opacity: enabled ? 1 : 0.4

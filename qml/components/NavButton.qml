@@ -20,6 +20,8 @@ AbstractButton {
     }
 
     hoverEnabled: true
+    onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
+    Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
     implicitWidth: rail ? Theme.px(84) : list ? Theme.px(200) : (content.item?.positioner.implicitWidth ?? 0) + Theme.px(30)

@@ -13,6 +13,8 @@ AbstractButton {
     readonly property string st: Game.state
 
     hoverEnabled: true
+    onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
+    Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
     // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt.
     enabled: App.hasGame && !Game.busy

@@ -21,20 +21,35 @@ Item {
         }
     }
 
-    // The stack's foot: the host's bottom margin, or above the controls that a page keeps at
-    // its foot while they show, so that a click meant for them never lands on a toast.
+    // The stack's foot: the host's bottom margin, or above the controls that keep the window's
+    // foot (a page's save bar, the shell's navigation along the bottom edge) while they show
+    // beside or under the stack's column, so that a click meant for them never lands on a toast.
     readonly property real floor: {
-        const guard = Theme.toastFloor;
         const margin = Theme.px(22);
-        if (!guard || !guard.visible)
-            return margin;
-        // Read for their notifications: the guard moves with its page as the window resizes.
+        // Read for their notifications: the guards move with their page or shell as the window
+        // resizes, and the column widens with it.
         Theme.layoutTick;
-        guard.y;
-        guard.height;
         host.height;
-        const top = guard.mapToItem(host, 0, 0).y;
-        return Math.max(margin, host.height - top + Theme.px(8));
+        host.width;
+        return Math.max(margin, host.lift(Theme.toastFloor), host.lift(Theme.toastNavigation));
+    }
+
+    readonly property real cardWidth: Math.min(Theme.px(460), host.width - Theme.px(44))
+
+    // How far above the host's bottom edge the stack must stand to clear the guard: 0 for a
+    // guard that is hidden or lies beside the column.
+    function lift(guard) {
+        if (!guard || !guard.visible)
+            return 0;
+        guard.x;
+        guard.y;
+        guard.width;
+        guard.height;
+        const corner = guard.mapToItem(host, 0, 0);
+        const columnRight = host.width - Theme.px(22);
+        if (corner.x >= columnRight || corner.x + guard.width <= columnRight - host.cardWidth)
+            return 0;
+        return host.height - corner.y + Theme.px(8);
     }
 
     Column {
@@ -59,7 +74,7 @@ Item {
                 readonly property bool isError: kind === "error"
                 readonly property bool isOk: kind === "ok"
 
-                width: Math.min(Theme.px(460), host.width - Theme.px(44))
+                width: host.cardWidth
                 height: label.implicitHeight + Theme.px(24)
                 color: Theme.surfaceSolid
                 radius: Theme.radiusM

@@ -193,6 +193,10 @@ Item {
                         spacing: Theme.px(8)
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
+                        // Every row stays built: Tab walks only through rows that exist, in the
+                        // order they were built, and a row built again when scrolled back would
+                        // come last.
+                        cacheBuffer: count * (Theme.px(92) + spacing)
 
                         delegate: Rectangle {
                             id: save
@@ -382,6 +386,8 @@ Item {
                         spacing: Theme.px(6)
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
+                        // Every row stays built, as in the list of saves.
+                        cacheBuffer: count * (Theme.px(58) + spacing)
 
                         delegate: Rectangle {
                             id: backup

@@ -26,7 +26,55 @@ Item {
     readonly property var noGroup: ({ title: "", rows: [] })
 
     // A new section starts at its top rather than at the scroll position of the previous one.
-    onSectionChanged: rowList.contentY = 0
+    onSectionChanged: {
+        page.scrollToRestore = -1
+        rowList.contentY = 0
+        Theme.settingsSection = page.section
+        Theme.settingsScroll = page.onLauncher && prefs.item ? prefs.item.contentY : 0
+    }
+
+    // The section the last page showed, while the catalogue still has it.
+    function openingSection() {
+        const kept = Theme.settingsSection
+        if (kept === "launcher" || (GameSettings.sections || []).some(entry => entry && entry.id === kept))
+            return kept
+        return "display"
+    }
+
+    // How far the opening section's list goes down once its rows reach that far (they are
+    // built over the page's first frames); -1 once there, or once the list was moved otherwise.
+    property real scrollToRestore: -1
+    property bool restoring: false
+
+    // Another design builds the page anew with its shell: it opens where the last page was. The
+    // rows are built once the list has its size, after this.
+    Component.onCompleted: {
+        const scroll = Theme.settingsScroll
+        page.section = page.openingSection()
+        if (scroll <= 0 || page.section !== (Theme.settingsSection || "display"))
+            return
+        Theme.settingsScroll = scroll
+        page.scrollToRestore = scroll
+        page.restoreScroll(page.onLauncher ? prefs.item : rowList)
+    }
+
+    function restoreScroll(list) {
+        if (page.scrollToRestore < 0 || !list || list.height <= 0)
+            return
+        const reachable = Math.max(0, list.contentHeight - list.height)
+        page.restoring = true
+        list.contentY = Math.min(page.scrollToRestore, reachable)
+        page.restoring = false
+        if (reachable >= page.scrollToRestore)
+            page.scrollToRestore = -1
+    }
+
+    function rememberScroll(list) {
+        if (page.restoring)
+            return
+        page.scrollToRestore = -1
+        Theme.settingsScroll = list.contentY
+    }
 
     // A toast over Revert or Save would take the click meant for them.
     Binding {
@@ -219,6 +267,10 @@ Item {
                     spacing: Theme.px(4)
                     visible: !page.onLauncher
 
+                    onContentYChanged: if (!page.onLauncher) page.rememberScroll(rowList)
+                    onContentHeightChanged: if (!page.onLauncher) page.restoreScroll(rowList)
+                    onHeightChanged: if (!page.onLauncher) page.restoreScroll(rowList)
+
                     // Built as soon as the list has its size, within the page's first frame, so
                     // that each row is built at its final width; then kept. Another section or a
                     // rebuilt catalogue fills the rows at once.
@@ -327,8 +379,13 @@ Item {
                     }
 
                     sourceComponent: LauncherPrefs {
+                        id: prefsList
                         objectName: "launcherPrefs"
                         visible: page.onLauncher
+
+                        onContentYChanged: if (page.onLauncher) page.rememberScroll(prefsList)
+                        onContentHeightChanged: if (page.onLauncher) page.restoreScroll(prefsList)
+                        onHeightChanged: if (page.onLauncher) page.restoreScroll(prefsList)
                     }
                 }
 

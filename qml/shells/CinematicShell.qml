@@ -12,6 +12,13 @@ Item {
 
     signal navigate(string page)
 
+    // The navigation lies along the foot of the window, where the toasts stack.
+    Binding {
+        target: Theme
+        property: "toastNavigation"
+        value: navBar
+    }
+
     Rectangle {
         objectName: "veil"
         anchors.fill: parent

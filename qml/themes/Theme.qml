@@ -23,6 +23,13 @@ QtObject {
     // the toasts stand above its top edge instead of covering its buttons. The page that owns it
     // sets it; it falls back to null when the item is hidden or destroyed.
     property Item toastFloor: null
+    // The shell's navigation where it lies along the window's foot (the cinematic pill): the
+    // toasts stand above it wherever it reaches under their column. The shell sets it.
+    property Item toastNavigation: null
+    // Where the settings page was (its section and how far its list was scrolled), kept for the
+    // page that a change of design builds anew with its shell; the page keeps it up to date.
+    property string settingsSection: ""
+    property real settingsScroll: 0
 
     readonly property bool cindral: themeId === "cindral"
     readonly property bool nocturn: themeId === "nocturn"

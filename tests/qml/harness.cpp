@@ -179,15 +179,19 @@ private:
         QObject *instance = theme();
         if (!instance)
             return;
-        const QVariantMap defaults{{QStringLiteral("themeId"), QString()},
-                                   {QStringLiteral("reduced"), false},
-                                   {QStringLiteral("windowWidth"), 1280},
-                                   {QStringLiteral("windowHeight"), 760},
-                                   {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
-                                   {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
-                                   {QStringLiteral("layoutTick"), 0},
-                                   {QStringLiteral("softwareScene"), false},
-                                   {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)}};
+        const QVariantMap defaults{
+            {QStringLiteral("themeId"), QString()},
+            {QStringLiteral("reduced"), false},
+            {QStringLiteral("windowWidth"), 1280},
+            {QStringLiteral("windowHeight"), 760},
+            {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
+            {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
+            {QStringLiteral("layoutTick"), 0},
+            {QStringLiteral("softwareScene"), false},
+            {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)},
+            {QStringLiteral("toastNavigation"), QVariant::fromValue<QObject *>(nullptr)},
+            {QStringLiteral("settingsSection"), QString()},
+            {QStringLiteral("settingsScroll"), 0}};
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             instance->setProperty(qPrintable(it.key()), it.value());
     }

@@ -203,6 +203,30 @@ Item {
             compare(spy.count, 2)
         }
 
+        // Enter presses the focused button as Space does, once per press, and only a focused,
+        // enabled one; other keys pass on to the button's parents.
+        function test_keysPressTheFocusedButton_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier, clicks: 1 },
+                { tag: "keypad Enter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier, clicks: 1 },
+                { tag: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier, clicks: 1 },
+                { tag: "Escape", key: Qt.Key_Escape, modifiers: Qt.NoModifier, clicks: 0 },
+                { tag: "A", key: Qt.Key_A, modifiers: Qt.NoModifier, clicks: 0 }
+            ]
+        }
+        function test_keysPressTheFocusedButton(data) {
+            const button = create({ text: "Restore" })
+            const spy = createTemporaryObject(spyComponent, scene, { target: button, signalName: "clicked" })
+            keyClick(data.key, data.modifiers)
+            compare(spy.count, 0, "without the focus")
+            button.forceActiveFocus()
+            keyClick(data.key, data.modifiers)
+            compare(spy.count, data.clicks)
+            button.enabled = false
+            keyClick(data.key, data.modifiers)
+            compare(spy.count, data.clicks, "disabled")
+        }
+
         function test_longLabelOverflowsEvenly() {
             const button = create({ text: "A label far wider than the face it sits on", width: 60 })
             const label = findChild(button, "label")

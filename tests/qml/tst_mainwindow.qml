@@ -418,11 +418,51 @@ TestCase {
             }
         }
 
-        // Once the edits are saved the bar hides, and the toasts stand at the window's corner.
+        // Once the edits are saved the bar hides, and the toasts come down to the window's corner,
+        // or to just above the navigation where it reaches under them.
         GameSettings.dirty = false
         const stack = findChild(host, "toastStack")
-        tryVerify(() => Math.abs(stack.mapToItem(window.contentItem, 0, stack.height).y
-                                 - (data.h - Theme.px(22))) < 0.5, 2000)
+        const navigation = part(window, "navBar")
+        const foot = () => stack.mapToItem(window.contentItem, 0, stack.height).y
+        tryVerify(() => Math.abs(foot() - (data.h - Theme.px(22))) < 0.5
+                        || (navigation && Math.abs(foot() - (rectOf(navigation).y - Theme.px(8))) < 0.5), 2000)
+    }
+
+    // A toast never covers a control of the navigation, in any concept, at the sizes where the
+    // navigation and the toasts' column share the window's foot.
+    function test_toastsClearTheNavigation_data() {
+        const rows = []
+        for (const concept of ["cinematic", "neon", "desktop"]) {
+            for (const size of [[960, 600], [1280, 760]])
+                rows.push({ tag: concept + " " + size[0] + "x" + size[1], concept: concept, w: size[0], h: size[1] })
+        }
+        return rows
+    }
+    function test_toastsClearTheNavigation(data) {
+        withGame(data.concept, "saves")
+        const window = openWindow({ width: data.w, height: data.h })
+        const host = part(window, "toastHost").item
+        const rectOf = item => {
+            const at = item.mapToItem(window.contentItem, 0, 0)
+            return { x: at.x, y: at.y, w: item.width, h: item.height }
+        }
+        const meet = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h
+        App.message("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261215_204500_launcher", "ok")
+        App.message("A second notice", "info")
+        const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
+        tryVerify(() => toasts().length === 2, 2000)
+        for (const card of toasts())
+            findChild(card, "toastTimer").running = false
+        const entries = ["home", "settings", "saves", "diagnostics"].map(page => part(window, "nav_" + page))
+        for (const entry of entries) {
+            verify(entry && entry.visible && entry.enabled)
+            for (const card of toasts()) {
+                tryVerify(() => {
+                    const r = rectOf(card)
+                    return r.y >= 0 && r.x >= 0 && r.x + r.w <= data.w && !meet(r, rectOf(entry))
+                }, 2000, entry.objectName + " is clear of \"" + card.text + "\"")
+            }
+        }
     }
 
     function test_toastsStayAboveDialogs() {

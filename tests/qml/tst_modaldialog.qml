@@ -234,6 +234,37 @@ Item {
             verify(opener.activeFocus)
         }
 
+        // Return and Enter press the dialog's button that has the focus, and nothing while the
+        // dialog itself has it; the page's button that gets the focus back is not pressed too.
+        function test_enterPressesTheFocusedButton_data() {
+            return [
+                { tag: "Return on the dialog", from: "", key: Qt.Key_Return, signal: "" },
+                { tag: "Enter on the dialog", from: "", key: Qt.Key_Enter, signal: "" },
+                { tag: "Return on accept", from: "acceptButton", key: Qt.Key_Return, signal: "accepted" },
+                { tag: "Enter on accept", from: "acceptButton", key: Qt.Key_Enter, signal: "accepted" },
+                { tag: "Return on reject", from: "rejectButton", key: Qt.Key_Return, signal: "rejected" },
+            ]
+        }
+        function test_enterPressesTheFocusedButton(data) {
+            const dialog = create({ rejectText: "Cancel" })
+            const accepted = spy(dialog, "accepted")
+            const rejected = spy(dialog, "rejected")
+            const pageClicks = spy(opener, "clicked")
+            openFrom(dialog, opener)
+            if (data.from)
+                findChild(dialog, data.from).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key, data.key === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier)
+            compare(accepted.count, data.signal === "accepted" ? 1 : 0)
+            compare(rejected.count, data.signal === "rejected" ? 1 : 0)
+            compare(dialog.opened, data.signal === "")
+            compare(pageClicks.count, 0)
+            if (dialog.opened) {
+                keyClick(Qt.Key_Escape)
+                compare(rejected.count, 1, "Escape still rejects")
+            }
+            verify(opener.activeFocus)
+        }
+
         function test_escapeWhileClosedPassesOn() {
             const dialog = create()
             const rejected = spy(dialog, "rejected")

@@ -204,6 +204,12 @@ Item {
             mouseClick(item)
             compare(spy.count, 1)
             verify(!item.selected)
+            // From the keyboard too: Space, Return and the keypad's Enter.
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            compare(spy.count, 4)
+            verify(!item.selected)
         }
     }
 

@@ -199,6 +199,10 @@ Item {
             verifyColor(face.border.color, "#ffffff", "focus border")
             keyClick(Qt.Key_Space)
             compare(App.callsTo("play").length, 2)
+            keyClick(Qt.Key_Return)
+            compare(App.callsTo("play").length, 3)
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            compare(App.callsTo("play").length, 4)
         }
 
         // Without effects there is no glow, whatever the state.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "keywalk.js" as KeyWalk
 
 Item {
     id: scene
@@ -26,6 +27,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SavesPage"
         when: windowShown
 
@@ -44,6 +46,7 @@ Item {
 
         function cleanup() {
             Harness.setLanguage("en")
+            scene.height = 760
         }
 
         function createPage() {
@@ -431,6 +434,49 @@ Item {
                     tryVerify(() => panelsSideBySide(page), 2000, "two columns at " + width)
                 else
                     tryVerify(() => panelsStacked(page), 2000, "one column at " + width)
+            }
+        }
+
+        // Tab and Shift+Tab through lists longer than their views: after every step the button
+        // that holds the focus stands whole in its list's view, and every row's buttons are
+        // reached in the rows' order, those of rows the list had not built yet among them.
+        function test_keyboardWalkKeepsTheFocusInView_data() {
+            return [
+                { tag: "960x600", width: 960, height: 600 },
+                { tag: "1280x760", width: 1280, height: 760 },
+            ]
+        }
+        function test_keyboardWalkKeepsTheFocusInView(data) {
+            Theme.windowWidth = data.width
+            Theme.windowHeight = data.height
+            scene.width = data.width
+            scene.height = data.height
+            const saves = []
+            for (let i = 0; i < 12; ++i)
+                saves.push(saveEntry({ dir: "SAVE" + i, path: "C:\\s\\SAVE" + i }))
+            Saves.saves = saves
+            Saves.backups = backups(40)
+            const page = createPage()
+            const focused = () => page.Window.activeFocusItem
+            for (const [listName, rows, buttons] of [["savesList", 12, ["saveFolderButton"]],
+                                                     ["backupList", 40, ["restoreButton", "backupFolderButton"]]]) {
+                const list = findChild(page, listName)
+                tryVerify(() => list.contentHeight > list.height * 1.5, 2000, listName + " is longer than its view")
+                // The list builds the rows out of view over the frames after its first.
+                row(page, listName, rows - 1)
+                findChild(row(page, listName, 0), buttons[0]).forceActiveFocus(Qt.TabFocusReason)
+                const forward = [focused()].concat(KeyWalk.walk(testCase, list, focused, false, rows * buttons.length + 2))
+                compare(forward.length, rows * buttons.length, listName)
+                for (let i = 0; i < forward.length; ++i) {
+                    const index = Math.floor(i / buttons.length)
+                    compare(forward[i], findChild(list.itemAtIndex(index), buttons[i % buttons.length]), listName + " " + i)
+                }
+                verify(list.contentY > 0)
+                // Back from the last one.
+                forward[forward.length - 1].forceActiveFocus(Qt.TabFocusReason)
+                const backward = KeyWalk.walk(testCase, list, focused, true, rows * buttons.length + 2)
+                compare(backward.length, rows * buttons.length - 1, listName + " back")
+                verify(backward[backward.length - 1] === forward[0], "back at the first row")
             }
         }
 

@@ -24,7 +24,25 @@ Item {
         }
     }
 
+    Component {
+        id: buttonsComponent
+        ScrollPage {
+            width: 300
+            height: 220
+
+            Repeater {
+                model: 12
+                LButton {
+                    required property int index
+                    objectName: "button" + index
+                    text: "Button " + index
+                }
+            }
+        }
+    }
+
     TestCase {
+        id: testCase
         name: "ScrollPage"
         when: windowShown
 
@@ -40,6 +58,37 @@ Item {
                 blockComponent.createObject(column, { height: h })
             waitForItemPolished(column)
             return page
+        }
+
+        // The keyboard brings the control it focuses into view, whichever way it moves; a click
+        // on a control that shows only in part leaves the list where it is, under the pointer.
+        function test_focusFromTheKeyboardComesIntoView() {
+            const page = createTemporaryObject(buttonsComponent, scene)
+            waitForItemPolished(findChild(page, "column"))
+            const last = findChild(page, "button11")
+            const inView = item => {
+                const top = item.mapToItem(page, 0, 0).y
+                return top >= 0 && top + item.height <= page.height
+            }
+            const partly = findChild(page, "button4")
+            verify(!inView(partly) && partly.mapToItem(page, 0, 0).y < page.height, "partly shown")
+            mouseClick(partly, partly.width / 2, 2)
+            verify(partly.activeFocus)
+            compare(page.contentY, 0)
+
+            for (let i = 5; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(findChild(page, "button" + i).activeFocus)
+                verify(inView(findChild(page, "button" + i)), "button" + i)
+            }
+            compare(page.contentY, page.contentHeight - page.height, "at the end")
+            findChild(page, "button0").forceActiveFocus()
+            verify(inView(findChild(page, "button0")), "focus given by code")
+            compare(page.contentY, 0)
+            // The window taking the focus back leaves the list where the user scrolled it.
+            page.contentY = 40
+            findChild(page, "button0").forceActiveFocus(Qt.ActiveWindowFocusReason)
+            compare(page.contentY, 40)
         }
 
         // The scroll bar shows exactly while the content is strictly taller than the area.

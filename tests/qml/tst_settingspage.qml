@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "keywalk.js" as KeyWalk
 
 // The settings page over the fake settings manager: sections and their counts, the rows of the
 // shown section, the notices, the save bar and its actions, and the launcher's own entry.
@@ -490,6 +491,93 @@ Item {
             for (let i = 1; i < rows.length; ++i)
                 verify(rows[i].mapToItem(list, 0, 0).y >= rows[i - 1].mapToItem(list, 0, rows[i - 1].height).y - 0.5,
                        rows[i].sid + " starts below the row before it")
+        }
+
+        // A section longer than its view: 24 rows of the three kinds, with help texts.
+        function longSection() {
+            const help = "Off without tearing (MAILBOX): the newest frame at each refresh; the FPS limit works in every mode."
+            const many = []
+            for (let i = 0; i < 24; ++i)
+                many.push(root.row("display.row" + i, "Row " + i, { type: ["choice", "slider", "switch"][i % 3], help: help,
+                                                                    choices: [root.choice("a", "A"), root.choice("b", "B")] }))
+            return root.section("display", "Display", "monitor", [
+                { title: "First", rows: many.slice(0, 5) }, { title: "Second", rows: many.slice(5) }])
+        }
+
+        // Tab and Shift+Tab through a list longer than its view: after every step the control
+        // that holds the focus stands whole in the view, and every row's control is reached.
+        function test_keyboardWalkKeepsTheFocusInView_data() {
+            return scales()
+        }
+        function test_keyboardWalkKeepsTheFocusInView(data) {
+            showAt(data.w, data.h)
+            GameSettings.sections = [longSection()]
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            const list = findChild(fresh, "rowList")
+            verify(list.contentHeight > list.height * 1.5, "the list is longer than its view")
+            // A slider row's control is the slider inside it.
+            const controls = settingRows(fresh).map(row => findChild(row, "control").item)
+                                               .map(control => findChild(control, "slider") || control)
+            compare(controls.length, 24)
+            findChild(fresh, "section_display").forceActiveFocus(Qt.TabFocusReason)
+            const focused = () => fresh.Window.activeFocusItem
+            const forward = KeyWalk.walk(testCase, list, focused, false, 30)
+            compare(forward.length, controls.length)
+            verify(forward.every((control, i) => control === controls[i]), "in the rows' order")
+            verify(list.contentY > 0)
+            const backward = KeyWalk.walk(testCase, list, focused, true, 30)
+            compare(backward.length, controls.length)
+            verify(backward.every((control, i) => control === controls[controls.length - 1 - i]), "back up")
+        }
+
+        // Another design builds the page anew: it opens on the section the last one showed,
+        // scrolled as far as that one was.
+        function test_anotherDesignKeepsTheSectionAndThePlace_data() {
+            // The preferences fit a page of the window's smallest size: a shorter one scrolls them.
+            return [{ tag: "launcher", section: "launcher", list: "launcherPrefs", h: 340 },
+                    { tag: "a section of the game", section: "display", list: "rowList", h: 600 }]
+        }
+        function test_anotherDesignKeepsTheSectionAndThePlace(data) {
+            showAt(960, 600)
+            root.height = data.h
+            GameSettings.sections = [longSection()].concat(root.catalogue().slice(1))
+            const shell = createTemporaryObject(shellComponent, root)
+            waitUntilBuilt(shell.item)
+            mouseClick(findChild(shell.item, "section_rendering"))
+            mouseClick(findChild(shell.item, "section_" + data.section))
+            const before = findChild(shell.item, data.list)
+            tryVerify(() => before.contentHeight > before.height + 40, 2000, "the list scrolls")
+            before.contentY = 40
+
+            App.concept = "neon"
+            compare(shell.item, null)
+            App.concept = "cinematic"
+            verify(shell.item)
+            waitUntilBuilt(shell.item)
+            compare(shell.item.section, data.section)
+            const after = findChild(shell.item, data.list)
+            verify(after.visible)
+            tryCompare(after, "contentY", 40)
+
+            // A section picked afterwards starts at its top, and is the one kept next.
+            mouseClick(findChild(shell.item, "section_effects"))
+            compare(findChild(shell.item, "rowList").contentY, 0)
+            App.concept = "neon"
+            App.concept = "cinematic"
+            waitUntilBuilt(shell.item)
+            compare(shell.item.section, "effects")
+            compare(findChild(shell.item, "rowList").contentY, 0)
+        }
+
+        // A section the catalogue no longer holds gives way to the first one.
+        function test_aSectionThatIsGoneOpensTheFirst() {
+            Theme.settingsSection = "vanished"
+            Theme.settingsScroll = 300
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            compare(fresh.section, "display")
+            compare(findChild(fresh, "rowList").contentY, 0)
         }
 
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever

@@ -1,0 +1,66 @@
+.pragma library
+
+// The keyboard's walk through the interface, shared by every control that takes the focus.
+
+// A scrolling area: a Flickable or a view built on one (a ListView). Controls have a content item
+// too, but no content position.
+function scrolls(item) {
+    return item.contentY !== undefined && item.originY !== undefined && item.contentHeight !== undefined;
+}
+
+// What the area shows around the item: its largest enclosing item that is still small beside the
+// view (a setting's whole row, a list's row), so that the focused control comes with its label.
+function shownWith(item, area) {
+    let shown = item;
+    for (let up = item.parent; up && up !== area.contentItem; up = up.parent) {
+        if (up.height > area.height / 3)
+            break;
+        shown = up;
+    }
+    return shown;
+}
+
+// Scrolls each area that holds the item, innermost first, just far enough that the item and its
+// row stand whole in view with `margin` around them (their top, when they are taller than the
+// view). An area only moves between its own ends.
+function reveal(item, margin) {
+    for (let area = item.parent; area; area = area.parent) {
+        if (!scrolls(area) || !area.visible || area.height <= 0)
+            continue;
+        const shown = shownWith(item, area);
+        const top = shown.mapToItem(area.contentItem, 0, 0).y - margin;
+        const bottom = top + shown.height + 2 * margin;
+        let target = area.contentY;
+        if (bottom > target + area.height)
+            target = bottom - area.height;
+        if (top < target)
+            target = top;
+        const first = area.originY - area.topMargin;
+        const last = Math.max(first, area.originY + area.contentHeight + area.bottomMargin - area.height);
+        target = Math.min(last, Math.max(first, target));
+        if (target !== area.contentY)
+            area.contentY = target;
+    }
+}
+
+// Called when a control's active focus changes: the focus that the keyboard moved (Tab,
+// Shift+Tab, a shortcut, arrows, a dialog handing it back) is brought into view. A click needs no
+// scrolling: the control is under the pointer, and moving it would move it away from the
+// pointer; nor does the window taking the focus back, or a closing list handing it back to its
+// box, since the user may have scrolled away on purpose.
+function followFocus(control, margin) {
+    const moved = [Qt.TabFocusReason, Qt.BacktabFocusReason, Qt.ShortcutFocusReason, Qt.OtherFocusReason];
+    if (control.activeFocus && moved.indexOf(control.focusReason) >= 0)
+        reveal(control, margin);
+}
+
+// Return and the keypad's Enter press a focused button, as Space does: on the system the
+// launcher is made for, Enter presses the button that has the focus. Held down, the key presses
+// it once.
+function pressOnEnter(button, event) {
+    if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+        return;
+    event.accepted = true;
+    if (!event.isAutoRepeat && button.enabled)
+        button.clicked();
+}

@@ -55,9 +55,17 @@ QString backupMessage(bool ok, const QString &detail, bool russian)
         .arg(detail);
 }
 
+QString closeTheGameText(bool russian)
+{
+    return pickText(russian, QStringLiteral("Закройте игру перед восстановлением сохранений."),
+                    QStringLiteral("Close the game before restoring saves."));
+}
+
 QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 {
-    const QString safetyCopy = QDir::toNativeSeparators(report.safetyCopy);
+    const QString safetyCopy = pathForMessage(report.safetyCopy);
+    if (!ok && report.gameRunning && report.restored.isEmpty())
+        return closeTheGameText(russian);
     if (ok && safetyCopy.isEmpty())
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
                         QStringLiteral("Saves restored. There were no previous saves."));
@@ -85,6 +93,35 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
     return text;
 }
 
+// One notice for everything the start repaired; ok unless an item could not be made whole.
+QString recoveryMessage(const RecoveryReport &report, bool russian)
+{
+    const QString separator = QStringLiteral(", ");
+    QStringList parts;
+    if (!report.completed.isEmpty())
+        parts.append(pickText(russian, QStringLiteral("Прерванное восстановление сохранений завершено: %1."),
+                              QStringLiteral("An interrupted restore of the saves was completed: %1."))
+                         .arg(report.completed.join(separator)));
+    if (!report.undone.isEmpty())
+        parts.append(pickText(russian,
+                              QStringLiteral("Прерванное восстановление сохранений отменено, сохранения "
+                                             "остались прежними: %1."),
+                              QStringLiteral("An interrupted restore of the saves was undone, the saves are "
+                                             "as they were: %1."))
+                         .arg(report.undone.join(separator)));
+    if (!report.failed.isEmpty())
+        parts.append(
+            pickText(russian,
+                     QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
+                     QStringLiteral("An interrupted restore of the saves could not be finished: %1 (%2)."))
+                .arg(report.failed.join(separator), report.error));
+    if (!report.safetyCopy.isEmpty())
+        parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
+                              QStringLiteral("The previous ones are in %1"))
+                         .arg(pathForMessage(report.safetyCopy)));
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 SaveManager::SaveManager(QObject *parent)
@@ -109,19 +146,61 @@ void SaveManager::list(bool measureAfresh)
         *m_listingCancel = true;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_listingCancel = cancel;
+    // A running backup or restore is not to be taken for one cut short: the repair waits for
+    // the listing that follows it. Told with the start of the listing.
+    const bool recover = m_recoveryDue && !m_operationRunning;
+    if (recover) {
+        m_recoveryDue = false;
+        m_recovering = true;
+    }
     setListing(true, true);
     const qint64 request = ++m_generation;
     m_listingRequest = request;
 
-    auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
-    connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {
-        watcher->deleteLater();
-        applySaves(request, cancel, watcher->result());
-    });
+    auto *watcher = new QFutureWatcher<SavesListing>(this);
+    connect(watcher, &QFutureWatcher<SavesListing>::finished, this,
+            [this, watcher, request, cancel, gameSerial = m_gameSerial] {
+                watcher->deleteLater();
+                const SavesListing listing = watcher->result();
+                reportRecovery(gameSerial, listing);
+                applySaves(request, cancel, listing);
+            });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
-                                             return listSaves(userDataDir, titleIds, cancel.get());
+                                         [userDataDir = m_userDataDir, titleIds = titleIds(), cancel,
+                                          repair = recover ? recoveryTask() : nullptr] {
+                                             SavesListing listing;
+                                             // The repair runs to its end whatever happens to the
+                                             // listing: a folder half moved is worse than a late list.
+                                             if (repair) {
+                                                 listing.recovery = repair();
+                                                 listing.recovered = true;
+                                             }
+                                             listing.saves = listSaves(userDataDir, titleIds, cancel.get());
+                                             return listing;
                                          }));
+}
+
+std::function<RecoveryReport()> SaveManager::recoveryTask() const
+{
+    // The stamps it makes name folders that are gone again at its end: the system's clock does.
+    return [userDataDir = m_userDataDir, titleIds = titleIds(), move = m_folderMove] {
+        return recoverInterruptedWork(userDataDir, titleIds, QDateTime::currentDateTime(), move);
+    };
+}
+
+void SaveManager::announceRecovery(const RecoveryReport &report)
+{
+    if (report.anything())
+        Q_EMIT operationFinished(report.failed.isEmpty(), recoveryMessage(report, m_russian));
+}
+
+void SaveManager::reportRecovery(qint64 gameSerial, const SavesListing &listing)
+{
+    if (!listing.recovered)
+        return;
+    m_recovering = false; // told by the end of this listing or of the one that overtook it
+    if (gameSerial == m_gameSerial)
+        announceRecovery(listing.recovery);
 }
 
 bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
@@ -137,11 +216,11 @@ bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
     return true;
 }
 
-void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves)
+void SaveManager::applySaves(qint64 request, const Cancel &cancel, const SavesListing &listing)
 {
     if (!acceptListing(request, cancel))
         return;
-    m_saveEntries = saves;
+    m_saveEntries = listing.saves;
     setListing(false, true);
     publishChange();
 
@@ -200,7 +279,7 @@ void SaveManager::backupNow()
         QString error;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
         const bool ok = createBackup(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
-        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
+        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian), {}};
     });
 }
 
@@ -209,18 +288,16 @@ void SaveManager::restore(const QString &backupPath)
     if (!m_profile || busy())
         return;
     if (m_locked) {
-        Q_EMIT operationFinished(
-            false, pickText(m_russian, QStringLiteral("Закройте игру перед восстановлением сохранений."),
-                            QStringLiteral("Close the game before restoring saves.")));
+        Q_EMIT operationFinished(false, closeTheGameText(m_russian));
         return;
     }
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
                   path = QDir::fromNativeSeparators(backupPath), russian = m_russian, clock = m_clock,
-                  move = m_folderMove](const CancelFlag *cancel) {
+                  move = m_folderMove, running = m_gameRunningCheck](const CancelFlag *cancel) {
         RestoreReport report;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel);
-        return OperationResult{ok, restoreMessage(ok, report, russian)};
+        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel, running);
+        return OperationResult{ok, restoreMessage(ok, report, russian), {}};
     });
 }
 
@@ -230,6 +307,9 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
     Q_EMIT busyChanged();
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_operationCancel = cancel;
+    // A backup or restore asked for before any listing repairs first what it would work on.
+    std::function<RecoveryReport()> repair = m_recoveryDue ? recoveryTask() : nullptr;
+    m_recoveryDue = false;
     auto *watcher = new QFutureWatcher<OperationResult>(this);
     connect(watcher, &QFutureWatcher<OperationResult>::finished, this, [this, watcher, cancel] {
         watcher->deleteLater();
@@ -238,12 +318,18 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
         Q_EMIT busyChanged();
         if (*cancel)
             return;
+        announceRecovery(result.recovery);
         Q_EMIT operationFinished(result.ok, result.message);
         // Only the launcher's own change is new: the other backups keep their measurements.
         list(false);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [task = std::move(task), cancel] { return task(cancel.get()); }));
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [task = std::move(task), cancel, repair = std::move(repair)] {
+            const RecoveryReport recovery = repair ? repair() : RecoveryReport();
+            OperationResult result = task(cancel.get());
+            result.recovery = recovery;
+            return result;
+        }));
 }
 
 void SaveManager::cancelJobs()
@@ -303,6 +389,8 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupEntries.clear();
     m_backupMeasurements.clear();
     m_measureAfresh = true;
+    ++m_gameSerial;
+    m_recoveryDue = profile && !userDataDir.isEmpty();
     publishChange();
 }
 
@@ -343,6 +431,11 @@ void SaveManager::setClock(Clock clock)
 void SaveManager::setFolderMove(FolderMove move)
 {
     m_folderMove = std::move(move);
+}
+
+void SaveManager::setGameRunningCheck(GameRunningCheck check)
+{
+    m_gameRunningCheck = std::move(check);
 }
 
 QStringList SaveManager::titleIds() const

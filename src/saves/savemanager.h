@@ -29,6 +29,7 @@ class SaveManager : public QObject
     Q_PROPERTY(QString totalSize READ totalSize NOTIFY changed FINAL)
     Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
+    Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY busyChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -56,8 +57,9 @@ public:
     QString backupsRoot() const;
     QString totalSize() const;
     bool locked() const { return m_locked; }
-    // A backup or restore is writing into the saves' folders (a listing only reads them).
-    bool isChangingFiles() const { return m_operationRunning; }
+    // A backup or restore, or the repair of one cut short, is writing into the saves' folders
+    // (a listing only reads them).
+    bool isChangingFiles() const { return m_operationRunning || m_recovering; }
 
     // The chosen game; empties the lists until the next refresh.
     void setGame(const GameProfile *profile, const QString &userDataDir);
@@ -70,6 +72,9 @@ public:
     void setClock(Clock clock);
     // How a restore moves folders; the platform's durable move by default.
     void setFolderMove(FolderMove move);
+    // Asked on the restore's thread right before live saves are replaced: a game started after
+    // the restore was asked for must still refuse it. None by default.
+    void setGameRunningCheck(GameRunningCheck check);
     // Stops the running listing, backup or restore at its next file, so that the program can end
     // at once; their results are dropped and nothing is reported. A backup stopped half-way
     // leaves no backup; a restore leaves each save folder whole, as it was or as restored.
@@ -86,6 +91,7 @@ private:
     {
         bool ok = false;
         QString message;
+        RecoveryReport recovery; // made first when no listing had made it yet
     };
 
     using Cancel = std::shared_ptr<CancelFlag>;
@@ -94,7 +100,17 @@ private:
     // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
-    void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
+    struct SavesListing
+    {
+        QList<SaveEntry> saves;
+        RecoveryReport recovery;
+        bool recovered = false;
+    };
+    void applySaves(qint64 request, const Cancel &cancel, const SavesListing &listing);
+    void reportRecovery(qint64 gameSerial, const SavesListing &listing);
+    void announceRecovery(const RecoveryReport &report);
+    // Repairs what a launcher stopped half-way left in the game's folders; on a pool thread.
+    std::function<RecoveryReport()> recoveryTask() const;
     struct BackupListing
     {
         QList<BackupEntry> backups;
@@ -124,7 +140,12 @@ private:
     bool m_listing = false;
     bool m_backupsLoading = false;
     bool m_operationRunning = false;
-    Cancel m_listingCancel; // of the latest listing
+    // What a launcher stopped half-way left behind is repaired by the first listing of a game,
+    // never beside a running backup or restore.
+    bool m_recoveryDue = false;
+    bool m_recovering = false;
+    qint64 m_gameSerial = 0; // moves on with every change of game
+    Cancel m_listingCancel;  // of the latest listing
     Cancel m_operationCancel;
     bool m_locked = false;
     bool m_russian = true;
@@ -132,6 +153,7 @@ private:
     qint64 m_listingRequest = 0; // the generation of the latest listing asked for
     Clock m_clock;
     FolderMove m_folderMove = moveFolderThrough;
+    GameRunningCheck m_gameRunningCheck;
 };
 
 } // namespace Launcher

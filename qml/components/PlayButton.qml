@@ -14,8 +14,9 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt.
-    enabled: App.hasGame && !Game.busy
+    // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt:
+    // the copy of the saves before a launch must not read what a backup or restore is changing.
+    enabled: App.hasGame && !Game.busy && !Saves.changingFiles
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === "running" ? qsTr("Game is running")

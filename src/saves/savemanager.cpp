@@ -146,61 +146,36 @@ void SaveManager::list(bool measureAfresh)
         *m_listingCancel = true;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_listingCancel = cancel;
-    // A running backup or restore is not to be taken for one cut short: the repair waits for
-    // the listing that follows it. Told with the start of the listing.
-    const bool recover = m_recoveryDue && !m_operationRunning;
-    if (recover) {
-        m_recoveryDue = false;
-        m_recovering = true;
-    }
     setListing(true, true);
     const qint64 request = ++m_generation;
     m_listingRequest = request;
 
-    auto *watcher = new QFutureWatcher<SavesListing>(this);
-    connect(watcher, &QFutureWatcher<SavesListing>::finished, this,
-            [this, watcher, request, cancel, gameSerial = m_gameSerial] {
-                watcher->deleteLater();
-                const SavesListing listing = watcher->result();
-                reportRecovery(gameSerial, listing);
-                applySaves(request, cancel, listing);
-            });
+    auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
+    connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {
+        watcher->deleteLater();
+        applySaves(request, cancel, watcher->result());
+    });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [userDataDir = m_userDataDir, titleIds = titleIds(), cancel,
-                                          repair = recover ? recoveryTask() : nullptr] {
-                                             SavesListing listing;
-                                             // The repair runs to its end whatever happens to the
-                                             // listing: a folder half moved is worse than a late list.
-                                             if (repair) {
-                                                 listing.recovery = repair();
-                                                 listing.recovered = true;
-                                             }
-                                             listing.saves = listSaves(userDataDir, titleIds, cancel.get());
-                                             return listing;
+                                         [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
+                                             return listSaves(userDataDir, titleIds, cancel.get());
                                          }));
 }
 
-std::function<RecoveryReport()> SaveManager::recoveryTask() const
+void SaveManager::recoverInterruptedWork()
 {
-    // The stamps it makes name folders that are gone again at its end: the system's clock does.
-    return [userDataDir = m_userDataDir, titleIds = titleIds(), move = m_folderMove] {
-        return recoverInterruptedWork(userDataDir, titleIds, QDateTime::currentDateTime(), move);
-    };
-}
-
-void SaveManager::announceRecovery(const RecoveryReport &report)
-{
-    if (report.anything())
-        Q_EMIT operationFinished(report.failed.isEmpty(), recoveryMessage(report, m_russian));
-}
-
-void SaveManager::reportRecovery(qint64 gameSerial, const SavesListing &listing)
-{
-    if (!listing.recovered)
+    m_recoveryDue = false;
+    const RecoveryReport report = Launcher::recoverInterruptedWork(
+        m_userDataDir, titleIds(), QDateTime::currentDateTime(), m_folderMove);
+    if (!report.anything())
         return;
-    m_recovering = false; // told by the end of this listing or of the one that overtook it
-    if (gameSerial == m_gameSerial)
-        announceRecovery(listing.recovery);
+    // Told once the event loop runs, in the language chosen by then: the window that shows
+    // the notice may not be there yet.
+    QMetaObject::invokeMethod(
+        this,
+        [this, report] {
+            Q_EMIT operationFinished(report.failed.isEmpty(), recoveryMessage(report, m_russian));
+        },
+        Qt::QueuedConnection);
 }
 
 bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
@@ -216,11 +191,11 @@ bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
     return true;
 }
 
-void SaveManager::applySaves(qint64 request, const Cancel &cancel, const SavesListing &listing)
+void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves)
 {
     if (!acceptListing(request, cancel))
         return;
-    m_saveEntries = listing.saves;
+    m_saveEntries = saves;
     setListing(false, true);
     publishChange();
 
@@ -279,7 +254,7 @@ void SaveManager::backupNow()
         QString error;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
         const bool ok = createBackup(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
-        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian), {}};
+        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
     });
 }
 
@@ -297,7 +272,7 @@ void SaveManager::restore(const QString &backupPath)
         RestoreReport report;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
         const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel, running);
-        return OperationResult{ok, restoreMessage(ok, report, russian), {}};
+        return OperationResult{ok, restoreMessage(ok, report, russian)};
     });
 }
 
@@ -307,29 +282,22 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
     Q_EMIT busyChanged();
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_operationCancel = cancel;
-    // A backup or restore asked for before any listing repairs first what it would work on.
-    std::function<RecoveryReport()> repair = m_recoveryDue ? recoveryTask() : nullptr;
-    m_recoveryDue = false;
     auto *watcher = new QFutureWatcher<OperationResult>(this);
     connect(watcher, &QFutureWatcher<OperationResult>::finished, this, [this, watcher, cancel] {
         watcher->deleteLater();
         const OperationResult result = watcher->result();
         m_operationRunning = false;
         Q_EMIT busyChanged();
+        if (m_recoveryDue)
+            recoverInterruptedWork();
         if (*cancel)
             return;
-        announceRecovery(result.recovery);
         Q_EMIT operationFinished(result.ok, result.message);
         // Only the launcher's own change is new: the other backups keep their measurements.
         list(false);
     });
-    watcher->setFuture(QtConcurrent::run(
-        QThreadPool::globalInstance(), [task = std::move(task), cancel, repair = std::move(repair)] {
-            const RecoveryReport recovery = repair ? repair() : RecoveryReport();
-            OperationResult result = task(cancel.get());
-            result.recovery = recovery;
-            return result;
-        }));
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [task = std::move(task), cancel] { return task(cancel.get()); }));
 }
 
 void SaveManager::cancelJobs()
@@ -389,9 +357,15 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupEntries.clear();
     m_backupMeasurements.clear();
     m_measureAfresh = true;
-    ++m_gameSerial;
-    m_recoveryDue = profile && !userDataDir.isEmpty();
     publishChange();
+    // Before anything lists, copies or restores these saves, whatever a launcher stopped
+    // half-way left in them is made whole; a running backup or restore of the previous choice
+    // (maybe of the same folder) is not to be taken for one cut short, so the repair waits for it.
+    if (profile && !userDataDir.isEmpty()) {
+        m_recoveryDue = true;
+        if (!m_operationRunning)
+            recoverInterruptedWork();
+    }
 }
 
 void SaveManager::setLocked(bool locked)

@@ -57,9 +57,8 @@ public:
     QString backupsRoot() const;
     QString totalSize() const;
     bool locked() const { return m_locked; }
-    // A backup or restore, or the repair of one cut short, is writing into the saves' folders
-    // (a listing only reads them).
-    bool isChangingFiles() const { return m_operationRunning || m_recovering; }
+    // A backup or restore is writing into the saves' folders (a listing only reads them).
+    bool isChangingFiles() const { return m_operationRunning; }
 
     // The chosen game; empties the lists until the next refresh.
     void setGame(const GameProfile *profile, const QString &userDataDir);
@@ -91,7 +90,6 @@ private:
     {
         bool ok = false;
         QString message;
-        RecoveryReport recovery; // made first when no listing had made it yet
     };
 
     using Cancel = std::shared_ptr<CancelFlag>;
@@ -100,17 +98,10 @@ private:
     // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
-    struct SavesListing
-    {
-        QList<SaveEntry> saves;
-        RecoveryReport recovery;
-        bool recovered = false;
-    };
-    void applySaves(qint64 request, const Cancel &cancel, const SavesListing &listing);
-    void reportRecovery(qint64 gameSerial, const SavesListing &listing);
-    void announceRecovery(const RecoveryReport &report);
-    // Repairs what a launcher stopped half-way left in the game's folders; on a pool thread.
-    std::function<RecoveryReport()> recoveryTask() const;
+    void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
+    // Makes whole what a launcher stopped half-way left in the game's folders, on this thread
+    // (a look at a few folders, unless a restore is to be finished), and tells what it did.
+    void recoverInterruptedWork();
     struct BackupListing
     {
         QList<BackupEntry> backups;
@@ -140,12 +131,8 @@ private:
     bool m_listing = false;
     bool m_backupsLoading = false;
     bool m_operationRunning = false;
-    // What a launcher stopped half-way left behind is repaired by the first listing of a game,
-    // never beside a running backup or restore.
-    bool m_recoveryDue = false;
-    bool m_recovering = false;
-    qint64 m_gameSerial = 0; // moves on with every change of game
-    Cancel m_listingCancel;  // of the latest listing
+    bool m_recoveryDue = false; // for the game set while a backup or restore ran
+    Cancel m_listingCancel;     // of the latest listing
     Cancel m_operationCancel;
     bool m_locked = false;
     bool m_russian = true;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -201,6 +202,13 @@ struct RestoreJournal
     static QString path(const QString &userDataDir)
     {
         return backupsFolder(userDataDir) + QStringLiteral("/.launcher-restore");
+    }
+
+    // Held while a restore runs, so that another launcher started meanwhile does not take it
+    // for one cut short; one left by a process that has ended is taken over.
+    static QString lockPath(const QString &userDataDir)
+    {
+        return path(userDataDir) + QStringLiteral(".lock");
     }
 
     // Names may hold any bytes the system allows, a tab or a line end included.
@@ -457,6 +465,11 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         out.gameRunning = true;
         return false;
     }
+    QLockFile lock(RestoreJournal::lockPath(userDataDir));
+    if (!lock.tryLock(0)) {
+        out.error = QStringLiteral("another launcher is restoring these saves");
+        return false;
+    }
 
     const QString home = savesFolder(userDataDir);
     if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
@@ -553,6 +566,9 @@ RecoveryReport recoverInterruptedWork(const QString &userDataDir, const QStringL
                                       const QDateTime &now, const FolderMove &move)
 {
     RecoveryReport report;
+    QLockFile lock(RestoreJournal::lockPath(userDataDir));
+    if (QFileInfo(backupsFolder(userDataDir)).isDir() && !lock.tryLock(0))
+        return report; // that launcher's restore is running, not cut short
     settleBackups(backupsFolder(userDataDir));
 
     const QString home = savesFolder(userDataDir);

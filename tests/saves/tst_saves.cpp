@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -263,6 +264,7 @@ private Q_SLOTS:
     void leftoversWithoutJournalAreSettled_data();
     void leftoversWithoutJournalAreSettled();
     void backupsCutShortAreSettledAtTheNextStart();
+    void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void gameStartedLaterRefusesTheRestore();
     void namesThatAreNoValidTextRoundTrip();
 
@@ -1185,6 +1187,8 @@ void SavesTest::failedCopyIntoStagingLeavesNoStagedCopy()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{}));
     QVERIFY(!report.error.isEmpty());
+    // The path of thousands of characters is shortened: the notice keeps room for the reason.
+    QVERIFY2(report.error.size() < 400, qPrintable(report.error));
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QCOMPARE(treeHash(report.safetyCopy), homeBefore);
@@ -1472,6 +1476,31 @@ void SavesTest::backupsCutShortAreSettledAtTheNextStart()
     QCOMPARE(manager->backups().size(), 1);
     QCOMPARE(manager->backups()[0].toMap().value(QStringLiteral("name")).toString(),
              QStringLiteral("20260101_120000"));
+}
+
+// Two launchers may be open: the one that starts while the other restores leaves that restore be.
+void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
+    const QString staged = live + QStringLiteral(".restore-") + fixedStamp;
+    QVERIFY(QDir().rename(live, aside));
+    QVERIFY(copyFolder(backup + QStringLiteral("/1000/savedata/") + titleId, staged));
+    QLockFile otherLauncher(backupsRoot() + QStringLiteral("/.launcher-restore.lock"));
+    QVERIFY(otherLauncher.tryLock(0));
+    const auto during = treeHash(m_userData);
+    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QCOMPARE(treeHash(m_userData), during);
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.error, QStringLiteral("another launcher is restoring these saves"));
+    otherLauncher.unlock();
+
+    QCOMPARE(recoverInterruptedWork(m_userData, {titleId}).completed,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
 }
 
 // The game may be started from its own folder after the launcher opened, or while the restore

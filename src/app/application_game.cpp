@@ -230,9 +230,8 @@ void Application::handGameToManagers()
     m_saveManager.setGame(profile, m_game.userDataDir);
     // Asked on the restore's own thread at the moment it would replace the saves: the game may
     // have been started from its own folder since it was chosen here.
-    const QString exeFileName = m_game.exeFound ? QFileInfo(m_game.exePath).fileName() : QString();
-    m_saveManager.setGameRunningCheck(
-        [exeFileName] { return !exeFileName.isEmpty() && isProcessRunning(exeFileName, 0); });
+    const QString exePath = m_game.exeFound ? m_game.exePath : QString();
+    m_saveManager.setGameRunningCheck([exePath] { return ProcessManager::openRunning(exePath).isValid(); });
     m_diagnosticsManager.setContext(m_game, &m_settingsManager);
 }
 

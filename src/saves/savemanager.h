@@ -60,7 +60,9 @@ public:
     // A backup or restore is writing into the saves' folders (a listing only reads them).
     bool isChangingFiles() const { return m_operationRunning; }
 
-    // The chosen game; empties the lists until the next refresh.
+    // The chosen game; empties the lists until the next refresh. First makes whole what a
+    // launcher stopped half-way left in its saves (see recoverInterruptedWork) and tells it
+    // through operationFinished once the event loop runs.
     void setGame(const GameProfile *profile, const QString &userDataDir);
     // While locked (from a launch request until the game ends) restores are refused; every call
     // emits busyChanged, also for an unchanged value.
@@ -76,7 +78,8 @@ public:
     void setGameRunningCheck(GameRunningCheck check);
     // Stops the running listing, backup or restore at its next file, so that the program can end
     // at once; their results are dropped and nothing is reported. A backup stopped half-way
-    // leaves no backup; a restore leaves each save folder whole, as it was or as restored.
+    // leaves no backup; a restore leaves each save folder whole, as it was or as restored, and
+    // the next start finishes it.
     void cancelJobs();
 
 Q_SIGNALS:

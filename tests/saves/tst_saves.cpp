@@ -1510,7 +1510,8 @@ void SavesTest::gameStartedLaterRefusesTheRestore()
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const auto homeBefore = treeHash(home());
-    const QString exeName = QStringLiteral("CindralPC.exe");
+    // A name no other test runs a game under: the check goes by the executable's name.
+    const QString exeName = QStringLiteral("SavesTestGame.exe");
     const GameRunningCheck running = [exeName] { return isProcessRunning(exeName, 0); };
 
     auto manager = makeManager();

@@ -16,8 +16,9 @@ AbstractButton {
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
-    // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt.
-    enabled: App.hasGame && !Game.busy
+    // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt:
+    // the copy of the saves before a launch must not read what a backup or restore is changing.
+    enabled: App.hasGame && !Game.busy && !Saves.changingFiles
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === "running" ? qsTr("Game is running")

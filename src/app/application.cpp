@@ -16,6 +16,10 @@ namespace Launcher {
 
 namespace {
 
+// How soon the saves page learns of a game started outside the launcher; a look costs one
+// pass over the process list.
+constexpr int gameWatchIntervalMs = 2000;
+
 const QString languageKey = QStringLiteral("ui/language");
 const QString conceptKey = QStringLiteral("ui/concept");
 const QString reducedEffectsKey = QStringLiteral("ui/reducedEffects");
@@ -91,6 +95,8 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
     connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
+    m_gameWatch.setInterval(gameWatchIntervalMs);
+    connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
     handLanguageToManagers();
 }
 

@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QVariantList>
@@ -172,6 +173,9 @@ private:
     // and its pre-launch copy of the saves see them.
     void lockManagersForTheGame(bool locked);
     void onGameStarted();
+    // Follows a game started outside the launcher (from its own folder or a shortcut) after the
+    // game was chosen, as one found running when it was chosen.
+    void adoptGameStartedElsewhere();
     void onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly);
     void onLaunchFailed(const QString &message, const QString &details);
     void onGameWindowShown();
@@ -201,6 +205,7 @@ private:
     ProcessManager m_processManager;
     SaveManager m_saveManager;
     DiagnosticsManager m_diagnosticsManager;
+    QTimer m_gameWatch;
     QSharedPointer<QQuickItemGrabResult> m_screenshotGrab;
 };
 

@@ -228,6 +228,10 @@ void Application::handGameToManagers()
     handLanguageToManagers();
     m_settingsManager.setGame(profile, m_game.configPath, exeDir, m_systemInfo.gpus, m_monitors);
     m_saveManager.setGame(profile, m_game.userDataDir);
+    // Asked on the restore's own thread at the moment it would replace the saves: the game may
+    // have been started from its own folder since it was chosen here.
+    const QString exePath = m_game.exeFound ? m_game.exePath : QString();
+    m_saveManager.setGameRunningCheck([exePath] { return ProcessManager::openRunning(exePath).isValid(); });
     m_diagnosticsManager.setContext(m_game, &m_settingsManager);
 }
 
@@ -258,11 +262,24 @@ void Application::applyGame(const DetectionCandidate &candidate)
     Q_EMIT lastLaunchChanged();
 
     // A screenshot run must not take over a game that the user is playing.
-    if (!screenshotMode() && m_game.exeFound && m_processManager.attachRunning(m_game.exePath))
-        onGameStarted();
+    if (!screenshotMode() && m_game.exeFound) {
+        if (m_processManager.attachRunning(m_game.exePath))
+            onGameStarted();
+        m_gameWatch.start();
+    }
 
     m_saveManager.refresh();
     m_diagnosticsManager.refresh();
+}
+
+void Application::adoptGameStartedElsewhere()
+{
+    if (!m_currentGame || !m_game.exeFound || m_processManager.busy())
+        return;
+    if (m_processManager.attachRunning(m_game.exePath)) {
+        logInfo(QStringLiteral("the game was started outside the launcher"));
+        onGameStarted();
+    }
 }
 
 } // namespace Launcher

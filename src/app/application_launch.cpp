@@ -26,6 +26,10 @@ void Application::play()
     // The pre-launch copy reads the saves that a running backup or restore is changing.
     if (m_saveManager.isChangingFiles()) {
         logInfo(QStringLiteral("play: refused while a backup or restore runs"));
+        Q_EMIT message(localized(QStringLiteral("Дождитесь окончания копирования или восстановления "
+                                                "сохранений."),
+                                 QStringLiteral("Wait until the saves are copied or restored.")),
+                       QStringLiteral("error"));
         return;
     }
 

@@ -29,7 +29,7 @@ void setError(QString *error, const QString &text)
 
 QString native(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return pathForMessage(path);
 }
 
 QString absoluteClean(const QString &path)
@@ -101,31 +101,43 @@ QString refusal(const QString &root, const QString &path)
 }
 
 // The guarded part is done: folder is known to lie inside the allowed root, and everything
-// below it is reached by listing, so links met here are removed and never descended into.
-bool removeTree(const QString &folder, QString *error, const CancelFlag *cancel)
+// below it is reached by listing, so links met here are removed and never descended into. The
+// names are the system's own, so that one that is no valid text goes as well.
+bool removeTree(const std::filesystem::path &folder, QString *error, const CancelFlag *cancel)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
+    // A folder that cannot be listed is reported by its removal, which fails then.
+    std::vector<Platform::FolderEntry> entries;
+    Platform::readFolder(folder, &entries);
+    for (const Platform::FolderEntry &entry : entries) {
         if (isCancelled(cancel)) {
             setError(error, cancelledText());
             return false;
         }
-        const QString path = entry.absoluteFilePath();
-        const bool link = isReparsePoint(path);
-        if (entry.isDir() && !link) {
+        const std::filesystem::path path = folder / entry.name;
+        if (entry.kind == Platform::EntryKind::Folder) {
             if (!removeTree(path, error, cancel))
                 return false;
-        } else if (entry.isDir()) {
-            if (const Platform::Status status = Platform::removeLink(toNativePath(path)); !status)
-                return failedAt(error, "removing a link", status, path);
-        } else if (const Platform::Status status = Platform::deleteFile(toNativePath(path)); !status) {
-            return failedAt(error, "deleting a file", status, path);
+        } else if (entry.kind == Platform::EntryKind::Link) {
+            if (const Platform::Status status = Platform::removeLink(path); !status)
+                return failedAt(error, "removing a link", status, fromNativePath(path));
+        } else if (const Platform::Status status = Platform::deleteFile(path); !status) {
+            return failedAt(error, "deleting a file", status, fromNativePath(path));
         }
     }
-    if (const Platform::Status status = Platform::removeEmptyFolder(toNativePath(folder)); !status)
-        return failedAt(error, "removing a folder", status, folder);
+    if (const Platform::Status status = Platform::removeEmptyFolder(folder); !status)
+        return failedAt(error, "removing a folder", status, fromNativePath(folder));
     return true;
+}
+
+// Creates path and the folders above it that are missing, by the system's own names.
+bool makeFolderPath(const std::filesystem::path &path)
+{
+    if (Platform::isFolder(path))
+        return true;
+    const std::filesystem::path parent = path.parent_path();
+    if (!parent.empty() && parent != path && !makeFolderPath(parent))
+        return false;
+    return Platform::createFolder(path) || Platform::isFolder(path);
 }
 
 } // namespace
@@ -218,26 +230,27 @@ bool FileEditLock::lock(QString *error, int timeoutMs)
 bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes,
                 const CancelFlag *cancel)
 {
-    if (!QFileInfo(from).isDir()) {
+    const std::filesystem::path source = toNativePath(from);
+    const std::filesystem::path destination = toNativePath(to);
+    if (!Platform::isFolder(source)) {
         setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
         return false;
     }
-    if (!QDir().mkpath(to)) {
+    if (!makeFolderPath(destination)) {
         setError(error, QStringLiteral("cannot create %1").arg(native(to)));
         return false;
     }
 
-    const std::filesystem::path source = toNativePath(from);
-    const std::filesystem::path destination = toNativePath(to);
     const TreeVisitor copy = [&](const std::filesystem::path &relative, const Platform::FolderEntry &entry) {
         const std::filesystem::path target = destination / relative;
         switch (entry.kind) {
         case Platform::EntryKind::Folder:
             // A folder comes before its content, so its parent is there already: one creation
-            // per folder, and none per file.
-            if (const QString created = fromNativePath(target);
-                !QDir().mkdir(created) && !QFileInfo(created).isDir()) {
-                setError(error, QStringLiteral("cannot create %1").arg(native(created)));
+            // per folder, and none per file. The name is created as the system gave it: one
+            // that is no valid text would come out another name through Qt, and the files
+            // meant for it would find no folder.
+            if (!Platform::createFolder(target) && !Platform::isFolder(target)) {
+                setError(error, QStringLiteral("cannot create %1").arg(native(fromNativePath(target))));
                 return false;
             }
             return true;
@@ -263,6 +276,25 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
     else if (!walk.failure) // a folder could not be read; a visitor that failed said why already
         failedAt(error, "reading a folder", walk.failure, fromNativePath(walk.failedFolder));
     return false;
+}
+
+bool flushWrittenData(const QString &folder, QString *error)
+{
+    if (const Platform::Status status = Platform::flushFolderContent(toNativePath(folder)); !status)
+        return failedAt(error, "flushing the copied files", status, folder);
+    return true;
+}
+
+QString pathForMessage(const QString &path)
+{
+    // A path may reach the system's limit of thousands of characters; its start says where and
+    // its end what.
+    constexpr qsizetype longest = 240;
+    constexpr qsizetype keptStart = 80;
+    const QString text = QDir::toNativeSeparators(path);
+    if (text.size() <= longest)
+        return text;
+    return text.left(keptStart) + QChar(0x2026) + text.right(longest - keptStart - 1);
 }
 
 QString cancelledText()
@@ -454,13 +486,13 @@ bool removeInside(const QString &root, const QString &path, QString *error, cons
         }
         return true;
     }
-    return removeTree(cleanPath, error, cancel);
+    return removeTree(toNativePath(cleanPath), error, cancel);
 }
 
 FolderStats folderStats(const QString &path, const CancelFlag *cancel)
 {
     FolderStats stats;
-    if (path.isEmpty() || !QFileInfo(path).isDir())
+    if (path.isEmpty() || !Platform::isFolder(toNativePath(path)))
         return stats;
     const TreeVisitor count = [&stats](const std::filesystem::path &, const Platform::FolderEntry &entry) {
         if (entry.kind == Platform::EntryKind::File) {

@@ -91,6 +91,12 @@ private:
 bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
                 qint64 *copiedBytes = nullptr, const CancelFlag *cancel = nullptr);
 
+// Makes the files copied below folder durable before the only other copy of them is given up.
+bool flushWrittenData(const QString &folder, QString *error = nullptr);
+
+// A path as a message shows it: native separators, and the middle of a very long one left out.
+QString pathForMessage(const QString &path);
+
 // path itself when nothing is there, else the earliest free of path_2, path_3, ...
 QString uniquePath(const QString &path);
 

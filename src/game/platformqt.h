@@ -16,6 +16,9 @@ struct Status;
 
 namespace Launcher {
 
+// A path as the system holds it and back, losslessly: on Linux, bytes that are no valid UTF-8
+// travel as the lone surrogates U+DC80..U+DCFF. Qt's own file classes cannot open such a
+// path; hand it to the platform layer.
 std::filesystem::path toNativePath(const QString &path);
 QString fromNativePath(const std::filesystem::path &path);
 QString fromUtf8(const std::string &text);

@@ -299,11 +299,10 @@ void ProcessManager::adoptStartFacts(const Platform::Process &process)
     m_commandLine = Platform::processCommand(process, &command) ? commandLineText(command) : QString();
 }
 
-bool ProcessManager::attachRunning(const QString &exePath)
+Platform::Process ProcessManager::openRunning(const QString &exePath)
 {
-    // Never two games: an adoption must not overtake a launch being prepared or started.
-    if (busy() || exePath.isEmpty())
-        return false;
+    if (exePath.isEmpty())
+        return {};
     const QFileInfo exe(exePath);
     const QString target = QDir::cleanPath(exe.absoluteFilePath());
     // The system reports the image with links resolved.
@@ -320,19 +319,27 @@ bool ProcessManager::attachRunning(const QString &exePath)
         if (!Platform::processImagePath(process, &imagePath))
             continue;
         const QString image = QDir::cleanPath(fromNativePath(imagePath));
-        if (image.compare(target, pathCase) != 0 &&
-            (canonicalTarget.isEmpty() || image.compare(canonicalTarget, pathCase) != 0))
-            continue;
-
-        adoptStartFacts(process);
-        attachProcess(std::move(process));
-        setState(StateStarting,
-                 localized("Игра уже запущена (PID %1)", "The game is already running (PID %1)").arg(m_pid),
-                 {});
-        probeWindow();
-        return true;
+        if (image.compare(target, pathCase) == 0 ||
+            (!canonicalTarget.isEmpty() && image.compare(canonicalTarget, pathCase) == 0))
+            return process;
     }
-    return false;
+    return {};
+}
+
+bool ProcessManager::attachRunning(const QString &exePath)
+{
+    // Never two games: an adoption must not overtake a launch being prepared or started.
+    if (busy())
+        return false;
+    Platform::Process process = openRunning(exePath);
+    if (!process.isValid())
+        return false;
+    adoptStartFacts(process);
+    attachProcess(std::move(process));
+    setState(StateStarting,
+             localized("Игра уже запущена (PID %1)", "The game is already running (PID %1)").arg(m_pid), {});
+    probeWindow();
+    return true;
 }
 
 } // namespace Launcher

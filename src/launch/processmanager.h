@@ -62,6 +62,10 @@ public:
     // process's own start and its command line kept, where the system tells them.
     bool attachRunning(const QString &exePath);
 
+    // A process running from exactly this executable, opened; an invalid one when there is
+    // none. Reads only the system's state, so any thread may ask.
+    static Platform::Process openRunning(const QString &exePath);
+
     // Texts already shown keep their language; nothing is emitted.
     void setRussian(bool russian) { m_russian = russian; }
 

@@ -102,6 +102,18 @@ Status moveFile(const std::filesystem::path &from, const std::filesystem::path &
 // between volumes.
 Status moveFolder(const std::filesystem::path &from, const std::filesystem::path &to);
 
+// Whether path is a folder or a link to one.
+bool isFolder(const std::filesystem::path &path);
+
+// Creates one folder in an existing parent; fails when anything is at the path already. Takes
+// the name as the system holds it, so a name that is no valid text is created as it is.
+Status createFolder(const std::filesystem::path &path);
+
+// Makes the content of the files written below folder durable, for a step that gives up the
+// only other copy right after: where the system can, the whole file system that holds folder is
+// flushed once (Linux's syncfs), else each file below it in turn.
+Status flushFolderContent(const std::filesystem::path &folder);
+
 // ---- Copying ---------------------------------------------------------------------------------
 
 // Copies a regular file's content, overwriting a file at to and keeping the modification time.

@@ -308,6 +308,31 @@ Status moveFolder(const fs::path &from, const fs::path &to)
     return {};
 }
 
+bool isFolder(const fs::path &path)
+{
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Status createFolder(const fs::path &path)
+{
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return lastFailure();
+    return {};
+}
+
+Status flushFolderContent(const fs::path &folder)
+{
+    // One flush of the file system costs about as much as one of a file, and a restore copies
+    // thousands of them.
+    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastFailure();
+    const Status status = ::syncfs(fd) == 0 ? Status() : lastFailure();
+    ::close(fd);
+    return status;
+}
+
 // ---- Copying ---------------------------------------------------------------------------------
 
 namespace {

@@ -230,6 +230,52 @@ Status moveFolder(const fs::path &from, const fs::path &to)
     return {};
 }
 
+bool isFolder(const fs::path &path)
+{
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Status createFolder(const fs::path &path)
+{
+    if (!CreateDirectoryW(path.c_str(), nullptr))
+        return lastFailure();
+    return {};
+}
+
+namespace {
+
+Status flushFile(const fs::path &path)
+{
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastFailure();
+    const Status status = FlushFileBuffers(handle) ? Status() : lastFailure();
+    CloseHandle(handle);
+    return status;
+}
+
+} // namespace
+
+Status flushFolderContent(const fs::path &folder)
+{
+    // A volume can be flushed whole only with administrator rights: each file goes on its own.
+    std::vector<FolderEntry> entries;
+    if (Status status = readFolder(folder, &entries); !status)
+        return status;
+    for (const FolderEntry &entry : entries) {
+        Status status;
+        if (entry.kind == EntryKind::File)
+            status = flushFile(folder / entry.name);
+        else if (entry.kind == EntryKind::Folder)
+            status = flushFolderContent(folder / entry.name);
+        if (!status)
+            return status;
+    }
+    return {};
+}
+
 // ---- Reading ---------------------------------------------------------------------------------
 
 Status openFileForReading(const fs::path &path, int *descriptor, NotRegular *found)

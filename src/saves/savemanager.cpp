@@ -55,9 +55,17 @@ QString backupMessage(bool ok, const QString &detail, bool russian)
         .arg(detail);
 }
 
+QString closeTheGameText(bool russian)
+{
+    return pickText(russian, QStringLiteral("Закройте игру перед восстановлением сохранений."),
+                    QStringLiteral("Close the game before restoring saves."));
+}
+
 QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 {
-    const QString safetyCopy = QDir::toNativeSeparators(report.safetyCopy);
+    const QString safetyCopy = pathForMessage(report.safetyCopy);
+    if (!ok && report.gameRunning && report.restored.isEmpty())
+        return closeTheGameText(russian);
     if (ok && safetyCopy.isEmpty())
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
                         QStringLiteral("Saves restored. There were no previous saves."));
@@ -83,6 +91,35 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
                                             QStringLiteral("The previous ones are in %1"))
                                        .arg(safetyCopy);
     return text;
+}
+
+// One notice for everything the start repaired; ok unless an item could not be made whole.
+QString recoveryMessage(const RecoveryReport &report, bool russian)
+{
+    const QString separator = QStringLiteral(", ");
+    QStringList parts;
+    if (!report.completed.isEmpty())
+        parts.append(pickText(russian, QStringLiteral("Прерванное восстановление сохранений завершено: %1."),
+                              QStringLiteral("An interrupted restore of the saves was completed: %1."))
+                         .arg(report.completed.join(separator)));
+    if (!report.undone.isEmpty())
+        parts.append(pickText(russian,
+                              QStringLiteral("Прерванное восстановление сохранений отменено, сохранения "
+                                             "остались прежними: %1."),
+                              QStringLiteral("An interrupted restore of the saves was undone, the saves are "
+                                             "as they were: %1."))
+                         .arg(report.undone.join(separator)));
+    if (!report.failed.isEmpty())
+        parts.append(
+            pickText(russian,
+                     QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
+                     QStringLiteral("An interrupted restore of the saves could not be finished: %1 (%2)."))
+                .arg(report.failed.join(separator), report.error));
+    if (!report.safetyCopy.isEmpty())
+        parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
+                              QStringLiteral("The previous ones are in %1"))
+                         .arg(pathForMessage(report.safetyCopy)));
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -122,6 +159,23 @@ void SaveManager::list(bool measureAfresh)
                                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
                                              return listSaves(userDataDir, titleIds, cancel.get());
                                          }));
+}
+
+void SaveManager::recoverInterruptedWork()
+{
+    m_recoveryDue = false;
+    const RecoveryReport report = Launcher::recoverInterruptedWork(
+        m_userDataDir, titleIds(), QDateTime::currentDateTime(), m_folderMove);
+    if (!report.anything())
+        return;
+    // Told once the event loop runs, in the language chosen by then: the window that shows
+    // the notice may not be there yet.
+    QMetaObject::invokeMethod(
+        this,
+        [this, report] {
+            Q_EMIT operationFinished(report.failed.isEmpty(), recoveryMessage(report, m_russian));
+        },
+        Qt::QueuedConnection);
 }
 
 bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
@@ -209,17 +263,15 @@ void SaveManager::restore(const QString &backupPath)
     if (!m_profile || busy())
         return;
     if (m_locked) {
-        Q_EMIT operationFinished(
-            false, pickText(m_russian, QStringLiteral("Закройте игру перед восстановлением сохранений."),
-                            QStringLiteral("Close the game before restoring saves.")));
+        Q_EMIT operationFinished(false, closeTheGameText(m_russian));
         return;
     }
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
                   path = QDir::fromNativeSeparators(backupPath), russian = m_russian, clock = m_clock,
-                  move = m_folderMove](const CancelFlag *cancel) {
+                  move = m_folderMove, running = m_gameRunningCheck](const CancelFlag *cancel) {
         RestoreReport report;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel);
+        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel, running);
         return OperationResult{ok, restoreMessage(ok, report, russian)};
     });
 }
@@ -236,6 +288,8 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
         const OperationResult result = watcher->result();
         m_operationRunning = false;
         Q_EMIT busyChanged();
+        if (m_recoveryDue)
+            recoverInterruptedWork();
         if (*cancel)
             return;
         Q_EMIT operationFinished(result.ok, result.message);
@@ -304,6 +358,14 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupMeasurements.clear();
     m_measureAfresh = true;
     publishChange();
+    // Before anything lists, copies or restores these saves, whatever a launcher stopped
+    // half-way left in them is made whole; a running backup or restore of the previous choice
+    // (maybe of the same folder) is not to be taken for one cut short, so the repair waits for it.
+    if (profile && !userDataDir.isEmpty()) {
+        m_recoveryDue = true;
+        if (!m_operationRunning)
+            recoverInterruptedWork();
+    }
 }
 
 void SaveManager::setLocked(bool locked)
@@ -343,6 +405,11 @@ void SaveManager::setClock(Clock clock)
 void SaveManager::setFolderMove(FolderMove move)
 {
     m_folderMove = std::move(move);
+}
+
+void SaveManager::setGameRunningCheck(GameRunningCheck check)
+{
+    m_gameRunningCheck = std::move(check);
 }
 
 QStringList SaveManager::titleIds() const

@@ -29,6 +29,7 @@ class SaveManager : public QObject
     Q_PROPERTY(QString totalSize READ totalSize NOTIFY changed FINAL)
     Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
+    Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY busyChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -59,7 +60,9 @@ public:
     // A backup or restore is writing into the saves' folders (a listing only reads them).
     bool isChangingFiles() const { return m_operationRunning; }
 
-    // The chosen game; empties the lists until the next refresh.
+    // The chosen game; empties the lists until the next refresh. First makes whole what a
+    // launcher stopped half-way left in its saves (see recoverInterruptedWork) and tells it
+    // through operationFinished once the event loop runs.
     void setGame(const GameProfile *profile, const QString &userDataDir);
     // While locked (from a launch request until the game ends) restores are refused; every call
     // emits busyChanged, also for an unchanged value.
@@ -70,9 +73,13 @@ public:
     void setClock(Clock clock);
     // How a restore moves folders; the platform's durable move by default.
     void setFolderMove(FolderMove move);
+    // Asked on the restore's thread right before live saves are replaced: a game started after
+    // the restore was asked for must still refuse it. None by default.
+    void setGameRunningCheck(GameRunningCheck check);
     // Stops the running listing, backup or restore at its next file, so that the program can end
     // at once; their results are dropped and nothing is reported. A backup stopped half-way
-    // leaves no backup; a restore leaves each save folder whole, as it was or as restored.
+    // leaves no backup; a restore leaves each save folder whole, as it was or as restored, and
+    // the next start finishes it.
     void cancelJobs();
 
 Q_SIGNALS:
@@ -95,6 +102,9 @@ private:
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
+    // Makes whole what a launcher stopped half-way left in the game's folders, on this thread
+    // (a look at a few folders, unless a restore is to be finished), and tells what it did.
+    void recoverInterruptedWork();
     struct BackupListing
     {
         QList<BackupEntry> backups;
@@ -124,7 +134,8 @@ private:
     bool m_listing = false;
     bool m_backupsLoading = false;
     bool m_operationRunning = false;
-    Cancel m_listingCancel; // of the latest listing
+    bool m_recoveryDue = false; // for the game set while a backup or restore ran
+    Cancel m_listingCancel;     // of the latest listing
     Cancel m_operationCancel;
     bool m_locked = false;
     bool m_russian = true;
@@ -132,6 +143,7 @@ private:
     qint64 m_listingRequest = 0; // the generation of the latest listing asked for
     Clock m_clock;
     FolderMove m_folderMove = moveFolderThrough;
+    GameRunningCheck m_gameRunningCheck;
 };
 
 } // namespace Launcher

@@ -70,6 +70,9 @@ qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
 using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
 Platform::Status moveFolderThrough(const QString &from, const QString &to);
 
+// Whether the game runs at this moment; called on the restore's thread.
+using GameRunningCheck = std::function<bool()>;
+
 // What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
 struct RestoreReport
 {
@@ -77,14 +80,38 @@ struct RestoreReport
     QString error;
     QStringList restored;
     QStringList notRestored;
+    bool gameRunning = false; // stopped because the game was found running
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in
-// place of the live ones, after a safety copy of home. Stops at the earliest failing item, and
-// at the next file once cancel is set (each item is replaced whole or not at all); items before
-// it stay restored and are listed in the report.
+// place of the live ones, after a safety copy of home. Stops at the earliest failing item, when
+// gameRunning says the game runs before a live folder is replaced, and at the next file once
+// cancel is set (each item is replaced whole or not at all); items before it stay restored and
+// are listed in the report. A restore cut short, by cancel or by the end of the process, is
+// finished by recoverInterruptedWork.
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
                    RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
-                   const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr);
+                   const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
+                   const GameRunningCheck &gameRunning = {});
+
+// What the start found of a restore cut short, by item ("<user>/savedata/<Title ID>").
+struct RecoveryReport
+{
+    QStringList completed; // the restore of these was finished
+    QStringList undone;    // these hold the saves they had before that restore
+    QStringList failed;    // left as they are; error says why
+    QString error;
+    QString safetyCopy; // the restore's "_before_restore" backup, when known
+
+    bool anything() const { return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty(); }
+};
+
+// Finishes what a launcher stopped half-way left in userDataDir, so that every save folder is
+// whole in its place: a restore is finished (or, where its copy may not be whole, its live saves
+// kept), its leftovers removed; backups cut short are removed, and a whole one still marked as
+// being written is finished. Must not run beside a backup or restore of the same folder.
+RecoveryReport recoverInterruptedWork(const QString &userDataDir, const QStringList &titleIds,
+                                      const QDateTime &now = QDateTime::currentDateTime(),
+                                      const FolderMove &move = moveFolderThrough);
 
 } // namespace Launcher

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void playLaunchesTheGameAndComesBack();
     void runningGameIsAdoptedOutsideScreenshotMode_data();
     void runningGameIsAdoptedOutsideScreenshotMode();
+    void gameStartedLaterLocksTheSaves();
 
 private:
     QString makeEdition(const QString &game, bool realExecutable);
@@ -377,10 +378,14 @@ void TestGameLifetime::playIsRefusedWhileABackupRuns()
     QTRY_VERIFY(!saves->busy()); // the listing that choosing the game started
     saves->backupNow();
     QVERIFY(saves->isChangingFiles());
+    QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
 
+    QSignalSpy messages(app.get(), &Application::message);
     app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
     QCOMPARE(logLines(QStringLiteral("play: refused while a backup or restore runs")).size(), 1);
+    QCOMPARE(messages.size(), 1); // never a click that does nothing and says nothing
+    QCOMPARE(messages[0][0].toString(), QStringLiteral("Wait until the saves are copied or restored."));
     releaseClock.dismiss();
     clockReleased.release();
     QVERIFY(savesFinished.wait());
@@ -482,6 +487,22 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
                  qPrintable(recorded.toString(Qt::ISODateWithMs)));
 
     game.stop();
+}
+
+// A game started from its own folder after the launcher chose it is followed as one found
+// running at the choice: the saves are locked while it runs and free again after it.
+void TestGameLifetime::gameStartedLaterLocksTheSaves()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    QVERIFY(!app->saveManager()->locked());
+    TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
+                               {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+    QVERIFY(game.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(app->saveManager()->locked(), 20000);
+    QVERIFY(app->processManager()->gameRunning());
+    game.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->saveManager()->locked(), 20000);
 }
 
 QTEST_MAIN(TestGameLifetime)

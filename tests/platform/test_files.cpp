@@ -479,6 +479,24 @@ TEST_CASE("a folder's listing tells files, folders and links apart")
     checkFailed(readFolder(temp.path("tree") / "five", &entries));
 }
 
+TEST_CASE("a folder is created once, in an existing parent, and a written tree is flushed")
+{
+    TempTree temp;
+    CHECK_FALSE(isFolder(temp.path("made")));
+    REQUIRE(createFolder(temp.path("made")));
+    CHECK(isFolder(temp.path("made")));
+    checkFailed(createFolder(temp.path("made")));
+    checkFailed(createFolder(temp.path("missing") / "child"));
+    writeText(temp.path("file"), "x");
+    CHECK_FALSE(isFolder(temp.path("file")));
+    checkFailed(createFolder(temp.path("file")));
+
+    temp.write("made/a/b/data.bin", "bytes");
+    CHECK(flushFolderContent(temp.path("made")));
+    CHECK(readText(temp.path("made/a/b/data.bin")) == "bytes");
+    checkFailed(flushFolderContent(temp.path("missing")));
+}
+
 TEST_CASE("files and empty folders are deleted")
 {
     TempTree temp;

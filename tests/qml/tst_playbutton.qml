@@ -65,6 +65,7 @@ Item {
                 { tag: "error", game: true, st: "error", label: "Play", icon: "playIcon", enabled: true },
                 { tag: "no game", game: false, st: "idle", label: "Play", icon: "playIcon", enabled: false },
                 { tag: "no game, error", game: false, st: "error", label: "Play", icon: "playIcon", enabled: false },
+                { tag: "saves being restored", game: true, st: "idle", saves: true, label: "Play", icon: "playIcon", enabled: false },
             ]
         }
 
@@ -72,6 +73,7 @@ Item {
             if (data.game)
                 App.useGame("cindral")
             Game.setState(data.st)
+            Saves.changingFiles = data.saves === true
             // The glow is checked here with immediate colour changes.
             const button = create({ glow: true })
             compare(button.st, data.st)

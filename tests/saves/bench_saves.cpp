@@ -70,6 +70,7 @@ private Q_SLOTS:
     void savesShownBeforeBackupsMeasured();
     void copyBesideCp_data();
     void copyBesideCp();
+    void restoreWithItsFlush();
 };
 
 void BenchSaves::listingAfterOneMoreBackup()
@@ -190,6 +191,50 @@ void BenchSaves::copyBesideCp()
     }
     qInfo("%s: copyFolder %.0f ms, cp -a %.0f ms (medians of 3), ratio %.2f", QTest::currentDataTag(),
           median(ours), median(cp), median(ours) / median(cp));
+}
+
+// A restore of 4,000 files, which makes the copied files durable before the live folder is given
+// up, beside what that flush costs on its own and what the copy costs without it.
+void BenchSaves::restoreWithItsFlush()
+{
+    QTemporaryDir dir;
+    const QString userData = dir.filePath(QStringLiteral("userdata"));
+    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+    const QString backup = userData + QStringLiteral("/savedata_backups/20260101_120000_launcher");
+    QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 40, 100, 4096));
+    QVERIFY(buildTree(backup + titleFolder, 40, 100, 4096));
+
+    QList<double> restores;
+    QList<double> copies;
+    QList<double> flushes;
+    for (int round = 0; round < 4; ++round) {
+        RestoreReport report;
+        bool restored = false;
+        const double restoreMs = milliseconds([&] {
+            restored = restoreBackup(userData, {titleId}, backup, &report,
+                                     QDateTime::currentDateTime().addSecs(round));
+        });
+        QVERIFY2(restored, qPrintable(report.error));
+        QCOMPARE(folderStats(userData + QStringLiteral("/home") + titleFolder).files, qint64(4000));
+        QVERIFY(removeInside(userData + QStringLiteral("/savedata_backups"), report.safetyCopy));
+
+        const QString copy = dir.filePath(QStringLiteral("copy"));
+        bool copied = false;
+        const double copyMs = milliseconds([&] { copied = copyFolder(backup + titleFolder, copy); });
+        QVERIFY(copied);
+        bool flushed = false;
+        const double flushMs = milliseconds([&] { flushed = flushWrittenData(copy); });
+        QVERIFY(flushed);
+        QVERIFY(QDir(copy).removeRecursively());
+        if (round > 0) {
+            restores.append(restoreMs);
+            copies.append(copyMs);
+            flushes.append(flushMs);
+        }
+    }
+    qInfo("restore of 4,000 files of 4 KiB with the flush before the swap: %.0f ms; the copy alone %.0f ms, "
+          "its flush %.0f ms (medians of 3; the restore also makes the safety copy)",
+          median(restores), median(copies), median(flushes));
 }
 
 QTEST_GUILESS_MAIN(BenchSaves)

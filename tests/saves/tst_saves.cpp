@@ -2,12 +2,15 @@
 // put every byte back or leave the tree exactly as it was.
 
 #include "editionbuilder.h"
+#include "fakegame.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 
+#include "diagnostics/systeminfo.h"
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "game/platformqt.h"
 #include "platform/status.h"
 #include "saves/savemanager.h"
 #include "saves/savestore.h"
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -29,9 +33,16 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace Launcher;
 using namespace TestSupport;
@@ -42,6 +53,12 @@ const QString titleId = QStringLiteral("ZKVA40021");
 const QString otherTitleId = QStringLiteral("ZKVA51873");
 const QDateTime fixedNow(QDate(2026, 3, 14), QTime(9, 26, 53));
 const QString fixedStamp = QStringLiteral("20260314_092653");
+// How a reason labels the system's error number: an errno is no Win32 code.
+#ifdef Q_OS_WIN
+const QString codeLabel = QStringLiteral("Win32");
+#else
+const QString codeLabel = QStringLiteral("errno");
+#endif
 
 // Every entry under root by relative path: folders as "dir", links by their target, files by content.
 QMap<QString, QByteArray> treeHash(const QString &root)
@@ -61,6 +78,26 @@ QMap<QString, QByteArray> treeHash(const QString &root)
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             tree.insert(key, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+    }
+    return tree;
+}
+
+// Every entry under root by the bytes of its relative path, whatever they are: Qt's own
+// iterator would hand a name that is no valid text back as another name.
+QMap<std::string, QByteArray> nativeTreeHash(const QString &root)
+{
+    QMap<std::string, QByteArray> tree;
+    const std::filesystem::path base = toNativePath(root);
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(base)) {
+        const std::string key = entry.path().lexically_relative(base).string();
+        if (entry.is_directory()) {
+            tree.insert(key, "dir");
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            tree.insert(
+                key, QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256));
         }
     }
     return tree;
@@ -221,6 +258,15 @@ private Q_SLOTS:
     void restoreStoppedHalfwayNamesWhatWasRestored();
 
     void demoSavesRoundTripEveryByte();
+
+    void restoreCutShortIsFinishedAtTheNextStart_data();
+    void restoreCutShortIsFinishedAtTheNextStart();
+    void leftoversWithoutJournalAreSettled_data();
+    void leftoversWithoutJournalAreSettled();
+    void backupsCutShortAreSettledAtTheNextStart();
+    void aRestoreRunningInAnotherLauncherIsLeftAlone();
+    void gameStartedLaterRefusesTheRestore();
+    void namesThatAreNoValidTextRoundTrip();
 
 private:
     void buildSaves();
@@ -1141,6 +1187,8 @@ void SavesTest::failedCopyIntoStagingLeavesNoStagedCopy()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{}));
     QVERIFY(!report.error.isEmpty());
+    // The path of thousands of characters is shortened: the notice keeps room for the reason.
+    QVERIFY2(report.error.size() < 400, qPrintable(report.error));
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QCOMPARE(treeHash(report.safetyCopy), homeBefore);
@@ -1166,7 +1214,7 @@ void SavesTest::failedMoveAsideLeavesLiveSaves()
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{1}}));
     const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
     QCOMPARE(report.error, QStringLiteral("cannot move ") + QDir::toNativeSeparators(live) +
-                               QStringLiteral(" aside (Win32 ") + QString::number(EBUSY) +
+                               QStringLiteral(" aside (") + codeLabel + u' ' + QString::number(EBUSY) +
                                QStringLiteral("): is the game running?"));
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
@@ -1184,7 +1232,8 @@ void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
 
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{2}}));
-    QCOMPARE(report.error, QStringLiteral("cannot put the restored folder in place (Win32 %1)").arg(EBUSY));
+    QCOMPARE(report.error,
+             QStringLiteral("cannot put the restored folder in place (%1 %2)").arg(codeLabel).arg(EBUSY));
     QCOMPARE(treeHash(live), liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     // The staged copy stays: it is the only complete copy of what was being restored in place.
@@ -1202,10 +1251,11 @@ void SavesTest::failedMoveBackNamesWhereTheSavesAre()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{2, 3}}));
     const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
-    QCOMPARE(report.error, QStringLiteral("cannot put the restored folder in place (Win32 %1); "
-                                          "the previous saves are now in %2 and in %3")
-                               .arg(QString::number(EBUSY), QDir::toNativeSeparators(aside),
-                                    QDir::toNativeSeparators(report.safetyCopy)));
+    QCOMPARE(report.error,
+             QStringLiteral("cannot put the restored folder in place (%1); "
+                            "the previous saves are now in %2 and in %3")
+                 .arg(codeLabel + u' ' + QString::number(EBUSY), QDir::toNativeSeparators(aside),
+                      QDir::toNativeSeparators(report.safetyCopy)));
     QCOMPARE(treeHash(aside), liveBefore);
     QCOMPARE(treeHash(report.safetyCopy + QStringLiteral("/1000/savedata/") + titleId), liveBefore);
 }
@@ -1278,6 +1328,263 @@ void SavesTest::demoSavesRoundTripEveryByte()
     QVERIFY(finished.wait());
     QVERIFY2(finished[1][0].toBool(), qPrintable(finished[1][1].toString()));
     QCOMPARE(treeHash(home()), original);
+}
+
+void SavesTest::restoreCutShortIsFinishedAtTheNextStart_data()
+{
+    // Two users, so two items of two moves each: set aside, put in place.
+    QTest::addColumn<int>("stopAfterMove");
+    QTest::newRow("after the first copy, before any move") << 0;
+    QTest::newRow("between the first item's moves") << 1;
+    QTest::newRow("after the first item's moves") << 2;
+    QTest::newRow("between the second item's moves") << 3;
+    QTest::newRow("after the second item's moves") << 4;
+}
+
+// The process ends for good in the middle of a restore; the next start finishes it, so that
+// every save folder is whole in its place with the backup's bytes, and says so once.
+void SavesTest::restoreCutShortIsFinishedAtTheNextStart()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    QFETCH(int, stopAfterMove);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, "second user's");
+    const auto otherTitleBefore = treeHash(home() + QStringLiteral("/1000/savedata/") + otherTitleId);
+
+    QThreadPool::globalInstance()->waitForDone(); // no pool thread holds a lock the child needs
+    const pid_t child = fork();
+    if (child == 0) {
+        int moves = 0;
+        const FolderMove move = [&](const QString &from, const QString &to) {
+            if (moves == stopAfterMove)
+                _exit(0);
+            const Platform::Status status = moveFolderThrough(from, to);
+            if (++moves == stopAfterMove)
+                _exit(0);
+            return status;
+        };
+        restoreBackup(m_userData, {titleId}, backup, nullptr, fixedNow, move);
+        _exit(1); // the restore was to be cut short
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished[0][0].toBool());
+    QVERIFY2(finished[0][1].toString().startsWith(
+                 QStringLiteral("An interrupted restore of the saves was completed: ")),
+             qPrintable(finished[0][1].toString()));
+    for (const QString &user : {QStringLiteral("1000"), QStringLiteral("2000")})
+        QCOMPARE(treeHash(home() + QLatin1Char('/') + user + QStringLiteral("/savedata/") + titleId),
+                 treeHash(backup + QLatin1Char('/') + user + QStringLiteral("/savedata/") + titleId));
+    QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata/") + otherTitleId), otherTitleBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
+    QVERIFY(!anyNameContains(backupsRoot(), QStringLiteral(".launcher-restore")));
+    QCOMPARE(manager->saves().size(), 2);
+
+    // Told once: the next start finds nothing to repair.
+    auto again = makeManager();
+    QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
+    again->refresh();
+    QTRY_VERIFY(settled(*again));
+    QCOMPARE(finishedAgain.count(), 0);
+#endif
+}
+
+void SavesTest::leftoversWithoutJournalAreSettled_data()
+{
+    // What a restore cut short left beside the live folder when nothing recorded its steps.
+    QTest::addColumn<bool>("liveSetAside");
+    QTest::addColumn<bool>("stagedCopy");
+    QTest::addColumn<bool>("restoredInPlace");
+    QTest::addColumn<QString>("outcome"); // "restored" or "previous"
+    QTest::addColumn<QString>("told");
+    const QString completed = QStringLiteral("An interrupted restore of the saves was completed: ");
+    const QString undone = QStringLiteral("An interrupted restore of the saves was undone, the saves are as "
+                                          "they were: ");
+    QTest::newRow("cut between the two moves") << true << true << false << "restored" << completed;
+    QTest::newRow("set aside, no copy beside") << true << false << false << "previous" << undone;
+    QTest::newRow("a copy beside the live saves") << false << true << false << "previous" << undone;
+    QTest::newRow("the set-aside folder beside the restored one")
+        << true << false << true << "restored" << completed;
+}
+
+void SavesTest::leftoversWithoutJournalAreSettled()
+{
+    QFETCH(bool, liveSetAside);
+    QFETCH(bool, stagedCopy);
+    QFETCH(bool, restoredInPlace);
+    QFETCH(QString, outcome);
+    QFETCH(QString, told);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    const QString source = backup + QStringLiteral("/1000/savedata/") + titleId;
+    const auto previous = treeHash(live);
+    const auto restored = treeHash(source);
+    if (liveSetAside)
+        QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
+    if (stagedCopy)
+        QVERIFY(copyFolder(source, live + QStringLiteral(".restore-") + fixedStamp));
+    if (restoredInPlace)
+        QVERIFY(copyFolder(source, live));
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished[0][1].toString(),
+             told + QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId) + u'.');
+    QCOMPARE(treeHash(live), outcome == QLatin1String("restored") ? restored : previous);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
+    QCOMPARE(manager->saves().size(), outcome == QLatin1String("restored") ? 2 : 3);
+}
+
+// A backup stopped while copying is removed; one stopped after its copy was whole, with only its
+// mark left to take off, is finished and listed.
+void SavesTest::backupsCutShortAreSettledAtTheNextStart()
+{
+    buildSaves();
+    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) +
+                            fixedStamp + QStringLiteral("_launcher");
+    QVERIFY(copyFolder(home(), staging));
+    const QString named = backupsRoot() + QStringLiteral("/20260101_120000");
+    QVERIFY(copyFolder(home(), named));
+    QVERIFY(writeFile(named + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    const auto wholeCopy = treeHash(home());
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(finished.count(), 0); // nothing of the saves themselves changed
+    QVERIFY(!QFileInfo::exists(staging));
+    QCOMPARE(treeHash(named), wholeCopy);
+    QCOMPARE(manager->backups().size(), 1);
+    QCOMPARE(manager->backups()[0].toMap().value(QStringLiteral("name")).toString(),
+             QStringLiteral("20260101_120000"));
+}
+
+// Two launchers may be open: the one that starts while the other restores leaves that restore be.
+void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
+    const QString staged = live + QStringLiteral(".restore-") + fixedStamp;
+    QVERIFY(QDir().rename(live, aside));
+    QVERIFY(copyFolder(backup + QStringLiteral("/1000/savedata/") + titleId, staged));
+    QLockFile otherLauncher(backupsRoot() + QStringLiteral("/.launcher-restore.lock"));
+    QVERIFY(otherLauncher.tryLock(0));
+    const auto during = treeHash(m_userData);
+    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QCOMPARE(treeHash(m_userData), during);
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.error, QStringLiteral("another launcher is restoring these saves"));
+    otherLauncher.unlock();
+
+    QCOMPARE(recoverInterruptedWork(m_userData, {titleId}).completed,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+}
+
+// The game may be started from its own folder after the launcher opened, or while the restore
+// copies: the check is made right before the live saves are replaced.
+void SavesTest::gameStartedLaterRefusesTheRestore()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const auto homeBefore = treeHash(home());
+    // A name no other test runs a game under: the check goes by the executable's name.
+    const QString exeName = QStringLiteral("SavesTestGame.exe");
+    const GameRunningCheck running = [exeName] { return isProcessRunning(exeName, 0); };
+
+    auto manager = makeManager();
+    manager->setGameRunningCheck(running);
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/game")));
+    FakeGame game(m_dir->path() + QStringLiteral("/game/") + exeName,
+                  {{QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
+                   {QStringLiteral("FAKEGAME_GAME_FILES"), QStringLiteral("0")},
+                   {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("120000")}});
+    QVERIFY2(game.isRunning(), qPrintable(game.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
+    QVERIFY(!manager->locked()); // nobody told the manager
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("Close the game before restoring saves."));
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(treeHash(home()), homeBefore);
+    game.stop();
+
+    // Started while the copy ran: found at the swap, after the safety copy and the staged copy.
+    int calls = 0;
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, moveFolderThrough, nullptr,
+                           [&calls] { return ++calls > 1; }));
+    QCOMPARE(calls, 2);
+    QVERIFY(report.gameRunning);
+    QCOMPARE(treeHash(home()), homeBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QVERIFY(!anyNameContains(backupsRoot(), QStringLiteral(".launcher-restore")));
+}
+
+// Linux allows any bytes but "/" and NUL in a name: such a slot is listed, backed up and
+// restored under exactly its bytes.
+void SavesTest::namesThatAreNoValidTextRoundTrip()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("names that are no valid text exist on Linux only");
+#else
+    buildSaves();
+    const std::filesystem::path slots = toNativePath(home() + QStringLiteral("/1000/savedata/") + titleId);
+    const std::filesystem::path odd = slots / std::string("SAVE\xff\xfe");
+    std::filesystem::create_directories(odd / std::string("sub\xc3("));
+    std::ofstream(odd / std::string("data\x80.bin"), std::ios::binary) << "odd bytes";
+    std::ofstream(odd / std::string("sub\xc3(") / "x.dat", std::ios::binary) << "deeper";
+    const auto original = nativeTreeHash(home());
+
+    const QList<SaveEntry> saves = listSaves(m_userData, {titleId});
+    const auto listed = std::find_if(saves.cbegin(), saves.cend(),
+                                     [&](const SaveEntry &entry) { return toNativePath(entry.path) == odd; });
+    QVERIFY(listed != saves.cend());
+    QCOMPARE(listed->size, qint64(strlen("odd bytes") + strlen("deeper")));
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->backupNow();
+    QVERIFY(finished.wait());
+    QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
+    const QString backup = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
+    QCOMPARE(nativeTreeHash(backup), original);
+    QTRY_VERIFY(settled(*manager));
+
+    std::ofstream(odd / std::string("data\x80.bin"), std::ios::binary) << "changed";
+    manager->setClock([] { return fixedNow.addSecs(1); });
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    QVERIFY2(finished[1][0].toBool(), qPrintable(finished[1][1].toString()));
+    QCOMPARE(nativeTreeHash(home()), original);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
+    // Qt's own removal would not find these names again.
+    std::filesystem::remove_all(toNativePath(m_dir->path()));
+#endif
 }
 
 QTEST_MAIN(SavesTest)

@@ -7,6 +7,7 @@ Fake {
     property var backups: []
     property bool busy: false
     property bool backupsLoading: false
+    property bool changingFiles: false
     property bool locked: false
     property string savesRoot: ""
     property string backupsRoot: ""

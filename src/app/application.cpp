@@ -11,6 +11,8 @@
 #include <QSGRendererInterface>
 #include <QWindow>
 
+#include <utility>
+
 namespace Launcher {
 
 namespace {
@@ -222,6 +224,13 @@ void Application::reportGraphicsApi(QQuickWindow *window)
     m_graphicsApi = renderer ? graphicsApiName(renderer->graphicsApi()) : QStringLiteral("?");
     logInfo(QStringLiteral("scene graph: %1").arg(m_graphicsApi));
     Q_EMIT graphicsApiChanged();
+}
+
+void Application::reportInterfaceReady()
+{
+    if (std::exchange(m_interfaceReported, true))
+        return;
+    logInfo(QStringLiteral("interface: ready"));
 }
 
 QString Application::formatDate(const QDateTime &t) const

@@ -220,8 +220,10 @@ void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
     type(repeated(QStringLiteral("shift+Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()))
          << repeated(QStringLiteral("Tab"), 5) << QStringLiteral("space")
          << repeated(QStringLiteral("shift+Tab"), 5) << QStringLiteral("space") << QStringLiteral("ctrl+s"));
-    QTRY_VERIFY2_WITH_TIMEOUT(!TestSupport::fileBytes(userFile()).contains("CDPC_CP_MODE"), qPrintable(log()),
-                              kStepTimeout);
+    // The file is replaced before the write is logged.
+    QTRY_VERIFY2_WITH_TIMEOUT(!TestSupport::fileBytes(userFile()).contains("CDPC_CP_MODE") &&
+                                  logLines(QStringLiteral("settings: written to ")) >= 1,
+                              qPrintable(log()), kStepTimeout);
     QCOMPARE(logLines(QStringLiteral("settings: ")), 1);
     QVERIFY(TestSupport::fileBytes(userFile()).contains("fullscreenMode = \"exclusive\""));
 

@@ -29,6 +29,10 @@ Window {
     // has been built, a change of concept or game builds the next at once, with no empty frame
     // between them.
     property bool built: false
+    // Built, and what the shown page holds has loaded: no part still building, no picture still
+    // decoding, no list or report still being read. From then on keys reach what the user sees
+    // and a picture shows the finished page. Set once; later refreshes leave it.
+    property bool loaded: false
     readonly property string shellFile: !App.hasGame ? ""
                                       : App.concept === "neon" ? "shells/NeonShell.qml"
                                       : App.concept === "desktop" ? "shells/DesktopShell.qml"
@@ -45,6 +49,19 @@ Window {
             shell.source = ""
         else
             shell.setSource(window.shellFile, { page: window.page })
+    }
+
+    onLoadedChanged: App.reportInterfaceReady()
+
+    function stillLoading(item) {
+        if ((item instanceof Loader && item.status === Loader.Loading)
+                || (item instanceof Image && item.status === Image.Loading))
+            return true
+        for (let i = 0; i < item.children.length; ++i) {
+            if (window.stillLoading(item.children[i]))
+                return true
+        }
+        return false
     }
 
     onWidthChanged: settle.restart()
@@ -248,13 +265,37 @@ Window {
     // Glass panels re-sample the art once per resize gesture, not at every step.
     Timer {
         id: settle
+        objectName: "settleTimer"
         interval: 60
         onTriggered: Theme.layoutTick += 1
     }
 
+    // Asked rather than bound: what loads is spread over the whole tree, and it is asked only
+    // until the first time nothing does.
     Timer {
+        interval: 50
+        repeat: true
+        running: window.built && !window.loaded
+        onTriggered: window.loaded = !Diag.loading && !Saves.busy && !Saves.backupsLoading
+                                     && !window.stillLoading(content)
+    }
+
+    // Counted from the finished page, not from the window's creation: on a busy machine the
+    // window's first seconds may go to building it.
+    Timer {
+        objectName: "screenshotTimer"
         interval: 2600
-        running: window.shot
+        running: window.shot && window.loaded
         onTriggered: App.takeScreenshot(content)
+    }
+
+    // A page that never finishes loading must not keep a screenshot run from ending.
+    Timer {
+        interval: 60000
+        running: window.shot && !window.loaded
+        onTriggered: {
+            console.warn("screenshot: the page was still loading after a minute")
+            App.takeScreenshot(content)
+        }
     }
 }

@@ -76,6 +76,41 @@ Item {
         Theme.settingsScroll = list.contentY
     }
 
+    // The least a row's layout (SettingRow) can give it, known from its map before it is built:
+    // its margins and the larger of its control and its text column, which holds the label, one
+    // line of each text it shows under the label, and the file key. A line is taken as its font's
+    // pixel size, which no line undercuts.
+    function leastRowHeight(row) {
+        const line = Theme.px(4)
+        let texts = Theme.fontBody + line + Theme.px(11)
+        for (const shown of [row.help, row.available === false ? row.reason : "", row.warn,
+                             row.unverified === true ? row.unverifiedReason : ""]) {
+            if (shown !== undefined && shown !== null && String(shown) !== "")
+                texts += Theme.px(12) + line
+        }
+        const control = row.type === "switch" || row.type === "slider" ? Theme.px(26) : Theme.px(36)
+        return Math.max(texts, control) + Theme.px(24)
+    }
+
+    // Where each row of the section starts at the least, by group: the rows' least heights, and
+    // each group title's paddings and line (see the row list below).
+    function leastRowTops(section) {
+        const tops = []
+        let y = 0
+        for (const group of section ? section.groups : []) {
+            if (tops.length > 0)
+                y += rowList.spacing
+            y += Theme.px(10) + Theme.px(14) + Theme.px(4) + Theme.px(2)
+            const groupTops = []
+            for (const row of group.rows ?? []) {
+                groupTops.push(y)
+                y += page.leastRowHeight(row ?? {}) + Theme.px(2)
+            }
+            tops.push(groupTops)
+        }
+        return tops
+    }
+
     // A toast over Revert or Save would take the click meant for them.
     Binding {
         target: Theme
@@ -288,13 +323,19 @@ Item {
                         sourceComponent: Column {
                             id: blocks
 
-                            // How far down the list the rows built with the page reach (the group
-                            // titles left out, so rather too few than too many rows wait).
-                            property real reach: 0
+                            // The rows built with the page, until another section or catalogue
+                            // comes: those are built at once.
                             property bool firstBuild: true
+                            readonly property var leastTops: page.leastRowTops(page.current)
 
                             spacing: rowList.spacing
-                            Component.onCompleted: firstBuild = false
+
+                            Connections {
+                                target: page
+                                function onCurrentChanged() {
+                                    blocks.firstBuild = false
+                                }
+                            }
 
                             Repeater {
                                 model: page.current ? page.current.groups.length : 0
@@ -331,19 +372,22 @@ Item {
                                         model: block.group.rows.length
 
                                         // Most of the page's first build is its rows: on that
-                                        // build, a row that starts below the part of the list in
-                                        // view comes just after the page's first frame.
+                                        // build, a row that surely starts below the part of the
+                                        // list in view comes just after the page's first frame.
+                                        // Decided from the rows' maps alone, never from rows
+                                        // already built: a row in view whose turn came before its
+                                        // neighbours had loaded would miss that frame.
                                         Loader {
                                             id: slot
 
                                             required property int index
+                                            readonly property real leastTop: blocks.leastTops[block.index]?.[slot.index] ?? 0
 
                                             objectName: "rowSlot"
                                             width: block.width
-                                            // Turned off during a load, it would finish the load at once.
-                                            asynchronous: (blocks.firstBuild || status === Loader.Loading)
-                                                          && blocks.reach >= rowList.height
-                                            onLoaded: if (blocks.firstBuild) blocks.reach += height + block.spacing
+                                            // Turned off during a load (a taller list, another
+                                            // section), it finishes the load at once.
+                                            asynchronous: blocks.firstBuild && slot.leastTop >= rowList.height
 
                                             sourceComponent: SettingRow {
                                                 model: block.group.rows[slot.index] ?? ({})

@@ -12,6 +12,8 @@
 #include <QSGRendererInterface>
 #include <QWindow>
 
+#include <utility>
+
 namespace Launcher {
 
 namespace {
@@ -234,6 +236,13 @@ void Application::reportGraphicsApi(QQuickWindow *window)
     m_graphicsApi = renderer ? graphicsApiName(renderer->graphicsApi()) : QStringLiteral("?");
     logInfo(QStringLiteral("scene graph: %1").arg(m_graphicsApi));
     Q_EMIT graphicsApiChanged();
+}
+
+void Application::reportInterfaceReady()
+{
+    if (std::exchange(m_interfaceReported, true))
+        return;
+    logInfo(QStringLiteral("interface: ready"));
 }
 
 QString Application::formatDate(const QDateTime &t) const

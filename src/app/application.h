@@ -126,6 +126,9 @@ public:
     Q_INVOKABLE void openGameLog();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
+    // The window is built and its shown page has loaded, so keys reach what the user sees: logs
+    // it once, as the moment a run driven from outside may start typing.
+    Q_INVOKABLE void reportInterfaceReady();
     // The date and time in the interface's language ("Unknown" for an invalid one).
     Q_INVOKABLE QString formatDate(const QDateTime &t) const;
     // Hands the window to the window system's own move (no edges) or resize from the given
@@ -198,6 +201,7 @@ private:
     bool m_minimizeOnLaunch = true;
     bool m_restoreAfterExit = true;
     QString m_graphicsApi;
+    bool m_interfaceReported = false;
     bool m_systemFactsGathered = false;
     SystemInfo m_systemInfo;
     QList<MonitorInfo> m_monitors;

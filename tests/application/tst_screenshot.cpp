@@ -94,6 +94,9 @@ void TestScreenshot::savesThePicture_data()
     QTest::newRow("window size") << QStringList{} << QSize(1280, 760);
     QTest::newRow("larger than the window") << QStringList{"--size", "1600x900"} << QSize(1600, 900);
     QTest::newRow("height from the window") << QStringList{"--size", "1600x0"} << QSize(1600, 760);
+    // Pages that read their lists in the background.
+    QTest::newRow("diagnostics") << QStringList{"--page", "diagnostics"} << QSize(1280, 760);
+    QTest::newRow("saves") << QStringList{"--page", "saves"} << QSize(1280, 760);
 }
 
 void TestScreenshot::savesThePicture()
@@ -125,6 +128,11 @@ void TestScreenshot::savesThePicture()
                                   .arg(expected.height())),
              qPrintable(logText));
     QVERIFY(logText.contains(QStringLiteral("scene graph: ")));
+    // The picture shows the finished page: taken after the interface said so, once.
+    QCOMPARE(logText.count(QStringLiteral("interface: ready")), 1);
+    QVERIFY2(logText.indexOf(QStringLiteral("interface: ready")) <
+                 logText.indexOf(QStringLiteral("screenshot saved: ")),
+             qPrintable(logText));
 }
 
 void TestScreenshot::unwritablePathExitsWith4_data()

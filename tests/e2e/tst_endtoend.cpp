@@ -5,6 +5,7 @@
 
 #include "editionbuilder.h"
 #include "iconifyingwm.h"
+#include "launcherwindow.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 #include "xdisplay.h"
@@ -29,12 +30,8 @@
 
 #include <unistd.h>
 
-using TestSupport::runXdotool;
-using TestSupport::xdotool;
-
 namespace {
 
-constexpr int kStartTimeout = 60000;
 constexpr int kStepTimeout = 30000;
 
 // Asks the window to close as a window manager's close button does (ICCCM WM_DELETE_WINDOW).
@@ -85,7 +82,6 @@ private Q_SLOTS:
 
 private:
     void startLauncher(const QString &gameRoot, const QProcessEnvironment &extra = {});
-    QString launcherWindow();
     // Gives the launcher's window the keyboard, then types the keys one after another.
     void type(const QStringList &keys);
     QString log() const;
@@ -98,7 +94,7 @@ private:
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_launcher;
+    std::unique_ptr<TestSupport::LauncherWindow> m_launcher;
     QString m_window;
     IconifyingWindowManager m_windowManager;
 };
@@ -121,8 +117,6 @@ void TestEndToEnd::init()
 
 void TestEndToEnd::cleanup()
 {
-    if (m_launcher)
-        TestSupport::stopProgram(*m_launcher);
     m_launcher.reset();
     m_window.clear();
     m_dir.reset();
@@ -131,53 +125,22 @@ void TestEndToEnd::cleanup()
 
 void TestEndToEnd::startLauncher(const QString &gameRoot, const QProcessEnvironment &extra)
 {
-    m_launcher = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
-    environment.insert(extra);
-    m_launcher->setProcessEnvironment(environment);
-    m_launcher->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_launcher->start(
-        QStringLiteral(LAUNCHER_PROGRAM_PATH),
-        {QStringLiteral("--game-root"), gameRoot, QStringLiteral("--lang"), QStringLiteral("en")});
-    QVERIFY(m_launcher->waitForStarted(kStartTimeout));
-    m_window = launcherWindow();
-    QVERIFY2(!m_window.isEmpty(), "the launcher showed no window");
-    // The scene graph starts with the first frame: from then on the window takes keys.
-    int line = -1;
-    QVERIFY2(waitForLogLine(QStringLiteral("scene graph: "), -1, &line), qPrintable(log()));
-    QTest::qWait(500);
-}
-
-QString TestEndToEnd::launcherWindow()
-{
-    const QString pid = QString::number(m_launcher->processId());
-    QString window;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            window = xdotool(
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
-            return !window.isEmpty();
-        },
-        kStartTimeout);
-    return shown ? window : QString();
+    m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
+    QVERIFY2(
+        m_launcher->start(
+            {QStringLiteral("--game-root"), gameRoot, QStringLiteral("--lang"), QStringLiteral("en")}, extra),
+        qPrintable(m_launcher->errorString()));
+    m_window = m_launcher->window();
 }
 
 void TestEndToEnd::type(const QStringList &keys)
 {
-    QVERIFY(m_launcher->state() == QProcess::Running);
-    QVERIFY(runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window}));
-    QCOMPARE(xdotool({QStringLiteral("getwindowfocus")}), m_window);
-    for (const QString &key : keys) {
-        QVERIFY(runXdotool({QStringLiteral("key"), key}));
-        QTest::qWait(150);
-    }
+    QVERIFY2(m_launcher->type(keys), qPrintable(m_launcher->errorString()));
 }
 
 QString TestEndToEnd::log() const
 {
-    QFile file(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return m_launcher->log();
 }
 
 int TestEndToEnd::logLine(const QString &text, int from) const
@@ -243,7 +206,7 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(m_window), kStepTimeout);
     QVERIFY2(waitForLogLine(QStringLiteral("game ended: exit code 0x0 "), line, &line), qPrintable(log()));
     QTRY_VERIFY_WITH_TIMEOUT(m_windowManager.isViewable(m_window), kStepTimeout);
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
     QCOMPARE(logLine(QStringLiteral("play: "), logLine(QStringLiteral("play: ")) + 1), -1);
 }
 
@@ -268,7 +231,7 @@ void TestEndToEnd::emptyFolderShowsTheNotFoundScreen()
     type({QStringLiteral("shift+Tab"), QStringLiteral("space")});
     QTRY_VERIFY_WITH_TIMEOUT(logLine(QStringLiteral("detection from"), firstSearch + 1) > firstSearch,
                              kStepTimeout);
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
 }
 
 void TestEndToEnd::bothGamesSignsShowTheChoice()
@@ -288,7 +251,7 @@ void TestEndToEnd::bothGamesSignsShowTheChoice()
     QTRY_VERIFY_WITH_TIMEOUT(
         logLine(QStringLiteral("the user chose cindral in ") + QDir::toNativeSeparators(root)) >= 0,
         kStepTimeout);
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
 }
 
 // Qt's thread pool waits for its running tasks before the program ends: the window vanished at
@@ -319,20 +282,24 @@ void TestEndToEnd::closingDuringALongListingEndsTheProgram()
     QElapsedTimer listing;
     listing.start();
     QCOMPARE(Launcher::listSaves(userData, {QStringLiteral("ZKVA40021")}).size(), 20000);
-    qInfo("the fixture's saves are listed in %lld ms", listing.elapsed());
+    const qint64 listingTime = listing.elapsed();
+    qInfo("the fixture's saves are listed in %lld ms", listingTime);
 
     // The saves page lists the saves as it opens; the window closes right after.
     type({QStringLiteral("ctrl+3")});
     QElapsedTimer closing;
     closing.start();
     QVERIFY(closeWindow(m_window));
-    QVERIFY2(m_launcher->waitForFinished(kStepTimeout), "the launcher is still running");
-    QVERIFY2(
-        closing.elapsed() < 1000,
-        qPrintable(
-            QStringLiteral("the launcher ended %1 ms after its window was closed").arg(closing.elapsed())));
-    QCOMPARE(m_launcher->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_launcher->exitCode(), 0);
+    QVERIFY2(m_launcher->process().waitForFinished(kStepTimeout), "the launcher is still running");
+    // Measured against the listing's own time on this machine at this moment: a launcher that
+    // waited for its listing would end only about that long after the close.
+    QVERIFY2(closing.elapsed() < listingTime / 2,
+             qPrintable(
+                 QStringLiteral("the launcher ended %1 ms after its window was closed; a listing takes %2 ms")
+                     .arg(closing.elapsed())
+                     .arg(listingTime)));
+    QCOMPARE(m_launcher->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_launcher->process().exitCode(), 0);
 }
 
 int main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 #include "editionbuilder.h"
 #include "fakegame.h"
 #include "launcherrun.h"
+#include "launcherwindow.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 #include "xdisplay.h"
@@ -86,10 +87,9 @@ private:
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_launcher;
+    std::unique_ptr<TestSupport::LauncherWindow> m_launcher;
     std::unique_ptr<TestSupport::FakeGame> m_game;
     QString m_root;
-    QString m_window;
 };
 
 void TestPagesEndToEnd::initTestCase()
@@ -112,13 +112,10 @@ void TestPagesEndToEnd::init()
 
 void TestPagesEndToEnd::cleanup()
 {
-    if (m_launcher)
-        TestSupport::stopProgram(*m_launcher);
     m_launcher.reset();
     if (m_game)
         m_game->stop();
     m_game.reset();
-    m_window.clear();
     m_dir.reset();
     m_localAppData.reset();
 }
@@ -149,46 +146,21 @@ void TestPagesEndToEnd::playOnce(int generations)
 
 void TestPagesEndToEnd::startLauncher(const QString &page)
 {
-    m_launcher = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
-    m_launcher->setProcessEnvironment(environment);
-    m_launcher->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_launcher->start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
-                      {QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"), QStringLiteral("en"),
-                       QStringLiteral("--page"), page});
-    QVERIFY(m_launcher->waitForStarted(kStartTimeout));
-    const QString pid = QString::number(m_launcher->processId());
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     TestSupport::runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--pid"), pid},
-                                             &m_window);
-                     return !m_window.isEmpty();
-                 },
-                 kStartTimeout),
-             "the launcher showed no window");
-    // The page has refreshed its lists, so no button is disabled for a refresh any more.
-    QTest::qWait(2500);
+    m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
+    // Ready means the page has read its lists too, so no button is disabled for a refresh.
+    QVERIFY2(m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
+                                QStringLiteral("en"), QStringLiteral("--page"), page}),
+             qPrintable(m_launcher->errorString()));
 }
 
 void TestPagesEndToEnd::type(const QStringList &keys)
 {
-    QVERIFY(m_launcher->state() == QProcess::Running);
-    TestSupport::runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
-    QString focused;
-    QVERIFY(TestSupport::runXdotool({QStringLiteral("getwindowfocus")}, &focused));
-    QCOMPARE(focused, m_window);
-    for (const QString &key : keys) {
-        QVERIFY2(TestSupport::runXdotool({QStringLiteral("key"), key}), qPrintable(key));
-        QTest::qWait(150);
-    }
+    QVERIFY2(m_launcher->type(keys), qPrintable(m_launcher->errorString()));
 }
 
 QString TestPagesEndToEnd::log() const
 {
-    QFile file(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return m_launcher->log();
 }
 
 void TestPagesEndToEnd::backUpNow()
@@ -294,15 +266,8 @@ void TestPagesEndToEnd::clearWhileTheGameRunsLeavesTheRequest()
 int main(int argc, char *argv[])
 {
     // A display of its own: the keys it types must reach no other test's window.
-    if (!qEnvironmentVariableIsSet("LAUNCHER_E2E_OWN_DISPLAY")) {
-        qputenv("LAUNCHER_E2E_OWN_DISPLAY", "1");
-        std::vector<char *> arguments{const_cast<char *>("xvfb-run"), const_cast<char *>("-a")};
-        arguments.insert(arguments.end(), argv, argv + argc);
-        arguments.push_back(nullptr);
-        execvp("xvfb-run", arguments.data());
-        std::perror("xvfb-run");
+    if (!TestSupport::onOwnDisplay(argc, argv))
         return 1;
-    }
     QGuiApplication app(argc, argv);
     TestPagesEndToEnd test;
     return QTest::qExec(&test, argc, argv);

@@ -557,9 +557,10 @@ void fakeTool(const fs::path &bin, const char *name, int exitCode, const fs::pat
     fs::permissions(script, fs::perms::owner_all);
 }
 
+// Generous: on a busy machine a script may take seconds to start.
 bool waitForFile(const fs::path &path)
 {
-    for (int i = 0; i < 100 && !fs::exists(path); ++i)
+    for (int i = 0; i < 600 && !fs::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return fs::exists(path);
 }

@@ -41,7 +41,7 @@ int runToExit(const Launcher::Platform::SpawnRequest &request);
 std::vector<std::string> recordLines(const std::filesystem::path &file, const std::string &kind);
 
 // Waits for a file to appear.
-bool waitForFile(const std::filesystem::path &path, int timeoutMs = 10000);
+bool waitForFile(const std::filesystem::path &path, int timeoutMs = 30000);
 
 // A path as UTF-8, the text the platform layer speaks on both systems.
 std::string utf8(const std::filesystem::path &path);

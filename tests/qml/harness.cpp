@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
 #include <QtQuickTest>
@@ -86,9 +87,11 @@ public:
     }
 
     // Publishes fresh fakes in English and puts the theme's inputs back to their defaults;
-    // bindings to the previous fakes follow the new ones.
+    // bindings to the previous fakes follow the new ones. Called from each test's init(), it also
+    // fails that test on any binding loop: a loop is a fault of the interface wherever it shows.
     Q_INVOKABLE bool reset()
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop detected")));
         resetTheme();
         const QList<QObject *> previous = std::exchange(m_fakes, {});
         bool ok = true;

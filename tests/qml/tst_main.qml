@@ -67,8 +67,9 @@ Item {
             // The shell or the detection screen comes after the first frame, and with it its warnings.
             tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
             verify(Harness.waitForFrame(window.contentItem))
-            // Let loaders, pictures and first animations settle inside the test.
-            wait(100)
+            // Whatever the shown page still loads comes inside the test, with its warnings.
+            tryVerify(() => window.loaded, 20000, "the shown page has loaded")
+            verify(Harness.waitForFrame(window.contentItem))
             compare(Theme.themeId, data.game ? data.game : "")
         }
     }

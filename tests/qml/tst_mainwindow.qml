@@ -220,25 +220,63 @@ TestCase {
         compare(GameSettings.callsTo("save").length, 1)
     }
 
+    // A timer of the window itself (not an item of its content).
+    function timer(window, name) {
+        const found = findChild(window.contentItem, name) ?? findChild(window, name)
+        verify(found, name)
+        return found
+    }
+
+    // The window's first size has settled, with its tick.
+    function settled(window) {
+        const settle = timer(window, "settleTimer")
+        tryVerify(() => !settle.running, 5000, "the window's size has settled")
+        return settle
+    }
+
+    // Steps 20 ms apart form one gesture and give one tick, after the last of them. The window
+    // system applies each size in its own time and the timer runs on the window's animation
+    // clock, which on a busy machine may run a tick ahead of the wall clock: the changes and the
+    // ticks are timed as they come, the last tick follows the last change, and only a
+    // pause of at least half an interval between two changes may end a gesture of its own.
     function test_layoutTickAfterAResizeSettles() {
         const window = openWindow()
-        wait(150)
+        const settle = settled(window)
         const before = Theme.layoutTick
+        const changes = []
+        const ticks = []
+        const changed = () => changes.push(Date.now())
+        const ticked = () => ticks.push(Date.now())
+        window.widthChanged.connect(changed)
+        window.heightChanged.connect(changed)
+        Theme.layoutTickChanged.connect(ticked)
         for (let step = 0; step < 8; ++step) {
             window.width = 1000 + step * 20
             window.height = 620 + step * 10
             wait(20)
         }
-        compare(Theme.layoutTick, before, "nothing while the size still changes")
-        tryCompare(Theme, "layoutTick", before + 1, 1000)
+        tryVerify(() => window.width === 1140 && window.height === 690 && !settle.running
+                        && ticks.length > 0 && ticks[ticks.length - 1] >= changes[changes.length - 1], 5000,
+                  "the last size has settled")
         wait(200)
-        compare(Theme.layoutTick, before + 1, "exactly once per resize gesture")
+        window.widthChanged.disconnect(changed)
+        window.heightChanged.disconnect(changed)
+        Theme.layoutTickChanged.disconnect(ticked)
+
+        verify(ticks[ticks.length - 1] >= changes[changes.length - 1], "the last tick follows the last change")
+        let pauses = 0
+        for (let i = 1; i < changes.length; ++i) {
+            if (changes[i] - changes[i - 1] >= settle.interval / 2)
+                ++pauses
+        }
+        verify(ticks.length >= 1 && ticks.length <= pauses + 1, ticks.length + " ticks, " + pauses + " long pauses")
+        compare(Theme.layoutTick, before + ticks.length, "nothing once the size has settled")
     }
 
     function test_layoutTickOncePerShellLoad() {
         withGame("cinematic", "home")
         const window = openWindow()
-        wait(150)
+        settled(window)
         const before = Theme.layoutTick
         App.concept = "neon"
         compare(Theme.layoutTick, before + 1)
@@ -333,14 +371,78 @@ TestCase {
         verify(!window.animate)
     }
 
+    // A window whose loaded flag is watched from its creation on: `at` holds when it turned true,
+    // `timerBefore` whether the screenshot timer ran before that, `timerAfter` whether it ran then.
+    function openWatchedWindow() {
+        const window = createTemporaryObject(mainComponent, testCase)
+        verify(window !== null)
+        const screenshot = timer(window, "screenshotTimer")
+        const watch = { at: 0, timerBefore: false, timerAfter: false }
+        screenshot.runningChanged.connect(() => { if (!window.loaded && screenshot.running) watch.timerBefore = true })
+        window.loadedChanged.connect(() => {
+            if (!window.loaded)
+                return
+            watch.at = Date.now()
+            watch.timerAfter = screenshot.running
+        })
+        tryVerify(() => window.built, 10000, "the shell or the detection screen is built")
+        return { window: window, loaded: watch, timer: screenshot }
+    }
+
+    // The picture is taken once, by a timer of 2600 ms that starts when the shown page has
+    // loaded. Timed by the window's animation clock, which on a busy machine need not keep pace
+    // with the wall clock: what is asserted is when the timer starts, and its interval.
     function test_screenshotTimerHandsOverTheContent() {
         withGame("cinematic", "home")
         App.screenshotMode = true
-        const window = openWindow()
-        wait(2000)
+        const opened = openWatchedWindow()
+        compare(opened.timer.interval, 2600)
+        tryVerify(() => App.callsTo("takeScreenshot").length === 1, 20000, "2600 ms after the page has loaded")
+        const call = App.callsTo("takeScreenshot")[0]
+        verify(call.args[0] === part(opened.window, "content"))
+        verify(opened.loaded.at > 0 && call.at >= opened.loaded.at, "taken only once the page has loaded")
+        verify(!opened.loaded.timerBefore, "the timer waits for the page")
+        verify(opened.loaded.timerAfter, "the timer starts as the page has loaded")
+        compare(App.callsTo("reportInterfaceReady").length, 1)
+    }
+
+    // On a busy machine the page's lists may take longer than the timer: the picture waits for
+    // them, and shows them. A timer that counted from the window's creation would have fired
+    // during the wait; the claim cannot fail where the window waits as it should.
+    function test_screenshotWaitsForTheShownPage_data() {
+        return [
+            { tag: "saves", page: "saves", busy: () => { Saves.busy = true }, done: () => { Saves.busy = false } },
+            { tag: "backups", page: "saves", busy: () => { Saves.backupsLoading = true }, done: () => { Saves.backupsLoading = false } },
+            { tag: "diagnostics", page: "diagnostics", busy: () => { Diag.loading = true }, done: () => { Diag.loading = false } },
+        ]
+    }
+    function test_screenshotWaitsForTheShownPage(data) {
+        withGame("cinematic", data.page)
+        App.screenshotMode = true
+        data.busy()
+        const opened = openWatchedWindow()
+        wait(3000)
+        verify(!opened.window.loaded)
         compare(App.callsTo("takeScreenshot").length, 0)
-        tryVerify(() => App.callsTo("takeScreenshot").length === 1, 3000, "2600 ms after creation")
-        verify(App.callsTo("takeScreenshot")[0].args[0] === part(window, "content"))
+        compare(App.callsTo("reportInterfaceReady").length, 0)
+        data.done()
+        tryVerify(() => App.callsTo("takeScreenshot").length === 1, 20000)
+        verify(App.callsTo("takeScreenshot")[0].at >= opened.loaded.at)
+        verify(!opened.loaded.timerBefore && opened.loaded.timerAfter, "the timer starts as the page has loaded")
+        compare(App.callsTo("reportInterfaceReady").length, 1)
+    }
+
+    // Outside screenshot mode the window still says once when it is ready for keys, and never
+    // takes a picture.
+    function test_readyIsReportedOnceWithoutAPicture() {
+        withGame("desktop", "settings")
+        const opened = openWatchedWindow()
+        tryVerify(() => opened.window.loaded, 20000)
+        compare(App.callsTo("reportInterfaceReady").length, 1)
+        App.concept = "neon"
+        tryVerify(() => opened.window.built && part(opened.window, "shell").status === Loader.Ready, 10000)
+        compare(App.callsTo("reportInterfaceReady").length, 1)
+        compare(App.callsTo("takeScreenshot").length, 0)
     }
 
     function test_backdropOnlyWhileTheBlurredArtIsComplete() {

@@ -476,16 +476,21 @@ Item {
             const fresh = createTemporaryObject(pageComponent, root)
             verify(Harness.waitForFrame(fresh))
             const list = findChild(fresh, "rowList")
+            // A row still loading has no height, and its column leaves it where it was: where the
+            // rows are is read once all are built.
+            const readyAtFirstFrame = rowSlots(fresh).map(slot => slot.status === Loader.Ready)
+            waitUntilBuilt(fresh)
+            const slots = rowSlots(fresh)
+            compare(slots.length, readyAtFirstFrame.length)
             let reach = 0
-            for (const slot of rowSlots(fresh)) {
-                const top = slot.mapToItem(list, 0, 0).y
+            for (let i = 0; i < slots.length; ++i) {
+                const top = slots[i].mapToItem(list, 0, 0).y
                 if (top < list.height)
-                    compare(slot.status, Loader.Ready, "a row in view at " + top)
-                if (slot.status === Loader.Ready)
-                    reach = Math.max(reach, top + slot.height)
+                    verify(readyAtFirstFrame[i], "a row in view at " + top + " came with the first frame")
+                if (readyAtFirstFrame[i])
+                    reach = Math.max(reach, top + slots[i].height)
             }
             verify(reach >= list.height, "the rows of the first frame fill the view: " + reach)
-            waitUntilBuilt(fresh)
             const rows = settingRows(fresh)
             compare(rows.map(row => row.sid), many.map(row => row.id))
             for (let i = 1; i < rows.length; ++i)
@@ -578,6 +583,53 @@ Item {
             waitUntilBuilt(fresh)
             compare(fresh.section, "display")
             compare(findChild(fresh, "rowList").contentY, 0)
+        }
+
+        // Which rows of the first build wait is decided before any of them is built, from where
+        // each row starts at the least: no built row starts above that, whatever its kind, its
+        // texts, its group and the window's size. Were it otherwise, a row in view could wait.
+        function test_rowsStartNoHigherThanTheirLeastTop_data() {
+            return scales()
+        }
+        function test_rowsStartNoHigherThanTheirLeastTop(data) {
+            showAt(data.w, data.h)
+            const rows = [
+                root.row("r.plain", "Plain"),
+                root.row("r.choice", "A choice", { type: "choice", choices: [root.choice("a", "A")] }),
+                root.row("r.slider", "A slider", { type: "slider" }),
+                root.row("r.noKey", "No file key", { fileKey: "" }),
+                root.row("r.help", "Help", { help: "One line." }),
+                root.row("r.locked", "Locked", { available: false, reason: "Not here." }),
+                root.row("r.warned", "Warned", { type: "choice", warn: "May crash.", help: "Help too." }),
+                root.row("r.unverified", "Unverified", { unverified: true, unverifiedReason: "Not tried." }),
+                root.row("r.experiment", "Experiment", { experiment: true, envName: "CDPC_X" }),
+                root.row("r.empty", ""),
+            ]
+            GameSettings.sections = [root.section("display", "Display", "monitor", [
+                { title: "First", rows: rows.slice(0, 4) }, { title: "", rows: rows.slice(4, 7) },
+                { title: "Third", rows: rows.slice(7) }])]
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            const list = findChild(fresh, "rowList")
+            const slots = rowSlots(fresh)
+            compare(slots.length, rows.length)
+            for (const slot of slots)
+                verify(slot.leastTop <= slot.mapToItem(list, 0, 0).y + 0.5,
+                       slot.item.sid + ": " + slot.leastTop + " > " + slot.mapToItem(list, 0, 0).y)
+        }
+
+        // Another section's rows all come at once, the first frame's deferral being over.
+        function test_anotherSectionBuildsAllItsRowsAtOnce() {
+            const many = []
+            for (let i = 0; i < 30; ++i)
+                many.push(root.row("display.row" + i, "Row " + i, { help: "Help of row " + i }))
+            GameSettings.sections = [root.section("display", "Display", "monitor", [{ title: "Few", rows: many.slice(0, 2) }]),
+                                     root.section("rendering", "Rendering", "layers", [{ title: "Many", rows: many }])]
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            mouseClick(findChild(fresh, "section_rendering"))
+            compare(rowSlots(fresh).length, many.length)
+            verify(rowSlots(fresh).every(slot => slot.status === Loader.Ready), "every row at once")
         }
 
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever

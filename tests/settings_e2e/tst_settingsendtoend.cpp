@@ -9,6 +9,7 @@
 
 #include "editionbuilder.h"
 #include "launcherrun.h"
+#include "launcherwindow.h"
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
 #include "xdisplay.h"
@@ -27,14 +28,9 @@
 
 #include <memory>
 
-using TestSupport::runXdotool;
-
 namespace {
 
-constexpr int kStartTimeout = 60000;
 constexpr int kStepTimeout = 30000;
-// How long a key that must change nothing is given to change something anyway.
-constexpr int kQuietWait = 1500;
 
 const QByteArray userSettings = "# Tuned by hand, keep these notes\n"
                                 "[Display]\n"
@@ -96,8 +92,7 @@ private:
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_launcher;
-    QString m_window;
+    std::unique_ptr<TestSupport::LauncherWindow> m_launcher;
 };
 
 void TestSettingsEndToEnd::initTestCase()
@@ -123,10 +118,9 @@ void TestSettingsEndToEnd::cleanup()
 {
     const bool ran = m_launcher != nullptr;
     if (m_launcher)
-        TestSupport::stopProgram(*m_launcher);
+        m_launcher->stop();
     const QString finalLog = ran ? log() : QString();
     m_launcher.reset();
-    m_window.clear();
     m_dir.reset();
     m_localAppData.reset();
     // Qt's own messages reach the launcher's log: the page did its work without a QML warning.
@@ -135,45 +129,21 @@ void TestSettingsEndToEnd::cleanup()
 
 void TestSettingsEndToEnd::startLauncher()
 {
-    m_launcher = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData->path());
-    m_launcher->setProcessEnvironment(environment);
-    m_launcher->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_launcher->start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
-                      {QStringLiteral("--game-root"), m_dir->filePath(QStringLiteral("Cindral")),
-                       QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--page"),
-                       QStringLiteral("settings")});
-    QVERIFY(m_launcher->waitForStarted(kStartTimeout));
-    const QString pid = QString::number(m_launcher->processId());
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     return runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), pid},
-                                       &m_window) &&
-                            !m_window.isEmpty();
-                 },
-                 kStartTimeout),
-             "the launcher showed no window");
-    // The scene graph starts with the first frame: from then on the window takes keys.
-    QTRY_VERIFY2_WITH_TIMEOUT(log().contains(QLatin1String("scene graph: ")), qPrintable(log()),
-                              kStartTimeout);
-    QTest::qWait(500);
+    m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
+    QVERIFY2(m_launcher->start({QStringLiteral("--game-root"), m_dir->filePath(QStringLiteral("Cindral")),
+                                QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--page"),
+                                QStringLiteral("settings")}),
+             qPrintable(m_launcher->errorString()));
 }
 
 void TestSettingsEndToEnd::type(const QStringList &keys)
 {
-    QVERIFY(m_launcher->state() == QProcess::Running);
-    QVERIFY(runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window}));
-    for (const QString &key : keys) {
-        QVERIFY(runXdotool({QStringLiteral("key"), key}));
-        QTest::qWait(150);
-    }
+    QVERIFY2(m_launcher->type(keys), qPrintable(m_launcher->errorString()));
 }
 
 QImage TestSettingsEndToEnd::windowPicture() const
 {
-    return QGuiApplication::primaryScreen()->grabWindow(m_window.toULongLong()).toImage();
+    return QGuiApplication::primaryScreen()->grabWindow(m_launcher->window().toULongLong()).toImage();
 }
 
 QStringList TestSettingsEndToEnd::availableDisplayRows() const
@@ -205,8 +175,7 @@ int TestSettingsEndToEnd::tabsToDisplayRow(const QString &id) const
 
 QString TestSettingsEndToEnd::log() const
 {
-    QFile file(m_localAppData->path() + QStringLiteral("/Vantor PC Launcher/launcher.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return m_launcher->log();
 }
 
 int TestSettingsEndToEnd::logLines(const QString &text) const
@@ -233,7 +202,7 @@ void TestSettingsEndToEnd::ctrlSWritesTheEditAndKeepsTheRestOfTheFile()
           QByteArray("customKnob = 7 # not a key the launcher knows\n"),
           QByteArray("[Experiments]\nCDPC_CP_MODE = \"legacy\"\n"), QByteArray("[Mods]\nenabled = true\n")})
         QVERIFY2(text.contains(kept), text.constData());
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
 }
 
 void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
@@ -244,17 +213,24 @@ void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
     type({QStringLiteral("Tab"), QStringLiteral("space")});
     type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()) + 1)
          << QStringLiteral("space"));
-    // With nothing pending Ctrl+S does nothing at all.
+    // With nothing pending Ctrl+S does nothing at all. Seen once a later key has been handled:
+    // "Defaults" on "experiments", saved, a write that the launcher makes after this one.
     type({QStringLiteral("ctrl+s")});
-    QTest::qWait(kQuietWait);
-    QCOMPARE(TestSupport::fileBytes(userFile()), userSettings);
-    QCOMPARE(logLines(QStringLiteral("settings: ")), 0);
-
-    // The same "Defaults" without the revert is written.
     type({QStringLiteral("shift+Tab")});
     type(repeated(QStringLiteral("shift+Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()))
-         << QStringLiteral("space") << QStringLiteral("ctrl+s"));
-    QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: written to ")) == 1, qPrintable(log()),
+         << repeated(QStringLiteral("Tab"), 5) << QStringLiteral("space")
+         << repeated(QStringLiteral("shift+Tab"), 5) << QStringLiteral("space") << QStringLiteral("ctrl+s"));
+    // The file is replaced before the write is logged.
+    QTRY_VERIFY2_WITH_TIMEOUT(!TestSupport::fileBytes(userFile()).contains("CDPC_CP_MODE") &&
+                                  logLines(QStringLiteral("settings: written to ")) >= 1,
+                              qPrintable(log()), kStepTimeout);
+    QCOMPARE(logLines(QStringLiteral("settings: ")), 1);
+    QVERIFY(TestSupport::fileBytes(userFile()).contains("fullscreenMode = \"exclusive\""));
+
+    // The same "Defaults" on "display" without the revert is written.
+    type({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("shift+Tab"),
+          QStringLiteral("space"), QStringLiteral("ctrl+s")});
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: written to ")) == 2, qPrintable(log()),
                               kStepTimeout);
     QVERIFY(!TestSupport::fileBytes(userFile()).contains("fullscreenMode"));
 }
@@ -290,7 +266,7 @@ void TestSettingsEndToEnd::damagedFileIsLeftByteForByte()
     QCOMPARE(TestSupport::fileBytes(userFile()), damaged);
     QCOMPARE(QDir(QFileInfo(userFile()).absolutePath()).entryList({QStringLiteral("settings.toml.tmp*")}),
              QStringList());
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
 }
 
 void TestSettingsEndToEnd::launchProfileIsWrittenAtOnce()
@@ -308,7 +284,7 @@ void TestSettingsEndToEnd::launchProfileIsWrittenAtOnce()
     type({QStringLiteral("Up")});
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::fileBytes(profileFile()).contains("profile = \"standard\""),
                              kStepTimeout);
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
 }
 
 QString TestSettingsEndToEnd::preference(const QString &key) const
@@ -327,7 +303,7 @@ void TestSettingsEndToEnd::anotherLanguageIsStored()
     // The same choice still has the keyboard, and goes back.
     type({QStringLiteral("Down")});
     QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("en"), kStepTimeout);
-    QVERIFY(m_launcher->state() == QProcess::Running);
+    QVERIFY(m_launcher->isRunning());
 }
 
 void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
@@ -340,12 +316,11 @@ void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
     type({QStringLiteral("Down")});
 
     QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/concept")), QStringLiteral("neon"), kStepTimeout);
-    QTest::qWait(1000);
-    QVERIFY(m_launcher->state() == QProcess::Running);
-    const QImage after = windowPicture();
     QVERIFY(!before.isNull());
-    QCOMPARE(after.size(), before.size());
-    QVERIFY(after != before);
+    QImage after;
+    QTRY_VERIFY_WITH_TIMEOUT((after = windowPicture()).size() == before.size() && after != before,
+                             kStepTimeout);
+    QVERIFY(m_launcher->isRunning());
 }
 
 int main(int argc, char *argv[])

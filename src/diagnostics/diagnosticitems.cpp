@@ -235,7 +235,7 @@ void DiagnosticsManager::appendCacheItems(QVariantList &items) const
         add(localized("Размер", "Size"),
             QStringLiteral("%1 (%2 %3)")
                 .arg(formatSize(m_cache.bytes, m_russian), QString::number(m_cache.files),
-                     localized("файлов", "files")),
+                     localized("файлов", m_cache.files == 1 ? "file" : "files")),
             stateOk);
         add(localized("Поколения кэша", "Cache generations"),
             QString::number(m_cache.generations) +

@@ -253,6 +253,8 @@ private Q_SLOTS:
     void itemStates();
     void beforeAnythingIsKnown();
     void languageSwitchRebuildsAtOnce();
+    void cacheSizeCountsItsFiles_data();
+    void cacheSizeCountsItsFiles();
 
     void refreshWithoutGame();
     void refreshAskedWhileRunningRunsAfter();
@@ -554,6 +556,37 @@ void TestDiagnostics::beforeAnythingIsKnown()
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
     manager.setContext(game, nullptr);
     compareGolden(placeholders(manager.report(), dir.path(), m_localAppData->path()), "applied.en.txt");
+}
+
+// English counts its files as English does; the Russian text keeps its one form.
+void TestDiagnostics::cacheSizeCountsItsFiles_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("one, English") << 1 << false << QStringLiteral("1 B (1 file)");
+    QTest::newRow("two, English") << 2 << false << QStringLiteral("7 B (2 files)");
+    QTest::newRow("one, Russian") << 1 << true << QStringLiteral("1 Б (1 файлов)");
+}
+
+void TestDiagnostics::cacheSizeCountsItsFiles()
+{
+    QFETCH(int, files);
+    QFETCH(bool, russian);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    QVERIFY(writeGenerations(QDir(game.shaderCacheDir).filePath(titleId), 1, files));
+    DiagnosticsManager manager;
+    manager.setRussian(russian);
+    manager.setContext(game, nullptr);
+    manager.refreshCache();
+    QVERIFY(settle(manager));
+    QVERIFY(manager.isCacheKnown());
+    QCOMPARE(findItem(manager, russian ? "Кэш шейдеров" : "Shader cache", russian ? "Размер" : "Size")
+                 .value("value")
+                 .toString(),
+             value);
 }
 
 void TestDiagnostics::languageSwitchRebuildsAtOnce()

@@ -11,12 +11,6 @@ GlassPanel {
     property string sub: ""
     property color tone: Theme.accent
     property bool clickable: false
-    // Above 1 the value wraps onto as many lines, in its full type, rather than shrinking to one
-    // line: for a value that must show whole, such as a date and time.
-    property int valueLines: 1
-    // The lines keep to the top of a tile made taller than its content (to match its row, where
-    // the neighbours have theirs) instead of spreading over its height.
-    property bool contentAtTop: false
 
     signal activated()
 
@@ -40,10 +34,7 @@ GlassPanel {
     ColumnLayout {
         id: column
         objectName: "column"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: tile.contentAtTop ? undefined : parent.bottom
+        anchors.fill: parent
         anchors.margins: Theme.px(16)
         spacing: Theme.px(6)
 
@@ -91,13 +82,9 @@ GlassPanel {
             font.family: Theme.display
             font.pixelSize: Theme.px(24)
             font.weight: Font.Bold
-            fontSizeMode: tile.valueLines > 1 ? Text.FixedSize : Text.HorizontalFit
+            fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Theme.px(15)
-            wrapMode: tile.valueLines > 1 ? Text.Wrap : Text.NoWrap
-            maximumLineCount: tile.valueLines
-            // An elided text keeps to the height the layout gave it from its first, one-line
-            // measure, and would never take its second line.
-            elide: tile.valueLines > 1 ? Text.ElideNone : Text.ElideRight
+            elide: Text.ElideRight
         }
 
         Text {

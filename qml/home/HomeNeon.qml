@@ -272,25 +272,13 @@ Item {
         GridLayout {
             objectName: "tiles"
             Layout.fillWidth: true
-            // The first row's tiles take the tallest one's height: a recorded launch's date and
-            // time wrap, and so may a sub line. The row's height is set from the tiles' heights,
-            // as the grid does not measure a row again when a text wraps at the width it gave;
-            // the tiles fill their rows, not the column, whose spare room stays the spacer's.
-            Layout.fillHeight: false
-            readonly property real firstRowHeight: Math.max(lastLaunchTile.implicitHeight,
-                                                            profileTile.implicitHeight,
-                                                            columns === 3 ? cacheTile.implicitHeight : 0)
             columns: home.cut > Theme.px(600) ? 3 : 2
             columnSpacing: Theme.px(10)
             rowSpacing: Theme.px(10)
 
             StatTile {
-                id: lastLaunchTile
                 objectName: "lastLaunchTile"
                 Layout.fillWidth: true
-                contentAtTop: true
-                Layout.preferredHeight: parent.firstRowHeight
-                valueLines: 2
                 icon: "clock"
                 caption: qsTr("Last launch")
                 value: LastLaunch.value(App.lastLaunchText)
@@ -300,11 +288,8 @@ Item {
             StatTile {
                 readonly property bool experimental: GameSettings.launchProfile === "experimental"
 
-                id: profileTile
                 objectName: "profileTile"
                 Layout.fillWidth: true
-                contentAtTop: true
-                Layout.fillHeight: true
                 icon: "flask"
                 caption: qsTr("Profile")
                 value: experimental ? qsTr("Experimental") : qsTr("Standard")
@@ -314,11 +299,8 @@ Item {
                 onActivated: home.navigate("settings")
             }
             StatTile {
-                id: cacheTile
                 objectName: "cacheTile"
                 Layout.fillWidth: true
-                contentAtTop: true
-                Layout.fillHeight: true
                 icon: "database"
                 caption: qsTr("Shader cache")
                 value: Diag.cacheKnown ? Diag.cacheSize : "…"

@@ -117,44 +117,6 @@ Item {
             verify(Qt.colorEqual(tile.tone, Theme.accent))
         }
 
-        // A recorded launch, the longest date of each language with a run and an error: the date
-        // and time show whole and in the other tiles' type, and a row's tiles keep one height.
-        function test_recordedLaunchShowsWhole_data() {
-            const en = "September 28, 2026, 20:45 · 1 h 59 min · ended with an error"
-            const ru = "28 сентября 2026, 20:45 · 1 ч 59 мин · завершилась с ошибкой"
-            const rows = []
-            for (const size of [[960, 600], [1280, 760], [2560, 1440]]) {
-                rows.push({ tag: "en " + size.join("x"), lang: "en", w: size[0], h: size[1], text: en })
-                rows.push({ tag: "ru " + size.join("x"), lang: "ru", w: size[0], h: size[1], text: ru })
-            }
-            return rows
-        }
-        function test_recordedLaunchShowsWhole(data) {
-            verify(Harness.setLanguage(data.lang))
-            App.lastLaunchText = data.text
-            const home = create(data.w, data.h)
-            const grid = part(home, "tiles")
-            waitForItemPolished(grid)
-            const tiles = ["lastLaunchTile", "profileTile", "cacheTile"].map(name => part(home, name))
-            const value = findChild(tiles[0], "value")
-            const other = findChild(tiles[1], "value")
-            // The tile grows by the value's second line once the layouts have taken it in.
-            tryVerify(() => value.height >= value.contentHeight - 0.5, 5000, "the value's lines stay inside it")
-            waitForItemPolished(grid)
-            verify(!value.truncated, value.text)
-            verify(value.contentWidth <= value.width + 0.5, value.text)
-            fuzzyCompare(value.contentHeight / value.lineCount, other.contentHeight, 1)
-            verify(!findChild(tiles[0], "sub").truncated)
-            compare(tiles[1].height, tiles[0].height)
-            if (grid.columns === 3)
-                compare(tiles[2].height, tiles[0].height)
-            // The longest Russian run at 960 x 600 takes a few pixels of the column's bottom
-            // margin; the tiles stay clear of the window's edge.
-            const content = part(home, "content")
-            verify(content.y + grid.y + grid.height <= home.height - Theme.px(24) + 1e-6,
-                   "the tiles stay clear of the bottom edge")
-        }
-
         function test_profile_data() {
             return [
                 { tag: "standard en", lang: "en", profile: "standard", value: "Standard", sub: "as play.cmd", warn: false },

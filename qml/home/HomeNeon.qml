@@ -269,16 +269,31 @@ Item {
             Layout.preferredHeight: Theme.px(8)
         }
 
-        GridLayout {
+        // The three tiles in rows of `columns`, each row as tall as its tallest tile. They are
+        // placed by bindings, not by a grid layout: a tile's height follows its width, and a grid
+        // that reads the heights while it passes its tiles through other widths can keep a row
+        // at a height that no longer fits.
+        Item {
+            id: tiles
             objectName: "tiles"
+
+            readonly property int columns: home.cut > Theme.px(600) ? 3 : 2
+            readonly property real spacing: Theme.px(10)
+            readonly property real cellWidth: (content.width - (columns - 1) * spacing) / columns
+            readonly property real step: cellWidth + spacing
+            readonly property real firstRowHeight: Math.max(lastLaunchTile.implicitHeight,
+                                                            profileTile.implicitHeight,
+                                                            columns === 3 ? cacheTile.implicitHeight : 0)
+
             Layout.fillWidth: true
-            columns: home.cut > Theme.px(600) ? 3 : 2
-            columnSpacing: Theme.px(10)
-            rowSpacing: Theme.px(10)
+            implicitHeight: columns === 3 ? firstRowHeight
+                                          : firstRowHeight + spacing + cacheTile.implicitHeight
 
             StatTile {
+                id: lastLaunchTile
                 objectName: "lastLaunchTile"
-                Layout.fillWidth: true
+                width: tiles.cellWidth
+                height: tiles.firstRowHeight
                 icon: "clock"
                 caption: qsTr("Last launch")
                 value: LastLaunch.value(App.lastLaunchText)
@@ -288,8 +303,11 @@ Item {
             StatTile {
                 readonly property bool experimental: GameSettings.launchProfile === "experimental"
 
+                id: profileTile
                 objectName: "profileTile"
-                Layout.fillWidth: true
+                x: tiles.step
+                width: tiles.cellWidth
+                height: tiles.firstRowHeight
                 icon: "flask"
                 caption: qsTr("Profile")
                 value: experimental ? qsTr("Experimental") : qsTr("Standard")
@@ -299,8 +317,12 @@ Item {
                 onActivated: home.navigate("settings")
             }
             StatTile {
+                id: cacheTile
                 objectName: "cacheTile"
-                Layout.fillWidth: true
+                x: tiles.columns === 3 ? 2 * tiles.step : 0
+                y: tiles.columns === 3 ? 0 : tiles.firstRowHeight + tiles.spacing
+                width: tiles.cellWidth
+                height: tiles.columns === 3 ? tiles.firstRowHeight : implicitHeight
                 icon: "database"
                 caption: qsTr("Shader cache")
                 value: Diag.cacheKnown ? Diag.cacheSize : "…"

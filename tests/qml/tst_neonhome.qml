@@ -117,6 +117,62 @@ Item {
             verify(Qt.colorEqual(tile.tone, Theme.accent))
         }
 
+        // The tiles of a row stand at one height, and every value and sub line shows whole inside
+        // its tile: a recorded launch (the longest month names) and none, at the three sizes and
+        // in both languages, also after the home has passed through a narrower width.
+        function test_tilesShowTheirFactsWhole_data() {
+            const texts = {
+                en: { recorded: "September 30, 2026, 23:59 · 1 h 30 min · ended with an error",
+                      never: "Not launched yet · from this launcher" },
+                ru: { recorded: "30 сентября 2026, 23:59 · 1 ч 30 мин · завершилась с ошибкой",
+                      never: "Ещё не запускалась · через этот лаунчер" },
+            }
+            const rows = []
+            for (const size of [[960, 600], [1280, 760], [2560, 1440]])
+                for (const lang of ["en", "ru"])
+                    for (const launch of ["recorded", "never"])
+                        rows.push({ tag: size.join("x") + " " + lang + " " + launch, w: size[0], h: size[1],
+                                    lang: lang, text: texts[lang][launch] })
+            return rows
+        }
+        function test_tilesShowTheirFactsWhole(data) {
+            verify(Harness.setLanguage(data.lang))
+            App.lastLaunchText = data.text
+            Diag.cacheSize = "1.8 MB"
+            Diag.cacheGenerations = 2
+            Diag.cacheKnown = true
+            const home = create(data.w, data.h)
+            const content = part(home, "content")
+            const grid = part(home, "tiles")
+            waitForItemPolished(content)
+            const settled = home.width
+            home.width = settled - Theme.px(160)
+            waitForItemPolished(content)
+            home.width = settled
+            waitForItemPolished(content)
+
+            const tiles = ["lastLaunchTile", "profileTile", "cacheTile"].map(name => part(home, name))
+            const firstRow = tiles.slice(0, grid.columns)
+            for (const tile of firstRow) {
+                compare(tile.y, 0, tile.objectName)
+                compare(tile.height, firstRow[0].height, tile.objectName + " is as tall as its row")
+            }
+            for (const tile of tiles) {
+                verify(tile.height >= tile.implicitHeight, tile.objectName + " has the room it needs")
+                for (const name of ["value", "sub"]) {
+                    const text = findChild(tile, name)
+                    const where = tile.objectName + " " + name + " \"" + text.text + "\""
+                    verify(!text.truncated, where + " shows whole")
+                    verify(text.contentWidth <= text.width + 0.5, where + " fits its width")
+                    const bottom = text.mapToItem(tile, 0, text.contentHeight).y
+                    // The room below the texts is what the tile adds to them less the top margin.
+                    verify(bottom <= tile.height - (Theme.px(32) - Theme.px(16)) + 0.5, where + " ends inside the tile")
+                }
+            }
+            verify(content.y + grid.y + grid.height <= home.height - Theme.px(36) + 1e-6,
+                   "the tiles stay inside the column")
+        }
+
         function test_profile_data() {
             return [
                 { tag: "standard en", lang: "en", profile: "standard", value: "Standard", sub: "as play.cmd", warn: false },

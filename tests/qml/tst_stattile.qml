@@ -97,20 +97,75 @@ Item {
         }
 
         function test_shrinkToFit() {
-            const tile = create({ width: 220, caption: "launch profile", value: "An extremely long value that cannot fit" })
+            const tile = create({ width: 220, caption: "launch profile", value: "Today" })
             const caption = findChild(tile, "caption")
             compare(caption.font.capitalization, Font.AllUppercase)
             fuzzyCompare(caption.font.letterSpacing, 1.2, 0.02)
             compare(caption.fontSizeMode, Text.HorizontalFit)
             compare(caption.minimumPixelSize, Theme.px(10))
-            const value = findChild(tile, "value")
-            compare(value.fontSizeMode, Text.HorizontalFit)
-            compare(value.minimumPixelSize, Theme.px(15))
-            verify(value.truncated)
-            verify(value.contentWidth <= value.width)
             const sub = findChild(tile, "sub")
             compare(sub.maximumLineCount, 2)
             compare(sub.elide, Text.ElideRight)
+        }
+
+        // The value keeps one line while shrinking to its smallest size lets it fit; past that it
+        // wraps onto a second line at that size, and only a value too long for two is elided.
+        // "December 15, 2026, 21:39" is about 158 px at 15 px, so it fits a 220 px tile only shrunk.
+        function test_value_data() {
+            return [
+                { tag: "fits", width: 220, value: "Today", lines: 1, truncated: false },
+                { tag: "fits shrunk", width: 220, value: "December 15, 2026, 21:39", lines: 1, truncated: false },
+                { tag: "wraps", width: 170, value: "December 15, 2026, 21:39", lines: 2, truncated: false },
+                { tag: "wraps, no blank", width: 120, value: "Ещёнезапускалась", lines: 2, truncated: false },
+                { tag: "too long for two", width: 220, value: "An extremely long value that cannot fit in two lines of the tile", lines: 2, truncated: true },
+            ]
+        }
+        function test_value(data) {
+            const tile = create({ width: data.width, caption: "Last launch", value: data.value, sub: "1 h 30 min" })
+            const value = findChild(tile, "value")
+            waitForItemPolished(findChild(tile, "column"))
+            compare(tile.valueLines, data.lines)
+            compare(value.truncated, data.truncated)
+            compare(value.lineCount, data.lines)
+            verify(value.contentWidth <= value.width + 0.5, "the value stays inside its width")
+            verify(value.contentHeight <= value.height + 0.5, "the value's lines stay inside its height")
+            if (data.lines === 1) {
+                compare(value.fontSizeMode, Text.HorizontalFit)
+                compare(value.font.pixelSize, Theme.px(24))
+                compare(value.minimumPixelSize, Theme.px(15))
+            } else {
+                compare(value.font.pixelSize, Theme.px(15))
+            }
+        }
+
+        // A tile's height follows its width alone: narrowed and widened again, it is as tall as
+        // it was, and every line of its texts lies inside it.
+        function test_heightFollowsTheWidth_data() {
+            return [
+                { tag: "value and sub wrap", value: "December 15, 2026, 21:39", sub: "1 h 30 min · ended with an error", taller: true },
+                { tag: "nothing wraps", value: "0 B", sub: "0 generations", taller: false },
+            ]
+        }
+        function test_heightFollowsTheWidth(data) {
+            const tile = create({ width: 220, caption: "Last launch", value: data.value, sub: data.sub })
+            const column = findChild(tile, "column")
+            waitForItemPolished(column)
+            const wide = tile.implicitHeight
+            tile.width = 130
+            waitForItemPolished(column)
+            const narrow = tile.implicitHeight
+            compare(narrow > wide, data.taller, "a narrower tile needs more lines")
+            tile.width = 220
+            waitForItemPolished(column)
+            compare(tile.implicitHeight, wide)
+            tile.height = tile.implicitHeight
+            for (const name of ["value", "sub"]) {
+                const text = findChild(tile, name)
+                verify(!text.truncated || name === "value", name + " shows whole")
+                const bottom = text.mapToItem(tile, 0, text.contentHeight).y
+                // The room below the texts is what the tile adds to them less the top margin.
+                    verify(bottom <= tile.height - (Theme.px(32) - Theme.px(16)) + 0.5, name + " ends inside the tile")
+            }
         }
 
         // Clicks reach the tile only while it is clickable; otherwise they go through.

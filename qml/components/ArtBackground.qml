@@ -86,15 +86,17 @@ Item {
         smooth: true
     }
 
-    // Built after the window's first frame, while the art itself still loads.
+    // Built after the window's first frame, while the art itself still loads. The blur is built
+    // with its source: given it only once loaded, its passes would start from an empty source,
+    // and on a busy machine they could keep that empty picture for good, leaving every glass
+    // panel without the art behind it.
     Loader {
         id: blurPass
         width: root.blurSize.width
         height: root.blurSize.height
         visible: false
         asynchronous: true
-        source: "ArtBlur.qml"
-        onLoaded: item.source = smallArt
+        Component.onCompleted: setSource("ArtBlur.qml", { source: smallArt })
     }
 
     // The one texture that every glass panel samples, laid over the whole item so that a point

@@ -174,6 +174,31 @@ QString keyText(const QString &key)
     return isBareTomlKey(key) ? key : quoteTomlString(key);
 }
 
+// Whether text continues past prefix as a dotted key does: "Display.width" below "Display".
+bool startsWithSegment(QStringView text, QStringView prefix)
+{
+    return text.size() > prefix.size() && text.startsWith(prefix) && text.at(prefix.size()) == u'.';
+}
+
+enum class FullName { Unrelated, Same, Below };
+
+// How an entry's full name (its table's and its key's pieces as one dotted key from the root)
+// stands to name, for an entry whose table is the root or lies above name; an entry of name's
+// own table or of one below it is unrelated. Compared in place: an edit asks this of every
+// entry, and building each full name made a large document's edits cost more than its parse.
+FullName fullNameRelation(const TomlEntry &entry, QStringView name)
+{
+    QStringView rest = name;
+    if (!entry.table.isEmpty()) {
+        if (!startsWithSegment(name, entry.table))
+            return FullName::Unrelated;
+        rest = name.sliced(entry.table.size() + 1);
+    }
+    if (entry.key == rest)
+        return FullName::Same;
+    return startsWithSegment(entry.key, rest) ? FullName::Below : FullName::Unrelated;
+}
+
 // Internal to the reader: thrown at the fault and caught at the reader's boundary, never beyond.
 struct ParseError
 {
@@ -912,12 +937,8 @@ const TomlEntry *TomlDocument::entryDefiningTable(const QString &table) const
     // An entry's full name, as a dotted key from the root: the name itself (an inline table or
     // any other value there) or a name below it (a dotted key) defines the table, unless the
     // table lies above the entry's own header ([a.b] leaves [a] free to come later).
-    const QString below = table + u'.';
     for (const TomlEntry &entry : entries) {
-        if (!entry.table.isEmpty() && !table.startsWith(entry.table + u'.'))
-            continue;
-        const QString name = entry.table.isEmpty() ? entry.key : entry.table + u'.' + entry.key;
-        if (name == table || name.startsWith(below))
+        if (fullNameRelation(entry, table) != FullName::Unrelated)
             return &entry;
     }
     return nullptr;

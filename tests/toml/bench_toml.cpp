@@ -134,7 +134,8 @@ double theirsBytesPerByte(const QByteArray &bytes)
 }
 #endif
 
-void parsing(const char *name, const QByteArray &bytes, int rounds)
+// The median time of one parse by our reader, in milliseconds.
+double parsing(const char *name, const QByteArray &bytes, int rounds)
 {
     QList<double> ours;
     QList<double> theirs;
@@ -157,18 +158,33 @@ void parsing(const char *name, const QByteArray &bytes, int rounds)
     std::printf("  (toml++ not found at build time)");
 #endif
     std::printf("\n");
+    return oursMs;
 }
 
-void editing(const QByteArray &bytes, int rounds)
+// Runs 100 edits on a fresh copy of the parsed document in each round and prints their median
+// time, also as a number of parses of the same document.
+template <typename Edits>
+void editing(const char *what, const TomlDocument &parsed, double parseMs, int rounds, Edits edits)
+{
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        TomlDocument doc = parsed;
+        const auto start = Clock::now();
+        edits(doc);
+        times.append(millisecondsSince(start));
+    }
+    const double total = median(times);
+    std::printf("edit 100 %-22s of the 1 MiB document: %7.2f ms (%6.1f us per edit, %.2f parses)\n", what,
+                total, total * 10.0, total / parseMs);
+}
+
+void editing(const QByteArray &bytes, double parseMs, int rounds)
 {
     TomlDocument parsed;
     if (!parsed.parse(bytes))
         fail("our reader refused the document");
-    QList<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        TomlDocument doc = parsed;
+    editing("keys", parsed, parseMs, rounds, [](TomlDocument &doc) {
         const qsizetype count = doc.entries.size();
-        const auto start = Clock::now();
         // 100 keys spread over the document, every kind of value among them, and a new key.
         for (int i = 0; i < 99; ++i) {
             const TomlEntry &entry = doc.entries.at(count * i / 99);
@@ -177,10 +193,15 @@ void editing(const QByteArray &bytes, int rounds)
         }
         if (!doc.setValue(QStringLiteral("Section1"), QStringLiteral("added"), QStringLiteral("new")))
             fail("an edit failed");
-        times.append(millisecondsSince(start));
-    }
-    const double total = median(times);
-    std::printf("edit 100 keys of the 1 MiB document: %.2f ms (%.1f us per edit)\n", total, total * 10.0);
+    });
+    // A table the document lacks needs a header, and first a look at every entry for one that
+    // defines the table without a header.
+    editing("keys that add tables", parsed, parseMs, rounds, [](TomlDocument &doc) {
+        for (int i = 0; i < 100; ++i) {
+            if (!doc.setValue(QStringLiteral("Added%1").arg(i), QStringLiteral("key"), qlonglong(i)))
+                fail("an edit that adds a table failed");
+        }
+    });
 }
 
 } // namespace
@@ -190,8 +211,8 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QByteArray oneMib = generatedDocument(1024 * 1024);
     const QByteArray fourMib = generatedDocument(4 * 1024 * 1024);
-    parsing("1 MiB", oneMib, rounds);
+    const double oneMibParseMs = parsing("1 MiB", oneMib, rounds);
     parsing("4 MiB", fourMib, rounds);
-    editing(oneMib, rounds);
+    editing(oneMib, oneMibParseMs, rounds);
     return 0;
 }

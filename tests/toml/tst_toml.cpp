@@ -568,6 +568,9 @@ void TestToml::setValueText_data()
                                                   << "x" << one << QByteArray("[t.u]\nc = 1\n\n[t]\nx = 1\n");
     QTest::newRow("table of a dotted key elsewhere") << QByteArray("u.t = 1\n") << "t"
                                                      << "x" << one << QByteArray("u.t = 1\n\n[t]\nx = 1\n");
+    QTest::newRow("names that only begin alike")
+        << QByteArray("Displayed = 1\n[Disp]\nlay.x = 1\n") << "Display"
+        << "x" << one << QByteArray("Displayed = 1\n[Disp]\nlay.x = 1\n\n[Display]\nx = 1\n");
     QTest::newRow("dotted root key found") << QByteArray("a.b = 1\n") << ""
                                            << "a.b" << QVariant(2) << QByteArray("a.b = 2\n");
     QTest::newRow("BOM and CR LF kept") << QByteArray("\xEF\xBB\xBF"

@@ -944,6 +944,15 @@ const TomlEntry *TomlDocument::entryDefiningTable(const QString &table) const
     return nullptr;
 }
 
+const TomlEntry *TomlDocument::entryNamed(const QString &name) const
+{
+    for (const TomlEntry &entry : entries) {
+        if (fullNameRelation(entry, name) == FullName::Same)
+            return &entry;
+    }
+    return nullptr;
+}
+
 bool TomlDocument::remove(const QString &table, const QString &key, QString *error)
 {
     const int index = indexOf(table, key);

@@ -49,6 +49,10 @@ public:
     // [Display]); null when there is none. The reader indexes such keys as they are written, so
     // a lookup by table and key does not find them.
     const TomlEntry *entryDefiningTable(const QString &table) const;
+    // The entry whose full name (its table's and its key's pieces as one dotted key from the
+    // root) is name, however the file writes it: "width" under [Display], or "Display.width" at
+    // the root; null when there is none. A key inside an inline table is not an entry.
+    const TomlEntry *entryNamed(const QString &name) const;
 
     // Sets the value of the key in the table ("" = root), rewriting only that entry's lines or
     // inserting a line (and a header when the table has none); only those lines are read again.

@@ -227,14 +227,33 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
         m_launchProfile = experimentalProfile;
 }
 
+const TomlEntry *SettingsManager::userFileEntry(const SettingDefinition &definition) const
+{
+    const int index = m_userDoc.indexOf(definition.table, definition.key);
+    if (index >= 0)
+        return &m_userDoc.entries.at(index);
+    // A file that sets the table through dotted keys ("Display.width = 1920" at the root) is
+    // never saved over, but its values are shown as it sets them.
+    return m_userDoc.entryNamed(definition.table.isEmpty() ? definition.key
+                                                           : definition.table + u'.' + definition.key);
+}
+
 QVariant SettingsManager::readFileValue(const SettingDefinition &definition, QString *issue) const
 {
     if (!m_profile)
         return {};
-    if (!m_userDoc.contains(definition.table, definition.key))
+    const TomlEntry *entry = userFileEntry(definition);
+    if (!entry) {
+        // The keys of an inline table are kept as its text, never read one by one: the row
+        // must not pass the default off as what the file sets.
+        if (const TomlEntry *holder = m_userDoc.entryNamed(definition.table); holder && issue)
+            *issue = pick("[%1] задана в строке %2 без заголовка и здесь не читается",
+                          "[%1] is set on line %2 without a header and is not read here")
+                         .arg(definition.table, QString::number(holder->firstLine + 1));
         return defaultValue(definition);
+    }
 
-    const QVariant fileValue = m_userDoc.value(definition.table, definition.key, QVariant());
+    const QVariant fileValue = entry->value;
     const auto refuse = [&](const QString &why) {
         if (issue)
             *issue = why;

@@ -547,13 +547,17 @@ void SettingsEditsTest::tablesWithoutAHeaderAreNeverSavedOver_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("afterLoad"); // written after the launcher read the file
     QTest::addColumn<int>("line");
+    QTest::addColumn<qlonglong>("width"); // as the row shows it; 0 for the default
+    QTest::addColumn<QString>("issue");   // the row's remark on the file
 
     const QByteArray dotted = "# by hand\nDisplay.width = 1920\nDisplay.showFps = false\n";
     const QByteArray inlineTable = "# by a tool\n\nDisplay = { width = 1920, showFps = false }\n";
-    QTest::newRow("dotted keys") << dotted << false << 2;
-    QTest::newRow("inline table") << inlineTable << false << 3;
-    QTest::newRow("dotted keys written meanwhile") << dotted << true << 2;
-    QTest::newRow("inline table written meanwhile") << inlineTable << true << 3;
+    const QString notRead =
+        QStringLiteral("[Display] is set on line 3 without a header and is not read here");
+    QTest::newRow("dotted keys") << dotted << false << 2 << 1920LL << QString();
+    QTest::newRow("inline table") << inlineTable << false << 3 << 0LL << notRead;
+    QTest::newRow("dotted keys written meanwhile") << dotted << true << 2 << 0LL << QString();
+    QTest::newRow("inline table written meanwhile") << inlineTable << true << 3 << 0LL << QString();
 }
 
 void SettingsEditsTest::tablesWithoutAHeaderAreNeverSavedOver()
@@ -561,6 +565,8 @@ void SettingsEditsTest::tablesWithoutAHeaderAreNeverSavedOver()
     QFETCH(QByteArray, text);
     QFETCH(bool, afterLoad);
     QFETCH(int, line);
+    QFETCH(qlonglong, width);
+    QFETCH(QString, issue);
 
     SettingsFixture f;
     f.manager.setRussian(false);
@@ -579,6 +585,10 @@ void SettingsEditsTest::tablesWithoutAHeaderAreNeverSavedOver()
         QCOMPARE(f.manager.fileProblem(), QString());
         f.writeUser(text);
     }
+    // The row shows what the file sets, or says that it does not read it.
+    QCOMPARE(f.manager.value("display.width"),
+             width ? QVariant(width) : f.manager.defaultValueFor("display.width"));
+    QCOMPARE(f.manager.fileIssue(windowSizeSettingId), issue);
 
     f.manager.setValue(windowSizeSettingId, "1920x1440");
     SignalRecorder recorder(&f.manager);

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void oneLinePositions();
     void keysAndTables();
     void lookups();
+    void lookupsByFullName_data();
+    void lookupsByFullName();
     void readsFiles_data();
     void readsFiles();
 
@@ -428,6 +430,38 @@ void TestToml::lookups()
     QVERIFY(!doc.contains("", "b"));
     QCOMPARE(doc.value("T", "b", QStringLiteral("fallback")), QVariant(QStringLiteral("fallback")));
     QVERIFY(!doc.value("T", "b").isValid());
+}
+
+void TestToml::lookupsByFullName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("line"); // 1-based; 0 when no entry has the name
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("dotted root key") << "Display.width" << 1 << QVariant(qll(1920));
+    QTest::newRow("key under a header") << "t.w" << 5 << QVariant(qll(3));
+    QTest::newRow("dotted key under a header") << "t.u.v" << 4 << QVariant(qll(2));
+    QTest::newRow("key under a dotted header") << "t.x.y" << 7 << QVariant(qll(4));
+    QTest::newRow("inline table itself") << "a" << 2 << QVariant(QStringLiteral("{ b = 1 }"));
+    QTest::newRow("key inside an inline table") << "a.b" << 0 << QVariant();
+    QTest::newRow("table of dotted keys") << "Display" << 0 << QVariant();
+    QTest::newRow("table of a header") << "t.x" << 0 << QVariant();
+    QTest::newRow("a name's beginning only") << "Display.widt" << 0 << QVariant();
+    QTest::newRow("a longer name") << "t.ww" << 0 << QVariant();
+}
+
+void TestToml::lookupsByFullName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, line);
+    QFETCH(QVariant, value);
+
+    TomlDocument doc;
+    QVERIFY(doc.parse("Display.width = 1920\na = { b = 1 }\n[t]\nu.v = 2\nw = 3\n[t.x]\ny = 4\n"));
+    const TomlEntry *entry = doc.entryNamed(name);
+    QCOMPARE(entry ? entry->firstLine + 1 : 0, line);
+    if (entry)
+        QCOMPARE(entry->value, value);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/launcherlog.h"
 #include "game/detection.h"
 #include "game/fileutils.h"
+#include "game/language.h"
 #include "settings/settingsmanager.h"
 
 #include <QCoreApplication>
@@ -232,10 +233,13 @@ void DiagnosticsManager::appendCacheItems(QVariantList &items) const
         !folderPath.isEmpty() && QFileInfo(folderPath).isDir() ? stateOk : stateUnknown, folderPath);
 
     if (m_cacheKnown) {
+        // The generations alone, as the size beside the clear and on the home screens counts:
+        // they are all a clear removes.
+        const qint64 files = m_cache.generationFiles;
         add(localized("Размер", "Size"),
             QStringLiteral("%1 (%2 %3)")
-                .arg(formatSize(m_cache.bytes, m_russian), QString::number(m_cache.files),
-                     localized("файлов", m_cache.files == 1 ? "file" : "files")),
+                .arg(formatSize(m_cache.generationBytes, m_russian), QString::number(files),
+                     pickCountForm(m_russian, files, "файл", "файла", "файлов", "file", "files")),
             stateOk);
         add(localized("Поколения кэша", "Cache generations"),
             QString::number(m_cache.generations) +

@@ -62,12 +62,15 @@ GenerationFolders findGenerations(const QString &cacheDir, const QStringList &ca
     return found;
 }
 
-qint64 bytesOf(const QStringList &folders, const CancelFlag *stop)
+FolderStats statsOf(const QStringList &folders, const CancelFlag *stop)
 {
-    qint64 bytes = 0;
-    for (const QString &folder : folders)
-        bytes += folderStats(folder, stop).bytes;
-    return bytes;
+    FolderStats total;
+    for (const QString &folder : folders) {
+        const FolderStats stats = folderStats(folder, stop);
+        total.bytes += stats.bytes;
+        total.files += stats.files;
+    }
+    return total;
 }
 
 } // namespace
@@ -104,8 +107,11 @@ CacheInfo collectCacheInfo(const QString &cacheDir, const QStringList &cacheRoot
     info.generations = int(found.removable.size() + found.inUse.size());
     info.someInUse = !found.inUse.isEmpty();
     info.removableGenerations = int(found.removable.size());
-    info.removableBytes = bytesOf(found.removable, stop);
-    info.generationBytes = info.removableBytes + bytesOf(found.inUse, stop);
+    const FolderStats removable = statsOf(found.removable, stop);
+    const FolderStats inUse = statsOf(found.inUse, stop);
+    info.removableBytes = removable.bytes;
+    info.generationBytes = removable.bytes + inUse.bytes;
+    info.generationFiles = removable.files + inUse.files;
     return info;
 }
 

@@ -21,6 +21,7 @@ struct CacheInfo
     // Only generations are ever cleared, so only they count as the cache's size: a folder
     // without a marker is neither counted here nor removed.
     qint64 generationBytes = 0;
+    qint64 generationFiles = 0;
     int removableGenerations = 0; // those the game does not hold, which a clear removes now
     qint64 removableBytes = 0;
 };

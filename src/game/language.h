@@ -19,4 +19,21 @@ inline QString pickText(bool russian, const char *russianText, const char *engli
     return QString::fromUtf8(russian ? russianText : englishText);
 }
 
+// The form of a noun that follows the count n: Russian has one form for 1, 21, 101 ("файл"), one
+// for 2-4, 22-24 ("файла") and one for the rest, 11-14 among them ("файлов"); English one for 1
+// and one for the rest.
+inline QString pickCountForm(bool russian, qint64 n, const char *russianOne, const char *russianFew,
+                             const char *russianMany, const char *englishOne, const char *englishOther)
+{
+    if (!russian)
+        return QString::fromUtf8(n == 1 ? englishOne : englishOther);
+    const qint64 lastTwo = (n < 0 ? -n : n) % 100;
+    const qint64 last = lastTwo % 10;
+    if (last == 1 && lastTwo != 11)
+        return QString::fromUtf8(russianOne);
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        return QString::fromUtf8(russianFew);
+    return QString::fromUtf8(russianMany);
+}
+
 } // namespace Launcher

@@ -558,7 +558,8 @@ void TestDiagnostics::beforeAnythingIsKnown()
     compareGolden(placeholders(manager.report(), dir.path(), m_localAppData->path()), "applied.en.txt");
 }
 
-// English counts its files as English does; the Russian text keeps its one form.
+// The Size row counts the generations, as the size on the home screens and beside the clear
+// does (a file outside them is never cleared), with the count's plural form in each language.
 void TestDiagnostics::cacheSizeCountsItsFiles_data()
 {
     QTest::addColumn<int>("files");
@@ -566,7 +567,13 @@ void TestDiagnostics::cacheSizeCountsItsFiles_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("one, English") << 1 << false << QStringLiteral("1 B (1 file)");
     QTest::newRow("two, English") << 2 << false << QStringLiteral("7 B (2 files)");
-    QTest::newRow("one, Russian") << 1 << true << QStringLiteral("1 Б (1 файлов)");
+    QTest::newRow("one, Russian") << 1 << true << QStringLiteral("1 Б (1 файл)");
+    QTest::newRow("two, Russian") << 2 << true << QStringLiteral("7 Б (2 файла)");
+    QTest::newRow("five, Russian") << 5 << true << QStringLiteral("25 Б (5 файлов)");
+    QTest::newRow("eleven, Russian") << 11 << true << QStringLiteral("61 Б (11 файлов)");
+    QTest::newRow("twelve, Russian") << 12 << true << QStringLiteral("67 Б (12 файлов)");
+    QTest::newRow("twenty-one, Russian") << 21 << true << QStringLiteral("121 Б (21 файл)");
+    QTest::newRow("twenty-two, Russian") << 22 << true << QStringLiteral("127 Б (22 файла)");
 }
 
 void TestDiagnostics::cacheSizeCountsItsFiles()
@@ -576,17 +583,22 @@ void TestDiagnostics::cacheSizeCountsItsFiles()
     QFETCH(QString, value);
     QTemporaryDir dir;
     const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
-    QVERIFY(writeGenerations(QDir(game.shaderCacheDir).filePath(titleId), 1, files));
+    const QString root = QDir(game.shaderCacheDir).filePath(titleId);
+    QVERIFY(writeGenerations(root, 1, files));
+    QVERIFY(writeFile(root + QStringLiteral("/index.bin"), QByteArray(50 * 1024, 'i')));
+    QVERIFY(writeFile(root + QStringLiteral("/unmarked/big.bin"), QByteArray(4096, 'u')));
     DiagnosticsManager manager;
     manager.setRussian(russian);
     manager.setContext(game, nullptr);
     manager.refreshCache();
     QVERIFY(settle(manager));
     QVERIFY(manager.isCacheKnown());
-    QCOMPARE(findItem(manager, russian ? "Кэш шейдеров" : "Shader cache", russian ? "Размер" : "Size")
-                 .value("value")
-                 .toString(),
-             value);
+    const QString shown =
+        findItem(manager, russian ? "Кэш шейдеров" : "Shader cache", russian ? "Размер" : "Size")
+            .value("value")
+            .toString();
+    QCOMPARE(shown, value);
+    QVERIFY(shown.startsWith(manager.cacheSize() + QStringLiteral(" (")));
 }
 
 void TestDiagnostics::languageSwitchRebuildsAtOnce()

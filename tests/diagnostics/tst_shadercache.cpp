@@ -114,6 +114,7 @@ void TestShaderCache::detection()
     QCOMPARE(info.generations, int(removable.size()));
     QCOMPARE(info.removableGenerations, int(removable.size()));
     QCOMPARE(info.generationBytes, generationFiles * 100);
+    QCOMPARE(info.generationFiles, generationFiles);
     QCOMPARE(info.removableBytes, generationFiles * 100);
     QVERIFY(!info.someInUse);
 }

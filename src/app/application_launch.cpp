@@ -69,12 +69,17 @@ void Application::onGameStarted()
     logInfo(QStringLiteral("game process %1: %2")
                 .arg(QString::number(m_processManager.pid()), m_processManager.commandLine()));
 
-    // The sentence keeps the previous run until this one ends. An adopted game ran before the
-    // launcher opened: its start is the process's own.
+    // The run under way has no length yet: the previous run's length and outcome go with its
+    // time, or the new start would read as a run already over ("· 1 min" a few seconds in). An
+    // adopted game ran before the launcher saw it: its start is the process's own.
     if (m_currentGame) {
+        const QString id = m_currentGame->profile->id;
         const QDateTime startTime = m_processManager.startTime();
-        m_preferences.setValue(lastKey(m_currentGame->profile->id, "time"),
+        m_preferences.setValue(lastKey(id, "time"),
                                startTime.isValid() ? startTime : QDateTime::currentDateTime());
+        for (const char *ofTheEndedRun : {"seconds", "exitCode", "failed"})
+            m_preferences.remove(lastKey(id, ofTheEndedRun));
+        Q_EMIT lastLaunchChanged();
     }
 
     if (m_minimizeOnLaunch && !screenshotMode())

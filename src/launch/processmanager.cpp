@@ -238,27 +238,35 @@ void ProcessManager::attachProcess(Platform::Process process)
     m_probeTimer.start();
 }
 
+bool ProcessManager::gameWindowShown() const
+{
+    const std::vector<Platform::WindowInfo> windows = Platform::listTopLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [this](const Platform::WindowInfo &window) {
+        return isGameWindow(window, quint32(m_pid));
+    });
+}
+
+void ProcessManager::onWindowFound()
+{
+    m_windowSeen = true;
+    m_probeTimer.stop();
+    setState(StateRunning, localized("Игра запущена", "The game is running"), m_details);
+    Q_EMIT windowShown();
+}
+
 void ProcessManager::probeWindow()
 {
     if (!m_process.isValid()) {
         m_probeTimer.stop();
         return;
     }
-    const std::vector<Platform::WindowInfo> windows = Platform::listTopLevelWindows();
-    const bool found =
-        std::any_of(windows.begin(), windows.end(), [this](const Platform::WindowInfo &window) {
-            return isGameWindow(window, quint32(m_pid));
-        });
-    if (!found) {
+    if (!gameWindowShown()) {
         // Slower after about a minute; a game may load for long, so the probe never gives up.
         if (++m_probeTicks == MissesBeforeSlowProbe)
             m_probeTimer.setInterval(SlowProbeIntervalMs);
         return;
     }
-    m_windowSeen = true;
-    m_probeTimer.stop();
-    setState(StateRunning, localized("Игра запущена", "The game is running"), m_details);
-    Q_EMIT windowShown();
+    onWindowFound();
 }
 
 void ProcessManager::onProcessExited()
@@ -336,9 +344,15 @@ bool ProcessManager::attachRunning(const QString &exePath)
         return false;
     adoptStartFacts(process);
     attachProcess(std::move(process));
-    setState(StateStarting,
+    m_details.clear();
+    if (gameWindowShown()) {
+        onWindowFound();
+        return true;
+    }
+    // Its start lies behind it, unseen: it runs, with or without a window (one may never come),
+    // and is no longer "starting". The probe goes on, so a window that comes is still noticed.
+    setState(StateRunning,
              localized("Игра уже запущена (PID %1)", "The game is already running (PID %1)").arg(m_pid), {});
-    probeWindow();
     return true;
 }
 

@@ -101,6 +101,9 @@ private:
     void startProcess(const LaunchSpec &spec, const Prepared &prepared);
     void adoptStartFacts(const Platform::Process &process);
     void attachProcess(Platform::Process process);
+    // A top-level window of the game process held now is visible.
+    bool gameWindowShown() const;
+    void onWindowFound();
     void onProcessExited();
     void setState(const QString &state, const QString &message, const QString &details);
     QString localized(const char *russianText, const char *englishText) const;

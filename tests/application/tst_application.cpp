@@ -278,8 +278,8 @@ void TestApplication::notifications_data()
     QTest::newRow("nothing detected") << "detect nothing" << QList<int>{1, 0, 0, 0, 0, 0};
     QTest::newRow("game chosen again") << "choose cindral" << QList<int>{1, 0, 0, 0, 1, 0};
     QTest::newRow("unknown game id") << "choose unknown" << QList<int>{0, 0, 0, 0, 0, 0};
-    // The sentence keeps the previous run while the game runs.
-    QTest::newRow("game started") << "started" << QList<int>{0, 0, 0, 0, 0, 0};
+    // The sentence gives the new start, without the previous run's length, while the game runs.
+    QTest::newRow("game started") << "started" << QList<int>{0, 0, 0, 0, 1, 0};
     QTest::newRow("game finished") << "finished" << QList<int>{0, 0, 0, 0, 1, 0};
 }
 

@@ -78,6 +78,10 @@ private Q_SLOTS:
 private:
     QString makeEdition(const QString &game, bool realExecutable);
     std::unique_ptr<Application> makeApp(const QString &profileId, const QString &root);
+    // Records a run of ten minutes that ended with an error, as an earlier launcher did.
+    static void seedPreviousRun(const QString &profileId);
+    // A last launch text that gives a date and nothing more.
+    static bool isStartAlone(const QString &text);
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -128,6 +132,22 @@ std::unique_ptr<Application> TestGameLifetime::makeApp(const QString &profileId,
     auto app = std::make_unique<Application>(options);
     app->chooseGame(profileId, root);
     return app;
+}
+
+void TestGameLifetime::seedPreviousRun(const QString &profileId)
+{
+    QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
+    const QString last = QStringLiteral("last/%1/").arg(profileId);
+    stored.setValue(last + QStringLiteral("time"), QDateTime::currentDateTime().addDays(-3));
+    stored.setValue(last + QStringLiteral("seconds"), 600);
+    stored.setValue(last + QStringLiteral("exitCode"), 5);
+    stored.setValue(last + QStringLiteral("failed"), true);
+}
+
+bool TestGameLifetime::isStartAlone(const QString &text)
+{
+    return !text.isEmpty() && !text.contains(QStringLiteral(" \u00b7 ")) &&
+           !text.startsWith(QStringLiteral("Not launched"));
 }
 
 void TestGameLifetime::playWithoutGameDoesNothing()
@@ -190,6 +210,7 @@ void TestGameLifetime::handlersRecordTheRun()
     QFETCH(QString, logged);
 
     const QString root = makeEdition(QStringLiteral("Nocturn"), false);
+    seedPreviousRun(QStringLiteral("nocturn"));
     {
         const auto app = makeApp(QStringLiteral("nocturn"), root);
         QVERIFY(app->hasGame());
@@ -205,17 +226,20 @@ void TestGameLifetime::handlersRecordTheRun()
         QVERIFY(!app->settingsManager()->lockReason().isEmpty());
         QVERIFY(app->saveManager()->locked());
         QVERIFY(app->diagnosticsManager()->isGameRunning());
-        QCOMPARE(lastLaunch.size(), 0);
         QCOMPARE(minimizeSpy.size(), minimizeRequests);
+        // The run under way shows its start alone: the previous run's length and error are gone.
+        QCOMPARE(lastLaunch.size(), 1);
+        QVERIFY2(isStartAlone(app->lastLaunchText()), qPrintable(app->lastLaunchText()));
         const QSettings during(TestSupport::iniPath(), QSettings::IniFormat);
         QVERIFY(during.value("last/nocturn/time").toDateTime() >= before);
-        QVERIFY(!during.contains("last/nocturn/seconds"));
+        for (const char *key : {"last/nocturn/seconds", "last/nocturn/exitCode", "last/nocturn/failed"})
+            QVERIFY2(!during.contains(key), key);
 
         Q_EMIT app->processManager()->finished(exitCode, 75, crashedEarly);
         QVERIFY(app->settingsManager()->isEditable());
         QVERIFY(!app->saveManager()->locked());
         QVERIFY(!app->diagnosticsManager()->isGameRunning());
-        QCOMPARE(lastLaunch.size(), 1);
+        QCOMPARE(lastLaunch.size(), 2);
         QCOMPARE(restoreSpy.size(), restoreRequests);
         QVERIFY(app->lastLaunchText().contains(QStringLiteral("1 min")));
         QCOMPARE(app->lastLaunchText().endsWith(QStringLiteral("ended with an error")), crashedEarly);
@@ -456,9 +480,11 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
 {
     QFETCH(bool, screenshot);
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    seedPreviousRun(QStringLiteral("cindral"));
     const QDateTime beforeStart = QDateTime::currentDateTime();
+    // A game without a window, which the launcher never sees starting.
     TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "20000"}});
+                               {{"FAKEGAME_EXIT_AFTER_MS", "20000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     // The launcher opens clearly later than the game started.
     QTRY_VERIFY(QDateTime::currentDateTime() >= beforeStart.addMSecs(2500));
@@ -475,16 +501,19 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
         QCOMPARE(app.settingsManager()->isEditable(), screenshot);
         QCOMPARE(app.saveManager()->locked(), !screenshot);
         QCOMPARE(minimize.size(), screenshot ? 0 : 1);
+        // Adopted, it runs at once; its run has no length until it ends.
+        QCOMPARE(app.processManager()->state(),
+                 screenshot ? QStringLiteral("idle") : QStringLiteral("running"));
+        QVERIFY2(isStartAlone(app.lastLaunchText()) != screenshot, qPrintable(app.lastLaunchText()));
     }
     // The launcher let go of the game without stopping it.
     QVERIFY(game.isRunning());
     const QSettings stored(TestSupport::iniPath(), QSettings::IniFormat);
     const QDateTime recorded = stored.value("last/cindral/time").toDateTime();
-    QCOMPARE(recorded.isValid(), !screenshot);
-    // The run is recorded from the game's own start, not from the launcher's.
-    if (!screenshot)
-        QVERIFY2(recorded >= beforeStart.addSecs(-1) && recorded <= beforeStart.addMSecs(1500),
-                 qPrintable(recorded.toString(Qt::ISODateWithMs)));
+    // The run is recorded from the game's own start, not from the launcher's; a screenshot run
+    // leaves the previous run as it was.
+    QCOMPARE(recorded >= beforeStart.addSecs(-1) && recorded <= beforeStart.addMSecs(1500), !screenshot);
+    QCOMPARE(stored.contains("last/cindral/seconds"), screenshot);
 
     game.stop();
 }

@@ -675,7 +675,8 @@ void TestProcessManager::adoptsARunningGame()
                                   QFileInfo(game.exePath).fileName()));
     QCOMPARE(manager.state(), QString("running"));
     QCOMPARE(manager.pid(), qlonglong(pid));
-    QCOMPARE(log.states, QStringList({"starting", "running"}));
+    QCOMPARE(log.states, QStringList({"running"}));
+    QCOMPARE(manager.message(), QString("The game is running"));
     QCOMPARE(shown.count(), 1);
     QCOMPARE(started.count(), 0);
     // The run is the process's own, from its start and with its command line.
@@ -883,13 +884,14 @@ void TestProcessManager::textsInBothLanguages()
     QCOMPARE(manager.details(), endedEarly);
     manager.acknowledge();
 
-    // A game adopted before its window is up.
+    // A game adopted without a window runs all the same: it is past the start we wait on.
     TestSupport::FakeGame *outside =
         startOutside(game.exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
     QVERIFY(manager.attachRunning(game.exePath));
-    QCOMPARE(manager.state(), QString("starting"));
+    QCOMPARE(manager.state(), QString("running"));
     QCOMPARE(manager.message(), adopted.arg(outside->pid()));
     QCOMPARE(manager.details(), QString());
+    QCOMPARE(shown.count(), 1); // the first run's window only
 }
 
 void TestProcessManager::propertiesNotifyOncePerChange_data()
@@ -908,7 +910,9 @@ void TestProcessManager::propertiesNotifyOncePerChange_data()
     QTest::newRow("window, then the end")
         << "full run" << QStringList{"preparing", "starting", "running", "idle"};
     QTest::newRow("early crash") << "early crash" << QStringList{"preparing", "starting", "error"};
-    QTest::newRow("adoption, then the end") << "adoption" << QStringList{"starting", "running", "idle"};
+    QTest::newRow("adoption, then the end") << "adoption" << QStringList{"running", "idle"};
+    QTest::newRow("adoption without a window, then one, then the end")
+        << "windowless adoption" << QStringList{"running", "running", "idle"};
 }
 
 void TestProcessManager::propertiesNotifyOncePerChange()
@@ -975,6 +979,15 @@ void TestProcessManager::propertiesNotifyOncePerChange()
         // Adopted only once its window is up, so the adoption sees it at once.
         QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 20000);
         QVERIFY(manager.attachRunning(game.exePath));
+        running->stop();
+        QTRY_COMPARE(manager.state(), QString("idle"));
+    } else if (scenario == "windowless adoption") {
+        TestSupport::FakeGame *running =
+            startOutside(game.exePath, {"FAKEGAME_WINDOW_DELAY_MS=4000", "FAKEGAME_EXIT_AFTER_MS=30000"});
+        QVERIFY(manager.attachRunning(game.exePath));
+        QCOMPARE(manager.state(), QString("running"));
+        QCOMPARE(shown.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
         running->stop();
         QTRY_COMPARE(manager.state(), QString("idle"));
     } else {

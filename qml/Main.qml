@@ -164,6 +164,7 @@ Window {
             onLoaded: {
                 window.built = true
                 Theme.layoutTick += 1
+                App.reportShellBuilt(window.shellFile)
             }
         }
 

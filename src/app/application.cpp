@@ -5,6 +5,7 @@
 #include "game/language.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -243,6 +244,11 @@ void Application::reportInterfaceReady()
     if (std::exchange(m_interfaceReported, true))
         return;
     logInfo(QStringLiteral("interface: ready"));
+}
+
+void Application::reportShellBuilt(const QString &file)
+{
+    logInfo(QStringLiteral("interface: %1 built").arg(QFileInfo(file).completeBaseName()));
 }
 
 QString Application::formatDate(const QDateTime &t) const

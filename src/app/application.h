@@ -129,6 +129,9 @@ public:
     // The window is built and its shown page has loaded, so keys reach what the user sees: logs
     // it once, as the moment a run driven from outside may start typing.
     Q_INVOKABLE void reportInterfaceReady();
+    // A concept's shell has been built from its file and replaced the one shown before: logged,
+    // so that a log tells which shell the user saw.
+    Q_INVOKABLE void reportShellBuilt(const QString &file);
     // The date and time in the interface's language ("Unknown" for an invalid one).
     Q_INVOKABLE QString formatDate(const QDateTime &t) const;
     // Hands the window to the window system's own move (no edges) or resize from the given

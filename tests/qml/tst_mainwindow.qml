@@ -194,6 +194,9 @@ TestCase {
         App.concept = "desktop"
         verify(part(window, "shell").item instanceof DesktopShell)
         compare(part(window, "shell").item.page, "diagnostics", "a new shell opens on the current page")
+        // Each shell built is reported once, as it replaces the one before.
+        compare(App.callsTo("reportShellBuilt").map(call => call.args[0]),
+                ["shells/NeonShell.qml", "shells/DesktopShell.qml"])
     }
 
     function test_shortcuts() {

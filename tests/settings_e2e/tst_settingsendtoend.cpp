@@ -17,10 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,7 +73,6 @@ private:
     void startLauncher();
     // Gives the launcher's window the keyboard, then types the keys one after another.
     void type(const QStringList &keys);
-    QImage windowPicture() const;
     // The available rows of "display", in the page's order, as the launcher sees them.
     QStringList availableDisplayRows() const;
     // Tab presses from the start that put the focus on the control of the row `id` of "display".
@@ -139,11 +135,6 @@ void TestSettingsEndToEnd::startLauncher()
 void TestSettingsEndToEnd::type(const QStringList &keys)
 {
     QVERIFY2(m_launcher->type(keys), qPrintable(m_launcher->errorString()));
-}
-
-QImage TestSettingsEndToEnd::windowPicture() const
-{
-    return QGuiApplication::primaryScreen()->grabWindow(m_launcher->window().toULongLong()).toImage();
 }
 
 QStringList TestSettingsEndToEnd::availableDisplayRows() const
@@ -312,14 +303,17 @@ void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
     // "Launcher", then its second choice, "Design": one down from "Cinematic" is "Neon Control".
     type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows)
          << QStringLiteral("space") << QStringLiteral("Tab") << QStringLiteral("Tab"));
-    const QImage before = windowPicture();
+    // The launcher logs each shell it builds. A changed frame would prove nothing: the key changes
+    // the choice's own text whether or not the shell is replaced.
+    const QString cinematicBuilt = QStringLiteral("interface: CinematicShell built");
+    const QString neonBuilt = QStringLiteral("interface: NeonShell built");
+    QCOMPARE(logLines(cinematicBuilt), 1);
+    QCOMPARE(logLines(neonBuilt), 0);
     type({QStringLiteral("Down")});
 
     QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/concept")), QStringLiteral("neon"), kStepTimeout);
-    QVERIFY(!before.isNull());
-    QImage after;
-    QTRY_VERIFY_WITH_TIMEOUT((after = windowPicture()).size() == before.size() && after != before,
-                             kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(neonBuilt) == 1, qPrintable(log()), kStepTimeout);
+    QCOMPARE(logLines(cinematicBuilt), 1);
     QVERIFY(m_launcher->isRunning());
 }
 

@@ -80,6 +80,7 @@ Fake {
     function openGameLog() { record("openGameLog", arguments) }
     function takeScreenshot(item) { record("takeScreenshot", arguments) }
     function reportInterfaceReady() { record("reportInterfaceReady", arguments) }
+    function reportShellBuilt(file) { record("reportShellBuilt", arguments) }
     // Formats like the real object, in the language of the moment. Bindings call it, so the
     // dates it was given are kept without a notification, which would make them run again.
     property var formattedDates: []

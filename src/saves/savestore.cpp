@@ -233,6 +233,19 @@ void removeQuietly(const QString &root, const QString &path)
     removeInside(root, path, nullptr);
 }
 
+// Removes a folder of the launcher's own beside the saves, whose whole content a backup holds.
+// What cannot be removed (a read-only file inside, a name only the system's own calls reach) is
+// moved among the backups as a copy cut short, never listed and removed again at a later start,
+// so that no start finds it beside the saves again; false only when it stays there.
+bool discardOwnFolder(const QString &userDataDir, const QString &path, QString *error = nullptr)
+{
+    if (removeOwnFolder(savesFolder(userDataDir), path, error))
+        return true;
+    const QString hidden = uniquePath(backupsFolder(userDataDir) + QLatin1Char('/') +
+                                      QLatin1String(backupStagingPrefix) + QFileInfo(path).fileName());
+    return bool(moveFolderThrough(path, hidden));
+}
+
 // The error number of the system the launcher runs on, labelled as that system names it.
 QString systemCode(const Platform::Status &status)
 {
@@ -451,7 +464,7 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
         if (!run.record() && !RestoreJournal::remove(run.userDataDir))
             return;
     }
-    removeQuietly(run.home, staged);
+    discardOwnFolder(run.userDataDir, staged);
 }
 
 // The player's saves from before a restore, set aside: they go only when the restore's safety
@@ -491,8 +504,7 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, RecoveryReport
         keepAsBackup(run.userDataDir, item, aside, run.move, report);
         return;
     }
-    // What cannot be removed now is found without a record at the next start and kept as a backup.
-    removeOwnFolder(run.home, aside);
+    discardOwnFolder(run.userDataDir, aside);
 }
 
 // Brings one item from Pending to Done: copy the backup's folder beside the live one and make it
@@ -515,13 +527,13 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *
     // power cut could leave empty files where the saves were.
     if (!copyFolder(item.source(run.backupPath()), staged, error, nullptr, run.cancel) ||
         !flushWrittenData(staged, error)) {
-        removeQuietly(run.home, staged);
+        discardOwnFolder(run.userDataDir, staged);
         return false;
     }
     item.step = RestoreItem::Step::Copied;
     if (!run.record(error)) {
         item.step = RestoreItem::Step::Pending; // the record on the disk still says so
-        removeQuietly(run.home, staged);
+        discardOwnFolder(run.userDataDir, staged);
         return false;
     }
 
@@ -878,7 +890,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, RecoveryReport *report)
     if (item.step == RestoreItem::Step::Pending) {
         // Its copy was cut short or given up: never moved in.
         if (hasStaged)
-            removeQuietly(run.home, staged);
+            discardOwnFolder(run.userDataDir, staged);
         if (!hasLive && hasAside)
             putBack();
         else
@@ -943,7 +955,7 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     }
     for (const QString &name : std::as_const(found.staged)) {
         QString error;
-        if (!removeOwnFolder(home, savedata + QLatin1Char('/') + name, &error)) {
+        if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, &error)) {
             report->failed.append(item.name());
             report->error = error;
             return;

@@ -1836,8 +1836,9 @@ void SavesTest::leftoversWithoutJournalAreSettled()
     QCOMPARE(manager->backups().size(), 1 + kept.size());
 }
 
-// A leftover whose removal leaves it where it was (here a user whose name is no valid text,
-// which only the system's own names reach) is kept as a backup once, never reported at every start.
+// A leftover whose removal leaves it where it was (here below a user whose name is no valid text,
+// which only the system's own names reach) is put out of the way once, hidden among the backups
+// and removed from there: never reported at every start, never listed as a backup.
 void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
 {
 #ifndef Q_OS_LINUX
@@ -1865,8 +1866,12 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
     QCOMPARE(saves.value("savedata/" + titleId.toStdString() + "/S/data.bin"),
              QCryptographicHash::hash("backup's", QCryptographicHash::Sha256));
     QCOMPARE(saves.size(), 4); // savedata, the Title ID folder, the slot and its file: no leftover
+    QVERIFY(first.keptAsBackups.isEmpty());
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), 2); // the backup and the safety copy
     const RecoveryReport second = recoverInterruptedWork(m_userData, {titleId});
     QVERIFY(!second.anything());
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(!hasInterruptedWork(m_userData, {titleId}));
     // Qt's own removal would not find these names again.
     std::filesystem::remove_all(toNativePath(m_dir->path()));
 #endif

@@ -140,7 +140,7 @@ struct RecoveryReport
     bool anything() const
     {
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !keptAsBackups.isEmpty() ||
-               !setAsideJournal.isEmpty() || !lockError.isEmpty();
+               !journalProblem.isEmpty() || !lockError.isEmpty();
     }
 };
 

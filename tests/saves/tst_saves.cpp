@@ -323,6 +323,7 @@ private Q_SLOTS:
 
     void demoSavesRoundTripEveryByte();
 
+    void aRestoreStoppedByTheWindowIsUndoneAtOnce();
     void restoreCutShortIsSettledAtTheNextStart_data();
     void restoreCutShortIsSettledAtTheNextStart();
     void journalsAreProvenBeforeTheRepairActs_data();
@@ -1412,6 +1413,43 @@ void SavesTest::demoSavesRoundTripEveryByte()
     QVERIFY(finished.wait());
     QVERIFY2(finished[1][0].toBool(), qPrintable(finished[1][1].toString()));
     QCOMPARE(treeHash(home()), original);
+}
+
+// The window closes while a restore copies: the restore is undone there and then, so that a game
+// played before the launcher opens again keeps what it saved.
+void SavesTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    for (int i = 0; i < 1500; ++i)
+        QVERIFY(writeFile(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                              QStringLiteral("/many/%1.bin").arg(i),
+                          QByteArray::number(i)));
+    const auto before = treeHash(home());
+    const QString staged = live(QStringLiteral("1000")) + QStringLiteral(".restore-") + fixedStamp;
+    CancelFlag cancel(false);
+    std::thread window([&cancel, staged] {
+        while (!QFileInfo::exists(staged))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        cancel = true;
+    });
+    RestoreReport report;
+    const bool restored =
+        restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, moveFolderThrough, &cancel);
+    window.join();
+    QVERIFY(!restored);
+    QCOMPARE(report.error, cancelledText());
+    QCOMPARE(report.notRestored,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QCOMPARE(treeHash(home()), before);
+    QVERIFY(journalText(m_userData).isEmpty());
+
+    writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
+              QStringLiteral("Played"), false, "played on");
+    const auto played = treeHash(home());
+    QVERIFY(!hasInterruptedWork(m_userData, {titleId}));
+    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QCOMPARE(treeHash(home()), played);
 }
 
 void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()

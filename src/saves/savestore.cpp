@@ -674,6 +674,10 @@ Platform::Status moveFolderThrough(const QString &from, const QString &to)
     return Platform::moveFolder(toNativePath(from), toNativePath(to));
 }
 
+namespace {
+constexpr qint64 abandonedLockMs = 10000;
+} // namespace
+
 SavesLock::SavesLock(const QString &userDataDir)
     : m_userDataDir(userDataDir)
     , m_lock(std::make_unique<QLockFile>(RestoreJournal::path(userDataDir) + QStringLiteral(".lock")))
@@ -691,7 +695,22 @@ bool SavesLock::lock(QString *error)
     m_heldElsewhere = false;
     if (m_lock->tryLock(0))
         return true;
-    m_heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        // A holder writes who it is right after creating the file. One that says nothing long
+        // after (a power cut between the two) belongs to nobody and would block these saves for
+        // good; anything else at that path (a folder) cannot be taken at all.
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        const QFileInfo file(m_lock->fileName());
+        const bool mute = !m_lock->getLockInfo(&pid, &host, &application);
+        const bool abandoned = mute && file.isFile() &&
+                               file.lastModified().msecsTo(QDateTime::currentDateTime()) > abandonedLockMs;
+        if (abandoned && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+            return true;
+        m_heldElsewhere =
+            m_lock->error() == QLockFile::LockFailedError && (!mute || (file.isFile() && !abandoned));
+    }
     if (error) {
         *error = m_heldElsewhere ? otherLauncherText(m_userDataDir)
                                  : QStringLiteral("cannot create the lock file %1 (is the disk full or "

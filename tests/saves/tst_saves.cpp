@@ -335,7 +335,9 @@ private Q_SLOTS:
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aStartBesideABackupInAnotherLauncherLeavesIt();
+    void aLockThatCannotBeCreatedSaysSo_data();
     void aLockThatCannotBeCreatedSaysSo();
+    void aLockThatNamesNoHolderIsTakenOnceOld();
     void theRepairWaitsForTheEventLoopAndTheGame();
     void gameStartedLaterRefusesTheRestore();
     void namesThatAreNoValidTextRoundTrip();
@@ -2081,20 +2083,30 @@ void SavesTest::aStartBesideABackupInAnotherLauncherLeavesIt()
 #endif
 }
 
-// A lock that cannot be created (a full disk, a folder that cannot be written; here a file where
-// the backups' folder belongs) is told as such, and nothing is looked at or moved.
+void SavesTest::aLockThatCannotBeCreatedSaysSo_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("a file where the backups' folder belongs") << "backups folder";
+    QTest::newRow("a folder where the lock file belongs") << "lock file";
+}
+
+// A lock that cannot be created (a full disk, a folder that cannot be written; here something
+// else at its path) is told as such, and nothing is looked at or moved.
 void SavesTest::aLockThatCannotBeCreatedSaysSo()
 {
+    QFETCH(QString, blocker);
     buildSaves();
     QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                           live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
-    QVERIFY(writeFile(backupsRoot(), "not a folder"));
+    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    if (blocker == QLatin1String("backups folder"))
+        QVERIFY(writeFile(backupsRoot(), "not a folder"));
+    else
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
     const auto before = treeHash(m_userData);
-    const QString lockFile =
-        QDir::toNativeSeparators(backupsRoot() + QStringLiteral("/.launcher-restore.lock"));
     const QString reason =
         QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
-            .arg(lockFile);
+            .arg(QDir::toNativeSeparators(lockPath));
 
     const RecoveryReport report = recoverInterruptedWork(m_userData, {titleId});
     QCOMPARE(report.lockError, reason);
@@ -2113,6 +2125,23 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
     QCOMPARE(finished[0][1].toString(),
              QStringLiteral("The saves could not be checked for interrupted work: %1.").arg(reason));
     QCOMPARE(treeHash(m_userData), before);
+}
+
+// A lock file that names no holder (the process ended between creating it and writing itself
+// into it) is another launcher's only while that one may still be writing it.
+void SavesTest::aLockThatNamesNoHolderIsTakenOnceOld()
+{
+    buildSaves();
+    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    QVERIFY(writeFile(lockPath, {}));
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error, QStringLiteral("another launcher is backing up these saves"));
+    setModified(lockPath, QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
+             qPrintable(error));
+    QCOMPARE(treeHash(path), treeHash(home()));
 }
 
 // The window comes first: choosing the game only looks whether anything is to be settled; the

@@ -76,7 +76,7 @@ Item {
                 kind: "primary"
                 iconName: "archive"
                 text: qsTr("Back up now")
-                enabled: !Saves.busy
+                enabled: !Saves.busy && !Saves.repairing
                 onClicked: Saves.backupNow()
             }
         }
@@ -103,6 +103,40 @@ Item {
                     objectName: "lockText"
                     Layout.fillWidth: true
                     text: qsTr("The game is running: saves can be viewed and backed up, not restored.")
+                    color: Theme.text
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(13)
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        // What a launcher stopped half-way left in the saves is settled before anything else
+        // touches them; until then the page says so, and backing up, restoring and playing wait.
+        Rectangle {
+            objectName: "repairStrip"
+            Layout.fillWidth: true
+            implicitHeight: Theme.px(40)
+            visible: Saves.repairing
+            radius: Theme.radiusM
+            color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.12)
+            border.width: 1
+            border.color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.4)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: Theme.px(10)
+
+                Spinner {
+                    size: Theme.px(14)
+                    visible: !Saves.locked
+                }
+                Text {
+                    objectName: "repairText"
+                    Layout.fillWidth: true
+                    text: Saves.locked
+                          ? qsTr("An interrupted restore of the saves will be finished once the game is closed.")
+                          : qsTr("An interrupted restore of the saves is being finished: backups, restores and Play wait for it.")
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)
@@ -448,7 +482,7 @@ Item {
                                     kind: "secondary"
                                     iconName: "undo"
                                     text: qsTr("Restore")
-                                    enabled: backup.modelData.hasTitle === true && !Saves.locked && !Saves.busy
+                                    enabled: backup.modelData.hasTitle === true && !Saves.locked && !Saves.busy && !Saves.repairing
                                     onClicked: {
                                         page.pendingRestore = backup.modelData.path
                                         page.pendingRestoreName = App.formatDate(backup.modelData.created)

@@ -495,6 +495,14 @@
         <translation>Игра запущена: сохранения можно смотреть и копировать, но не восстанавливать.</translation>
     </message>
     <message>
+        <source>An interrupted restore of the saves will be finished once the game is closed.</source>
+        <translation>Прерванное восстановление сохранений будет завершено, когда игра закроется.</translation>
+    </message>
+    <message>
+        <source>An interrupted restore of the saves is being finished: backups, restores and Play wait for it.</source>
+        <translation>Завершается прерванное восстановление сохранений: копирование, восстановление и запуск игры ждут его.</translation>
+    </message>
+    <message>
         <source>Game saves</source>
         <translation>Сохранения игры</translation>
     </message>

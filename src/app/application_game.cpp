@@ -227,11 +227,12 @@ void Application::handGameToManagers()
     gatherSystemFactsOnce();
     handLanguageToManagers();
     m_settingsManager.setGame(profile, m_game.configPath, exeDir, m_systemInfo.gpus, m_monitors);
-    m_saveManager.setGame(profile, m_game.userDataDir);
-    // Asked on the restore's own thread at the moment it would replace the saves: the game may
-    // have been started from its own folder since it was chosen here.
+    // Asked on the restore's own thread at the moment it would replace the saves (the game may
+    // have been started from its own folder since it was chosen here), and before the repair of
+    // a restore cut short, which setGame starts.
     const QString exePath = m_game.exeFound ? m_game.exePath : QString();
     m_saveManager.setGameRunningCheck([exePath] { return ProcessManager::openRunning(exePath).isValid(); });
+    m_saveManager.setGame(profile, m_game.userDataDir);
     m_diagnosticsManager.setContext(m_game, &m_settingsManager);
 }
 
@@ -279,7 +280,11 @@ void Application::adoptGameStartedElsewhere()
     if (m_processManager.attachRunning(m_game.exePath)) {
         logInfo(QStringLiteral("the game was started outside the launcher"));
         onGameStarted();
+        return;
     }
+    // A repair that found the game running waits for its end, also when the game ended before
+    // it was adopted.
+    m_saveManager.retryRepair();
 }
 
 } // namespace Launcher

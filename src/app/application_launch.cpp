@@ -23,7 +23,15 @@ void Application::play()
     if (state == QLatin1String("preparing") || state == QLatin1String("starting") ||
         m_processManager.gameRunning())
         return;
-    // The pre-launch copy reads the saves that a running backup or restore is changing.
+    // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
+    if (m_saveManager.repairing()) {
+        logInfo(QStringLiteral("play: refused while an interrupted restore is finished"));
+        Q_EMIT message(
+            localized(QStringLiteral("Дождитесь завершения прерванного восстановления сохранений."),
+                      QStringLiteral("Wait until the interrupted restore of the saves is finished.")),
+            QStringLiteral("error"));
+        return;
+    }
     if (m_saveManager.isChangingFiles()) {
         logInfo(QStringLiteral("play: refused while a backup or restore runs"));
         Q_EMIT message(localized(QStringLiteral("Дождитесь окончания копирования или восстановления "
@@ -102,6 +110,8 @@ void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEa
     lockManagersForTheGame(false);
     m_diagnosticsManager.setGameRunning(false);
 
+    // A repair found the game running at its start and waited for its end.
+    m_saveManager.retryRepair();
     m_saveManager.refresh();
     m_diagnosticsManager.refresh();
 

@@ -7,6 +7,7 @@
 #include "game/platformqt.h"
 #include "launch/launchcommand.h"
 #include "platform/desktop.h"
+#include "saves/savestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
         return {};
     QString target;
     QString error;
-    if (createBackup(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel))
+    if (backUpSaves(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel))
         return {QDir::toNativeSeparators(target), true};
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
             false};

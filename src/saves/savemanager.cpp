@@ -93,11 +93,33 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
     return text;
 }
 
-// One notice for everything the start repaired; ok unless an item could not be made whole.
+// One notice for everything the start repaired; ok unless something could not be settled.
 QString recoveryMessage(const RecoveryReport &report, bool russian)
 {
     const QString separator = QStringLiteral(", ");
     QStringList parts;
+    if (!report.lockError.isEmpty())
+        parts.append(pickText(russian,
+                              QStringLiteral("Не удалось проверить сохранения после прерванной работы: %1."),
+                              QStringLiteral("The saves could not be checked for interrupted work: %1."))
+                         .arg(report.lockError));
+    if (!report.journalProblem.isEmpty()) {
+        const QString kept = pathForMessage(report.setAsideJournal);
+        parts.append(
+            kept.isEmpty()
+                ? pickText(russian,
+                           QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
+                                          "поэтому ничего не изменено."),
+                           QStringLiteral("The record of an interrupted restore of the saves cannot be used "
+                                          "(%1), so nothing was changed."))
+                      .arg(report.journalProblem)
+                : pickText(russian,
+                           QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
+                                          "поэтому ничего не изменено; она отложена в %2."),
+                           QStringLiteral("The record of an interrupted restore of the saves cannot be used "
+                                          "(%1), so nothing was changed; it was set aside as %2."))
+                      .arg(report.journalProblem, kept));
+    }
     if (!report.completed.isEmpty())
         parts.append(pickText(russian, QStringLiteral("Прерванное восстановление сохранений завершено: %1."),
                               QStringLiteral("An interrupted restore of the saves was completed: %1."))
@@ -115,7 +137,17 @@ QString recoveryMessage(const RecoveryReport &report, bool russian)
                      QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
                      QStringLiteral("An interrupted restore of the saves could not be finished: %1 (%2)."))
                 .arg(report.failed.join(separator), report.error));
-    if (!report.safetyCopy.isEmpty())
+    if (!report.keptAsBackups.isEmpty()) {
+        QStringList kept;
+        for (const QString &path : report.keptAsBackups)
+            kept.append(pathForMessage(path));
+        parts.append(pickText(russian,
+                              QStringLiteral("Сохранения, найденные рядом с текущими, оставлены как "
+                                             "резервные копии: %1."),
+                              QStringLiteral("Saves found beside the current ones were kept as backups: %1."))
+                         .arg(kept.join(separator)));
+    }
+    if (!report.safetyCopy.isEmpty() && !report.completed.isEmpty())
         parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                               QStringLiteral("The previous ones are in %1"))
                          .arg(pathForMessage(report.safetyCopy)));
@@ -141,6 +173,11 @@ void SaveManager::list(bool measureAfresh)
     if (!m_profile || m_userDataDir.isEmpty())
         return;
     m_measureAfresh = m_measureAfresh || measureAfresh;
+    // What the repair moves would be listed half-way.
+    if (m_repair == Repair::Due) {
+        m_listAfterRepair = true;
+        return;
+    }
     // The walk still under way lists what this one lists again: it stops at its next file.
     if (m_listingCancel)
         *m_listingCancel = true;
@@ -161,21 +198,73 @@ void SaveManager::list(bool measureAfresh)
                                          }));
 }
 
-void SaveManager::recoverInterruptedWork()
+void SaveManager::setRepair(Repair repair)
 {
-    m_recoveryDue = false;
-    const RecoveryReport report = Launcher::recoverInterruptedWork(
-        m_userDataDir, titleIds(), QDateTime::currentDateTime(), m_folderMove);
-    if (!report.anything())
+    const bool wasRepairing = repairing();
+    const bool wasBusy = busy();
+    m_repair = repair;
+    if (repairing() != wasRepairing)
+        Q_EMIT repairingChanged();
+    if (busy() != wasBusy)
+        Q_EMIT busyChanged();
+}
+
+void SaveManager::startRepair()
+{
+    if (m_repair != Repair::Due || m_repairRunning || m_operationRunning)
         return;
-    // Told once the event loop runs, in the language chosen by then: the window that shows
-    // the notice may not be there yet.
-    QMetaObject::invokeMethod(
-        this,
-        [this, report] {
-            Q_EMIT operationFinished(report.failed.isEmpty(), recoveryMessage(report, m_russian));
-        },
-        Qt::QueuedConnection);
+    m_repairRunning = true;
+    struct Outcome
+    {
+        bool deferred = false;
+        RecoveryReport report;
+    };
+    const qint64 serial = m_gameSerial;
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        const Outcome outcome = watcher->result();
+        const bool wasBusy = busy();
+        m_repairRunning = false;
+        if (serial != m_gameSerial) {
+            // Of the game chosen before: the one chosen now may wait for it.
+            if (busy() != wasBusy)
+                Q_EMIT busyChanged();
+            startRepair();
+            return;
+        }
+        const bool wasRepairing = repairing();
+        m_repair = outcome.deferred ? Repair::Deferred : Repair::None;
+        if (repairing() != wasRepairing)
+            Q_EMIT repairingChanged();
+        if (busy() != wasBusy)
+            Q_EMIT busyChanged();
+        if (!outcome.deferred && outcome.report.anything()) {
+            const RecoveryReport &report = outcome.report;
+            Q_EMIT operationFinished(report.failed.isEmpty() && report.lockError.isEmpty() &&
+                                         report.journalProblem.isEmpty(),
+                                     recoveryMessage(report, m_russian));
+        }
+        if (std::exchange(m_listAfterRepair, false) || (!outcome.deferred && outcome.report.anything()))
+            list(true);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(),
+                                                          move = m_folderMove, running = m_gameRunningCheck] {
+            // A game that runs may write its saves while they are moved: the repair waits for its end.
+            if (running && running())
+                return Outcome{true, {}};
+            return Outcome{false, Launcher::recoverInterruptedWork(userDataDir, titleIds,
+                                                                   QDateTime::currentDateTime(), move)};
+        }));
+}
+
+void SaveManager::retryRepair()
+{
+    if (m_repair != Repair::Deferred)
+        return;
+    setRepair(Repair::Due);
+    startRepair();
 }
 
 bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
@@ -246,16 +335,17 @@ void SaveManager::setListing(bool listing, bool backupsLoading)
 
 void SaveManager::backupNow()
 {
-    if (!m_profile || busy())
+    // A backup during the repair would copy its leftovers.
+    if (!m_profile || busy() || repairing())
         return;
-    runOperation([userDataDir = m_userDataDir, russian = m_russian,
-                  clock = m_clock](const CancelFlag *cancel) {
-        QString path;
-        QString error;
-        const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = createBackup(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
-        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
-    });
+    runOperation(
+        [userDataDir = m_userDataDir, russian = m_russian, clock = m_clock](const CancelFlag *cancel) {
+            QString path;
+            QString error;
+            const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+            const bool ok = backUpSaves(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
+            return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
+        });
 }
 
 void SaveManager::restore(const QString &backupPath)
@@ -266,6 +356,8 @@ void SaveManager::restore(const QString &backupPath)
         Q_EMIT operationFinished(false, closeTheGameText(m_russian));
         return;
     }
+    if (repairing())
+        return;
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
                   path = QDir::fromNativeSeparators(backupPath), russian = m_russian, clock = m_clock,
                   move = m_folderMove, running = m_gameRunningCheck](const CancelFlag *cancel) {
@@ -288,8 +380,7 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
         const OperationResult result = watcher->result();
         m_operationRunning = false;
         Q_EMIT busyChanged();
-        if (m_recoveryDue)
-            recoverInterruptedWork();
+        startRepair(); // the one due for a game chosen meanwhile
         if (*cancel)
             return;
         Q_EMIT operationFinished(result.ok, result.message);
@@ -358,14 +449,16 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupMeasurements.clear();
     m_measureAfresh = true;
     publishChange();
-    // Before anything lists, copies or restores these saves, whatever a launcher stopped
-    // half-way left in them is made whole; a running backup or restore of the previous choice
-    // (maybe of the same folder) is not to be taken for one cut short, so the repair waits for it.
-    if (profile && !userDataDir.isEmpty()) {
-        m_recoveryDue = true;
-        if (!m_operationRunning)
-            recoverInterruptedWork();
-    }
+    ++m_gameSerial;
+    m_listAfterRepair = false;
+    // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
+    // left in them is settled. A look at a few folders says whether there is anything; the work
+    // itself waits for the event loop, so that the window shows first, and for a running backup
+    // or restore of the previous choice (maybe of the same folder), not to be taken for one cut short.
+    const bool due = profile && !userDataDir.isEmpty() && hasInterruptedWork(userDataDir, titleIds());
+    setRepair(due ? Repair::Due : Repair::None);
+    if (due)
+        QMetaObject::invokeMethod(this, &SaveManager::startRepair, Qt::QueuedConnection);
 }
 
 void SaveManager::setLocked(bool locked)

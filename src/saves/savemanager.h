@@ -30,6 +30,7 @@ class SaveManager : public QObject
     Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY busyChanged FINAL)
+    Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -49,21 +50,31 @@ public:
 
     QVariantList saves() const;
     QVariantList backups() const;
-    // The saves are being listed, or a backup or restore runs.
-    bool busy() const { return m_listing || m_operationRunning; }
+    // The saves are being listed, or a backup, restore or repair runs.
+    bool busy() const
+    {
+        return m_listing || m_operationRunning || m_repairRunning || m_repair == Repair::Due;
+    }
     // The backups are being listed and measured (after the saves: it may take long).
     bool backupsLoading() const { return m_backupsLoading; }
     QString savesRoot() const;
     QString backupsRoot() const;
     QString totalSize() const;
     bool locked() const { return m_locked; }
-    // A backup or restore is writing into the saves' folders (a listing only reads them).
-    bool isChangingFiles() const { return m_operationRunning; }
+    // A backup, restore or repair is writing into the saves' folders, or a repair waits to (a
+    // listing only reads them).
+    bool isChangingFiles() const { return m_operationRunning || m_repairRunning || repairing(); }
+    // What a launcher stopped half-way left in the saves is being settled, or waits for the game
+    // to end; backups and restores wait for it.
+    bool repairing() const { return m_repair != Repair::None; }
 
-    // The chosen game; empties the lists until the next refresh. First makes whole what a
-    // launcher stopped half-way left in its saves (see recoverInterruptedWork) and tells it
-    // through operationFinished once the event loop runs.
+    // The chosen game; empties the lists until the next refresh. When a launcher stopped
+    // half-way left something in its saves, a repair (see recoverInterruptedWork) starts once the
+    // event loop runs, on a pool thread, unless the game runs then; it is told through
+    // operationFinished, and the lists wait for it.
     void setGame(const GameProfile *profile, const QString &userDataDir);
+    // Starts a repair that waited because the game ran; does nothing otherwise.
+    void retryRepair();
     // While locked (from a launch request until the game ends) restores are refused; every call
     // emits busyChanged, also for an unchanged value.
     void setLocked(bool locked);
@@ -73,8 +84,8 @@ public:
     void setClock(Clock clock);
     // How a restore moves folders; the platform's durable move by default.
     void setFolderMove(FolderMove move);
-    // Asked on the restore's thread right before live saves are replaced: a game started after
-    // the restore was asked for must still refuse it. None by default.
+    // Asked on the restore's thread right before live saves are replaced, so that a game started
+    // after the restore was asked for still refuses it, and before a repair. None by default.
     void setGameRunningCheck(GameRunningCheck check);
     // Stops the running listing, backup or restore at its next file, so that the program can end
     // at once; their results are dropped and nothing is reported. A backup stopped half-way
@@ -86,6 +97,7 @@ Q_SIGNALS:
     void changed();
     void busyChanged();
     void backupsLoadingChanged();
+    void repairingChanged();
     void operationFinished(bool ok, const QString &message);
 
 private:
@@ -102,9 +114,11 @@ private:
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
-    // Makes whole what a launcher stopped half-way left in the game's folders, on this thread
-    // (a look at a few folders, unless a restore is to be finished), and tells what it did.
-    void recoverInterruptedWork();
+    enum class Repair { None, Due, Deferred };
+    void setRepair(Repair repair);
+    // Settles what a launcher stopped half-way left in the game's folders, on a pool thread, and
+    // tells what it did; waits while a backup or restore of this launcher runs.
+    void startRepair();
     struct BackupListing
     {
         QList<BackupEntry> backups;
@@ -134,8 +148,11 @@ private:
     bool m_listing = false;
     bool m_backupsLoading = false;
     bool m_operationRunning = false;
-    bool m_recoveryDue = false; // for the game set while a backup or restore ran
-    Cancel m_listingCancel;     // of the latest listing
+    Repair m_repair = Repair::None; // of the game set now
+    bool m_repairRunning = false;   // maybe of the game set before
+    bool m_listAfterRepair = false;
+    qint64 m_gameSerial = 0; // moves on with every change of game
+    Cancel m_listingCancel;  // of the latest listing
     Cancel m_operationCancel;
     bool m_locked = false;
     bool m_russian = true;

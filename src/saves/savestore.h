@@ -13,6 +13,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace Launcher {
 
@@ -70,8 +73,34 @@ qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
 using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
 Platform::Status moveFolderThrough(const QString &from, const QString &to);
 
-// Whether the game runs at this moment; called on the restore's thread.
+// Whether the game runs at this moment; called on the restore's or the repair's thread.
 using GameRunningCheck = std::function<bool()>;
+
+// Held by every backup, restore and repair of one game's saves, across launchers, so that none
+// of them reads or removes what another is writing. A lock left by a process that has ended is
+// taken over.
+class SavesLock
+{
+public:
+    explicit SavesLock(const QString &userDataDir);
+    ~SavesLock();
+    SavesLock(const SavesLock &) = delete;
+    SavesLock &operator=(const SavesLock &) = delete;
+
+    // False with the reason when it was not had: another launcher holds it (heldElsewhere), or
+    // it cannot be created (a full disk, a folder that cannot be written).
+    bool lock(QString *error);
+    bool heldElsewhere() const { return m_heldElsewhere; }
+
+private:
+    QString m_userDataDir;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_heldElsewhere = false;
+};
+
+// createBackup under the saves' lock: the backup on request and the copy before each launch.
+bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
+                 const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr);
 
 // What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
 struct RestoreReport
@@ -87,29 +116,45 @@ struct RestoreReport
 // place of the live ones, after a safety copy of home. Stops at the earliest failing item, when
 // gameRunning says the game runs before a live folder is replaced, and at the next file once
 // cancel is set (each item is replaced whole or not at all); items before it stay restored and
-// are listed in the report. A restore cut short, by cancel or by the end of the process, is
-// finished by recoverInterruptedWork.
+// are listed in the report. A restore that stops undoes its unfinished item there and then; only
+// one cut short by the end of the process is left to recoverInterruptedWork.
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
                    RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
                    const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
                    const GameRunningCheck &gameRunning = {});
 
-// What the start found of a restore cut short, by item ("<user>/savedata/<Title ID>").
+// What the start found of work cut short, by item ("<user>/savedata/<Title ID>").
 struct RecoveryReport
 {
     QStringList completed; // the restore of these was finished
     QStringList undone;    // these hold the saves they had before that restore
     QStringList failed;    // left as they are; error says why
     QString error;
-    QString safetyCopy; // the restore's "_before_restore" backup, when known
+    QString safetyCopy;         // the restore's "_before_restore" backup, when known
+    QStringList keptAsBackups;  // leftovers that may be wanted, now listed backups
+    QString setAsideJournal;    // where a record that could not be used was put; nothing was changed
+    QString journalProblem;     // why it could not be used
+    QString lockError;          // the lock could not be created: nothing was looked at
+    bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
 
-    bool anything() const { return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty(); }
+    bool anything() const
+    {
+        return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !keptAsBackups.isEmpty() ||
+               !journalProblem.isEmpty() || !lockError.isEmpty();
+    }
 };
 
-// Finishes what a launcher stopped half-way left in userDataDir, so that every save folder is
-// whole in its place: a restore is finished (or, where its copy may not be whole, its live saves
-// kept), its leftovers removed; backups cut short are removed, and a whole one still marked as
-// being written is finished. Must not run beside a backup or restore of the same folder.
+// Whether anything cut short is left in userDataDir for recoverInterruptedWork: a restore's
+// record or leftovers beside the game's save folders, a backup cut short. Reads a few folders.
+bool hasInterruptedWork(const QString &userDataDir, const QStringList &titleIds);
+
+// Settles what a launcher stopped half-way left in userDataDir, under the saves' lock. A
+// restore's record is used only when it names nothing but the restore's own folders beside each
+// item's live folder; else it is set aside and nothing is changed. From the record, an item cut
+// between its two moves is finished and every other unfinished item keeps its live saves.
+// Without a record nothing the player wrote is deleted: a set-aside folder goes back in place
+// when the live one is missing, and is kept as a listed backup otherwise. Backups cut short are
+// removed, and a whole one still marked as being written is finished.
 RecoveryReport recoverInterruptedWork(const QString &userDataDir, const QStringList &titleIds,
                                       const QDateTime &now = QDateTime::currentDateTime(),
                                       const FolderMove &move = moveFolderThrough);

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void runningGameIsAdoptedOutsideScreenshotMode_data();
     void runningGameIsAdoptedOutsideScreenshotMode();
     void gameStartedLaterLocksTheSaves();
+    void playWaitsForTheRepairOfTheSaves();
+    void theRepairWaitsForTheGameItFindsRunning();
 
 private:
     QString makeEdition(const QString &game, bool realExecutable);
@@ -532,6 +534,76 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
     QVERIFY(app->processManager()->gameRunning());
     game.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!app->saveManager()->locked(), 20000);
+}
+
+namespace {
+
+// User 1000's saves set aside by a restore that ended there, with no record of it.
+QString leaveSavesSetAside(const QString &root)
+{
+    const QString live = root + QStringLiteral("/userdata/home/1000/savedata/ZKVA40021");
+    if (!TestSupport::writeFile(live + QStringLiteral(".replaced-20260314_092653/S/data"), "save"))
+        return {};
+    return live;
+}
+
+} // namespace
+
+// The repair of a restore cut short runs once the event loop does, not while the game is
+// chosen; until it has run, Play says why it waits.
+void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), false);
+    const QString live = leaveSavesSetAside(root);
+    QVERIFY(!live.isEmpty());
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    SaveManager *saves = app->saveManager();
+    QVERIFY(saves->repairing());
+    QVERIFY(!QFileInfo::exists(live));                  // untouched so far
+    QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
+
+    QSignalSpy messages(app.get(), &Application::message);
+    app->play();
+    QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0][0].toString(),
+             QStringLiteral("Wait until the interrupted restore of the saves is finished."));
+    QTRY_VERIFY(!saves->repairing());
+    QTRY_COMPARE(messages.size(), 2);
+    QCOMPARE(messages[1][0].toString(),
+             QStringLiteral("An interrupted restore of the saves was undone, the saves are as they were: %1.")
+                 .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021"))));
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+}
+
+// The game runs when the launcher opens: the repair waits for its end, and runs after it.
+void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    const QString live = leaveSavesSetAside(root);
+    QVERIFY(!live.isEmpty());
+    TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
+                               {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+    QVERIFY(game.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessManager::openRunning(root + QStringLiteral("/CindralPC.exe")).isValid(),
+                             20000);
+
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    SaveManager *saves = app->saveManager();
+    QSignalSpy messages(app.get(), &Application::message);
+    QVERIFY(saves->locked());    // adopted
+    QTRY_VERIFY(!saves->busy()); // the repair waits, the listing ran
+    QVERIFY(saves->repairing());
+    QVERIFY(!QFileInfo::exists(live));
+    QVERIFY(messages.isEmpty());
+
+    game.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
+    QTRY_COMPARE(messages.size(), 1);
+    QVERIFY2(messages[0][0].toString().startsWith(
+                 QStringLiteral("An interrupted restore of the saves was undone")),
+             qPrintable(messages[0][0].toString()));
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
 QTEST_MAIN(TestGameLifetime)

@@ -310,6 +310,42 @@ Item {
             compare(Saves.callsTo("backupNow").length, 1)
         }
 
+        function test_repairStrip_data() {
+            return [
+                { tag: "en, being finished", language: "en", locked: false,
+                  text: "An interrupted restore of the saves is being finished: backups, restores and Play wait for it." },
+                { tag: "en, once the game is closed", language: "en", locked: true,
+                  text: "An interrupted restore of the saves will be finished once the game is closed." },
+                { tag: "ru, being finished", language: "ru", locked: false,
+                  text: "Завершается прерванное восстановление сохранений: копирование, восстановление и запуск игры ждут его." },
+                { tag: "ru, once the game is closed", language: "ru", locked: true,
+                  text: "Прерванное восстановление сохранений будет завершено, когда игра закроется." },
+            ]
+        }
+
+        // While a restore cut short is settled the page says so, and neither a backup nor a
+        // restore can be started; refreshing goes on.
+        function test_repairStrip(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.backups = backups(2)
+            Saves.locked = data.locked
+            const page = createPage()
+            const strip = findChild(page, "repairStrip")
+            verify(!strip.visible)
+            verify(findChild(page, "backupNowButton").enabled)
+            Saves.repairing = true
+            verify(strip.visible)
+            compare(strip.height, Theme.px(40))
+            compare(findChild(page, "repairText").text, data.text)
+            verify(!findChild(page, "backupNowButton").enabled)
+            for (let i = 0; i < 2; ++i)
+                verify(!findChild(row(page, "backupList", i), "restoreButton").enabled)
+            verify(findChild(page, "refreshButton").enabled)
+            Saves.repairing = false
+            verify(!strip.visible)
+            verify(findChild(page, "backupNowButton").enabled)
+        }
+
         function test_buttonsCallTheManager() {
             Saves.saves = [saveEntry()]
             Saves.backups = [backupEntry()]

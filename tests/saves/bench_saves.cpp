@@ -1,7 +1,7 @@
 // Figures, not a timed test: the backup listing after one more backup, with and without what
 // earlier listings measured; when a refresh shows the saves and when the backups beside them;
-// and the folder copy beside `cp -a` on many large and many small files. Each run checks its
-// result; only a wrong result fails.
+// the folder copy beside `cp -a` on many large and many small files; a restore, and the repair at
+// the next start of one cut between its moves. Each run checks its result; only a wrong result fails.
 
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
@@ -18,6 +18,11 @@
 
 #include <algorithm>
 #include <functional>
+
+#ifdef Q_OS_LINUX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace Launcher;
 
@@ -71,6 +76,7 @@ private Q_SLOTS:
     void copyBesideCp_data();
     void copyBesideCp();
     void restoreWithItsFlush();
+    void repairOfARestoreCutBetweenItsMoves();
 };
 
 void BenchSaves::listingAfterOneMoreBackup()
@@ -235,6 +241,49 @@ void BenchSaves::restoreWithItsFlush()
     qInfo("restore of 4,000 files of 4 KiB with the flush before the swap: %.0f ms; the copy alone %.0f ms, "
           "its flush %.0f ms (medians of 3; the restore also makes the safety copy)",
           median(restores), median(copies), median(flushes));
+}
+
+// What the next start costs after a restore of 6,000 small files ended between its two moves:
+// the repair puts the copy in place and removes the set-aside saves, off the window's thread.
+void BenchSaves::repairOfARestoreCutBetweenItsMoves()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    QList<double> repairs;
+    for (int round = 0; round < 3; ++round) {
+        QTemporaryDir dir;
+        const QString userData = dir.filePath(QStringLiteral("userdata"));
+        const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+        const QString backup = userData + QStringLiteral("/savedata_backups/20260101_120000_launcher");
+        QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 60, 100, 1024));
+        QVERIFY(buildTree(backup + titleFolder, 60, 100, 1024));
+        const pid_t child = fork();
+        if (child == 0) {
+            int moves = 0;
+            restoreBackup(userData, {titleId}, backup, nullptr, QDateTime::currentDateTime(),
+                          [&moves](const QString &from, const QString &to) {
+                              const Platform::Status status = moveFolderThrough(from, to);
+                              if (++moves == 1)
+                                  _exit(0);
+                              return status;
+                          });
+            _exit(1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        RecoveryReport report;
+        const double repairMs = milliseconds([&] { report = recoverInterruptedWork(userData, {titleId}); });
+        QCOMPARE(report.completed.size(), 1);
+        QCOMPARE(folderStats(userData + QStringLiteral("/home") + titleFolder).files, qint64(6000));
+        repairs.append(repairMs);
+    }
+    qInfo("repair at the next start of a restore of 6,000 files of 1 KiB cut between its moves: %.0f ms "
+          "(median of 3; it runs on a pool thread after the window shows)",
+          median(repairs));
+#endif
 }
 
 QTEST_GUILESS_MAIN(BenchSaves)

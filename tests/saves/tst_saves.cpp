@@ -11,6 +11,7 @@
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
 #include "game/platformqt.h"
+#include "launch/processmanager.h"
 #include "platform/status.h"
 #include "saves/savemanager.h"
 #include "saves/savestore.h"
@@ -206,6 +207,69 @@ struct ScriptedMove
     }
 };
 
+#ifdef Q_OS_LINUX
+// Runs body in a forked copy of this process, which stands for a launcher that is killed (it
+// ends with _exit(0) where the test cuts it short) or keeps running beside this one; returns the
+// child's exit code, or its pid when wait is false.
+pid_t runInChild(const std::function<void()> &body)
+{
+    QThreadPool::globalInstance()->waitForDone(); // no pool thread holds a lock the child needs
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(1); // the work was to be cut short
+    }
+    return child;
+}
+
+int waitForChild(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// In the child: ends the process the moment condition holds, wherever its work has got to.
+void exitOnceTrue(std::function<bool()> condition)
+{
+    std::thread([condition = std::move(condition)] {
+        while (!condition())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        _exit(0);
+    }).detach();
+}
+
+// A restore of backup whose process ends between the first item's two moves.
+bool restoreEndingBetweenTheMoves(const QString &userData, const QString &backup)
+{
+    const pid_t restore = runInChild([&] {
+        int moves = 0;
+        restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
+                      [&](const QString &from, const QString &to) {
+                          const Platform::Status status = moveFolderThrough(from, to);
+                          if (++moves == 1)
+                              _exit(0);
+                          return status;
+                      });
+    });
+    return waitForChild(restore) == 0;
+}
+#endif
+
+// The lines of the restore's record beside the backups, empty when there is none.
+QByteArray journalText(const QString &userData)
+{
+    QFile file(userData + QStringLiteral("/savedata_backups/.launcher-restore"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The names directly in folder that start with prefix.
+QStringList namesStartingWith(const QString &folder, const QString &prefix)
+{
+    return QDir(folder).entryList({prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class SavesTest : public QObject
@@ -259,12 +323,22 @@ private Q_SLOTS:
 
     void demoSavesRoundTripEveryByte();
 
-    void restoreCutShortIsFinishedAtTheNextStart_data();
-    void restoreCutShortIsFinishedAtTheNextStart();
+    void aRestoreStoppedByTheWindowIsUndoneAtOnce();
+    void restoreCutShortIsSettledAtTheNextStart_data();
+    void restoreCutShortIsSettledAtTheNextStart();
+    void journalsAreProvenBeforeTheRepairActs_data();
+    void journalsAreProvenBeforeTheRepairActs();
     void leftoversWithoutJournalAreSettled_data();
     void leftoversWithoutJournalAreSettled();
+    void leftoversThatCannotBeRemovedAreToldOnce();
     void backupsCutShortAreSettledAtTheNextStart();
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
+    void aBackupBesideARestoreInAnotherLauncherSaysSo();
+    void aStartBesideABackupInAnotherLauncherLeavesIt();
+    void aLockThatCannotBeCreatedSaysSo_data();
+    void aLockThatCannotBeCreatedSaysSo();
+    void aLockThatNamesNoHolderIsTakenOnceOld();
+    void theRepairWaitsForTheEventLoopAndTheGame();
     void gameStartedLaterRefusesTheRestore();
     void namesThatAreNoValidTextRoundTrip();
 
@@ -272,6 +346,10 @@ private:
     void buildSaves();
     QString buildOneSlotBackup();
     QString home() const { return m_userData + QStringLiteral("/home"); }
+    QString live(const QString &user) const
+    {
+        return home() + u'/' + user + QStringLiteral("/savedata/") + titleId;
+    }
     QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
     std::unique_ptr<SaveManager> makeManager();
 
@@ -1236,9 +1314,10 @@ void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
              QStringLiteral("cannot put the restored folder in place (%1 %2)").arg(codeLabel).arg(EBUSY));
     QCOMPARE(treeHash(live), liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
-    // The staged copy stays: it is the only complete copy of what was being restored in place.
-    QCOMPARE(treeHash(live + QStringLiteral(".restore-") + fixedStamp),
-             treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    // A restore that fails is undone at once: its copy goes (the backup holds it whole) and no
+    // record is left for the next start to finish.
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+    QVERIFY(journalText(m_userData).isEmpty());
 }
 
 void SavesTest::failedMoveBackNamesWhereTheSavesAre()
@@ -1258,6 +1337,14 @@ void SavesTest::failedMoveBackNamesWhereTheSavesAre()
                       QDir::toNativeSeparators(report.safetyCopy)));
     QCOMPARE(treeHash(aside), liveBefore);
     QCOMPARE(treeHash(report.safetyCopy + QStringLiteral("/1000/savedata/") + titleId), liveBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
+
+    // The next start puts them back where the game looks for them.
+    const RecoveryReport recovered = recoverInterruptedWork(m_userData, {titleId});
+    QCOMPARE(recovered.undone,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QCOMPARE(treeHash(live), liveBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
 }
 
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
@@ -1330,71 +1417,217 @@ void SavesTest::demoSavesRoundTripEveryByte()
     QCOMPARE(treeHash(home()), original);
 }
 
-void SavesTest::restoreCutShortIsFinishedAtTheNextStart_data()
+// The window closes while a restore copies: the restore is undone there and then, so that a game
+// played before the launcher opens again keeps what it saved.
+void SavesTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
 {
-    // Two users, so two items of two moves each: set aside, put in place.
-    QTest::addColumn<int>("stopAfterMove");
-    QTest::newRow("after the first copy, before any move") << 0;
-    QTest::newRow("between the first item's moves") << 1;
-    QTest::newRow("after the first item's moves") << 2;
-    QTest::newRow("between the second item's moves") << 3;
-    QTest::newRow("after the second item's moves") << 4;
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    for (int i = 0; i < 1500; ++i)
+        QVERIFY(writeFile(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                              QStringLiteral("/many/%1.bin").arg(i),
+                          QByteArray::number(i)));
+    const auto before = treeHash(home());
+    const QString staged = live(QStringLiteral("1000")) + QStringLiteral(".restore-") + fixedStamp;
+    CancelFlag cancel(false);
+    std::thread window([&cancel, staged] {
+        while (!QFileInfo::exists(staged))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        cancel = true;
+    });
+    RestoreReport report;
+    const bool restored =
+        restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, moveFolderThrough, &cancel);
+    window.join();
+    QVERIFY(!restored);
+    QCOMPARE(report.error, cancelledText());
+    QCOMPARE(report.notRestored,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QCOMPARE(treeHash(home()), before);
+    QVERIFY(journalText(m_userData).isEmpty());
+
+    writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
+              QStringLiteral("Played"), false, "played on");
+    const auto played = treeHash(home());
+    QVERIFY(!hasInterruptedWork(m_userData, {titleId}));
+    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QCOMPARE(treeHash(home()), played);
 }
 
-// The process ends for good in the middle of a restore; the next start finishes it, so that
-// every save folder is whole in its place with the backup's bytes, and says so once.
-void SavesTest::restoreCutShortIsFinishedAtTheNextStart()
+void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
+{
+    // Two users, so two items of two moves each: set aside, put in place. What each user's saves
+    // are after the next start: "restored" (the backup's), "previous" (as before the restore) or
+    // "played" (as the game left them after the end of the process).
+    QTest::addColumn<QString>("cut");           // "copy", "move", "refused", "unplaced" or "repair"
+    QTest::addColumn<int>("moves");             // "move": the restore's moves made; "repair": the repair's
+    QTest::addColumn<bool>("played");           // the game saved for user 1000 before the next start
+    QTest::addColumn<QStringList>("outcome");   // users 1000 and 2000
+    QTest::addColumn<QStringList>("completed"); // the users told as restored
+    QTest::addColumn<bool>("keptAside");        // 1000's set-aside saves became a listed backup
+
+    const QStringList previous{"previous", "previous"};
+    const QStringList first{"restored", "previous"};
+    const QStringList both{"restored", "restored"};
+    const QStringList played{"played", "previous"};
+    QTest::newRow("during the first copy") << "copy" << 0 << false << previous << QStringList() << false;
+    QTest::newRow("after the first copy, before any move")
+        << "move" << 0 << false << previous << QStringList() << false;
+    QTest::newRow("between the first item's moves")
+        << "move" << 1 << false << first << QStringList{"1000"} << false;
+    QTest::newRow("after the first item's moves")
+        << "move" << 2 << false << first << QStringList{"1000"} << false;
+    QTest::newRow("between the second item's moves")
+        << "move" << 3 << false << both << QStringList{"1000", "2000"} << false;
+    QTest::newRow("after the second item's moves")
+        << "move" << 4 << false << both << QStringList{"1000", "2000"} << false;
+    QTest::newRow("found running at the swap, cut while its copy is removed")
+        << "refused" << 0 << false << previous << QStringList() << false;
+    QTest::newRow("neither put in place nor moved back, cut while its copy is removed")
+        << "unplaced" << 0 << false << previous << QStringList() << false;
+    QTest::newRow("the repair cut before its move")
+        << "repair" << 0 << false << first << QStringList{"1000"} << false;
+    QTest::newRow("the repair cut after its move")
+        << "repair" << 1 << false << first << QStringList{"1000"} << false;
+    // The game played from its own shortcut before the launcher opened again.
+    QTest::newRow("during the first copy, then played")
+        << "copy" << 0 << true << played << QStringList() << false;
+    QTest::newRow("before any move, then played") << "move" << 0 << true << played << QStringList() << false;
+    QTest::newRow("between the first item's moves, then played")
+        << "move" << 1 << true << played << QStringList() << true;
+    QTest::newRow("after the first item's moves, then played")
+        << "move" << 2 << true << played << QStringList{"1000"} << false;
+}
+
+// The process ends for good in the middle of a restore, or of the repair at the next start; the
+// game may save in between. Only an item cut between its two moves is finished; every other
+// keeps its live saves, nothing the player wrote is lost, and the notice says which is which, once.
+void SavesTest::restoreCutShortIsSettledAtTheNextStart()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the restore is cut short by ending a forked process");
 #else
-    QFETCH(int, stopAfterMove);
+    QFETCH(QString, cut);
+    QFETCH(int, moves);
+    QFETCH(bool, played);
+    QFETCH(QStringList, outcome);
+    QFETCH(QStringList, completed);
+    QFETCH(bool, keptAside);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
               false, "second user's");
+    if (cut == QLatin1String("copy") || cut == QLatin1String("refused") || cut == QLatin1String("unplaced")) {
+        // Enough files that the end comes while they are copied or removed.
+        for (int i = 0; i < 1500; ++i)
+            QVERIFY(writeFile(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                                  QStringLiteral("/many/%1.bin").arg(i),
+                              QByteArray::number(i)));
+    }
+    const QStringList users{QStringLiteral("1000"), QStringLiteral("2000")};
+    QMap<QString, QMap<QString, QByteArray>> expected[3];
+    for (const QString &user : users) {
+        expected[0][user] = treeHash(live(user));
+        expected[1][user] = treeHash(backup + u'/' + user + QStringLiteral("/savedata/") + titleId);
+    }
     const auto otherTitleBefore = treeHash(home() + QStringLiteral("/1000/savedata/") + otherTitleId);
+    const QString userData = m_userData;
+    const QString staged = live(QStringLiteral("1000")) + QStringLiteral(".restore-") + fixedStamp;
 
-    QThreadPool::globalInstance()->waitForDone(); // no pool thread holds a lock the child needs
-    const pid_t child = fork();
-    if (child == 0) {
-        int moves = 0;
-        const FolderMove move = [&](const QString &from, const QString &to) {
-            if (moves == stopAfterMove)
+    // A move that ends the process before or after the move numbered stop (counting from 1).
+    const auto movesUntil = [](int stop) {
+        return [stop, made = std::make_shared<int>(0)](const QString &from, const QString &to) {
+            if (*made == stop)
                 _exit(0);
             const Platform::Status status = moveFolderThrough(from, to);
-            if (++moves == stopAfterMove)
+            if (++*made == stop)
                 _exit(0);
             return status;
         };
-        restoreBackup(m_userData, {titleId}, backup, nullptr, fixedNow, move);
-        _exit(1); // the restore was to be cut short
+    };
+    const pid_t restore = runInChild([&] {
+        auto checks = std::make_shared<std::atomic_int>(0);
+        if (cut == QLatin1String("copy"))
+            exitOnceTrue([staged] { return QFileInfo::exists(staged); });
+        if (cut == QLatin1String("refused")) // once the copy is given up, while it is removed
+            exitOnceTrue([checks, userData] {
+                return *checks > 1 && journalText(userData).contains("item\t0\t1000\t");
+            });
+        const bool byMoves = cut == QLatin1String("move") || cut == QLatin1String("repair");
+        const GameRunningCheck running = [checks, cut] {
+            return cut == QLatin1String("refused") && ++*checks > 1;
+        };
+        // The copy cannot be put in place, nor the live saves moved back.
+        const ScriptedMove unplaced{{2, 3}};
+        if (cut == QLatin1String("unplaced"))
+            exitOnceTrue([calls = unplaced.calls, userData] {
+                return *calls >= 3 && journalText(userData).contains("item\t0\t1000\t");
+            });
+        restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
+                      byMoves ? FolderMove(movesUntil(cut == QLatin1String("repair") ? 1 : moves))
+                      : cut == QLatin1String("unplaced") ? FolderMove(unplaced)
+                                                         : FolderMove(moveFolderThrough),
+                      nullptr, running);
+    });
+    QCOMPARE(waitForChild(restore), 0);
+    if (cut == QLatin1String("repair")) {
+        const pid_t repair =
+            runInChild([&] { recoverInterruptedWork(userData, {titleId}, fixedNow, movesUntil(moves)); });
+        QCOMPARE(waitForChild(repair), 0);
     }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    if (played) {
+        writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
+                  QStringLiteral("Played"), false, "played on");
+        expected[2][QStringLiteral("1000")] = treeHash(live(QStringLiteral("1000")));
+    }
 
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
     QTRY_VERIFY(settled(*manager));
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(finished[0][0].toBool());
-    QVERIFY2(finished[0][1].toString().startsWith(
-                 QStringLiteral("An interrupted restore of the saves was completed: ")),
-             qPrintable(finished[0][1].toString()));
-    for (const QString &user : {QStringLiteral("1000"), QStringLiteral("2000")})
-        QCOMPARE(treeHash(home() + QLatin1Char('/') + user + QStringLiteral("/savedata/") + titleId),
-                 treeHash(backup + QLatin1Char('/') + user + QStringLiteral("/savedata/") + titleId));
+    const QStringList kinds{"previous", "restored", "played"};
+    for (qsizetype i = 0; i < users.size(); ++i)
+        QVERIFY2(treeHash(live(users[i])) == expected[kinds.indexOf(outcome[i])][users[i]],
+                 qPrintable(users[i]));
     QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata/") + otherTitleId), otherTitleBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
-    QVERIFY(!anyNameContains(backupsRoot(), QStringLiteral(".launcher-restore")));
-    QCOMPARE(manager->saves().size(), 2);
+    QVERIFY(namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore")).size() <= 1); // the lock
+    QVERIFY(journalText(m_userData).isEmpty());
+    const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    QCOMPARE(QFileInfo::exists(keptBackup), keptAside);
+    if (keptAside)
+        QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId),
+                 expected[0][QStringLiteral("1000")]);
 
-    // Told once: the next start finds nothing to repair.
+    // What is told is what the disk holds: each user once, as restored or as it was.
+    QStringList completedNames;
+    QStringList undoneNames;
+    for (const QString &user : users)
+        (completed.contains(user) ? completedNames : undoneNames)
+            .append(QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId));
+    // Cut that late, a refused restore had already removed its record: there is nothing to tell.
+    const bool late = cut == QLatin1String("refused") || cut == QLatin1String("unplaced");
+    if (late)
+        qInfo("cut %s the record had gone", finished.isEmpty() ? "after" : "before");
+    if (!(late && finished.isEmpty())) {
+        QCOMPARE(finished.count(), 1);
+        const QString message = finished[0][1].toString();
+        QCOMPARE(message.contains(QStringLiteral("was completed: ") +
+                                  completedNames.join(QStringLiteral(", ")) + u'.'),
+                 !completedNames.isEmpty());
+        QCOMPARE(message.contains(QStringLiteral("as they were: ") + undoneNames.join(QStringLiteral(", ")) +
+                                  u'.'),
+                 !undoneNames.isEmpty());
+        QCOMPARE(
+            message.contains(QStringLiteral("were kept as backups: ") + QDir::toNativeSeparators(keptBackup)),
+            keptAside);
+        QVERIFY2(!message.contains(QStringLiteral("could not")), qPrintable(message));
+    }
+
+    // Told once: the next start finds nothing to settle.
     auto again = makeManager();
+    QVERIFY(!again->repairing());
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();
     QTRY_VERIFY(settled(*again));
@@ -1402,55 +1635,286 @@ void SavesTest::restoreCutShortIsFinishedAtTheNextStart()
 #endif
 }
 
-void SavesTest::leftoversWithoutJournalAreSettled_data()
+void SavesTest::journalsAreProvenBeforeTheRepairActs_data()
 {
-    // What a restore cut short left beside the live folder when nothing recorded its steps.
-    QTest::addColumn<bool>("liveSetAside");
-    QTest::addColumn<bool>("stagedCopy");
-    QTest::addColumn<bool>("restoredInPlace");
-    QTest::addColumn<QString>("outcome"); // "restored" or "previous"
-    QTest::addColumn<QString>("told");
-    const QString completed = QStringLiteral("An interrupted restore of the saves was completed: ");
-    const QString undone = QStringLiteral("An interrupted restore of the saves was undone, the saves are as "
-                                          "they were: ");
-    QTest::newRow("cut between the two moves") << true << true << false << "restored" << completed;
-    QTest::newRow("set aside, no copy beside") << true << false << false << "previous" << undone;
-    QTest::newRow("a copy beside the live saves") << false << true << false << "previous" << undone;
-    QTest::newRow("the set-aside folder beside the restored one")
-        << true << false << true << "restored" << completed;
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("gameFolderMoved");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("its own folders") << "own" << false << true;
+    QTest::newRow("its own folders, by whole paths as a first version wrote")
+        << "own, whole paths" << false << true;
+    QTest::newRow("its own folders after the game folder moved") << "own" << true << true;
+    QTest::newRow("whole paths after the game folder moved") << "own, whole paths" << true << false;
+    QTest::newRow("another user's saves as its copy") << "other user, whole path" << false << false;
+    QTest::newRow("another user's saves by a relative path") << "other user, relative" << false << false;
+    QTest::newRow("a folder outside the saves") << "outside" << false << false;
+    QTest::newRow("a backup outside the backups") << "backup outside" << false << false;
+    QTest::newRow("another game's saves") << "other title" << false << false;
+    QTest::newRow("a step it does not know") << "unknown step" << false << false;
+    QTest::newRow("a newer version") << "newer version" << false << false;
+    QTest::newRow("garbled") << "garbled" << false << false;
+    QTest::newRow("a folder in its place") << "folder" << false << false;
 }
 
-void SavesTest::leftoversWithoutJournalAreSettled()
+// A restore cut between user 1000's two moves, described by a record of each kind: only one that
+// names nothing but the restore's own folders is acted on. Any other is set aside and told once,
+// and nothing is moved or deleted on its word; the next start then sees leftovers without one.
+void SavesTest::journalsAreProvenBeforeTheRepairActs()
 {
-    QFETCH(bool, liveSetAside);
-    QFETCH(bool, stagedCopy);
-    QFETCH(bool, restoredInPlace);
-    QFETCH(QString, outcome);
-    QFETCH(QString, told);
+    QFETCH(QString, journal);
+    QFETCH(bool, gameFolderMoved);
+    QFETCH(bool, usable);
     buildSaves();
     const QString backup = buildOneSlotBackup();
-    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
-    const QString source = backup + QStringLiteral("/1000/savedata/") + titleId;
-    const auto previous = treeHash(live);
-    const auto restored = treeHash(source);
-    if (liveSetAside)
-        QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
-    if (stagedCopy)
-        QVERIFY(copyFolder(source, live + QStringLiteral(".restore-") + fixedStamp));
-    if (restoredInPlace)
-        QVERIFY(copyFolder(source, live));
+    const QString safety = fixedStamp + QStringLiteral("_before_restore");
+    QVERIFY(copyFolder(home(), backupsRoot() + u'/' + safety));
+    const QString stagedName = titleId + QStringLiteral(".restore-") + fixedStamp;
+    const QString asideName = titleId + QStringLiteral(".replaced-") + fixedStamp;
+    const QString live1000 = live(QStringLiteral("1000"));
+    const auto previous = treeHash(live1000);
+    const auto restored = treeHash(backup + QStringLiteral("/1000/savedata/") + titleId);
+    QVERIFY(QDir().rename(live1000, live1000 + QStringLiteral(".replaced-") + fixedStamp));
+    QVERIFY(copyFolder(backup + QStringLiteral("/1000/savedata/") + titleId,
+                       live1000 + QStringLiteral(".restore-") + fixedStamp));
+    const QString outside = m_dir->path() + QStringLiteral("/outside");
+    writeSlot(outside + QStringLiteral("/SAVE0"), QStringLiteral("Outside"), false, "not the launcher's");
 
+    const auto field = [](const QString &text) { return text.toUtf8().toPercentEncoding(); };
+    const auto second = [&](const QString &backupName, const QString &title, const QByteArray &step,
+                            const QString &staged) {
+        return "launcher-restore\t2\nbackup\t" + field(backupName) + "\nsafety\t" + field(safety) +
+               "\nitem\t" + step + "\t1000\t" + field(title) + '\t' + field(staged) + '\t' +
+               field(asideName) + '\n';
+    };
+    const auto first = [&](const QString &staged) {
+        return "backup\t" + field(backup) + "\nsafety\t" + field(backupsRoot() + u'/' + safety) +
+               "\nitem\t1\t1000\t" + field(titleId) + '\t' + field(staged) + '\t' +
+               field(live1000 + QStringLiteral(".replaced-") + fixedStamp) + '\n';
+    };
+    QByteArray bytes;
+    if (journal == QLatin1String("own"))
+        bytes = second(QStringLiteral("b"), titleId, "1", stagedName);
+    else if (journal == QLatin1String("own, whole paths"))
+        bytes = first(live1000 + QStringLiteral(".restore-") + fixedStamp);
+    else if (journal == QLatin1String("other user, whole path"))
+        bytes = first(live(QStringLiteral("2000")));
+    else if (journal == QLatin1String("other user, relative"))
+        bytes = second(QStringLiteral("b"), titleId, "1", QStringLiteral("../../2000/savedata/") + titleId);
+    else if (journal == QLatin1String("outside"))
+        bytes = first(outside);
+    else if (journal == QLatin1String("backup outside"))
+        bytes = second(QStringLiteral("../home"), titleId, "1", stagedName);
+    else if (journal == QLatin1String("other title"))
+        bytes = second(QStringLiteral("b"), otherTitleId, "1", stagedName);
+    else if (journal == QLatin1String("unknown step"))
+        bytes = second(QStringLiteral("b"), titleId, "7", stagedName);
+    else if (journal == QLatin1String("newer version"))
+        bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t3\n");
+    else if (journal == QLatin1String("garbled"))
+        bytes = QByteArray("\x00\xff\tbackup\titem\t\x01\x02\n\n\t", 16);
+    const QString journalPath = backupsRoot() + QStringLiteral("/.launcher-restore");
+    if (journal == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(journalPath + QStringLiteral("/inside")));
+    else
+        QVERIFY(writeFile(journalPath, bytes));
+
+    if (gameFolderMoved) {
+        const QString moved = m_dir->path() + QStringLiteral("/moved/userdata");
+        QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/moved")));
+        QVERIFY(QDir().rename(m_userData, moved));
+        m_userData = moved;
+    }
+    const auto homeBefore = treeHash(home());
+    const auto outsideBefore = treeHash(outside);
+    const auto secondUser = treeHash(live(QStringLiteral("2000")));
+
+    const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished[0][1].toString(),
-             told + QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId) + u'.');
-    QCOMPARE(treeHash(live), outcome == QLatin1String("restored") ? restored : previous);
+    const QString message = finished[0][1].toString();
+    QCOMPARE(treeHash(outside), outsideBefore);
+    QCOMPARE(treeHash(live(QStringLiteral("2000"))), secondUser);
+    QVERIFY(!QFileInfo::exists(backupsRoot() + QStringLiteral("/.launcher-restore")));
+    if (usable) {
+        QCOMPARE(message,
+                 QStringLiteral("An interrupted restore of the saves was completed: %1. The previous "
+                                "ones are in %2")
+                     .arg(item, QDir::toNativeSeparators(backupsRoot() + u'/' + safety)));
+        QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
+        QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+        return;
+    }
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("The record of an interrupted restore of the saves cannot be used (it ")),
+             qPrintable(message));
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(treeHash(home()), homeBefore);
+    const QStringList setAside =
+        namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore.unused-"));
+    QCOMPARE(setAside.size(), 1);
+    QVERIFY(message.endsWith(QStringLiteral("; it was set aside as ") +
+                             QDir::toNativeSeparators(backupsRoot() + u'/' + setAside[0]) + u'.'));
+
+    // Without a record the next start proves nothing either: the set-aside saves go back in place.
+    auto again = makeManager();
+    QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
+    again->refresh();
+    QTRY_VERIFY(settled(*again));
+    QCOMPARE(finishedAgain.count(), 1);
+    QCOMPARE(finishedAgain[0][1].toString(),
+             QStringLiteral("An interrupted restore of the saves was undone, the saves are as they were: ") +
+                 item + u'.');
+    QCOMPARE(treeHash(live(QStringLiteral("1000"))), previous);
+    QCOMPARE(treeHash(outside), outsideBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+}
+
+void SavesTest::leftoversWithoutJournalAreSettled_data()
+{
+    // What a restore left beside user 1000's live folder with no record of its steps, and what
+    // the live folder holds after the next start: "previous", "restored" or "new" saves.
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("undone");
+    QTest::addColumn<QStringList>("kept"); // the stamps of the set-aside folders kept as backups
+    const QString later = QStringLiteral("20260315_101010");
+    QTest::newRow("cut between the two moves: nothing proves the copy whole")
+        << "set aside, copy beside"
+        << "previous" << true << QStringList();
+    QTest::newRow("set aside, no copy beside") << "set aside"
+                                               << "previous" << true << QStringList();
+    QTest::newRow("a copy beside the live saves") << "copy beside"
+                                                  << "previous" << true << QStringList();
+    QTest::newRow("the set-aside folder beside the restored one")
+        << "set aside beside restored"
+        << "restored" << false << QStringList{fixedStamp};
+    QTest::newRow("new saves beside both") << "new saves beside both"
+                                           << "new" << true << QStringList{fixedStamp};
+    QTest::newRow("two set-aside folders: the newer goes back")
+        << "two set aside"
+        << "previous" << true << QStringList{fixedStamp};
+    QTest::newRow("folders named otherwise stay") << "other names"
+                                                  << "previous" << false << QStringList();
+}
+
+// Without a record nothing the player wrote is deleted: a set-aside folder goes back in place
+// when the live one is missing, every other one is kept as a listed backup; a staged copy, which
+// nothing proves whole, is never moved in.
+void SavesTest::leftoversWithoutJournalAreSettled()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, outcome);
+    QFETCH(bool, undone);
+    QFETCH(QStringList, kept);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = this->live(QStringLiteral("1000"));
+    const QString source = backup + QStringLiteral("/1000/savedata/") + titleId;
+    const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
+    const QString staged = live + QStringLiteral(".restore-") + fixedStamp;
+    const auto previous = treeHash(live);
+    const auto restored = treeHash(source);
+    QMap<QString, QByteArray> older;
+    if (state == QLatin1String("two set aside")) {
+        writeSlot(aside + QStringLiteral("/OLD"), QStringLiteral("Old"), false, "older");
+        older = treeHash(aside);
+        QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-20260315_101010")));
+    } else if (state == QLatin1String("other names")) {
+        for (const QString &name :
+             {QStringLiteral(".replaced-old"), QStringLiteral(".restore-") + fixedStamp + u'x',
+              QStringLiteral(".replaced-") + fixedStamp + QStringLiteral(".bak")})
+            writeSlot(live + name + QStringLiteral("/S"), QStringLiteral("Mine"), false, "the player's own");
+        writeSlot(home() + QStringLiteral("/1000/savedata/") + otherTitleId + QStringLiteral(".replaced-") +
+                      fixedStamp + QStringLiteral("/S"),
+                  QStringLiteral("Other"), false, "another title's");
+    } else {
+        if (state.startsWith(QLatin1String("set aside")) || state == QLatin1String("new saves beside both"))
+            QVERIFY(QDir().rename(live, aside));
+        if (state.endsWith(QLatin1String("copy beside")) || state == QLatin1String("new saves beside both"))
+            QVERIFY(copyFolder(source, staged));
+        if (state == QLatin1String("set aside beside restored"))
+            QVERIFY(copyFolder(source, live));
+        if (state == QLatin1String("new saves beside both"))
+            writeSlot(live + QStringLiteral("/NEW"), QStringLiteral("New"), false, "played since");
+    }
+    const auto newSaves = treeHash(live);
+    const auto savedataBefore = treeHash(home() + QStringLiteral("/1000/savedata"));
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    if (state == QLatin1String("other names")) {
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata")), savedataBefore);
+        return;
+    }
+    QCOMPARE(finished.count(), 1);
+    const QString message = finished[0][1].toString();
+    const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
+    QCOMPARE(treeHash(live), outcome == QLatin1String("restored") ? restored
+                             : outcome == QLatin1String("new")    ? newSaves
+                                                                  : previous);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
-    QCOMPARE(manager->saves().size(), outcome == QLatin1String("restored") ? 2 : 3);
+    QVERIFY2(!message.contains(QStringLiteral("completed")), qPrintable(message));
+    QCOMPARE(message.contains(QStringLiteral("undone, the saves are as they were: ") + item + u'.'), undone);
+    QStringList keptPaths;
+    for (const QString &stamp : kept) {
+        const QString path = backupsRoot() + u'/' + stamp + QStringLiteral("_replaced");
+        keptPaths.append(QDir::toNativeSeparators(path));
+        QCOMPARE(treeHash(path + QStringLiteral("/1000/savedata/") + titleId),
+                 state == QLatin1String("two set aside") ? older : previous);
+    }
+    QCOMPARE(message.contains(QStringLiteral("Saves found beside the current ones were kept as backups: ") +
+                              keptPaths.join(QStringLiteral(", ")) + u'.'),
+             !kept.isEmpty());
+    // Listed, so the player can restore them.
+    QCOMPARE(manager->backups().size(), 1 + kept.size());
+}
+
+// A leftover whose removal leaves it where it was (here below a user whose name is no valid text,
+// which only the system's own names reach) is put out of the way once, hidden among the backups
+// and removed from there: never reported at every start, never listed as a backup.
+void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("names that are no valid text exist on Linux only");
+#else
+    const std::string user("u\xff");
+    const std::filesystem::path nativeHome = toNativePath(home());
+    const std::filesystem::path nativeBackup = toNativePath(backupsRoot()) / "b";
+    for (const auto &[root, content] :
+         {std::pair{nativeHome, "before"}, std::pair{nativeBackup, "backup's"}}) {
+        std::filesystem::create_directories(root / user / "savedata" / titleId.toStdString() / "S");
+        std::ofstream(root / user / "savedata" / titleId.toStdString() / "S" / "data.bin", std::ios::binary)
+            << content;
+    }
+    const QString userData = m_userData;
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    QVERIFY(restoreEndingBetweenTheMoves(userData, backup));
+
+    const QString item =
+        QDir::toNativeSeparators(fromNativePath(user) + QStringLiteral("/savedata/") + titleId);
+    const RecoveryReport first = recoverInterruptedWork(m_userData, {titleId});
+    QCOMPARE(first.completed, QStringList{item});
+    QVERIFY(first.failed.isEmpty());
+    const auto saves = nativeTreeHash(fromNativePath(nativeHome / user));
+    QCOMPARE(saves.value("savedata/" + titleId.toStdString() + "/S/data.bin"),
+             QCryptographicHash::hash("backup's", QCryptographicHash::Sha256));
+    QCOMPARE(saves.size(), 4); // savedata, the Title ID folder, the slot and its file: no leftover
+    QVERIFY(first.keptAsBackups.isEmpty());
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), 2); // the backup and the safety copy
+    const RecoveryReport second = recoverInterruptedWork(m_userData, {titleId});
+    QVERIFY(!second.anything());
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(!hasInterruptedWork(m_userData, {titleId}));
+    // Qt's own removal would not find these names again.
+    std::filesystem::remove_all(toNativePath(m_dir->path()));
+#endif
 }
 
 // A backup stopped while copying is removed; one stopped after its copy was whole, with only its
@@ -1486,8 +1950,14 @@ void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
     const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
     const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
     const QString staged = live + QStringLiteral(".restore-") + fixedStamp;
+    QVERIFY(copyFolder(home(), backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore")));
     QVERIFY(QDir().rename(live, aside));
     QVERIFY(copyFolder(backup + QStringLiteral("/1000/savedata/") + titleId, staged));
+    QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"),
+                      "launcher-restore\t2\nbackup\tb\nsafety\t" + fixedStamp.toUtf8() +
+                          "_before_restore\nitem\t1\t1000\t" + titleId.toUtf8() + "\t" +
+                          QFileInfo(staged).fileName().toUtf8() + "\t" +
+                          QFileInfo(aside).fileName().toUtf8() + "\n"));
     QLockFile otherLauncher(backupsRoot() + QStringLiteral("/.launcher-restore.lock"));
     QVERIFY(otherLauncher.tryLock(0));
     const auto during = treeHash(m_userData);
@@ -1498,9 +1968,237 @@ void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
     QCOMPARE(report.error, QStringLiteral("another launcher is restoring these saves"));
     otherLauncher.unlock();
 
+    // Its launcher ended there, between the two moves.
     QCOMPARE(recoverInterruptedWork(m_userData, {titleId}).completed,
              QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
     QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+}
+
+// A second launcher opened while the first restores: its backup neither runs beside the restore
+// (it would copy folders that vanish under it) nor takes the restore for one cut short.
+void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString paused = m_dir->path() + QStringLiteral("/paused");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const QString userData = m_userData;
+    const pid_t other = runInChild([&] {
+        bool waited = false;
+        const bool ok = restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
+                                      [&](const QString &from, const QString &to) {
+                                          if (!std::exchange(waited, true)) {
+                                              writeFile(paused, {});
+                                              while (!QFileInfo::exists(go))
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                          }
+                                          return moveFolderThrough(from, to);
+                                      });
+        _exit(ok ? 0 : 2);
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paused), 30000);
+    const auto during = treeHash(m_userData);
+
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
+    QCOMPARE(error, QStringLiteral("another launcher is restoring these saves"));
+    const RecoveryReport start = recoverInterruptedWork(m_userData, {titleId});
+    QVERIFY(start.otherLauncher);
+    QVERIFY(!start.anything());
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QTRY_VERIFY(settled(*manager));
+    manager->backupNow();
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.last()[1].toString(),
+             QStringLiteral("No backup was made: another launcher is restoring these saves"));
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(treeHash(m_userData), during);
+
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    QVERIFY(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
+    QCOMPARE(treeHash(path), treeHash(home()));
+    QCOMPARE(treeHash(live(QStringLiteral("1000"))),
+             treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    QVERIFY(!anyNameContains(path, QStringLiteral(".re")));
+#endif
+}
+
+// A launcher that starts while another writes a backup leaves that backup's copy be.
+void SavesTest::aStartBesideABackupInAnotherLauncherLeavesIt()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString partial =
+        backupsRoot() + u'/' + QLatin1String(backupStagingPrefix) + fixedStamp + QStringLiteral("_launcher");
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const QString userData = m_userData;
+    const QString saves = home();
+    const pid_t other = runInChild([&] {
+        SavesLock lock(userData);
+        if (!lock.lock(nullptr) || !copyFolder(saves, partial))
+            _exit(2);
+        writeFile(ready, {});
+        while (!QFileInfo::exists(go))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _exit(0);
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    const auto copying = treeHash(partial);
+
+    auto manager = makeManager();
+    QVERIFY(manager->repairing()); // something is there to look at
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!manager->repairing());
+    QCOMPARE(treeHash(partial), copying);
+    QCOMPARE(manager->saves().size(), 3);
+
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    // Its launcher ended without finishing it: a copy cut short.
+    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QVERIFY(!QFileInfo::exists(partial));
+#endif
+}
+
+void SavesTest::aLockThatCannotBeCreatedSaysSo_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("a file where the backups' folder belongs") << "backups folder";
+    QTest::newRow("a folder where the lock file belongs") << "lock file";
+}
+
+// A lock that cannot be created (a full disk, a folder that cannot be written; here something
+// else at its path) is told as such, and nothing is looked at or moved.
+void SavesTest::aLockThatCannotBeCreatedSaysSo()
+{
+    QFETCH(QString, blocker);
+    buildSaves();
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                          live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    if (blocker == QLatin1String("backups folder"))
+        QVERIFY(writeFile(backupsRoot(), "not a folder"));
+    else
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+    const auto before = treeHash(m_userData);
+    const QString reason =
+        QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
+            .arg(QDir::toNativeSeparators(lockPath));
+
+    const RecoveryReport report = recoverInterruptedWork(m_userData, {titleId});
+    QCOMPARE(report.lockError, reason);
+    QVERIFY(!report.otherLauncher);
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error, reason);
+
+    auto manager = makeManager();
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(finished[0][1].toString(),
+             QStringLiteral("The saves could not be checked for interrupted work: %1.").arg(reason));
+    QCOMPARE(treeHash(m_userData), before);
+}
+
+// A lock file that names no holder (the process ended between creating it and writing itself
+// into it) is another launcher's only while that one may still be writing it.
+void SavesTest::aLockThatNamesNoHolderIsTakenOnceOld()
+{
+    buildSaves();
+    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    QVERIFY(writeFile(lockPath, {}));
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error, QStringLiteral("another launcher is backing up these saves"));
+    setModified(lockPath, QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
+             qPrintable(error));
+    QCOMPARE(treeHash(path), treeHash(home()));
+}
+
+// The window comes first: choosing the game only looks whether anything is to be settled; the
+// repair runs once the event loop does, on a pool thread, and not while the game runs. Until it
+// has run, backups and restores wait, and the saves page is told.
+void SavesTest::theRepairWaitsForTheEventLoopAndTheGame()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString userData = m_userData;
+    QVERIFY(restoreEndingBetweenTheMoves(userData, backup));
+    const auto cut = treeHash(m_userData);
+
+    auto gameRuns = std::make_shared<std::atomic_bool>(true);
+    SaveManager manager;
+    manager.setRussian(false);
+    manager.setClock([] { return fixedNow; });
+    manager.setGameRunningCheck([gameRuns] { return gameRuns->load(); });
+    QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    QVERIFY(manager.repairing());
+    QVERIFY(manager.busy());
+    QVERIFY(manager.isChangingFiles()); // Play waits
+    QCOMPARE(repairing.count(), 1);
+    QCOMPARE(treeHash(m_userData), cut);
+
+    // The game runs: the repair waits for its end, and the saves are listed meanwhile.
+    manager.refresh();
+    QTRY_VERIFY(settled(manager));
+    QVERIFY(manager.repairing());
+    QCOMPARE(manager.saves().size(), 1); // user 1000's folder is set aside
+    manager.backupNow();
+    manager.restore(backup);
+    QVERIFY(!manager.busy());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(treeHash(m_userData), cut);
+
+    *gameRuns = false;
+    manager.retryRepair();
+    QVERIFY(finished.wait());
+    QCOMPARE(
+        finished[0][1].toString(),
+        QStringLiteral("An interrupted restore of the saves was completed: %1. The previous ones are in %2")
+            .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId),
+                 QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp +
+                                          QStringLiteral("_before_restore"))));
+    QTRY_VERIFY(settled(manager));
+    QVERIFY(!manager.repairing());
+    QCOMPARE(repairing.count(), 2);
+    QCOMPARE(manager.saves().size(), 2);
+    manager.retryRepair(); // nothing waits any more
+    QVERIFY(!manager.busy());
+#endif
 }
 
 // The game may be started from its own folder after the launcher opened, or while the restore
@@ -1510,17 +2208,29 @@ void SavesTest::gameStartedLaterRefusesTheRestore()
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const auto homeBefore = treeHash(home());
-    // A name no other test runs a game under: the check goes by the executable's name.
+    // The check the application hands over: the chosen game's own executable, not any process
+    // of its name.
     const QString exeName = QStringLiteral("SavesTestGame.exe");
-    const GameRunningCheck running = [exeName] { return isProcessRunning(exeName, 0); };
+    const QString exePath = m_dir->path() + QStringLiteral("/game/") + exeName;
+    const GameRunningCheck running = [exePath] { return ProcessManager::openRunning(exePath).isValid(); };
+
+    // Another copy of the game, elsewhere, is not this one.
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/elsewhere")));
+    FakeGame otherCopy(m_dir->path() + QStringLiteral("/elsewhere/") + exeName,
+                       {{QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
+                        {QStringLiteral("FAKEGAME_GAME_FILES"), QStringLiteral("0")},
+                        {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("120000")}});
+    QVERIFY2(otherCopy.isRunning(), qPrintable(otherCopy.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(isProcessRunning(exeName, 0), 10000);
+    QVERIFY(!running());
+    otherCopy.stop();
 
     auto manager = makeManager();
     manager->setGameRunningCheck(running);
     QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/game")));
-    FakeGame game(m_dir->path() + QStringLiteral("/game/") + exeName,
-                  {{QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
-                   {QStringLiteral("FAKEGAME_GAME_FILES"), QStringLiteral("0")},
-                   {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("120000")}});
+    FakeGame game(exePath, {{QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
+                            {QStringLiteral("FAKEGAME_GAME_FILES"), QStringLiteral("0")},
+                            {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("120000")}});
     QVERIFY2(game.isRunning(), qPrintable(game.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
     QVERIFY(!manager->locked()); // nobody told the manager

@@ -9,6 +9,7 @@ Fake {
     property bool backupsLoading: false
     property bool changingFiles: false
     property bool locked: false
+    property bool repairing: false
     property string savesRoot: ""
     property string backupsRoot: ""
     property string totalSize: "0 B"

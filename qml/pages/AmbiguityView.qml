@@ -68,13 +68,14 @@ Item {
                         }
 
                         Text {
+                            objectName: "candidateRoot"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
                             text: Texts.withoutDirectionMarks(card.modelData.root)
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)
-                            wrapMode: Text.WrapAnywhere
+                            wrapMode: Text.Wrap
                         }
 
                         Flickable {
@@ -101,7 +102,7 @@ Item {
                                         color: modelData.startsWith("+") ? Theme.textDim : Theme.warn
                                         font.family: Theme.body
                                         font.pixelSize: Theme.px(12)
-                                        wrapMode: Text.WrapAnywhere
+                                        wrapMode: Text.Wrap
                                     }
                                 }
                             }

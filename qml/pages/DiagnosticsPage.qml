@@ -22,15 +22,19 @@ Item {
     // that ends in one line of hundreds of kilobytes became one glyph run of a quarter million
     // glyphs, which some renderers do not draw at all and others allocate anew, tens of megabytes
     // never given back, at each showing. Shown in paragraphs of a few hundred characters, such a
-    // line costs only what is in view, like a log of ordinary lines. A paragraph holds whole lines
-    // of the box (the font is monospaced), so the breaks fall where the line wraps anyway.
+    // line costs only what is in view, like a log of ordinary lines. A paragraph ends after the
+    // last space of its second half, so that no word is cut in two; a run without spaces (a path,
+    // a dump), which the box breaks inside anyway, is cut at the full length, a whole number of
+    // the box's lines (the font is monospaced).
     readonly property int logParagraphLength: {
         const perLine = Math.max(1, Math.floor(logBody.width / logMetrics.advanceWidth("0")))
         return perLine * Math.max(1, Math.floor(512 / perLine))
     }
 
     function inParagraphs(text, length) {
-        return text.replace(new RegExp("[^\\n]{" + length + "}(?=[^\\n])", "g"), "$&\n")
+        const atSpace = "[^\\n]{" + Math.floor(length / 2) + "," + (length - 1) + "} "
+        const whole = "[^\\n]{" + length + "}"
+        return text.replace(new RegExp("(?:" + atSpace + "|" + whole + ")(?=[^\\n])", "g"), "$&\n")
     }
 
     component Tool: LButton {
@@ -198,7 +202,7 @@ Item {
                                 color: kv.itemState === "unknown" ? Theme.textFaint : Theme.text
                                 font.family: Theme.body
                                 font.pixelSize: Theme.px(13)
-                                wrapMode: Text.WrapAnywhere
+                                wrapMode: Text.Wrap
                             }
                             LButton {
                                 objectName: "folderButton"
@@ -376,7 +380,7 @@ Item {
                     color: Theme.text
                     font.family: Theme.mono
                     font.pixelSize: Theme.px(12)
-                    wrapMode: TextEdit.WrapAnywhere
+                    wrapMode: TextEdit.Wrap
                 }
             }
         }
@@ -433,7 +437,7 @@ Item {
                         color: Theme.textDim
                         font.family: Theme.mono
                         font.pixelSize: Theme.px(11)
-                        wrapMode: TextEdit.WrapAnywhere
+                        wrapMode: TextEdit.Wrap
                         // Laid out only while shown: closing gives back what the showing took.
                         text: logView.visible ? page.inParagraphs(logView.text, page.logParagraphLength) : ""
                     }

@@ -69,7 +69,7 @@ Item {
                         font.family: Theme.body
                         font.pixelSize: Theme.px(13)
                         font.weight: Font.DemiBold
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.Wrap
                     }
 
                     Repeater {
@@ -85,7 +85,7 @@ Item {
                             color: modelData.positive ? Theme.textDim : Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)
-                            wrapMode: Text.WrapAnywhere
+                            wrapMode: Text.Wrap
                         }
                     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 Item {
     id: scene
@@ -12,6 +13,11 @@ Item {
         AmbiguityView {
             anchors.fill: parent
         }
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     TestCase {
@@ -109,6 +115,22 @@ Item {
             compare(lines.map(line => line.text), nocturn.evidence)
             verify(Qt.colorEqual(lines[0].color, Theme.textDim))
             verify(Qt.colorEqual(lines[1].color, Theme.warn))
+        }
+
+        // The folder and the evidence wrap at words; only a path longer than the line breaks
+        // inside.
+        function test_wrapAtWords() {
+            App.detectionCandidates = [cindral]
+            const view = create()
+            const root = named(view, "candidateRoot")[0]
+            tryVerify(() => root.width > 0)
+            const metrics = createTemporaryObject(metricsComponent, scene, { font: root.font })
+            const advance = text => metrics.advanceWidth(text)
+            const words = Wrapping.threeWideWords(advance, root.width)
+            const path = Wrapping.overlongWord(advance, root.width)
+            App.detectionCandidates = [Object.assign({}, cindral, { root: path, evidence: [words] })]
+            Wrapping.checkLongWord(this, named(view, "candidateRoot")[0])
+            Wrapping.checkWords(this, named(view, "candidateEvidence")[0])
         }
 
         // The explanation names the folder the search started from, whatever it holds.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 Item {
     id: scene
@@ -23,6 +24,11 @@ Item {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     TestCase {
@@ -153,7 +159,7 @@ Item {
             ]
         }
 
-        // A short row has its fixed height; a long value wraps anywhere and the row grows.
+        // A short row has its fixed height; a long value wraps and the row grows.
         function test_rowSizes(data) {
             Theme.windowWidth = data.width
             Theme.windowHeight = data.height
@@ -277,7 +283,7 @@ Item {
             id: plainBox
             TextEdit {
                 textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.WrapAnywhere
+                wrapMode: TextEdit.Wrap
             }
         }
 
@@ -314,6 +320,63 @@ Item {
             compare(shown.length, lines.reduce((count, line) => count + Math.max(1, Math.ceil(line.length / paragraph)), 0))
             const unbroken = createTemporaryObject(plainBox, scene, { width: body.width, font: body.font, text: tail })
             compare(body.lineCount, unbroken.lineCount)
+        }
+
+        // A line of words longer than a paragraph is broken after a space, never inside a word;
+        // a run without spaces at the paragraph's full length.
+        function test_logParagraphsEndAtSpaces() {
+            const page = createPage()
+            mouseClick(findChild(page, "launcherLogTool"))
+            const paragraph = page.logParagraphLength
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog("logView"), "visible", false)
+            const words = "[2026-06-14 09:30:00.000] [info] settings: written to C:\\Users\\user\\settings.toml; "
+            const sentence = words.repeat(Math.ceil(paragraph * 3 / words.length))
+            const run = "x".repeat(paragraph * 2 + 5)
+            Diag.answers = { launcherLogTail: sentence + "\n" + run }
+            mouseClick(findChild(page, "launcherLogTool"))
+            const shown = findChild(dialog("logView"), "logBody").text.split("\n")
+            compare(shown.join(""), sentence + run)
+            const runStart = shown.length - 3
+            compare(shown.slice(runStart).map(line => line.length), [paragraph, paragraph, 5])
+            for (const line of shown.slice(0, runStart - 1)) {
+                verify(line.endsWith(" ") && line.length <= paragraph && line.length >= paragraph / 2,
+                       JSON.stringify(line))
+            }
+        }
+
+        // Values, check results and logs wrap at words; only a path longer than the line breaks
+        // inside.
+        function test_wrapAtWords() {
+            const page = createPage()
+            const value = findChild(rows(page)[0], "value")
+            let metrics = createTemporaryObject(metricsComponent, scene, { font: value.font })
+            const advance = text => metrics.advanceWidth(text)
+            let words = Wrapping.threeWideWords(advance, value.width)
+            let path = Wrapping.overlongWord(advance, value.width)
+            Diag.items = [item("Game", "Words", words, "ok"), item("Game", "Path", path, "ok")]
+            const shown = rows(page)
+            Wrapping.checkWords(this, findChild(shown[0], "value"))
+            Wrapping.checkLongWord(this, findChild(shown[1], "value"))
+
+            for (const [tool, name, method] of [["checkFilesTool", "resultBody", "checkFiles"],
+                                                ["gameLogTool", "logBody", "logTail"]]) {
+                mouseClick(findChild(page, tool))
+                const box = findChild(overlay, name)
+                tryVerify(() => box.width > 0)
+                metrics = createTemporaryObject(metricsComponent, scene, { font: box.font })
+                words = Wrapping.threeWideWords(advance, box.width)
+                path = Wrapping.overlongWord(advance, box.width)
+                for (const [text, check] of [[words, Wrapping.checkWords], [path, Wrapping.checkLongWord]]) {
+                    keyClick(Qt.Key_Escape)
+                    tryVerify(() => !box.visible)
+                    Diag.answers = { [method]: text }
+                    mouseClick(findChild(page, tool))
+                    tryVerify(() => box.visible)
+                    check(this, box)
+                }
+                keyClick(Qt.Key_Escape)
+            }
         }
 
         function test_checks_data() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 Item {
     id: scene
@@ -12,6 +13,11 @@ Item {
         NotFoundView {
             anchors.fill: parent
         }
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     SignalSpy {
@@ -78,7 +84,7 @@ Item {
             ])
             verify(Qt.colorEqual(lines[0].color, Theme.textDim))
             verify(Qt.colorEqual(lines[1].color, Theme.textFaint))
-            verify(lines.every(line => line.wrapMode === Text.WrapAnywhere && line.textFormat === Text.PlainText))
+            verify(lines.every(line => line.textFormat === Text.PlainText))
             verify(!findChild(view, "noEvidence").visible)
             compare(findChild(view, "origin").text,
                     (data.lang === "en" ? "Searched from: " : "Поиск от папки: ") + "C:\\Games\\Vantor %1 folder")
@@ -95,6 +101,25 @@ Item {
             verify(explanation.text.startsWith("Neither CindralPC.toml / CindralPC.exe"))
             const panel = findChild(view, "detailsPanel")
             tryVerify(() => panel.height > 0 && panel.height < Theme.px(300))
+        }
+
+        // The folder and the evidence wrap at words; only a path longer than the line breaks
+        // inside.
+        function test_wrapAtWords() {
+            App.detectionEvidence = [{ positive: true, text: "x" }]
+            const view = create()
+            const origin = findChild(view, "origin")
+            tryVerify(() => origin.width > 0)
+            const metrics = createTemporaryObject(metricsComponent, scene, { font: evidenceLines(view)[0].font })
+            const advance = text => metrics.advanceWidth(text)
+            const words = Wrapping.threeWideWords(advance, origin.width)
+            const path = Wrapping.overlongWord(advance, origin.width)
+            App.detectionEvidence = [{ positive: true, text: words }, { positive: false, text: path }]
+            App.searchedFolder = path
+            const lines = evidenceLines(view)
+            Wrapping.checkWords(this, lines[0])
+            Wrapping.checkLongWord(this, lines[1])
+            Wrapping.checkLongWord(this, origin)
         }
 
         // Many lines scroll inside a panel that stops at 300 pixels.

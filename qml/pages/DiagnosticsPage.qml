@@ -15,7 +15,14 @@ Item {
     function showResult(title, text) {
         page.resultTitle = title
         page.resultText = text
-        result.open()
+        page.openOnText(result, resultKeys)
+    }
+
+    // A dialog whose text is what it is for opens with the keys on that text, so that the
+    // arrows and the page keys read it at once.
+    function openOnText(dialog, textKeys) {
+        dialog.open()
+        textKeys.forceActiveFocus()
     }
 
     // A text box lays out and draws a paragraph whole, however little of it is in view: a log
@@ -134,6 +141,10 @@ Item {
                     clip: true
                     model: Diag.items
                     boundsBehavior: Flickable.StopAtBounds
+                    keyNavigationEnabled: false
+                    // Every row stays built (there are a few dozen): the keys then scroll by the
+                    // list's true height, not by a guess from the rows built so far.
+                    cacheBuffer: count * Theme.px(100)
                     section.property: "group"
                     section.delegate: Heading {
                         required property string section
@@ -215,6 +226,14 @@ Item {
                         }
                     }
                 }
+
+                // The facts hold no control that Tab could stop at: the keys read the list.
+                ScrollKeys {
+                    objectName: "listKeys"
+                    anchors.fill: parent
+                    area: list
+                    radius: Theme.radiusL
+                }
             }
 
             GlassPanel {
@@ -254,7 +273,7 @@ Item {
                         onClicked: {
                             logView.text = Diag.logTail(400)
                             logView.title = Diag.logPath
-                            logView.open()
+                            page.openOnText(logView, logKeys)
                         }
                     }
                     Tool {
@@ -270,7 +289,7 @@ Item {
                         onClicked: {
                             logView.text = Diag.launcherLogTail(300)
                             logView.title = Diag.launcherLogPath
-                            logView.open()
+                            page.openOnText(logView, logKeys)
                         }
                     }
                     Tool {
@@ -381,7 +400,22 @@ Item {
                     font.family: Theme.mono
                     font.pixelSize: Theme.px(12)
                     wrapMode: TextEdit.Wrap
+                    // A click puts the focus here, for Ctrl+C; the keys still scroll.
+                    Keys.forwardTo: [resultKeys]
                 }
+            }
+
+            FontMetrics {
+                id: resultMetrics
+                font: resultBody.font
+            }
+            ScrollKeys {
+                id: resultKeys
+                objectName: "resultKeys"
+                anchors.fill: parent
+                area: resultFlick
+                step: resultMetrics.height
+                homeAndEnd: true
             }
         }
     }
@@ -398,6 +432,12 @@ Item {
         // the dialog's own line under the title keeps reading the dialog's own text, which stays
         // empty.
         property string text: ""
+
+        // Each showing starts at the end again, however the keys left the box the last time.
+        onOpenedChanged: {
+            if (opened)
+                logFlick.contentY = Qt.binding(() => logFlick.end)
+        }
 
         Column {
             width: parent.width
@@ -418,7 +458,8 @@ Item {
                     contentHeight: logBody.implicitHeight
                     // The newest lines are at the end: the view goes there whenever the text or
                     // the box changes.
-                    contentY: Math.max(0, contentHeight - height)
+                    readonly property real end: Math.max(0, contentHeight - height)
+                    contentY: end
                     boundsBehavior: Flickable.StopAtBounds
 
                     T.ScrollBar.vertical: T.ScrollBar {}
@@ -438,9 +479,20 @@ Item {
                         font.family: Theme.mono
                         font.pixelSize: Theme.px(11)
                         wrapMode: TextEdit.Wrap
+                        // A click puts the focus here, for Ctrl+C; the keys still scroll.
+                        Keys.forwardTo: [logKeys]
                         // Laid out only while shown: closing gives back what the showing took.
                         text: logView.visible ? page.inParagraphs(logView.text, page.logParagraphLength) : ""
                     }
+                }
+
+                ScrollKeys {
+                    id: logKeys
+                    objectName: "logKeys"
+                    anchors.fill: parent
+                    area: logFlick
+                    step: logMetrics.height
+                    homeAndEnd: true
                 }
             }
 

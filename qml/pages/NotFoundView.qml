@@ -48,6 +48,7 @@ Item {
             tint: Theme.surfaceSolid
 
             Flickable {
+                id: detailsFlick
                 objectName: "detailsFlick"
                 anchors.fill: parent
                 anchors.margins: Theme.px(16)
@@ -100,6 +101,14 @@ Item {
                         wrapMode: Text.Wrap
                     }
                 }
+            }
+
+            ScrollKeys {
+                objectName: "detailsKeys"
+                anchors.fill: parent
+                area: detailsFlick
+                step: Theme.px(20)
+                radius: Theme.radiusL
             }
         }
 

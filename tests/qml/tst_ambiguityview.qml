@@ -133,6 +133,29 @@ Item {
             Wrapping.checkWords(this, named(view, "candidateEvidence")[0])
         }
 
+        // A card's evidence holds no control: Shift+Tab from its button stops at it, and the
+        // keys scroll it.
+        function test_keysReadTheEvidence() {
+            const evidence = []
+            for (let i = 0; i < 40; ++i)
+                evidence.push("+ Evidence line " + i)
+            App.detectionCandidates = [Object.assign({}, cindral, { evidence: evidence })]
+            const view = create()
+            const flick = named(view, "evidenceFlick")[0]
+            const keys = named(view, "evidenceKeys")[0]
+            tryVerify(() => flick.contentHeight > flick.height && flick.height > 0)
+            named(view, "useButton")[0].forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(keys.activeFocus)
+            verify(findChild(keys, "focusRing").visible)
+            keyClick(Qt.Key_Down)
+            compare(flick.contentY, keys.step)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            compare(flick.contentY, flick.contentHeight - flick.height)
+            keyClick(Qt.Key_PageUp)
+            compare(flick.contentY, flick.contentHeight - flick.height - (flick.height - keys.step))
+        }
+
         // The explanation names the folder the search started from, whatever it holds.
         function test_texts_data() {
             return [

@@ -137,6 +137,38 @@ Item {
             compare(flick.boundsBehavior, Flickable.StopAtBounds)
         }
 
+        // The details hold no control: once they hold more than they show, Shift+Tab from the
+        // first button stops at them, and the keys scroll them.
+        function test_keysReadTheDetails() {
+            App.detectionEvidence = evidence
+            const view = create()
+            const flick = findChild(view, "detailsFlick")
+            const keys = findChild(view, "detailsKeys")
+            const search = findChild(view, "searchAgainButton")
+            tryVerify(() => flick.height > 0)
+            search.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(!keys.activeFocus, "details that show whole are no stop")
+
+            const many = []
+            for (let i = 0; i < 60; ++i)
+                many.push({ positive: i % 2 === 0, text: "Line " + i })
+            App.detectionEvidence = many
+            tryVerify(() => flick.contentHeight > flick.height)
+            search.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(keys.activeFocus)
+            verify(findChild(keys, "focusRing").visible)
+            keyClick(Qt.Key_PageDown)
+            compare(flick.contentY, flick.height - keys.step)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            compare(flick.contentY, flick.contentHeight - flick.height)
+            keyClick(Qt.Key_Up)
+            compare(flick.contentY, flick.contentHeight - flick.height - keys.step)
+            keyClick(Qt.Key_Home, Qt.ControlModifier)
+            compare(flick.contentY, 0)
+        }
+
         // "Search again" runs detection again; "Copy the details" copies the report as it is at
         // the click and says so.
         function test_actions() {

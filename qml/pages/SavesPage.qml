@@ -42,14 +42,24 @@ Item {
                     font.bold: true
                 }
                 Text {
+                    id: subtitle
                     objectName: "subtitle"
                     Layout.fillWidth: true
-                    text: Texts.fillLine(qsTr("%1 · Title ID %2 · %3"), [App.gameName, App.titleId, Saves.savesRoot])
+                    // Its width is what the header leaves, never what its own text asks for.
+                    Layout.preferredWidth: 0
+                    // The folder gives way from its middle; the game and its Title ID stay whole.
+                    text: Texts.fitLine(subtitleMetrics, qsTr("%1 · Title ID %2 · %3"),
+                                        [App.gameName, App.titleId, Saves.savesRoot], 3, width, Qt.ElideMiddle)
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
                     elide: Text.ElideMiddle
+
+                    FontMetrics {
+                        id: subtitleMetrics
+                        font: subtitle.font
+                    }
                 }
             }
 
@@ -429,15 +439,17 @@ Item {
                                     Text {
                                         objectName: "backupFacts"
                                         Layout.fillWidth: true
+                                        Layout.preferredWidth: 0
+                                        // The folder's name gives way; the count and the size stay whole.
                                         text: backup.modelData.hasTitle === true
-                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                                           [backup.modelData.name, backup.modelData.saves,
-                                                            backup.modelData.size])
-                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name])
+                                              ? Texts.fitLine(backupFactsMetrics, qsTr("%1 · saves: %2 · %3"),
+                                                              [backup.modelData.name, backup.modelData.saves,
+                                                               backup.modelData.size], 1, width, Qt.ElideRight)
+                                              : Texts.fitLine(backupFactsMetrics, qsTr("%1 · no saves of this game"),
+                                                              [backup.modelData.name], 1, width, Qt.ElideRight)
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(11)
+                                        font: backupFactsMetrics.font
                                         elide: Text.ElideRight
                                     }
                                 }
@@ -468,6 +480,13 @@ Item {
                 }
             }
         }
+    }
+
+    // One for all the backup rows, which may be thousands.
+    FontMetrics {
+        id: backupFactsMetrics
+        font.family: Theme.body
+        font.pixelSize: Theme.px(11)
     }
 
     ModalDialog {

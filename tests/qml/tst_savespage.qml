@@ -101,6 +101,32 @@ Item {
             compare(findChild(page, "subtitle").text, "Vantor: Cindral · Title ID ZKVA40021 · D:\\%2 saves\\%3")
         }
 
+        // At the smallest window, in Russian, a backup row keeps its count and size whole and
+        // shortens the folder's name; the subtitle keeps the game and its Title ID and shortens
+        // the folder from its middle.
+        function test_smallestWindowKeepsTheFacts() {
+            verify(Harness.setLanguage("ru"))
+            Theme.windowWidth = 960
+            Theme.windowHeight = 600
+            scene.width = 860
+            scene.height = 520
+            Saves.savesRoot = "C:\\Users\\player.name\\Games\\Vantor Cindral Complete\\userdata\\home"
+            Saves.backups = [backupEntry({ name: "20261216_022000_before_restore_after_a_long_evening", saves: 3, size: "246 КБ" }),
+                             backupEntry({ name: "20261216_021500_before_restore_after_a_long_evening", hasTitle: false, saves: 0 })]
+            const page = createPage()
+            const shown = [row(page, "backupList", 0), row(page, "backupList", 1)].map(backup => findChild(backup, "backupFacts"))
+            tryVerify(() => shown[0].text.indexOf("…") > 0, 1000, shown[0].text)
+            verify(shown[0].text.startsWith("20261216_"), shown[0].text)
+            verify(shown[0].text.endsWith("… · сохранений: 3 · 246 КБ"), shown[0].text)
+            verify(shown[1].text.endsWith("… · сохранений этой игры нет"), shown[1].text)
+            const subtitle = findChild(page, "subtitle")
+            verify(subtitle.text.startsWith("Vantor: Cindral · Title ID ZKVA40021 · C:\\"), subtitle.text)
+            verify(subtitle.text.endsWith("\\home"), subtitle.text)
+            verify(subtitle.text.indexOf("…") > 0, subtitle.text)
+            for (const line of shown.concat([subtitle]))
+                verify(!line.truncated, line.text)
+        }
+
         function test_copiesCount_data() {
             return [
                 { tag: "en 0", language: "en", count: 0, text: "0 copies" },

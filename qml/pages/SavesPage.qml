@@ -358,13 +358,30 @@ Item {
                         }
                     }
 
-                    Text {
+                    // The glass lets the art's brightest spots through (the moon of the cinematic
+                    // art stands right behind this note at some sizes): on its dark backing the
+                    // note stays readable over any art.
+                    Rectangle {
+                        objectName: "backupsNote"
                         Layout.fillWidth: true
-                        text: qsTr("A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.")
-                        color: Theme.textFaint
-                        font.family: Theme.body
-                        font.pixelSize: Theme.px(11)
-                        wrapMode: Text.Wrap
+                        implicitHeight: backupsNote.implicitHeight + Theme.px(12)
+                        radius: Theme.radiusS
+                        color: Qt.rgba(0, 0, 0, 0.55)
+
+                        Text {
+                            id: backupsNote
+                            objectName: "backupsNoteText"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.leftMargin: Theme.px(10)
+                            anchors.rightMargin: Theme.px(10)
+                            text: qsTr("A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.")
+                            color: Theme.textDim
+                            font.family: Theme.body
+                            font.pixelSize: Theme.px(11)
+                            wrapMode: Text.Wrap
+                        }
                     }
 
                     Text {

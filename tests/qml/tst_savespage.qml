@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Launcher
 import "keywalk.js" as KeyWalk
+import "colors.js" as Colors
 
 Item {
     id: scene
@@ -125,6 +126,26 @@ Item {
             verify(subtitle.text.indexOf("…") > 0, subtitle.text)
             for (const line of shown.concat([subtitle]))
                 verify(!line.truncated, line.text)
+        }
+
+        function test_backupsNoteReadableOverWhiteArt_data() {
+            return [{ tag: "cindral", theme: "cindral" }, { tag: "nocturn", theme: "nocturn" },
+                    { tag: "no game's palette", theme: "" }]
+        }
+
+        // The backups note lies on the glass where the art may be at its brightest (the glass
+        // mixes the art with its tint, and lightens its top a little): over a white art it keeps a
+        // contrast of at least 4.5 to 1.
+        function test_backupsNoteReadableOverWhiteArt(data) {
+            Theme.themeId = data.theme
+            const page = createPage()
+            const panel = findChild(page, "backupsPanel")
+            const tint = Qt.color(panel.tint)
+            const glass = Qt.rgba(...[tint.r, tint.g, tint.b].map(
+                channel => Math.min(1, 1 - panel.tintAmount + channel * panel.tintAmount + 0.05 * panel.light)), 1)
+            const backing = Colors.over(findChild(page, "backupsNote").color, glass)
+            const ratio = Colors.contrast(findChild(page, "backupsNoteText").color, backing)
+            verify(ratio >= 4.5, ratio.toFixed(2))
         }
 
         function test_copiesCount_data() {

@@ -7,6 +7,11 @@ import Launcher
 Item {
     id: page
 
+    // The rows' facts are in the faintest colour, on glass that lets the art's brightest spots
+    // through (at 2560x1440 the moon of the cinematic art stands behind the first backup's
+    // size): a dark outline keeps them apart from any light behind them.
+    readonly property color factsOutline: Qt.rgba(0, 0, 0, 0.6)
+
     // Written by a backup row's Restore, read by the confirmation; kept after use.
     property string pendingRestore: ""
     property string pendingRestoreName: ""
@@ -288,6 +293,8 @@ Item {
                                         font.family: Theme.body
                                         font.pixelSize: Theme.px(11)
                                         elide: Text.ElideRight
+                                        style: Text.Outline
+                                        styleColor: page.factsOutline
                                     }
                                 }
 
@@ -468,6 +475,9 @@ Item {
                                         color: Theme.textFaint
                                         font: backupFactsMetrics.font
                                         elide: Text.ElideRight
+                                        // Outlined as the save rows' facts are, for the art's bright spots.
+                                        style: Text.Outline
+                                        styleColor: page.factsOutline
                                     }
                                 }
 

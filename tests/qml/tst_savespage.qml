@@ -135,7 +135,7 @@ Item {
 
         // The backups note lies on the glass where the art may be at its brightest (the glass
         // mixes the art with its tint, and lightens its top a little): over a white art it keeps a
-        // contrast of at least 4.5 to 1.
+        // contrast of at least 4.5 to 1, and the rows' faint facts a dark outline.
         function test_backupsNoteReadableOverWhiteArt(data) {
             Theme.themeId = data.theme
             const page = createPage()
@@ -146,6 +146,16 @@ Item {
             const backing = Colors.over(findChild(page, "backupsNote").color, glass)
             const ratio = Colors.contrast(findChild(page, "backupsNoteText").color, backing)
             verify(ratio >= 4.5, ratio.toFixed(2))
+
+            // The rows' faint facts are outlined in a colour darker than any glass behind them.
+            Saves.saves = [saveEntry()]
+            Saves.backups = [backupEntry()]
+            for (const [list, name] of [["savesList", "saveFacts"], ["backupList", "backupFacts"]]) {
+                const facts = findChild(row(page, list, 0), name)
+                compare(facts.style, Text.Outline)
+                const outline = Colors.over(facts.styleColor, glass)
+                verify(Colors.contrast(facts.color, outline) >= 2, name)
+            }
         }
 
         function test_copiesCount_data() {

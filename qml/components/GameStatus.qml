@@ -58,7 +58,7 @@ ColumnLayout {
         color: Theme.textDim
         font.family: Theme.mono
         font.pixelSize: Theme.px(11)
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.Wrap
         maximumLineCount: 4
         elide: Text.ElideRight
     }

@@ -35,12 +35,51 @@ function reveal(item, margin) {
             target = bottom - area.height;
         if (top < target)
             target = top;
-        const first = area.originY - area.topMargin;
-        const last = Math.max(first, area.originY + area.contentHeight + area.bottomMargin - area.height);
-        target = Math.min(last, Math.max(first, target));
-        if (target !== area.contentY)
-            area.contentY = target;
+        scrollTo(area, target);
     }
+}
+
+// Moves the area's view to `target`, kept between the area's own ends.
+function scrollTo(area, target) {
+    const first = area.originY - area.topMargin;
+    const last = Math.max(first, area.originY + area.contentHeight + area.bottomMargin - area.height);
+    target = Math.min(last, Math.max(first, target));
+    if (target !== area.contentY)
+        area.contentY = target;
+}
+
+// The keys that read a scrolling area holding no control of its own (a list of facts, a log):
+// Up and Down move it by `step`, Page Up and Page Down by its height less a step (the line at
+// the edge stays in view), Ctrl+Home and Ctrl+End to its ends; Home and End too where
+// `homeAndEnd` (a read-only text, where they have nothing else to do). Other keys pass on.
+function scrollByKey(area, event, step, homeAndEnd) {
+    const modifiers = event.modifiers & ~Qt.KeypadModifier;
+    const plain = modifiers === Qt.NoModifier;
+    const toEnd = event.key === Qt.Key_Home || event.key === Qt.Key_End;
+    if (!plain && !(toEnd && modifiers === Qt.ControlModifier))
+        return;
+    if (toEnd && plain && !homeAndEnd)
+        return;
+    const page = Math.max(step, area.height - step);
+    const moves = { [Qt.Key_Up]: -step, [Qt.Key_Down]: step, [Qt.Key_PageUp]: -page, [Qt.Key_PageDown]: page };
+    if (moves[event.key] !== undefined)
+        scrollTo(area, area.contentY + moves[event.key]);
+    else if (toEnd)
+        scrollToEnd(area, event.key === Qt.Key_End);
+    else
+        return;
+    event.accepted = true;
+}
+
+// A list builds its rows as they come into view and only guesses the height of the others: it
+// finds its true ends itself.
+function scrollToEnd(area, last) {
+    if (area.positionViewAtEnd === undefined)
+        scrollTo(area, last ? Infinity : -Infinity);
+    else if (last)
+        area.positionViewAtEnd();
+    else
+        area.positionViewAtBeginning();
 }
 
 // Called when a control's active focus changes: the focus that the keyboard moved (Tab,

@@ -31,3 +31,23 @@ function line(value) {
 function fillLine(text, values) {
     return fill(text, values.map(line));
 }
+
+// fillLine() for a line that keeps its words: when the filled line is wider than `width`, only
+// the value of placeholder `number` gives way, shortened with `mode` (Qt.ElideMiddle for a path,
+// Qt.ElideRight for a name), so that the launcher's words and the other values stay whole.
+// `metrics` is a FontMetrics of the line's font. When the line does not fit even without that
+// value, it comes back whole, for the Text's own elide.
+function fitLine(metrics, text, values, number, width, mode) {
+    const whole = fillLine(text, values);
+    if (metrics.advanceWidth(whole) <= width)
+        return whole;
+    const around = String(text).split(new RegExp("%" + number + "(?!\\d)"));
+    if (around.length !== 2)
+        return whole;
+    const head = fillLine(around[0], values);
+    const tail = fillLine(around[1], values);
+    // Measured apart, the pieces may round differently from the line laid out whole.
+    const room = width - metrics.advanceWidth(head + tail) - 2;
+    const value = room > 0 ? metrics.elidedText(line(values[number - 1]), mode, room) : "";
+    return value === "" ? whole : head + value + tail;
+}

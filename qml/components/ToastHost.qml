@@ -111,7 +111,7 @@ Item {
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.Wrap
                 }
 
                 Timer {

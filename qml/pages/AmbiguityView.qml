@@ -68,42 +68,58 @@ Item {
                         }
 
                         Text {
+                            objectName: "candidateRoot"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
                             text: Texts.withoutDirectionMarks(card.modelData.root)
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)
-                            wrapMode: Text.WrapAnywhere
+                            wrapMode: Text.Wrap
                         }
 
-                        Flickable {
+                        Item {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            clip: true
-                            contentHeight: ev.implicitHeight
 
-                            Column {
-                                id: ev
-                                width: parent.width
-                                spacing: Theme.px(3)
+                            Flickable {
+                                id: evidenceFlick
+                                objectName: "evidenceFlick"
+                                anchors.fill: parent
+                                clip: true
+                                contentHeight: ev.implicitHeight
 
-                                Repeater {
-                                    model: card.modelData.evidence
+                                Column {
+                                    id: ev
+                                    width: parent.width
+                                    spacing: Theme.px(3)
 
-                                    Text {
-                                        required property string modelData
+                                    Repeater {
+                                        model: card.modelData.evidence
 
-                                        objectName: "candidateEvidence"
-                                        width: ev.width
-                                        textFormat: Text.PlainText
-                                        text: Texts.withoutDirectionMarks(modelData)
-                                        color: modelData.startsWith("+") ? Theme.textDim : Theme.warn
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(12)
-                                        wrapMode: Text.WrapAnywhere
+                                        Text {
+                                            required property string modelData
+
+                                            objectName: "candidateEvidence"
+                                            width: ev.width
+                                            textFormat: Text.PlainText
+                                            text: Texts.withoutDirectionMarks(modelData)
+                                            color: modelData.startsWith("+") ? Theme.textDim : Theme.warn
+                                            font.family: Theme.body
+                                            font.pixelSize: Theme.px(12)
+                                            wrapMode: Text.Wrap
+                                        }
                                     }
                                 }
+                            }
+
+                            ScrollKeys {
+                                objectName: "evidenceKeys"
+                                anchors.fill: parent
+                                // Around the lines, not over them: the flick clips what it holds.
+                                anchors.margins: -Theme.px(5)
+                                area: evidenceFlick
+                                step: Theme.px(18)
                             }
                         }
 

@@ -15,22 +15,33 @@ Item {
     function showResult(title, text) {
         page.resultTitle = title
         page.resultText = text
-        result.open()
+        page.openOnText(result, resultKeys)
+    }
+
+    // A dialog whose text is what it is for opens with the keys on that text, so that the
+    // arrows and the page keys read it at once.
+    function openOnText(dialog, textKeys) {
+        dialog.open()
+        textKeys.forceActiveFocus()
     }
 
     // A text box lays out and draws a paragraph whole, however little of it is in view: a log
     // that ends in one line of hundreds of kilobytes became one glyph run of a quarter million
     // glyphs, which some renderers do not draw at all and others allocate anew, tens of megabytes
     // never given back, at each showing. Shown in paragraphs of a few hundred characters, such a
-    // line costs only what is in view, like a log of ordinary lines. A paragraph holds whole lines
-    // of the box (the font is monospaced), so the breaks fall where the line wraps anyway.
+    // line costs only what is in view, like a log of ordinary lines. A paragraph ends after the
+    // last space of its second half, so that no word is cut in two; a run without spaces (a path,
+    // a dump), which the box breaks inside anyway, is cut at the full length, a whole number of
+    // the box's lines (the font is monospaced).
     readonly property int logParagraphLength: {
         const perLine = Math.max(1, Math.floor(logBody.width / logMetrics.advanceWidth("0")))
         return perLine * Math.max(1, Math.floor(512 / perLine))
     }
 
     function inParagraphs(text, length) {
-        return text.replace(new RegExp("[^\\n]{" + length + "}(?=[^\\n])", "g"), "$&\n")
+        const atSpace = "[^\\n]{" + Math.floor(length / 2) + "," + (length - 1) + "} "
+        const whole = "[^\\n]{" + length + "}"
+        return text.replace(new RegExp("(?:" + atSpace + "|" + whole + ")(?=[^\\n])", "g"), "$&\n")
     }
 
     component Tool: LButton {
@@ -130,6 +141,10 @@ Item {
                     clip: true
                     model: Diag.items
                     boundsBehavior: Flickable.StopAtBounds
+                    keyNavigationEnabled: false
+                    // Every row stays built (there are a few dozen): the keys then scroll by the
+                    // list's true height, not by a guess from the rows built so far.
+                    cacheBuffer: count * Theme.px(100)
                     section.property: "group"
                     section.delegate: Heading {
                         required property string section
@@ -198,7 +213,7 @@ Item {
                                 color: kv.itemState === "unknown" ? Theme.textFaint : Theme.text
                                 font.family: Theme.body
                                 font.pixelSize: Theme.px(13)
-                                wrapMode: Text.WrapAnywhere
+                                wrapMode: Text.Wrap
                             }
                             LButton {
                                 objectName: "folderButton"
@@ -210,6 +225,14 @@ Item {
                             }
                         }
                     }
+                }
+
+                // The facts hold no control that Tab could stop at: the keys read the list.
+                ScrollKeys {
+                    objectName: "listKeys"
+                    anchors.fill: parent
+                    area: list
+                    radius: Theme.radiusL
                 }
             }
 
@@ -250,7 +273,7 @@ Item {
                         onClicked: {
                             logView.text = Diag.logTail(400)
                             logView.title = Diag.logPath
-                            logView.open()
+                            page.openOnText(logView, logKeys)
                         }
                     }
                     Tool {
@@ -266,7 +289,7 @@ Item {
                         onClicked: {
                             logView.text = Diag.launcherLogTail(300)
                             logView.title = Diag.launcherLogPath
-                            logView.open()
+                            page.openOnText(logView, logKeys)
                         }
                     }
                     Tool {
@@ -376,8 +399,23 @@ Item {
                     color: Theme.text
                     font.family: Theme.mono
                     font.pixelSize: Theme.px(12)
-                    wrapMode: TextEdit.WrapAnywhere
+                    wrapMode: TextEdit.Wrap
+                    // A click puts the focus here, for Ctrl+C; the keys still scroll.
+                    Keys.forwardTo: [resultKeys]
                 }
+            }
+
+            FontMetrics {
+                id: resultMetrics
+                font: resultBody.font
+            }
+            ScrollKeys {
+                id: resultKeys
+                objectName: "resultKeys"
+                anchors.fill: parent
+                area: resultFlick
+                step: resultMetrics.height
+                homeAndEnd: true
             }
         }
     }
@@ -394,6 +432,12 @@ Item {
         // the dialog's own line under the title keeps reading the dialog's own text, which stays
         // empty.
         property string text: ""
+
+        // Each showing starts at the end again, however the keys left the box the last time.
+        onOpenedChanged: {
+            if (opened)
+                logFlick.contentY = Qt.binding(() => logFlick.end)
+        }
 
         Column {
             width: parent.width
@@ -414,7 +458,8 @@ Item {
                     contentHeight: logBody.implicitHeight
                     // The newest lines are at the end: the view goes there whenever the text or
                     // the box changes.
-                    contentY: Math.max(0, contentHeight - height)
+                    readonly property real end: Math.max(0, contentHeight - height)
+                    contentY: end
                     boundsBehavior: Flickable.StopAtBounds
 
                     T.ScrollBar.vertical: T.ScrollBar {}
@@ -433,10 +478,21 @@ Item {
                         color: Theme.textDim
                         font.family: Theme.mono
                         font.pixelSize: Theme.px(11)
-                        wrapMode: TextEdit.WrapAnywhere
+                        wrapMode: TextEdit.Wrap
+                        // A click puts the focus here, for Ctrl+C; the keys still scroll.
+                        Keys.forwardTo: [logKeys]
                         // Laid out only while shown: closing gives back what the showing took.
                         text: logView.visible ? page.inParagraphs(logView.text, page.logParagraphLength) : ""
                     }
+                }
+
+                ScrollKeys {
+                    id: logKeys
+                    objectName: "logKeys"
+                    anchors.fill: parent
+                    area: logFlick
+                    step: logMetrics.height
+                    homeAndEnd: true
                 }
             }
 

@@ -48,6 +48,7 @@ Item {
             tint: Theme.surfaceSolid
 
             Flickable {
+                id: detailsFlick
                 objectName: "detailsFlick"
                 anchors.fill: parent
                 anchors.margins: Theme.px(16)
@@ -69,7 +70,7 @@ Item {
                         font.family: Theme.body
                         font.pixelSize: Theme.px(13)
                         font.weight: Font.DemiBold
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.Wrap
                     }
 
                     Repeater {
@@ -85,7 +86,7 @@ Item {
                             color: modelData.positive ? Theme.textDim : Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)
-                            wrapMode: Text.WrapAnywhere
+                            wrapMode: Text.Wrap
                         }
                     }
 
@@ -100,6 +101,14 @@ Item {
                         wrapMode: Text.Wrap
                     }
                 }
+            }
+
+            ScrollKeys {
+                objectName: "detailsKeys"
+                anchors.fill: parent
+                area: detailsFlick
+                step: Theme.px(20)
+                radius: Theme.radiusL
             }
         }
 

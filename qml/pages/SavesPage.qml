@@ -7,6 +7,11 @@ import Launcher
 Item {
     id: page
 
+    // The rows' facts are in the faintest colour, on glass that lets the art's brightest spots
+    // through (at 2560x1440 the moon of the cinematic art stands behind the first backup's
+    // size): a dark outline keeps them apart from any light behind them.
+    readonly property color factsOutline: Qt.rgba(0, 0, 0, 0.6)
+
     // Written by a backup row's Restore, read by the confirmation; kept after use.
     property string pendingRestore: ""
     property string pendingRestoreName: ""
@@ -42,14 +47,24 @@ Item {
                     font.bold: true
                 }
                 Text {
+                    id: subtitle
                     objectName: "subtitle"
                     Layout.fillWidth: true
-                    text: Texts.fillLine(qsTr("%1 · Title ID %2 · %3"), [App.gameName, App.titleId, Saves.savesRoot])
+                    // Its width is what the header leaves, never what its own text asks for.
+                    Layout.preferredWidth: 0
+                    // The folder gives way from its middle; the game and its Title ID stay whole.
+                    text: Texts.fitLine(subtitleMetrics, qsTr("%1 · Title ID %2 · %3"),
+                                        [App.gameName, App.titleId, Saves.savesRoot], 3, width, Qt.ElideMiddle)
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
                     elide: Text.ElideMiddle
+
+                    FontMetrics {
+                        id: subtitleMetrics
+                        font: subtitle.font
+                    }
                 }
             }
 
@@ -312,6 +327,8 @@ Item {
                                         font.family: Theme.body
                                         font.pixelSize: Theme.px(11)
                                         elide: Text.ElideRight
+                                        style: Text.Outline
+                                        styleColor: page.factsOutline
                                     }
                                 }
 
@@ -382,13 +399,30 @@ Item {
                         }
                     }
 
-                    Text {
+                    // The glass lets the art's brightest spots through (the moon of the cinematic
+                    // art stands right behind this note at some sizes): on its dark backing the
+                    // note stays readable over any art.
+                    Rectangle {
+                        objectName: "backupsNote"
                         Layout.fillWidth: true
-                        text: qsTr("A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.")
-                        color: Theme.textFaint
-                        font.family: Theme.body
-                        font.pixelSize: Theme.px(11)
-                        wrapMode: Text.Wrap
+                        implicitHeight: backupsNote.implicitHeight + Theme.px(12)
+                        radius: Theme.radiusS
+                        color: Qt.rgba(0, 0, 0, 0.55)
+
+                        Text {
+                            id: backupsNote
+                            objectName: "backupsNoteText"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.leftMargin: Theme.px(10)
+                            anchors.rightMargin: Theme.px(10)
+                            text: qsTr("A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.")
+                            color: Theme.textDim
+                            font.family: Theme.body
+                            font.pixelSize: Theme.px(11)
+                            wrapMode: Text.Wrap
+                        }
                     }
 
                     Text {
@@ -463,16 +497,21 @@ Item {
                                     Text {
                                         objectName: "backupFacts"
                                         Layout.fillWidth: true
+                                        Layout.preferredWidth: 0
+                                        // The folder's name gives way; the count and the size stay whole.
                                         text: backup.modelData.hasTitle === true
-                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                                           [backup.modelData.name, backup.modelData.saves,
-                                                            backup.modelData.size])
-                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name])
+                                              ? Texts.fitLine(backupFactsMetrics, qsTr("%1 · saves: %2 · %3"),
+                                                              [backup.modelData.name, backup.modelData.saves,
+                                                               backup.modelData.size], 1, width, Qt.ElideRight)
+                                              : Texts.fitLine(backupFactsMetrics, qsTr("%1 · no saves of this game"),
+                                                              [backup.modelData.name], 1, width, Qt.ElideRight)
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(11)
+                                        font: backupFactsMetrics.font
                                         elide: Text.ElideRight
+                                        // Outlined as the save rows' facts are, for the art's bright spots.
+                                        style: Text.Outline
+                                        styleColor: page.factsOutline
                                     }
                                 }
 
@@ -502,6 +541,13 @@ Item {
                 }
             }
         }
+    }
+
+    // One for all the backup rows, which may be thousands.
+    FontMetrics {
+        id: backupFactsMetrics
+        font.family: Theme.body
+        font.pixelSize: Theme.px(11)
     }
 
     ModalDialog {

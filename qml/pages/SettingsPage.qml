@@ -142,17 +142,27 @@ Item {
                 }
 
                 Text {
+                    id: subtitle
                     objectName: "subtitle"
                     Layout.fillWidth: true
+                    // Its width is what the header leaves, never what its own text asks for.
+                    Layout.preferredWidth: 0
+                    // The path gives way from its middle; the sentence stays whole.
                     text: page.onLauncher
                           ? qsTr("The launcher's own preferences (they do not change the game)")
-                          : Texts.fillLine(qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept"),
-                                           [String(GameSettings.userFile).replace(/\//g, "\\")])
+                          : Texts.fitLine(subtitleMetrics,
+                                          qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept"),
+                                          [String(GameSettings.userFile).replace(/\//g, "\\")], 1, width, Qt.ElideMiddle)
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
                     elide: Text.ElideMiddle
+
+                    FontMetrics {
+                        id: subtitleMetrics
+                        font: subtitle.font
+                    }
                 }
             }
 

@@ -226,8 +226,9 @@ void TestPagesEndToEnd::copyReportAndClearTheCache()
     const QString report = QGuiApplication::clipboard()->text();
     QVERIFY2(report.contains(QStringLiteral("\n[Shader cache]\n")), qPrintable(report));
 
-    // "Clear the shader cache" is the ninth tool; Escape in its confirmation keeps everything.
-    type(tabs(9) << QStringLiteral("space") << QStringLiteral("Escape"));
+    // The facts come next, then the tools: "Clear the shader cache" is the ninth; Escape in its
+    // confirmation keeps everything.
+    type(tabs(10) << QStringLiteral("space") << QStringLiteral("Escape"));
     QTest::qWait(1000);
     QCOMPARE(folderNames(cacheRoot()).size(), 3);
     QVERIFY(!logHas(QStringLiteral("shader cache: ")));
@@ -254,7 +255,8 @@ void TestPagesEndToEnd::clearWhileTheGameRunsLeavesTheRequest()
     startLauncher(QStringLiteral("diagnostics"));
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("game process ")), qPrintable(log()), kStepTimeout);
 
-    type(tabs(11) << QStringLiteral("space") << acceptKeys());
+    // Refresh, Copy report, the facts, then the ninth tool.
+    type(tabs(12) << QStringLiteral("space") << acceptKeys());
     const QString request = m_root + QStringLiteral("/cache/shaders/clear_shaders.request");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(request), kStepTimeout);
     QCOMPARE(TestSupport::fileBytes(request), QByteArray("requested in Vantor PC Launcher\n"));

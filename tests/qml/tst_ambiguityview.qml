@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 Item {
     id: scene
@@ -12,6 +13,11 @@ Item {
         AmbiguityView {
             anchors.fill: parent
         }
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     TestCase {
@@ -109,6 +115,45 @@ Item {
             compare(lines.map(line => line.text), nocturn.evidence)
             verify(Qt.colorEqual(lines[0].color, Theme.textDim))
             verify(Qt.colorEqual(lines[1].color, Theme.warn))
+        }
+
+        // The folder and the evidence wrap at words; only a path longer than the line breaks
+        // inside.
+        function test_wrapAtWords() {
+            App.detectionCandidates = [cindral]
+            const view = create()
+            const root = named(view, "candidateRoot")[0]
+            tryVerify(() => root.width > 0)
+            const metrics = createTemporaryObject(metricsComponent, scene, { font: root.font })
+            const advance = text => metrics.advanceWidth(text)
+            const words = Wrapping.threeWideWords(advance, root.width)
+            const path = Wrapping.overlongWord(advance, root.width)
+            App.detectionCandidates = [Object.assign({}, cindral, { root: path, evidence: [words] })]
+            Wrapping.checkLongWord(this, named(view, "candidateRoot")[0])
+            Wrapping.checkWords(this, named(view, "candidateEvidence")[0])
+        }
+
+        // A card's evidence holds no control: Shift+Tab from its button stops at it, and the
+        // keys scroll it.
+        function test_keysReadTheEvidence() {
+            const evidence = []
+            for (let i = 0; i < 40; ++i)
+                evidence.push("+ Evidence line " + i)
+            App.detectionCandidates = [Object.assign({}, cindral, { evidence: evidence })]
+            const view = create()
+            const flick = named(view, "evidenceFlick")[0]
+            const keys = named(view, "evidenceKeys")[0]
+            tryVerify(() => flick.contentHeight > flick.height && flick.height > 0)
+            named(view, "useButton")[0].forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(keys.activeFocus)
+            verify(findChild(keys, "focusRing").visible)
+            keyClick(Qt.Key_Down)
+            compare(flick.contentY, keys.step)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            compare(flick.contentY, flick.contentHeight - flick.height)
+            keyClick(Qt.Key_PageUp)
+            compare(flick.contentY, flick.contentHeight - flick.height - (flick.height - keys.step))
         }
 
         // The explanation names the folder the search started from, whatever it holds.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
+import "keywalk.js" as KeyWalk
 
 Item {
     id: scene
@@ -23,6 +25,11 @@ Item {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     TestCase {
@@ -153,7 +160,7 @@ Item {
             ]
         }
 
-        // A short row has its fixed height; a long value wraps anywhere and the row grows.
+        // A short row has its fixed height; a long value wraps and the row grows.
         function test_rowSizes(data) {
             Theme.windowWidth = data.width
             Theme.windowHeight = data.height
@@ -165,6 +172,132 @@ Item {
             const value = findChild(shown[1], "value")
             compare(shown[1].height, Math.max(Theme.px(34), value.implicitHeight + Theme.px(14)))
             compare(findChild(shown[0], "dot").width, Theme.px(8))
+        }
+
+        // The facts hold no control: Tab stops at the list and marks it, and the keys scroll it
+        // down to the last group and back.
+        function test_keysReadTheFacts() {
+            Theme.windowWidth = 960
+            Theme.windowHeight = 600
+            const many = []
+            for (const group of ["Game", "PC runtime", "Computer", "Shader cache", "Launcher"]) {
+                for (let i = 0; i < 12; ++i)
+                    many.push(item(group, group + " fact " + i, "value " + i, "ok"))
+            }
+            Diag.items = many
+            const page = createPage()
+            const list = findChild(page, "list")
+            const keys = findChild(page, "listKeys")
+            const ring = findChild(keys, "focusRing")
+            tryVerify(() => list.contentHeight > 3 * list.height)
+            verify(!ring.visible)
+            findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(keys.activeFocus, "Tab stops at the facts")
+            verify(ring.visible)
+
+            const top = list.contentY
+            keyClick(Qt.Key_Up)
+            compare(list.contentY, top, "the list stays at its top")
+            keyClick(Qt.Key_Down)
+            compare(list.contentY, top + keys.step)
+            keyClick(Qt.Key_PageDown)
+            compare(list.contentY, top + list.height)
+            keyClick(Qt.Key_PageUp)
+            compare(list.contentY, top + keys.step)
+            keyClick(Qt.Key_Home)
+            compare(list.contentY, top + keys.step, "Home alone is not for a list")
+
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            const last = () => list.itemAtIndex(list.count - 1)
+            tryVerify(() => last() !== null && KeyWalk.inView(last(), list), 2000, "the last fact is in view")
+            const launcher = headers(page).find(header => header.text === "Launcher")
+            verify(KeyWalk.inView(launcher, list), "the last group's heading is in view")
+            keyClick(Qt.Key_Home, Qt.ControlModifier)
+            tryVerify(() => list.itemAtIndex(0) !== null && KeyWalk.inView(list.itemAtIndex(0), list))
+            compare(list.contentY, list.originY)
+
+            // PageDown alone reaches the end too.
+            let before = NaN
+            for (let i = 0; i < 40 && list.contentY !== before; ++i) {
+                before = list.contentY
+                keyClick(Qt.Key_PageDown)
+            }
+            verify(last() !== null && KeyWalk.inView(last(), list), "PageDown reaches the last fact")
+
+            keyClick(Qt.Key_Tab)
+            verify(findChild(page, "gameLogTool").activeFocus, "the next Tab goes on to the tools")
+            verify(!ring.visible)
+        }
+
+        // The log opens at its end with the keys on it: they read it up to its start and back;
+        // a click into the text leaves them scrolling, and the next showing starts at the end.
+        function test_keysReadTheLog() {
+            const lines = []
+            for (let i = 0; i < 300; ++i)
+                lines.push("[2026-06-14 09:30:00.000] [info] line " + i)
+            Diag.answers = { logTail: lines.join("\n") }
+            const page = createPage()
+            mouseClick(findChild(page, "gameLogTool"))
+            const logView = dialog("logView")
+            const flick = findChild(logView, "logFlick")
+            const keys = findChild(logView, "logKeys")
+            const end = flick.contentHeight - flick.height
+            verify(end > 0)
+            tryCompare(flick, "contentY", end)
+            verify(keys.activeFocus)
+            verify(findChild(keys, "focusRing").visible)
+            verify(keys.step > 0 && keys.step < Theme.px(24))
+
+            const cases = [
+                [Qt.Key_PageUp, Qt.NoModifier, end - (flick.height - keys.step)],
+                [Qt.Key_Up, Qt.NoModifier, end - flick.height],
+                [Qt.Key_Home, Qt.ControlModifier, 0],
+                [Qt.Key_Down, Qt.NoModifier, keys.step],
+                [Qt.Key_End, Qt.NoModifier, end],
+                [Qt.Key_Home, Qt.NoModifier, 0],
+                [Qt.Key_PageDown, Qt.NoModifier, flick.height - keys.step],
+                [Qt.Key_End, Qt.ControlModifier, end],
+            ]
+            for (const [key, modifiers, expected] of cases) {
+                keyClick(key, modifiers)
+                compare(flick.contentY, expected, key + " with " + modifiers)
+            }
+
+            const body = findChild(logView, "logBody")
+            mouseClick(body, 20, body.height - 20)
+            verify(body.activeFocus)
+            keyClick(Qt.Key_Home)
+            compare(flick.contentY, 0, "the keys scroll also from the text")
+
+            keyClick(Qt.Key_Escape)
+            tryCompare(logView, "visible", false)
+            mouseClick(findChild(page, "gameLogTool"))
+            tryCompare(flick, "contentY", end)
+            verify(keys.activeFocus)
+        }
+
+        // A long check result opens with the keys on it, as the log does.
+        function test_keysReadTheResult() {
+            const lines = []
+            for (let i = 0; i < 80; ++i)
+                lines.push("[OK] C:\\Games\\Cindral\\file" + i + ".bin")
+            Diag.answers = { checkFiles: lines.join("\n") }
+            const page = createPage()
+            mouseClick(findChild(page, "checkFilesTool"))
+            const result = dialog("result")
+            const keys = findChild(result, "resultKeys")
+            const flick = keys.area
+            verify(keys.activeFocus)
+            compare(flick.contentY, 0)
+            keyClick(Qt.Key_End)
+            compare(flick.contentY, flick.contentHeight - flick.height)
+            keyClick(Qt.Key_Up)
+            compare(flick.contentY, flick.contentHeight - flick.height - keys.step)
+            keyClick(Qt.Key_Home, Qt.ControlModifier)
+            compare(flick.contentY, 0)
+            keyClick(Qt.Key_Escape)
+            verify(!result.opened)
         }
 
         // The folder button shows only while the pointer is over a row that names a path.
@@ -277,7 +410,7 @@ Item {
             id: plainBox
             TextEdit {
                 textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.WrapAnywhere
+                wrapMode: TextEdit.Wrap
             }
         }
 
@@ -314,6 +447,63 @@ Item {
             compare(shown.length, lines.reduce((count, line) => count + Math.max(1, Math.ceil(line.length / paragraph)), 0))
             const unbroken = createTemporaryObject(plainBox, scene, { width: body.width, font: body.font, text: tail })
             compare(body.lineCount, unbroken.lineCount)
+        }
+
+        // A line of words longer than a paragraph is broken after a space, never inside a word;
+        // a run without spaces at the paragraph's full length.
+        function test_logParagraphsEndAtSpaces() {
+            const page = createPage()
+            mouseClick(findChild(page, "launcherLogTool"))
+            const paragraph = page.logParagraphLength
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog("logView"), "visible", false)
+            const words = "[2026-06-14 09:30:00.000] [info] settings: written to C:\\Users\\user\\settings.toml; "
+            const sentence = words.repeat(Math.ceil(paragraph * 3 / words.length))
+            const run = "x".repeat(paragraph * 2 + 5)
+            Diag.answers = { launcherLogTail: sentence + "\n" + run }
+            mouseClick(findChild(page, "launcherLogTool"))
+            const shown = findChild(dialog("logView"), "logBody").text.split("\n")
+            compare(shown.join(""), sentence + run)
+            const runStart = shown.length - 3
+            compare(shown.slice(runStart).map(line => line.length), [paragraph, paragraph, 5])
+            for (const line of shown.slice(0, runStart - 1)) {
+                verify(line.endsWith(" ") && line.length <= paragraph && line.length >= paragraph / 2,
+                       JSON.stringify(line))
+            }
+        }
+
+        // Values, check results and logs wrap at words; only a path longer than the line breaks
+        // inside.
+        function test_wrapAtWords() {
+            const page = createPage()
+            const value = findChild(rows(page)[0], "value")
+            let metrics = createTemporaryObject(metricsComponent, scene, { font: value.font })
+            const advance = text => metrics.advanceWidth(text)
+            let words = Wrapping.threeWideWords(advance, value.width)
+            let path = Wrapping.overlongWord(advance, value.width)
+            Diag.items = [item("Game", "Words", words, "ok"), item("Game", "Path", path, "ok")]
+            const shown = rows(page)
+            Wrapping.checkWords(this, findChild(shown[0], "value"))
+            Wrapping.checkLongWord(this, findChild(shown[1], "value"))
+
+            for (const [tool, name, method] of [["checkFilesTool", "resultBody", "checkFiles"],
+                                                ["gameLogTool", "logBody", "logTail"]]) {
+                mouseClick(findChild(page, tool))
+                const box = findChild(overlay, name)
+                tryVerify(() => box.width > 0)
+                metrics = createTemporaryObject(metricsComponent, scene, { font: box.font })
+                words = Wrapping.threeWideWords(advance, box.width)
+                path = Wrapping.overlongWord(advance, box.width)
+                for (const [text, check] of [[words, Wrapping.checkWords], [path, Wrapping.checkLongWord]]) {
+                    keyClick(Qt.Key_Escape)
+                    tryVerify(() => !box.visible)
+                    Diag.answers = { [method]: text }
+                    mouseClick(findChild(page, tool))
+                    tryVerify(() => box.visible)
+                    check(this, box)
+                }
+                keyClick(Qt.Key_Escape)
+            }
         }
 
         function test_checks_data() {

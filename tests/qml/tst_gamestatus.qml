@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 Item {
     id: scene
@@ -31,6 +32,11 @@ Item {
                 Layout.fillWidth: true
             }
         }
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     TestCase {
@@ -122,12 +128,26 @@ Item {
             compare(details.maximumLineCount, 4)
             compare(details.lineCount, 4)
             verify(details.truncated)
-            compare(details.wrapMode, Text.WrapAnywhere)
             compare(details.font.pixelSize, Theme.px(11))
 
             status.compact = true
             verify(!details.visible)
             verify(findChild(status, "statusActions").visible)
+        }
+
+        // Details wrap at words; only a path longer than the line breaks inside.
+        function test_detailsWrapAtWords() {
+            Game.setState("error", "The game failed to start", "x")
+            const details = findChild(create(), "statusDetails")
+            tryVerify(() => details.width > 0)
+            const metrics = createTemporaryObject(metricsComponent, scene, { font: details.font })
+            const advance = text => metrics.advanceWidth(text)
+            const words = Wrapping.threeWideWords(advance, details.width)
+            const path = Wrapping.overlongWord(advance, details.width)
+            Game.setState("error", "The game failed to start", words)
+            Wrapping.checkWords(this, details)
+            Game.setState("error", "The game failed to start", path)
+            Wrapping.checkLongWord(this, details)
         }
 
         // After a failure the two actions open the log and dismiss the error; dismissing brings

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 Item {
     id: scene
@@ -12,6 +13,11 @@ Item {
         NotFoundView {
             anchors.fill: parent
         }
+    }
+
+    Component {
+        id: metricsComponent
+        FontMetrics {}
     }
 
     SignalSpy {
@@ -78,7 +84,7 @@ Item {
             ])
             verify(Qt.colorEqual(lines[0].color, Theme.textDim))
             verify(Qt.colorEqual(lines[1].color, Theme.textFaint))
-            verify(lines.every(line => line.wrapMode === Text.WrapAnywhere && line.textFormat === Text.PlainText))
+            verify(lines.every(line => line.textFormat === Text.PlainText))
             verify(!findChild(view, "noEvidence").visible)
             compare(findChild(view, "origin").text,
                     (data.lang === "en" ? "Searched from: " : "Поиск от папки: ") + "C:\\Games\\Vantor %1 folder")
@@ -97,6 +103,25 @@ Item {
             tryVerify(() => panel.height > 0 && panel.height < Theme.px(300))
         }
 
+        // The folder and the evidence wrap at words; only a path longer than the line breaks
+        // inside.
+        function test_wrapAtWords() {
+            App.detectionEvidence = [{ positive: true, text: "x" }]
+            const view = create()
+            const origin = findChild(view, "origin")
+            tryVerify(() => origin.width > 0)
+            const metrics = createTemporaryObject(metricsComponent, scene, { font: evidenceLines(view)[0].font })
+            const advance = text => metrics.advanceWidth(text)
+            const words = Wrapping.threeWideWords(advance, origin.width)
+            const path = Wrapping.overlongWord(advance, origin.width)
+            App.detectionEvidence = [{ positive: true, text: words }, { positive: false, text: path }]
+            App.searchedFolder = path
+            const lines = evidenceLines(view)
+            Wrapping.checkWords(this, lines[0])
+            Wrapping.checkLongWord(this, lines[1])
+            Wrapping.checkLongWord(this, origin)
+        }
+
         // Many lines scroll inside a panel that stops at 300 pixels.
         function test_panelHeight() {
             const many = []
@@ -110,6 +135,38 @@ Item {
             verify(flick.contentHeight > flick.height)
             verify(flick.clip)
             compare(flick.boundsBehavior, Flickable.StopAtBounds)
+        }
+
+        // The details hold no control: once they hold more than they show, Shift+Tab from the
+        // first button stops at them, and the keys scroll them.
+        function test_keysReadTheDetails() {
+            App.detectionEvidence = evidence
+            const view = create()
+            const flick = findChild(view, "detailsFlick")
+            const keys = findChild(view, "detailsKeys")
+            const search = findChild(view, "searchAgainButton")
+            tryVerify(() => flick.height > 0)
+            search.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(!keys.activeFocus, "details that show whole are no stop")
+
+            const many = []
+            for (let i = 0; i < 60; ++i)
+                many.push({ positive: i % 2 === 0, text: "Line " + i })
+            App.detectionEvidence = many
+            tryVerify(() => flick.contentHeight > flick.height)
+            search.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(keys.activeFocus)
+            verify(findChild(keys, "focusRing").visible)
+            keyClick(Qt.Key_PageDown)
+            compare(flick.contentY, flick.height - keys.step)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            compare(flick.contentY, flick.contentHeight - flick.height)
+            keyClick(Qt.Key_Up)
+            compare(flick.contentY, flick.contentHeight - flick.height - keys.step)
+            keyClick(Qt.Key_Home, Qt.ControlModifier)
+            compare(flick.contentY, 0)
         }
 
         // "Search again" runs detection again; "Copy the details" copies the report as it is at

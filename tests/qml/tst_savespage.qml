@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Launcher
 import "keywalk.js" as KeyWalk
+import "colors.js" as Colors
 
 Item {
     id: scene
@@ -99,6 +100,62 @@ Item {
             Saves.savesRoot = "D:\\%2 saves\\%3"
             const page = createPage()
             compare(findChild(page, "subtitle").text, "Vantor: Cindral · Title ID ZKVA40021 · D:\\%2 saves\\%3")
+        }
+
+        // At the smallest window, in Russian, a backup row keeps its count and size whole and
+        // shortens the folder's name; the subtitle keeps the game and its Title ID and shortens
+        // the folder from its middle.
+        function test_smallestWindowKeepsTheFacts() {
+            verify(Harness.setLanguage("ru"))
+            Theme.windowWidth = 960
+            Theme.windowHeight = 600
+            scene.width = 860
+            scene.height = 520
+            Saves.savesRoot = "C:\\Users\\player.name\\Games\\Vantor Cindral Complete\\userdata\\home"
+            Saves.backups = [backupEntry({ name: "20261216_022000_before_restore_after_a_long_evening", saves: 3, size: "246 КБ" }),
+                             backupEntry({ name: "20261216_021500_before_restore_after_a_long_evening", hasTitle: false, saves: 0 })]
+            const page = createPage()
+            const shown = [row(page, "backupList", 0), row(page, "backupList", 1)].map(backup => findChild(backup, "backupFacts"))
+            tryVerify(() => shown[0].text.indexOf("…") > 0, 1000, shown[0].text)
+            verify(shown[0].text.startsWith("20261216_"), shown[0].text)
+            verify(shown[0].text.endsWith("… · сохранений: 3 · 246 КБ"), shown[0].text)
+            verify(shown[1].text.endsWith("… · сохранений этой игры нет"), shown[1].text)
+            const subtitle = findChild(page, "subtitle")
+            verify(subtitle.text.startsWith("Vantor: Cindral · Title ID ZKVA40021 · C:\\"), subtitle.text)
+            verify(subtitle.text.endsWith("\\home"), subtitle.text)
+            verify(subtitle.text.indexOf("…") > 0, subtitle.text)
+            for (const line of shown.concat([subtitle]))
+                verify(!line.truncated, line.text)
+        }
+
+        function test_backupsNoteReadableOverWhiteArt_data() {
+            return [{ tag: "cindral", theme: "cindral" }, { tag: "nocturn", theme: "nocturn" },
+                    { tag: "no game's palette", theme: "" }]
+        }
+
+        // The backups note lies on the glass where the art may be at its brightest (the glass
+        // mixes the art with its tint, and lightens its top a little): over a white art it keeps a
+        // contrast of at least 4.5 to 1, and the rows' faint facts a dark outline.
+        function test_backupsNoteReadableOverWhiteArt(data) {
+            Theme.themeId = data.theme
+            const page = createPage()
+            const panel = findChild(page, "backupsPanel")
+            const tint = Qt.color(panel.tint)
+            const glass = Qt.rgba(...[tint.r, tint.g, tint.b].map(
+                channel => Math.min(1, 1 - panel.tintAmount + channel * panel.tintAmount + 0.05 * panel.light)), 1)
+            const backing = Colors.over(findChild(page, "backupsNote").color, glass)
+            const ratio = Colors.contrast(findChild(page, "backupsNoteText").color, backing)
+            verify(ratio >= 4.5, ratio.toFixed(2))
+
+            // The rows' faint facts are outlined in a colour darker than any glass behind them.
+            Saves.saves = [saveEntry()]
+            Saves.backups = [backupEntry()]
+            for (const [list, name] of [["savesList", "saveFacts"], ["backupList", "backupFacts"]]) {
+                const facts = findChild(row(page, list, 0), name)
+                compare(facts.style, Text.Outline)
+                const outline = Colors.over(facts.styleColor, glass)
+                verify(Colors.contrast(facts.color, outline) >= 2, name)
+            }
         }
 
         function test_copiesCount_data() {

@@ -195,11 +195,31 @@ Item {
         function test_subtitleShowsTheUserFileWithBackslashes() {
             compare(item("subtitle").text,
                     "Written to C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml — the file the game reads; unknown keys and comments are kept")
-            compare(item("subtitle").elide, Text.ElideMiddle)
-            // A narrow page elides the path rather than the whole line running out.
-            root.width = 500
-            tryVerify(() => item("subtitle").truncated)
-            root.width = 1280
+        }
+
+        function test_subtitleKeepsTheSentence_data() {
+            return [
+                { tag: "en", language: "en", head: "Written to C:\\Users\\",
+                  tail: "settings.toml — the file the game reads; unknown keys and comments are kept" },
+                { tag: "ru", language: "ru", head: "Записывается в C:\\Users\\",
+                  tail: "settings.toml — файл, который читает игра; неизвестные ключи и комментарии сохраняются" },
+            ]
+        }
+
+        // At the smallest window a long path gives way from its middle and the sentence stays
+        // whole; only a page too narrow for the sentence itself elides the line.
+        function test_subtitleKeepsTheSentence(data) {
+            verify(Harness.setLanguage(data.language))
+            GameSettings.userFile = "C:/Users/player.name/AppData/Local/CindralPC/profiles/main/settings.toml"
+            showAt(960, 600)
+            root.width = 834
+            const subtitle = item("subtitle")
+            tryVerify(() => subtitle.text.indexOf("…") > 0, 1000, subtitle.text)
+            verify(subtitle.text.startsWith(data.head), subtitle.text)
+            verify(subtitle.text.endsWith(data.tail), subtitle.text)
+            verify(!subtitle.truncated)
+            root.width = 400
+            tryVerify(() => subtitle.truncated)
         }
 
         function test_launcherEntryShowsThePreferences() {

@@ -54,6 +54,49 @@ TestCase {
         compare(Texts.fillLine("Version %1 · %2", ["%2\n", "ZKVA40021"]), "Version %2  · ZKVA40021")
     }
 
+    FontMetrics {
+        id: metrics
+        font.family: "DejaVu Sans"
+        font.pixelSize: 11
+    }
+
+    // A line too wide for its place gives way only in its one long value; the words and the
+    // other values stay whole. Widths are in parts of the whole line's width.
+    function test_fitLine_data() {
+        const path = "C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml"
+        return [
+            { tag: "fits", text: "Written to %1 — the file the game reads", values: [path], number: 1, width: 1.1,
+              mode: Qt.ElideMiddle, head: "Written to " + path + " — the file the game reads", tail: "" },
+            { tag: "a path in the middle of a sentence", text: "Written to %1 — the file the game reads", values: [path],
+              number: 1, width: 0.8, mode: Qt.ElideMiddle, head: "Written to C:\\", tail: "settings.toml — the file the game reads" },
+            { tag: "a name before the facts", text: "%1 · сохранений: %2 · %3", values: ["20261216_022000_launcher", 3, "246 КБ"],
+              number: 1, width: 0.75, mode: Qt.ElideRight, head: "2026", tail: "… · сохранений: 3 · 246 КБ" },
+            { tag: "a path at the end", text: "%1 · Title ID %2 · %3", values: ["Vantor: Cindral", "ZKVA40021", path],
+              number: 3, width: 0.8, mode: Qt.ElideMiddle, head: "Vantor: Cindral · Title ID ZKVA40021 · C:\\", tail: "settings.toml" },
+            { tag: "a value holding a placeholder", text: "%1 · saves: %2", values: ["%2 %2 %2 %2 %2 %2", 3],
+              number: 1, width: 0.7, mode: Qt.ElideRight, head: "%2 ", tail: "… · saves: 3" },
+        ]
+    }
+
+    function test_fitLine(data) {
+        const whole = Texts.fillLine(data.text, data.values)
+        const width = metrics.advanceWidth(whole) * data.width
+        const fitted = Texts.fitLine(metrics, data.text, data.values, data.number, width, data.mode)
+        verify(fitted.startsWith(data.head), fitted)
+        verify(fitted.endsWith(data.tail), fitted)
+        verify(metrics.advanceWidth(fitted) <= width, metrics.advanceWidth(fitted) + " > " + width)
+        compare(fitted === whole, data.width >= 1)
+    }
+
+    // Where even the words alone do not fit, or the value shows twice, the line comes back whole
+    // for the text's own elide.
+    function test_fitLineGivesUp() {
+        const text = "%1 · a sentence far longer than the place that it has"
+        const whole = Texts.fillLine(text, ["name"])
+        compare(Texts.fitLine(metrics, text, ["name"], 1, metrics.advanceWidth(whole) / 3, Qt.ElideRight), whole)
+        compare(Texts.fitLine(metrics, "%1 and %1 again", ["long value"], 1, 20, Qt.ElideRight), "long value and long value again")
+    }
+
     // In places of several lines only the direction marks go; the lines stay.
     function test_withoutDirectionMarks() {
         compare(Texts.withoutDirectionMarks("\u202e01.00\nbuild 7 (APP_VER)\u2066x\u2069"), "01.00\nbuild 7 (APP_VER)x")

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "wrapping.js" as Wrapping
 
 TestCase {
     id: testCase
@@ -187,20 +188,36 @@ TestCase {
         verify(errorTimer.running, "the error toast's timer runs on")
     }
 
-    function test_textsArePlainAndWrapAnywhere() {
+    Component {
+        id: metricsComponent
+        FontMetrics {}
+    }
+
+    // Markup stays text; a sentence wraps at its words, and a long path breaks inside and stays
+    // on its card.
+    function test_textsArePlainAndWrapAtWords() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("<b>not bold</b><br>one line", "error")
-        const path = "C:\\" + "VeryLongFolderName".repeat(12) + "\\file.toml"
+        holdTimers(host)
+        const markup = laidOut(host, 1)[0]
+        const label = labelOf(markup)
+        compare(label.text, "<b>not bold</b><br>one line")
+        compare(label.lineCount, 1, "markup stays text, on one line")
+        verify(!label.font.bold)
+
+        const metrics = createTemporaryObject(metricsComponent, testCase, { font: label.font })
+        const advance = text => metrics.advanceWidth(text)
+        const words = Wrapping.threeWideWords(advance, label.width)
+        const path = Wrapping.overlongWord(advance, label.width)
+        host.show(words, "ok")
         host.show(path, "ok")
         holdTimers(host)
-        const [markup, wrapped] = laidOut(host, 2)
-        compare(labelOf(markup).text, "<b>not bold</b><br>one line")
-        compare(labelOf(markup).lineCount, 1, "markup stays text, on one line")
-        verify(!labelOf(markup).font.bold)
-        verify(labelOf(wrapped).lineCount > 1, "a long path breaks inside the word")
-        verify(labelOf(wrapped).contentWidth <= labelOf(wrapped).width + 0.5)
-        compare(wrapped.height, labelOf(wrapped).implicitHeight + 24)
-        verify(wrapped.height > markup.height)
+        const shown = laidOut(host, 3)
+        const cardOf = text => shown.find(card => card.text === text)
+        Wrapping.checkWords(testCase, labelOf(cardOf(words)))
+        Wrapping.checkLongWord(testCase, labelOf(cardOf(path)))
+        compare(cardOf(path).height, labelOf(cardOf(path)).implicitHeight + 24)
+        verify(cardOf(path).height > markup.height)
     }
 
     function test_entryFade() {

@@ -1,0 +1,34 @@
+import QtQuick
+import Launcher
+
+// The keyboard's way into a scrolling area that holds no control of its own (a list of facts, a
+// log): Tab stops here while the area holds more than it shows, a ring marks the stop, and the
+// usual keys scroll the area. Laid over the area, it takes no pointer input: the pointer still
+// reaches what the area shows.
+Item {
+    id: keys
+
+    required property Flickable area
+    // A line's height of what the area shows.
+    property real step: Theme.px(34)
+    // Home and End scroll too (a read-only text); elsewhere only with Ctrl.
+    property bool homeAndEnd: false
+    property real radius: Theme.radiusS
+
+    // Kept while it has the focus: an area that shrinks under the focus (a log box emptied as
+    // its dialog closes) keeps its stop until the focus moves on.
+    activeFocusOnTab: activeFocus || area.contentHeight > area.height
+    Accessible.role: Accessible.Pane
+
+    Keys.onPressed: event => Keyboard.scrollByKey(keys.area, event, keys.step, keys.homeAndEnd)
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        radius: keys.radius
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accent2
+        visible: keys.activeFocus
+    }
+}

@@ -206,10 +206,39 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
+void removeWriteLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    if (isReparsePoint(info.absoluteFilePath()))
+        return;
+    const std::filesystem::path folder = toNativePath(info.absolutePath());
+    std::vector<Platform::FolderEntry> entries;
+    if (!Platform::readFolder(folder, &entries))
+        return;
+    const QString fileName = info.fileName();
+    for (const Platform::FolderEntry &entry : entries) {
+        // A folder or link of such a name is nothing a writer made.
+        if (entry.kind != Platform::EntryKind::File)
+            continue;
+        const QString name = fromNativePath(entry.name);
+        for (const QLatin1String kind : {QLatin1String(".tmp."), QLatin1String(".bak.")}) {
+            const QString prefix = fileName + kind;
+            if (name.size() > prefix.size() && name.startsWith(prefix, pathCase) &&
+                Platform::isUniqueNamePart(toUtf8(name.mid(prefix.size())))) {
+                Platform::deleteFile(folder / entry.name); // one that stays is tried at the next lock
+                break;
+            }
+        }
+    }
+}
+
 FileEditLock::FileEditLock(const QString &path)
     : m_path(path)
     , m_lock(std::make_unique<QLockFile>(path + QStringLiteral(".lock")))
 {
+    // Qt takes a lock over (by its dead holder's id, or by its age when the holder died before
+    // writing its id) only when the lock file's own system lock shows nobody holds it: a live
+    // holder keeps it however long it stalls, which the clean-up in lock() relies on.
 }
 
 FileEditLock::~FileEditLock() = default;
@@ -217,8 +246,10 @@ FileEditLock::~FileEditLock() = default;
 bool FileEditLock::lock(QString *error, int timeoutMs)
 {
     QDir().mkpath(QFileInfo(m_lock->fileName()).absolutePath()); // a failure shows as the lock's
-    if (m_lock->tryLock(timeoutMs))
+    if (m_lock->tryLock(timeoutMs)) {
+        removeWriteLeftovers(m_path);
         return true;
+    }
     if (m_lock->error() == QLockFile::LockFailedError)
         setError(error, QStringLiteral("another launcher is writing %1 (it holds %2)")
                             .arg(native(m_path), native(m_lock->fileName())));

@@ -77,12 +77,20 @@ public:
     FileEditLock &operator=(const FileEditLock &) = delete;
 
     // Waits up to timeoutMs for the other holder; false with the reason when the lock was not had.
+    // Once had, the temporaries that writers killed mid-write left beside the file are removed.
     bool lock(QString *error, int timeoutMs = 10000);
 
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };
+
+// Removes what writeFileAtomically leaves beside path when its process dies mid-write: files
+// named path + ".tmp." or path + ".bak." followed by a unique part, nothing else. Only for the
+// holder of the lock that every writer of path takes before it makes one (FileEditLock for the
+// settings and state files): none of them can be in use then. Nothing is removed when path is a
+// link, since writers reaching the file it leads to by another name do not share that lock.
+void removeWriteLeftovers(const QString &path);
 
 // Copies the tree below from into to (created as needed), overwriting files of the same name.
 // Links and junctions are left out and never entered, so nothing from outside the tree comes

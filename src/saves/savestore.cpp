@@ -231,6 +231,8 @@ struct RestoreJournal
         for (const RestoreItem &item : items)
             bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
                      field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\n';
+        // Written only under lockPath's lock: the temporaries beside it are no live writer's.
+        removeWriteLeftovers(path(userDataDir));
         return writeFileAtomically(path(userDataDir), bytes, error);
     }
 

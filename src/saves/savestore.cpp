@@ -477,6 +477,9 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
                                                  &out.safetyCopy, &out.error, now, cancel))
         return false;
+    // The set-aside saves are deleted as each item ends, leaving the safety copy their only copy.
+    if (!out.safetyCopy.isEmpty() && !flushWrittenData(out.safetyCopy, &out.error))
+        return false;
 
     RestoreRun run{userDataDir, home,        {QDir::cleanPath(backupPath), out.safetyCopy, items},
                    move,        gameRunning, cancel};

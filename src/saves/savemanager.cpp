@@ -248,12 +248,13 @@ void SaveManager::backupNow()
 {
     if (!m_profile || busy())
         return;
-    runOperation([userDataDir = m_userDataDir, russian = m_russian,
+    runOperation([userDataDir = m_userDataDir, titleIds = titleIds(), russian = m_russian,
                   clock = m_clock](const CancelFlag *cancel) {
         QString path;
         QString error;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = createBackup(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
+        const bool ok =
+            createSavesBackup(userDataDir, titleIds, QStringLiteral("_launcher"), &path, &error, now, cancel);
         return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
     });
 }

@@ -66,6 +66,13 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 // else fallbackMs.
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
 
+// A backup of the saves on request: as createBackup, but a copy that holds no save slot of
+// titleIds is removed before it is ever listed, and the error says "there are no saves of %1 in
+// %2": a backup that restores nothing must not be reported made.
+bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
+                       QString *backupPath, QString *error, const QDateTime &now = QDateTime::currentDateTime(),
+                       const CancelFlag *cancel = nullptr);
+
 // Moves a folder to a path where nothing exists yet, durably; never replaces what is there.
 using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
 Platform::Status moveFolderThrough(const QString &from, const QString &to);

@@ -189,11 +189,12 @@ void TestAtomicSave::killedSettingsSavesLeaveNothingBehindTheNextSave()
     }
     qInfo("%d of 30 kills left something beside the settings file", roundsWithLeftovers);
 
-    // A writer killed as it created the lock leaves it without its id, and only the lock's age
-    // then shows it abandoned: the next save comes a while later.
-    const QString lock = folder + QStringLiteral("/settings.toml.lock");
-    if (QFileInfo::exists(lock)) {
-        QFile file(lock);
+    // A writer killed as it created the lock (or the lock Qt takes to remove a stale one) leaves
+    // it without its id, and only the lock's age then shows it abandoned: the next save comes a
+    // while later.
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.rmlock")},
+                                                      QDir::Files | QDir::Hidden)) {
+        QFile file(folder + u'/' + name);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     }

@@ -48,19 +48,25 @@ bool failedAt(QString *error, const char *step, const Platform::Status &status, 
 using TreeVisitor =
     std::function<bool(const std::filesystem::path &relative, const Platform::FolderEntry &entry)>;
 
+// What a walk does with a link it meets: visits it as a link, enters it as the folder it leads
+// to, or ends (the decider said why).
+enum class LinkStep { AsLink, Enter, Stop };
+using LinkDecider = std::function<LinkStep(const std::filesystem::path &relative)>;
+
 // Visits every entry below root, each folder before its content. Links are visited but never
-// entered: Qt's iterator takes a Windows junction for a plain folder and would walk through it
-// to wherever it points, maybe back into the tree. Returns false as soon as the visitor does,
-// a folder cannot be read (with its status in failure and its path in failedFolder), or cancel
-// is set.
+// entered unless enterLink says so: Qt's iterator takes a Windows junction for a plain folder and
+// would walk through it to wherever it points, maybe back into the tree. Returns false as soon
+// as the visitor or enterLink does, a folder cannot be read (with its status in failure and its
+// path in failedFolder), or cancel is set.
 struct TreeWalk
 {
     TreeWalk(std::filesystem::path root, const TreeVisitor &visit, const CancelFlag *cancel,
-             bool skipUnreadable = false)
+             bool skipUnreadable = false, LinkDecider enterLink = {})
         : root(std::move(root))
         , visit(visit)
         , cancel(cancel)
         , skipUnreadable(skipUnreadable)
+        , enterLink(std::move(enterLink))
     {
     }
 
@@ -68,6 +74,7 @@ struct TreeWalk
     const TreeVisitor &visit;
     const CancelFlag *cancel;
     bool skipUnreadable; // else the walk ends at the first folder it cannot read
+    LinkDecider enterLink;
     Platform::Status failure;
     std::filesystem::path failedFolder;
 
@@ -86,9 +93,17 @@ struct TreeWalk
             if (isCancelled(cancel))
                 return false;
             const std::filesystem::path path = relative / entry.name;
-            if (!visit(path, entry))
+            Platform::FolderEntry met = entry;
+            if (entry.kind == Platform::EntryKind::Link && enterLink) {
+                const LinkStep step = enterLink(path);
+                if (step == LinkStep::Stop)
+                    return false;
+                if (step == LinkStep::Enter)
+                    met.kind = Platform::EntryKind::Folder;
+            }
+            if (!visit(path, met))
                 return false;
-            if (entry.kind == Platform::EntryKind::Folder && !walk(path))
+            if (met.kind == Platform::EntryKind::Folder && !walk(path))
                 return false;
         }
         return true;
@@ -206,10 +221,39 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
+void removeWriteLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    if (isReparsePoint(info.absoluteFilePath()))
+        return;
+    const std::filesystem::path folder = toNativePath(info.absolutePath());
+    std::vector<Platform::FolderEntry> entries;
+    if (!Platform::readFolder(folder, &entries))
+        return;
+    const QString fileName = info.fileName();
+    for (const Platform::FolderEntry &entry : entries) {
+        // A folder or link of such a name is nothing a writer made.
+        if (entry.kind != Platform::EntryKind::File)
+            continue;
+        const QString name = fromNativePath(entry.name);
+        for (const QLatin1String kind : {QLatin1String(".tmp."), QLatin1String(".bak.")}) {
+            const QString prefix = fileName + kind;
+            if (name.size() > prefix.size() && name.startsWith(prefix, pathCase) &&
+                Platform::isUniqueNamePart(toUtf8(name.mid(prefix.size())))) {
+                Platform::deleteFile(folder / entry.name); // one that stays is tried at the next lock
+                break;
+            }
+        }
+    }
+}
+
 FileEditLock::FileEditLock(const QString &path)
     : m_path(path)
     , m_lock(std::make_unique<QLockFile>(path + QStringLiteral(".lock")))
 {
+    // Qt takes a lock over (by its dead holder's id, or by its age when the holder died before
+    // writing its id) only when the lock file's own system lock shows nobody holds it: a live
+    // holder keeps it however long it stalls, which the clean-up in lock() relies on.
 }
 
 FileEditLock::~FileEditLock() = default;
@@ -217,8 +261,10 @@ FileEditLock::~FileEditLock() = default;
 bool FileEditLock::lock(QString *error, int timeoutMs)
 {
     QDir().mkpath(QFileInfo(m_lock->fileName()).absolutePath()); // a failure shows as the lock's
-    if (m_lock->tryLock(timeoutMs))
+    if (m_lock->tryLock(timeoutMs)) {
+        removeWriteLeftovers(m_path);
         return true;
+    }
     if (m_lock->error() == QLockFile::LockFailedError)
         setError(error, QStringLiteral("another launcher is writing %1 (it holds %2)")
                             .arg(native(m_path), native(m_lock->fileName())));
@@ -227,8 +273,42 @@ bool FileEditLock::lock(QString *error, int timeoutMs)
     return false;
 }
 
+namespace {
+
+// Enters the links that followed names, when they lead to a folder that neither holds the copy's
+// destination nor lies inside it: a copy walking into what it writes would never end.
+LinkDecider linkEntry(const std::filesystem::path &source, const std::filesystem::path &destination,
+                      const FollowedLinks &followed, QString *error)
+{
+    if (!followed)
+        return {};
+    return [&source, &destination, &followed, error](const std::filesystem::path &relative) {
+        if (!followed(fromNativePath(relative)))
+            return LinkStep::AsLink;
+        const std::filesystem::path link = source / relative;
+        if (!Platform::isFolder(link))
+            return LinkStep::AsLink; // a link to a file, or to nothing: nothing to copy, as before
+        const QString linkPath = fromNativePath(link);
+        const QString target = QFileInfo(linkPath).canonicalFilePath();
+        const QString into = QFileInfo(fromNativePath(destination)).canonicalFilePath();
+        if (target.isEmpty() || into.isEmpty()) {
+            setError(error, QStringLiteral("cannot copy %1: the folder it links to cannot be resolved")
+                                .arg(native(linkPath)));
+            return LinkStep::Stop;
+        }
+        if (isInsideFolder(target, into) || isInsideFolder(into, target)) {
+            setError(error, QStringLiteral("cannot copy %1: it is a link to %2, which holds the copy being made")
+                                .arg(native(linkPath), native(target)));
+            return LinkStep::Stop;
+        }
+        return LinkStep::Enter;
+    };
+}
+
+} // namespace
+
 bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes,
-                const CancelFlag *cancel)
+                const CancelFlag *cancel, const FollowedLinks &followed)
 {
     const std::filesystem::path source = toNativePath(from);
     const std::filesystem::path destination = toNativePath(to);
@@ -268,12 +348,12 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         }
         return true;
     };
-    TreeWalk walk{source, copy, cancel};
+    TreeWalk walk{source, copy, cancel, false, linkEntry(source, destination, followed, error)};
     if (walk.walk({}))
         return true;
     if (isCancelled(cancel))
         setError(error, cancelledText());
-    else if (!walk.failure) // a folder could not be read; a visitor that failed said why already
+    else if (!walk.failure) // a folder could not be read; a visitor or link that failed said why already
         failedAt(error, "reading a folder", walk.failure, fromNativePath(walk.failedFolder));
     return false;
 }
@@ -367,7 +447,8 @@ bool moveToUniqueName(const QString &staged, const QString &wanted, QString *mov
 } // namespace
 
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal, const CancelFlag *cancel)
+                 QString *error, const TreeRemoval &removal, const CancelFlag *cancel,
+                 const FollowedLinks &followed, const BackupCheck &check)
 {
     if (!QFileInfo(from).isDir()) {
         setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
@@ -383,7 +464,8 @@ bool writeBackup(const QString &from, const QString &backupsRoot, const QString 
     bool written = false;
     if (const Platform::Status status = writeMarker(folder); !status) {
         failedAt(&copyError, "creating the temporary file", status, marker);
-    } else if (copyFolder(from, folder, &copyError, nullptr, cancel) &&
+    } else if (copyFolder(from, folder, &copyError, nullptr, cancel, followed) &&
+               (!check || check(folder, &copyError)) &&
                moveToUniqueName(folder, QDir(backupsRoot).filePath(name), &folder, &copyError)) {
         const QString placedMarker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
         if (const Platform::Status status = Platform::deleteFile(toNativePath(placedMarker)); !status)
@@ -421,8 +503,16 @@ QString backupStamp(const QDateTime &time)
     return time.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
+bool isSavesFolderLink(const QString &relative)
+{
+    const QStringList parts = relative.split(u'/');
+    if (parts.size() == 1)
+        return true; // a user
+    return parts.size() <= 3 && parts.at(1).compare(QLatin1String("savedata"), pathCase) == 0;
+}
+
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now, const CancelFlag *cancel)
+                  const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check)
 {
     const QString home = savesFolder(userDataDir);
     if (!QFileInfo(home).isDir()) {
@@ -430,7 +520,7 @@ bool createBackup(const QString &userDataDir, const QString &suffix, QString *ba
         return false;
     }
     return writeBackup(home, backupsFolder(userDataDir), backupStamp(now) + suffix, backupPath, error, {},
-                       cancel);
+                       cancel, isSavesFolderLink, check);
 }
 
 bool isCompleteBackup(const QString &folder)

@@ -77,6 +77,7 @@ public:
     FileEditLock &operator=(const FileEditLock &) = delete;
 
     // Waits up to timeoutMs for the other holder; false with the reason when the lock was not had.
+    // Once had, the temporaries that writers killed mid-write left beside the file are removed.
     bool lock(QString *error, int timeoutMs = 10000);
 
 private:
@@ -84,12 +85,26 @@ private:
     std::unique_ptr<QLockFile> m_lock;
 };
 
+// Removes what writeFileAtomically leaves beside path when its process dies mid-write: files
+// named path + ".tmp." or path + ".bak." followed by a unique part, nothing else. Only for the
+// holder of the lock that every writer of path takes before it makes one (FileEditLock for the
+// settings and state files): none of them can be in use then. Nothing is removed when path is a
+// link, since writers reaching the file it leads to by another name do not share that lock.
+void removeWriteLeftovers(const QString &path);
+
+// Which links a copy takes for the folder they lead to, by their path below the copy's source
+// ("/" separators).
+using FollowedLinks = std::function<bool(const QString &relative)>;
+
 // Copies the tree below from into to (created as needed), overwriting files of the same name.
 // Links and junctions are left out and never entered, so nothing from outside the tree comes
-// along. Stops at the first failure, a folder that cannot be read included, and when cancel is
-// set (error: cancelledText()). copiedBytes is added to, never reset.
+// along; only a link that followed names and that leads to a folder is copied as that folder
+// (as real folders), and the copy fails instead when that folder holds to or lies inside it.
+// Stops at the first failure, a folder that cannot be read included, and when cancel is set
+// (error: cancelledText()). copiedBytes is added to, never reset.
 bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
-                qint64 *copiedBytes = nullptr, const CancelFlag *cancel = nullptr);
+                qint64 *copiedBytes = nullptr, const CancelFlag *cancel = nullptr,
+                const FollowedLinks &followed = {});
 
 // Makes the files copied below folder durable before the only other copy of them is given up.
 bool flushWrittenData(const QString &folder, QString *error = nullptr);
@@ -108,11 +123,17 @@ inline constexpr char backupStagingPrefix[] = ".partial-";
 // How a copy cut short is removed again; removeInside, but for tests.
 using TreeRemoval = std::function<bool(const QString &root, const QString &path, QString *error)>;
 
+// Says of a whole copy, before it takes its name, whether it is a backup at all; false with the
+// reason when not.
+using BackupCheck = std::function<bool(const QString &copy, QString *error)>;
+
 // Copies the tree below from into a new folder of backupsRoot named name (name_2, name_3, ...
-// when taken). The folder stays marked incomplete until the whole tree is in; a copy that fails
-// or is cancelled is removed, and when that fails too the error says where it stays.
+// when taken), links as copyFolder. The folder stays marked incomplete until the whole tree is in
+// and check has passed it; a copy that fails, is cancelled or refused is removed, and when that
+// fails too the error says where it stays.
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal = {}, const CancelFlag *cancel = nullptr);
+                 QString *error, const TreeRemoval &removal = {}, const CancelFlag *cancel = nullptr,
+                 const FollowedLinks &followed = {}, const BackupCheck &check = {});
 
 // The saves of a game's user data folder, and the folder of their backups beside them.
 QString savesFolder(const QString &userDataDir);
@@ -121,11 +142,18 @@ QString backupsFolder(const QString &userDataDir);
 // "yyyyMMdd_HHmmss" of a local time: how backups and restore steps are named.
 QString backupStamp(const QDateTime &time);
 
+// Whether a link at relative (below the saves folder, "/" separators) is one of the folders a
+// player may keep elsewhere, a synced folder say: a user, its savedata folder, or a title's
+// folder. Those are the folders they lead to; any other link is no part of the saves.
+bool isSavesFolderLink(const QString &relative);
+
 // Copies the saves (userDataDir/home) into a new backup named by now and suffix (the one backup
-// writer: on request, before a restore and before each launch). False with "no saves: %1" when
+// writer: on request, before a restore and before each launch), the linked folders that
+// isSavesFolderLink names copied as the folders they lead to. False with "no saves: %1" when
 // there is no saves folder, else as writeBackup.
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr);
+                  const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
+                  const BackupCheck &check = {});
 
 // A backup folder that holds a whole copy (folders from before the marker existed count as whole);
 // one still being written under its staging name is not.

@@ -86,6 +86,10 @@ private:
 // out at the same time: for temporary files beside a file that several writers may replace.
 std::string uniqueNamePart();
 
+// Whether text has the form uniqueNamePart() gives out, so that a clean-up can tell a temporary
+// file of its own from anything else of a similar name.
+bool isUniqueNamePart(std::string_view text);
+
 // ---- Replacing and moving --------------------------------------------------------------------
 
 // Puts replacement in target's place and keeps the old target as backup (overwriting an older

@@ -4,8 +4,16 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <string_view>
 
 namespace Launcher::Platform {
+
+namespace {
+
+constexpr char uniqueDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t uniquePartLength = 12;
+
+} // namespace
 
 std::string uniqueNamePart()
 {
@@ -20,13 +28,18 @@ std::string uniqueNamePart()
     }();
     std::uint64_t bits =
         generator() ^ (counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull);
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string part;
-    for (int i = 0; i < 12; ++i) {
-        part += digits[bits % 36];
+    for (std::size_t i = 0; i < uniquePartLength; ++i) {
+        part += uniqueDigits[bits % 36];
         bits /= 36;
     }
     return part;
+}
+
+bool isUniqueNamePart(std::string_view text)
+{
+    return text.size() == uniquePartLength &&
+           text.find_first_not_of(std::string_view(uniqueDigits, sizeof uniqueDigits - 1)) == std::string_view::npos;
 }
 
 } // namespace Launcher::Platform

@@ -245,7 +245,7 @@ Status createFolder(const fs::path &path)
 
 namespace {
 
-Status flushFile(const fs::path &path)
+Status flushThroughHandle(const fs::path &path)
 {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -254,6 +254,27 @@ Status flushFile(const fs::path &path)
     const Status status = FlushFileBuffers(handle) ? Status() : lastFailure();
     CloseHandle(handle);
     return status;
+}
+
+Status flushFile(const fs::path &path)
+{
+    // FlushFileBuffers needs a handle with write access, which a read-only file refuses: a save
+    // the game marked read-only (and CopyFileW keeps the mark) is opened with the mark taken off
+    // for the flush alone, and gets it back whatever the flush did.
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return flushThroughHandle(path);
+    const DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                           FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_TEMPORARY;
+    const DWORD kept = attributes & settable;
+    const DWORD writable = kept & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (!SetFileAttributesW(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL))
+        return lastFailure();
+    const Status flushed = flushThroughHandle(path);
+    if (!SetFileAttributesW(path.c_str(), kept) && flushed)
+        return lastFailure(); // the copy would no longer be what it was copied from
+    return flushed;
 }
 
 } // namespace

@@ -338,14 +338,15 @@ void SaveManager::backupNow()
     // A backup during the repair would copy its leftovers.
     if (!m_profile || busy() || repairing())
         return;
-    runOperation(
-        [userDataDir = m_userDataDir, russian = m_russian, clock = m_clock](const CancelFlag *cancel) {
-            QString path;
-            QString error;
-            const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-            const bool ok = backUpSaves(userDataDir, QStringLiteral("_launcher"), &path, &error, now, cancel);
-            return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
-        });
+    runOperation([userDataDir = m_userDataDir, titleIds = titleIds(), russian = m_russian,
+                  clock = m_clock](const CancelFlag *cancel) {
+        QString path;
+        QString error;
+        const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+        const bool ok =
+            createSavesBackup(userDataDir, titleIds, QStringLiteral("_launcher"), &path, &error, now, cancel);
+        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
+    });
 }
 
 void SaveManager::restore(const QString &backupPath)

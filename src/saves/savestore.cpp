@@ -36,16 +36,25 @@ bool isHidden(const QString &path, const QString &name)
 #endif
 }
 
-// The folders directly in path, hidden ones and links and junctions left out: a user, title or
-// slot that is a link leads out of the saves, and a backup never copies one. Listed through the
-// platform layer, so that a name that is no valid text is listed and found again as it is.
-QList<Folder> subfolders(const QString &path, bool sortByName)
+// How a listing takes links and junctions among the folders it lists.
+enum class Links {
+    LeftOut,  // a backup never holds one, and one put there leads out of it
+    Followed, // a user or title folder of the live saves kept elsewhere (a synced folder)
+};
+
+// The folders directly in path, hidden ones left out, and links and junctions too unless links
+// says to take those leading to a folder. Listed through the platform layer, so that a name that
+// is no valid text is listed and found again as it is.
+QList<Folder> subfolders(const QString &path, bool sortByName, Links links = Links::LeftOut)
 {
+    const std::filesystem::path folderPath = toNativePath(path);
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(toNativePath(path), &entries); // a folder that cannot be read holds nothing
+    Platform::readFolder(folderPath, &entries); // a folder that cannot be read holds nothing
     QList<Folder> folders;
     for (const Platform::FolderEntry &entry : entries) {
-        if (entry.kind != Platform::EntryKind::Folder)
+        const bool linkedFolder = links == Links::Followed && entry.kind == Platform::EntryKind::Link &&
+                                  Platform::isFolder(folderPath / entry.name);
+        if (entry.kind != Platform::EntryKind::Folder && !linkedFolder)
             continue;
         const QString name = fromNativePath(entry.name);
         const QString folder = QDir(path).absoluteFilePath(name);
@@ -63,12 +72,27 @@ qsizetype countSubfolders(const QString &path)
     return subfolders(path, false).size();
 }
 
-// user/savedata/<Title ID>, or empty when one of those two folders is a link.
-QString titleFolder(const Folder &user, const QString &titleId)
+// user/savedata/<Title ID>; empty when links are left out and one of those two folders is a link.
+QString titleFolder(const Folder &user, const QString &titleId, Links links = Links::LeftOut)
 {
     const QString savedata = user.path + QStringLiteral("/savedata");
     const QString titleDir = savedata + QLatin1Char('/') + titleId;
+    if (links == Links::Followed)
+        return titleDir;
     return isReparsePoint(savedata) || isReparsePoint(titleDir) ? QString() : titleDir;
+}
+
+// Calls visit(titleDir) for each folder <user>/savedata/<Title ID> of titleIds in a backup.
+template<typename Visit>
+void forEachBackupTitle(const QString &backup, const QStringList &titleIds, Visit visit)
+{
+    for (const Folder &user : subfolders(backup, false)) {
+        for (const QString &titleId : titleIds) {
+            const QString titleDir = titleFolder(user, titleId);
+            if (!titleDir.isEmpty() && Platform::isFolder(toNativePath(titleDir)))
+                visit(titleDir);
+        }
+    }
 }
 
 // Whether a file (or a link to one) is at path, for any name the system allows.
@@ -114,17 +138,12 @@ BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, con
     entry.name = folder.name;
     entry.path = folder.path;
     entry.created = backupTimeFromName(entry.name, folder.modifiedMs);
-    for (const Folder &user : subfolders(entry.path, false)) {
-        for (const QString &titleId : titleIds) {
-            const QString titleDir = titleFolder(user, titleId);
-            if (titleDir.isEmpty() || !Platform::isFolder(toNativePath(titleDir)))
-                continue;
-            const qsizetype slots = countSubfolders(titleDir);
-            entry.saves += int(slots);
-            entry.hasTitle = entry.hasTitle || slots > 0;
-            entry.size += folderStats(titleDir, cancel).bytes;
-        }
-    }
+    forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir) {
+        const qsizetype slots = countSubfolders(titleDir);
+        entry.saves += int(slots);
+        entry.hasTitle = entry.hasTitle || slots > 0;
+        entry.size += folderStats(titleDir, cancel).bytes;
+    });
     return entry;
 }
 
@@ -201,6 +220,41 @@ QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringL
         }
     }
     return items;
+}
+
+// Where a message says a link leads: the folder it resolves to, else what the link says.
+QString linkTargetText(const QString &link)
+{
+    const QFileInfo info(link);
+    QString target = info.canonicalFilePath();
+    if (target.isEmpty())
+        target = info.symLinkTarget();
+    if (target.isEmpty())
+        target = info.junctionTarget();
+    return pathForMessage(target);
+}
+
+// A restore puts a copy in place of the live Title ID folder and deletes the folder it moved
+// aside: on a link (a synced folder) that would cut the link and leave or delete the player's
+// folders outside the saves. The reason when a user, savedata or Title ID folder on an item's
+// way is one, else empty.
+QString linkedLiveFolder(const QString &home, const QString &backupPath, const QList<RestoreItem> &items)
+{
+    for (const RestoreItem &item : items) {
+        const QString user = item.user;
+        for (const QString &relative : {user, user + QStringLiteral("/savedata"),
+                                        user + QStringLiteral("/savedata/") + item.titleId}) {
+            const QString live = home + QLatin1Char('/') + relative;
+            if (!isReparsePoint(live))
+                continue;
+            // One arg() call: a chained one would also fill a "%2" that a path itself holds.
+            return QStringLiteral("%1 is a link to %2, which a restore would replace: copy the saves from %3 "
+                                  "into %2 yourself, or remove the link")
+                .arg(pathForMessage(live), linkTargetText(live),
+                     pathForMessage(backupPath + QLatin1Char('/') + relative));
+        }
+    }
+    return QString();
 }
 
 bool isBackupOf(const QString &userDataDir, const QString &backupPath)
@@ -297,6 +351,8 @@ struct RestoreJournal
         for (const RestoreItem &item : items)
             bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
                      field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\n';
+        // Written only under lockPath's lock: the temporaries beside it are no live writer's.
+        removeWriteLeftovers(path(userDataDir));
         return writeFileAtomically(path(userDataDir), bytes, error);
     }
 
@@ -609,14 +665,13 @@ QString otherLauncherText(const QString &userDataDir)
 QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds, const CancelFlag *cancel)
 {
     QList<SaveEntry> entries;
-    for (const Folder &user : subfolders(savesFolder(userDataDir), true)) {
+    // A user or title folder kept elsewhere behind a link holds saves like any other; a slot
+    // behind a link stays out, as a backup leaves it out.
+    for (const Folder &user : subfolders(savesFolder(userDataDir), true, Links::Followed)) {
         if (user.name == QLatin1String("trophies"))
             continue;
         for (const QString &titleId : titleIds) {
-            const QString titleDir = titleFolder(user, titleId);
-            if (titleDir.isEmpty())
-                continue;
-            for (const Folder &slot : subfolders(titleDir, true)) {
+            for (const Folder &slot : subfolders(titleFolder(user, titleId, Links::Followed), true)) {
                 if (cancel && *cancel)
                     return {};
                 entries.append(readSlot(user, slot, cancel));
@@ -667,6 +722,20 @@ qint64 backupTimeFromName(const QString &name, qint64 fallbackMs)
                                      QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     }
     return time.isValid() ? time.toMSecsSinceEpoch() : fallbackMs;
+}
+
+bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
+                       QString *backupPath, QString *error, const QDateTime &now, const CancelFlag *cancel)
+{
+    const BackupCheck holdsSaves = [&](const QString &copy, QString *reason) {
+        bool any = false;
+        forEachBackupTitle(copy, titleIds, [&any](const QString &titleDir) { any = any || countSubfolders(titleDir) > 0; });
+        if (!any)
+            *reason = QStringLiteral("there are no saves of %1 in %2")
+                          .arg(titleIds.join(QLatin1Char('/')), pathForMessage(savesFolder(userDataDir)));
+        return any;
+    };
+    return backUpSaves(userDataDir, suffix, backupPath, error, now, cancel, holdsSaves);
 }
 
 Platform::Status moveFolderThrough(const QString &from, const QString &to)
@@ -721,12 +790,12 @@ bool SavesLock::lock(QString *error)
 }
 
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                 const QDateTime &now, const CancelFlag *cancel)
+                 const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check)
 {
     if (!QFileInfo(savesFolder(userDataDir)).isDir())
         return createBackup(userDataDir, suffix, backupPath, error, now, cancel); // says there are none
     SavesLock lock(userDataDir);
-    return lock.lock(error) && createBackup(userDataDir, suffix, backupPath, error, now, cancel);
+    return lock.lock(error) && createBackup(userDataDir, suffix, backupPath, error, now, cancel, check);
 }
 
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
@@ -746,6 +815,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         out.error = QStringLiteral("the backup has no saves of %1").arg(titleIds.join(QLatin1Char('/')));
         return false;
     }
+    if (const QString linked = linkedLiveFolder(savesFolder(userDataDir), backupPath, items); !linked.isEmpty()) {
+        out.error = linked;
+        return false;
+    }
     if (gameRunning && gameRunning()) {
         out.error = QStringLiteral("the game is running");
         out.gameRunning = true;
@@ -763,6 +836,9 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     const QString home = savesFolder(userDataDir);
     if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
                                                  &out.safetyCopy, &out.error, now, cancel))
+        return false;
+    // The set-aside saves are deleted as each item ends, leaving the safety copy their only copy.
+    if (!out.safetyCopy.isEmpty() && !flushWrittenData(out.safetyCopy, &out.error))
         return false;
 
     RestoreRun run{

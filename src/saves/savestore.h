@@ -69,6 +69,13 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 // else fallbackMs.
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
 
+// A backup of the saves on request: as backUpSaves, but a copy that holds no save slot of
+// titleIds is removed before it is ever listed, and the error says "there are no saves of %1 in
+// %2": a backup that restores nothing must not be reported made.
+bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
+                       QString *backupPath, QString *error, const QDateTime &now = QDateTime::currentDateTime(),
+                       const CancelFlag *cancel = nullptr);
+
 // Moves a folder to a path where nothing exists yet, durably; never replaces what is there.
 using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
 Platform::Status moveFolderThrough(const QString &from, const QString &to);
@@ -100,7 +107,8 @@ private:
 
 // createBackup under the saves' lock: the backup on request and the copy before each launch.
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                 const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr);
+                 const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
+                 const BackupCheck &check = {});
 
 // What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
 struct RestoreReport

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void atomicWriteReportsFailedStep_data();
     void atomicWriteReportsFailedStep();
     void atomicWriteGoesThroughALink();
+    void editLockRemovesOnlyTheFilesOwnLeftovers();
+    void editLockHeldElsewhereRemovesNothing();
 
     void copyFolderCopiesTree();
     void copyFolderReportsFailure_data();
@@ -226,6 +229,102 @@ void TestFiles::atomicWriteGoesThroughALink()
     QVERIFY(!QFileInfo::exists(kept));
     QCOMPARE(QDir(path(QStringLiteral("dotfiles"))).entryList(QDir::Files | QDir::Hidden),
              QStringList(QStringLiteral("cindral.toml.bak")));
+}
+
+namespace {
+
+// Everything directly in folder, hidden entries included, by name.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace
+
+void TestFiles::editLockRemovesOnlyTheFilesOwnLeftovers()
+{
+    const QString folder = path(QStringLiteral("CindralPC"));
+    const QString target = folder + QStringLiteral("/settings.toml");
+    writeFile(target, "current");
+    // What writers killed mid-write leave: a temporary file and a backup copy under way.
+    const QStringList leftovers = {QStringLiteral("settings.toml.bak.k2x9c0a7m4qz"),
+                                   QStringLiteral("settings.toml.tmp.0123456789ab")};
+    // Names alike, yet nothing a writer of settings.toml makes: another file's, another version's
+    // fixed names, parts of the wrong length or letters, and a folder of a leftover's name.
+    const QStringList others = {QStringLiteral("other.toml.tmp.0123456789ab"),
+                                QStringLiteral("settings.toml.bak"),
+                                QStringLiteral("settings.toml.tmp"),
+                                QStringLiteral("settings.toml.tmp.0123456789AB"),
+                                QStringLiteral("settings.toml.tmp.0123456789a"),
+                                QStringLiteral("settings.toml.tmp.0123456789abc"),
+                                QStringLiteral("settings.toml.tmp.0123456789ab.x"),
+                                QStringLiteral("settings.toml.tmpx0123456789ab"),
+                                QStringLiteral("xsettings.toml.tmp.0123456789ab")};
+    for (const QString &name : leftovers + others)
+        writeFile(folder + u'/' + name, name.toUtf8());
+    writeFile(folder + QStringLiteral("/settings.toml.tmp.aaaaaaaaaaaa/inside"), "kept");
+    writeFile(folder + QStringLiteral("/sub/settings.toml.tmp.bbbbbbbbbbbb"), "kept");
+    const QString outside = path(QStringLiteral("outside.txt"));
+    writeFile(outside, "kept");
+    const bool linked = link(outside, folder + QStringLiteral("/settings.toml.bak.cccccccccccc"));
+
+    {
+        FileEditLock lock(target);
+        QString error;
+        QVERIFY2(lock.lock(&error), qPrintable(error));
+        QStringList expected = others + QStringList{QStringLiteral("settings.toml"),
+                                                    QStringLiteral("settings.toml.lock"),
+                                                    QStringLiteral("settings.toml.tmp.aaaaaaaaaaaa"),
+                                                    QStringLiteral("sub")};
+        if (linked)
+            expected.append(QStringLiteral("settings.toml.bak.cccccccccccc"));
+        expected.sort();
+        QCOMPARE(entriesOf(folder), expected);
+    }
+    QCOMPARE(readFile(target), QByteArray("current"));
+    QCOMPARE(readFile(folder + QStringLiteral("/settings.toml.tmp.aaaaaaaaaaaa/inside")), QByteArray("kept"));
+    QCOMPARE(readFile(folder + QStringLiteral("/sub/settings.toml.tmp.bbbbbbbbbbbb")), QByteArray("kept"));
+    QCOMPARE(readFile(outside), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/settings.toml.lock"))); // gone with the lock
+}
+
+void TestFiles::editLockHeldElsewhereRemovesNothing()
+{
+    const QString folder = path(QStringLiteral("CindralPC"));
+    const QString target = folder + QStringLiteral("/settings.toml");
+    const QString temporary = target + QStringLiteral(".tmp.0123456789ab");
+    writeFile(target, "current");
+    writeFile(temporary, "a writer's, maybe live");
+
+    // The holder may be writing that very file.
+    QLockFile holder(target + QStringLiteral(".lock"));
+    QVERIFY(holder.tryLock(0));
+    {
+        FileEditLock lock(target);
+        QString error;
+        QVERIFY(!lock.lock(&error, 0));
+        QVERIFY2(error.contains(QLatin1String("another launcher")), qPrintable(error));
+        QVERIFY(QFileInfo::exists(temporary));
+    }
+    holder.unlock();
+
+    // A settings file kept elsewhere behind a link: writers reaching that file by its own name
+    // take another lock, so its leftovers are never the link's lock holder's to judge.
+    const QString kept = path(QStringLiteral("dotfiles/cindral.toml"));
+    const QString keptTemporary = kept + QStringLiteral(".tmp.0123456789ab");
+    writeFile(kept, "kept");
+    writeFile(keptTemporary, "another writer's");
+    const QString linkPath = path(QStringLiteral("linked/settings.toml"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("linked"))));
+    if (!link(kept, linkPath))
+        QSKIP("this system cannot create symbolic links here");
+    writeFile(linkPath + QStringLiteral(".tmp.0123456789ab"), "beside the link");
+    FileEditLock lock(linkPath);
+    QString error;
+    QVERIFY2(lock.lock(&error), qPrintable(error));
+    QVERIFY(QFileInfo::exists(keptTemporary));
+    QVERIFY(QFileInfo::exists(linkPath + QStringLiteral(".tmp.0123456789ab")));
 }
 
 void TestFiles::copyFolderCopiesTree()

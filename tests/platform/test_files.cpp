@@ -497,6 +497,59 @@ TEST_CASE("a folder is created once, in an existing parent, and a written tree i
     checkFailed(flushFolderContent(temp.path("missing")));
 }
 
+namespace {
+
+void makeReadOnly(const fs::path &path)
+{
+#ifdef _WIN32
+    REQUIRE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+#else
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+#endif
+}
+
+bool isReadOnly(const fs::path &path)
+{
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           (attributes & FILE_ATTRIBUTE_HIDDEN);
+#else
+    return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+#endif
+}
+
+void makeWritable(const fs::path &path)
+{
+#ifdef _WIN32
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+#endif
+}
+
+} // namespace
+
+TEST_CASE("a copied tree holding read-only files is flushed, and they stay read-only")
+{
+    // Games mark saves read-only; a copy keeps the mark, and the flush before a restore's swap
+    // must get through it.
+    TempTree temp;
+    const fs::path source = temp.write("source/slot/data.bin", "saved");
+    makeReadOnly(source);
+    fs::create_directories(temp.path("copy/slot"));
+    REQUIRE(copyFile(source, temp.path("copy/slot/data.bin")));
+    REQUIRE(isReadOnly(temp.path("copy/slot/data.bin")));
+
+    const Status flushed = flushFolderContent(temp.path("copy"));
+    CHECK_MESSAGE(flushed.ok, flushed.errorText);
+    CHECK(isReadOnly(temp.path("copy/slot/data.bin")));
+    CHECK(readText(temp.path("copy/slot/data.bin")) == "saved");
+    makeWritable(source); // so the folders can go
+    makeWritable(temp.path("copy/slot/data.bin"));
+}
+
 TEST_CASE("files and empty folders are deleted")
 {
     TempTree temp;

@@ -287,7 +287,7 @@ private Q_SLOTS:
     void listBackupsCountsOnlyTheGamesSaves();
     void uniquePathSkipsTakenNames();
     void listingMeasuresOnlyNewOrChangedBackups();
-    void linksInsideTheSavesAreNeverListed();
+    void linksBelowTheTitleFoldersAreNeverFollowed();
 
     void refreshWithoutGameDoesNothing();
     void onlyTheLatestRefreshApplies();
@@ -567,8 +567,10 @@ void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
 
 // A user, savedata, title or slot folder that is a link leads out of the saves: it is neither
 // listed, measured nor restored, and the backup of the saves leaves it out.
-void SavesTest::linksInsideTheSavesAreNeverListed()
+void SavesTest::linksBelowTheTitleFoldersAreNeverFollowed()
 {
+    // A user or savedata folder of the saves kept elsewhere is followed; a slot behind a link,
+    // and any link inside a backup, is not.
     buildSaves();
     const QString outside = m_dir->path() + QStringLiteral("/outside");
     writeSlot(slotPath(outside, QStringLiteral("9"), titleId, QStringLiteral("FAR")), QStringLiteral("Far"),
@@ -584,7 +586,13 @@ void SavesTest::linksInsideTheSavesAreNeverListed()
     QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata/") + titleId,
                         backup + QStringLiteral("/5000/savedata/") + titleId));
 
-    QCOMPARE(listSaves(m_userData, {titleId}).size(), 3);
+    QStringList listed;
+    for (const SaveEntry &entry : listSaves(m_userData, {titleId}))
+        listed.append(entry.user + u'/' + entry.dir);
+    listed.sort();
+    QCOMPARE(listed, QStringList({QStringLiteral("1000/SAVE0"), QStringLiteral("1000/SAVE1"),
+                                  QStringLiteral("2000/SAVE0"), QStringLiteral("3000/FAR"),
+                                  QStringLiteral("9/FAR")}));
     const BackupEntry measured = listBackups(m_userData, {titleId}).value(0);
     QCOMPARE(measured.saves, 1);
     QCOMPARE(measured.size, listBackups(m_userData, {titleId}).value(0).size);
@@ -592,8 +600,10 @@ void SavesTest::linksInsideTheSavesAreNeverListed()
 
     QString copy;
     QVERIFY(createBackup(m_userData, QStringLiteral("_launcher"), &copy, nullptr, fixedNow));
-    QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/9")));
-    QVERIFY(!anyNameContains(copy, QStringLiteral("FAR")));
+    QVERIFY(!QFileInfo(copy + QStringLiteral("/9")).isSymLink());
+    QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("9"), titleId, QStringLiteral("FAR"))));
+    QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("3000"), titleId, QStringLiteral("FAR"))));
+    QVERIFY(!QFileInfo::exists(slotPath(copy, QStringLiteral("1000"), titleId, QStringLiteral("FAR"))));
 
     RestoreReport report;
     QVERIFY(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));

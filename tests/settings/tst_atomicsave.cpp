@@ -5,8 +5,10 @@
 
 #include "game/tomldocument.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -95,6 +97,7 @@ class TestAtomicSave : public QObject
 
 private Q_SLOTS:
     void killedSaveLeavesAWholeVersion();
+    void killedSettingsSavesLeaveNothingBehindTheNextSave();
     void twoWritersNeverMixTheFile();
     void twoLaunchersSavingKeepBothEdits();
 };
@@ -143,6 +146,64 @@ void TestAtomicSave::killedSaveLeavesAWholeVersion()
     }
     qInfo("%d of 40 runs saved before they were killed; the last version is %d", roundsThatSaved, latest);
     QVERIFY(roundsThatSaved > 0);
+}
+
+void TestAtomicSave::killedSettingsSavesLeaveNothingBehindTheNextSave()
+{
+    QTemporaryDir appData;
+    QVERIFY(appData.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), appData.path());
+    const QString folder = appData.filePath(QStringLiteral("CindralPC"));
+    const QStringList kept = {QStringLiteral("settings.toml"), QStringLiteral("settings.toml.bak")};
+    const auto runWriter = [&](int first, int count, bool kill, quint32 delayUs) {
+        QProcess writer;
+        writer.setProgram(QStringLiteral(LAUNCHER_SETTINGS_WRITER_PATH));
+        writer.setArguments({QStringLiteral("--setting"), QStringLiteral("display.width"), QString::number(first),
+                             QString::number(count)});
+        writer.setProcessEnvironment(environment);
+        writer.start();
+        QVERIFY(writer.waitForStarted());
+        QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
+        if (kill) {
+            QThread::usleep(delayUs);
+            writer.kill(); // SIGKILL: the save's temporaries and its lock stay where they are
+        }
+        QVERIFY(writer.waitForFinished());
+        if (!kill) {
+            QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+        }
+    };
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    qInfo("kill points from seed %u", seed);
+    int roundsWithLeftovers = 0;
+    for (int round = 0; round < 30; ++round) {
+        runWriter(700, 6000, true, random.bounded(2000, 40000));
+        if (QTest::currentTestFailed())
+            return;
+        if (!leftovers(folder, kept).isEmpty())
+            ++roundsWithLeftovers;
+    }
+    qInfo("%d of 30 kills left something beside the settings file", roundsWithLeftovers);
+
+    // A writer killed as it created the lock (or the lock Qt takes to remove a stale one) leaves
+    // it without its id, and only the lock's age then shows it abandoned: the next save comes a
+    // while later.
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.rmlock")},
+                                                      QDir::Files | QDir::Hidden)) {
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    // The next save takes over the lock of the killed one and clears what the kills left.
+    runWriter(800, 1, false, 0);
+    QCOMPARE(leftovers(folder, kept), QStringList());
+    Launcher::TomlDocument document;
+    QVERIFY(Launcher::readTomlFile(folder + QStringLiteral("/settings.toml"), document));
+    QCOMPARE(document.value(QStringLiteral("Display"), QStringLiteral("width")), QVariant(qlonglong(800)));
 }
 
 void TestAtomicSave::twoWritersNeverMixTheFile()

@@ -43,6 +43,23 @@ function reveal(item, margin) {
     }
 }
 
+function encloses(outer, item) {
+    for (; item; item = item.parent) {
+        if (item === outer)
+            return true;
+    }
+    return false;
+}
+
+// Brings the focused control back into view after the area that holds it shrank (the settings
+// page's save bar takes the foot of its list as the first edit makes it appear): the keys go
+// on changing that control, and the user must see what they change. Focus elsewhere stays
+// where it is.
+function keepInView(area, focused, margin) {
+    if (focused && focused.visible && encloses(area, focused))
+        reveal(focused, margin);
+}
+
 // Called when a control's active focus changes: the focus that the keyboard moved (Tab,
 // Shift+Tab, a shortcut, arrows, a dialog handing it back) is brought into view. A click needs no
 // scrolling: the control is under the pointer, and moving it would move it away from the

@@ -23,11 +23,7 @@ Item {
     signal rejected()
 
     function encloses(item) {
-        for (; item; item = item.parent) {
-            if (item === dialog)
-                return true
-        }
-        return false
+        return Keyboard.encloses(dialog, item)
     }
 
     function holdsFocus() {

@@ -304,7 +304,12 @@ Item {
 
                     onContentYChanged: if (!page.onLauncher) page.rememberScroll(rowList)
                     onContentHeightChanged: if (!page.onLauncher) page.restoreScroll(rowList)
-                    onHeightChanged: if (!page.onLauncher) page.restoreScroll(rowList)
+                    onHeightChanged: {
+                        if (page.onLauncher)
+                            return
+                        page.restoreScroll(rowList)
+                        Keyboard.keepInView(rowList, rowList.Window.activeFocusItem, Theme.px(12))
+                    }
 
                     // Built as soon as the list has its size, within the page's first frame, so
                     // that each row is built at its final width; then kept. Another section or a

@@ -509,6 +509,57 @@ Item {
                 { title: "First", rows: many.slice(0, 5) }, { title: "Second", rows: many.slice(5) }])
         }
 
+        // The first edit brings the save bar up at the list's foot: the row whose control the
+        // keys changed stays whole above it, as when the focus moved there; with the focus
+        // elsewhere the list stays where it was.
+        function test_focusedRowStaysAboveTheSaveBar_data() {
+            const rows = []
+            for (const size of scales()) {
+                for (const which of ["lowest in view", "last", "outside the list"])
+                    rows.push(Object.assign({}, size, { tag: size.tag + " " + which, which: which }))
+            }
+            return rows
+        }
+        function test_focusedRowStaysAboveTheSaveBar(data) {
+            showAt(data.w, data.h)
+            GameSettings.sections = [longSection()]
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            const list = findChild(fresh, "rowList")
+            const bar = findChild(fresh, "saveBar")
+            const controls = settingRows(fresh).map(row => findChild(row, "control").item)
+                                               .map(control => findChild(control, "slider") || control)
+            // The manager counts the edit as it stores the value.
+            const markPending = () => {
+                GameSettings.pendingCount = 1
+                GameSettings.dirty = true
+            }
+            GameSettings.valuesChanged.connect(markPending)
+            const control = data.which === "last" ? controls[controls.length - 1]
+                          : data.which === "lowest in view" ? controls.filter(c => KeyWalk.inView(c, list)).pop()
+                          : findChild(fresh, "section_display")
+            control.forceActiveFocus(Qt.TabFocusReason)
+            const scrolled = list.contentY
+            if (data.which === "outside the list") {
+                markPending()
+            } else {
+                verify(KeyWalk.inView(control, list), "in view before the edit")
+                keyClick(control.currentIndex !== undefined ? Qt.Key_Down
+                         : control.checked !== undefined ? Qt.Key_Space : Qt.Key_Right)
+                compare(GameSettings.callsTo("setValue").length, 1, "the key changed the value")
+            }
+            GameSettings.valuesChanged.disconnect(markPending)
+            tryCompare(bar, "opacity", 1)
+            if (data.which === "outside the list") {
+                compare(list.contentY, scrolled)
+                return
+            }
+            verify(control.activeFocus)
+            verify(KeyWalk.inView(control, list), "whole in the list's view")
+            verify(control.mapToItem(fresh, 0, control.height).y <= bar.mapToItem(fresh, 0, 0).y,
+                   "above the save bar")
+        }
+
         // Tab and Shift+Tab through a list longer than its view: after every step the control
         // that holds the focus stands whole in the view, and every row's control is reached.
         function test_keyboardWalkKeepsTheFocusInView_data() {

@@ -14,6 +14,10 @@ Item {
     property string acceptKind: "primary"
     property int cardWidth: Theme.px(560)
     property bool opened: false
+    // A third answer beside accepting and cancelling, at the row's left end; no button while
+    // empty.
+    property string alternativeText: ""
+    property string alternativeKind: "danger"
     default property alias content: contentArea.data
 
     // Where the keyboard focus was before the dialog took it, so closing can give it back.
@@ -21,6 +25,7 @@ Item {
 
     signal accepted()
     signal rejected()
+    signal alternativeChosen()
 
     function encloses(item) {
         return Keyboard.encloses(dialog, item)
@@ -195,6 +200,23 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: Theme.px(10)
+
+                // Built only for the dialogs that ask for it.
+                Loader {
+                    objectName: "alternativeSlot"
+                    active: dialog.alternativeText !== ""
+                    visible: active
+
+                    sourceComponent: LButton {
+                        objectName: "alternativeButton"
+                        kind: dialog.alternativeKind
+                        text: dialog.alternativeText
+                        onClicked: {
+                            dialog.close()
+                            dialog.alternativeChosen()
+                        }
+                    }
+                }
 
                 LButton {
                     objectName: "rejectButton"

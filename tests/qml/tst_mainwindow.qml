@@ -220,6 +220,60 @@ TestCase {
         compare(GameSettings.callsTo("save").length, 1)
     }
 
+    // Closing the window with setting edits pending asks first, by the title bar's button as by
+    // the window system's close; a close with nothing pending is immediate. The window closes
+    // only once the edits are written or given up.
+    function test_closingWithPendingEdits_data() {
+        return [
+            { tag: "nothing pending", pending: false, closed: true, saves: 0 },
+            { tag: "save", pending: true, answer: "acceptButton", saveWrites: true, closed: true, saves: 1 },
+            { tag: "the save fails", pending: true, answer: "acceptButton", saveWrites: false, closed: false, saves: 1 },
+            { tag: "don't save", pending: true, answer: "alternativeButton", closed: true, saves: 0 },
+            { tag: "cancel", pending: true, answer: "rejectButton", closed: false, saves: 0 },
+            { tag: "Escape", pending: true, answer: "Escape", closed: false, saves: 0 },
+            { tag: "the title bar's close button", pending: true, byButton: true, answer: "alternativeButton", closed: true, saves: 0 },
+        ]
+    }
+    function test_closingWithPendingEdits(data) {
+        withGame("cinematic", "settings")
+        const window = openWindow()
+        activate(window)
+        GameSettings.dirty = data.pending
+        GameSettings.pendingCount = data.pending ? 2 : 0
+        GameSettings.saveOutcome = () => {
+            if (data.saveWrites)
+                GameSettings.dirty = false
+            return data.saveWrites
+        }
+        if (data.byButton)
+            mouseClick(part(window, "closeButton"))
+        else
+            window.close()
+        const question = part(window, "closeQuestion")
+        if (!data.pending) {
+            verify(!window.visible, "closed at once")
+            compare(question.status, Loader.Null, "nothing was asked")
+            return
+        }
+        verify(window.visible, "the window waits for the answer")
+        const dialog = question.item
+        verify(dialog && dialog.opened)
+        compare(findChild(dialog, "title").text, "Save the changes before closing?")
+        compare(findChild(dialog, "text").text, "Unsaved changes: 2. Closing without saving discards them.")
+        compare(["alternativeButton", "rejectButton", "acceptButton"].map(name => findChild(dialog, name).text),
+                ["Don't save", "Cancel", "Save"])
+        verify(dialog.holdsFocus(), "the keyboard is in the question")
+        if (data.answer === "Escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(findChild(dialog, data.answer))
+        verify(!dialog.opened)
+        compare(GameSettings.callsTo("save").length, data.saves)
+        tryVerify(() => window.visible === !data.closed, 2000, data.closed ? "closed" : "still open")
+        if (!data.closed)
+            verify(GameSettings.dirty, "the edits are still pending")
+    }
+
     // A timer of the window itself (not an item of its content).
     function timer(window, name) {
         const found = findChild(window.contentItem, name) ?? findChild(window, name)

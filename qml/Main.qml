@@ -67,6 +67,17 @@ Window {
         closeQuestion.item.open()
     }
 
+    // Tab, Shift+Tab or a shortcut put the keyboard in use, a click the pointer; focus that the
+    // interface hands on by itself (a dialog closing, a control enabled again, the window active
+    // again) leaves the mode as it was, and with it the focus mark.
+    onActiveFocusItemChanged: {
+        const reason = window.activeFocusItem ? window.activeFocusItem.focusReason : undefined
+        if (reason === Qt.MouseFocusReason)
+            Theme.keyboardFocus = false
+        else if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason)
+            Theme.keyboardFocus = true
+    }
+
     function stillLoading(item) {
         if ((item instanceof Loader && item.status === Loader.Loading)
                 || (item instanceof Image && item.status === Image.Loading))

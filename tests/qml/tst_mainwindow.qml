@@ -274,6 +274,50 @@ TestCase {
             verify(GameSettings.dirty, "the edits are still pending")
     }
 
+    // The focus mark shows wherever the keyboard left the focus, also where the focus came back
+    // by itself (a dialog closed with Escape), and never after a click.
+    function test_focusMarkFollowsTheKeyboard() {
+        withGame("cinematic", "settings")
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000, "the page is there to take the keys")
+        let button = null
+        for (let i = 0; i < 20 && !button; ++i) {
+            keyClick(Qt.Key_Tab)
+            const focused = window.activeFocusItem
+            if (focused && focused.focusReason !== undefined && findChild(focused, "focusRing"))
+                button = focused
+        }
+        verify(button, "Tab reaches a button with a focus ring")
+        const ring = findChild(button, "focusRing")
+        verify(Theme.keyboardFocus)
+        verify(ring.visible)
+
+        GameSettings.dirty = true
+        window.close()
+        const dialog = part(window, "closeQuestion").item
+        verify(dialog.holdsFocus())
+        keyClick(Qt.Key_Escape)
+        verify(button.activeFocus, "the focus is back on the button")
+        verify(!button.visualFocus, "given back, not moved by the keyboard")
+        verify(ring.visible, "the mark is back too")
+
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(!button.activeFocus)
+        mouseClick(button)
+        verify(button.activeFocus)
+        verify(!Theme.keyboardFocus)
+        verify(!ring.visible, "no mark after a click")
+        window.close()
+        verify(part(window, "closeQuestion").item.opened)
+        keyClick(Qt.Key_Escape)
+        verify(button.activeFocus)
+        verify(!ring.visible, "none when the focus comes back after a click either")
+        keyClick(Qt.Key_Tab)
+        verify(Theme.keyboardFocus)
+        GameSettings.dirty = false
+    }
+
     // A timer of the window itself (not an item of its content).
     function timer(window, name) {
         const found = findChild(window.contentItem, name) ?? findChild(window, name)

@@ -20,6 +20,16 @@ function shownWith(item, area) {
     return shown;
 }
 
+// What the user looks at around a focused control: the control with its row where it stands in
+// a scrolling area, else the control alone.
+function frameOf(item) {
+    for (let area = item.parent; area; area = area.parent) {
+        if (scrolls(area) && area.visible && area.height > 0)
+            return shownWith(item, area);
+    }
+    return item;
+}
+
 // Scrolls each area that holds the item, innermost first, just far enough that the item and its
 // row stand whole in view with `margin` around them (their top, when they are taller than the
 // view). An area only moves between its own ends.

@@ -19,6 +19,8 @@ Item {
     property string alternativeText: ""
     property string alternativeKind: "danger"
     default property alias content: contentArea.data
+    // What the toasts keep clear of while the dialog is open.
+    readonly property alias buttonRow: buttons
 
     // Where the keyboard focus was before the dialog took it, so closing can give it back.
     property Item focusBefore: null
@@ -198,6 +200,8 @@ Item {
             }
 
             RowLayout {
+                id: buttons
+                objectName: "buttonRow"
                 Layout.alignment: Qt.AlignRight
                 spacing: Theme.px(10)
 

@@ -53,6 +53,31 @@ Window {
 
     onLoadedChanged: App.reportInterfaceReady()
 
+    // Set once the user, asked about pending setting edits, chose to close all the same.
+    property bool leaving: false
+
+    // The launcher writes pending setting edits before it starts the game; closing the window
+    // would drop them without a word, so it asks first. Nothing else holds the window open, a
+    // running game included.
+    onClosing: close => {
+        if (window.leaving || !GameSettings.dirty)
+            return
+        close.accepted = false
+        closeQuestion.active = true
+        closeQuestion.item.open()
+    }
+
+    // Tab, Shift+Tab or a shortcut put the keyboard in use, a click the pointer; focus that the
+    // interface hands on by itself (a dialog closing, a control enabled again, the window active
+    // again) leaves the mode as it was, and with it the focus mark.
+    onActiveFocusItemChanged: {
+        const reason = window.activeFocusItem ? window.activeFocusItem.focusReason : undefined
+        if (reason === Qt.MouseFocusReason)
+            Theme.keyboardFocus = false
+        else if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason)
+            Theme.keyboardFocus = true
+    }
+
     function stillLoading(item) {
         if ((item instanceof Loader && item.status === Loader.Loading)
                 || (item instanceof Image && item.status === Image.Loading))
@@ -221,6 +246,26 @@ Window {
             objectName: "overlay"
             anchors.fill: parent
             z: 50
+
+            // Built from its file the first time it is asked: most runs never need it, and its
+            // controls' module must not load with the window's first frame.
+            Loader {
+                id: closeQuestion
+                objectName: "closeQuestion"
+                anchors.fill: parent
+                // Above a page's dialog that may be open under it.
+                z: 101
+                active: false
+                source: "components/CloseWithEditsDialog.qml"
+            }
+
+            Connections {
+                target: closeQuestion.item
+                function onLeave() {
+                    window.leaving = true
+                    window.close()
+                }
+            }
         }
 
         // The toasts' icons come from Qt Quick Controls, a module that nothing else in the

@@ -20,6 +20,16 @@ function shownWith(item, area) {
     return shown;
 }
 
+// What the user looks at around a focused control: the control with its row where it stands in
+// a scrolling area, else the control alone.
+function frameOf(item) {
+    for (let area = item.parent; area; area = area.parent) {
+        if (scrolls(area) && area.visible && area.height > 0)
+            return shownWith(item, area);
+    }
+    return item;
+}
+
 // Scrolls each area that holds the item, innermost first, just far enough that the item and its
 // row stand whole in view with `margin` around them (their top, when they are taller than the
 // view). An area only moves between its own ends.
@@ -80,6 +90,23 @@ function scrollToEnd(area, last) {
         area.positionViewAtEnd();
     else
         area.positionViewAtBeginning();
+}
+
+function encloses(outer, item) {
+    for (; item; item = item.parent) {
+        if (item === outer)
+            return true;
+    }
+    return false;
+}
+
+// Brings the focused control back into view after the area that holds it shrank (the settings
+// page's save bar takes the foot of its list as the first edit makes it appear): the keys go
+// on changing that control, and the user must see what they change. Focus elsewhere stays
+// where it is.
+function keepInView(area, focused, margin) {
+    if (focused && focused.visible && encloses(area, focused))
+        reveal(focused, margin);
 }
 
 // Called when a control's active focus changes: the focus that the keyboard moved (Tab,

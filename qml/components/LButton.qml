@@ -58,7 +58,7 @@ AbstractButton {
             color: "transparent"
             border.width: 2
             border.color: Theme.accent2
-            visible: control.visualFocus
+            visible: Theme.marksFocus(control)
         }
     }
 

@@ -45,7 +45,7 @@ Slider {
         height: width
         radius: width / 2
         color: "#ffffff"
-        border.width: control.visualFocus ? 3 : 0
+        border.width: Theme.marksFocus(control) ? 3 : 0
         border.color: Theme.accent2
         scale: control.pressed ? 1.12 : control.hovered ? 1.06 : 1
 

@@ -55,7 +55,7 @@ Switch {
             color: "transparent"
             border.width: 2
             border.color: Theme.accent2
-            visible: control.visualFocus
+            visible: Theme.marksFocus(control)
         }
     }
 }

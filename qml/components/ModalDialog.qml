@@ -14,20 +14,23 @@ Item {
     property string acceptKind: "primary"
     property int cardWidth: Theme.px(560)
     property bool opened: false
+    // A third answer beside accepting and cancelling, at the row's left end; no button while
+    // empty.
+    property string alternativeText: ""
+    property string alternativeKind: "danger"
     default property alias content: contentArea.data
+    // What the toasts keep clear of while the dialog is open.
+    readonly property alias buttonRow: buttons
 
     // Where the keyboard focus was before the dialog took it, so closing can give it back.
     property Item focusBefore: null
 
     signal accepted()
     signal rejected()
+    signal alternativeChosen()
 
     function encloses(item) {
-        for (; item; item = item.parent) {
-            if (item === dialog)
-                return true
-        }
-        return false
+        return Keyboard.encloses(dialog, item)
     }
 
     function holdsFocus() {
@@ -197,8 +200,27 @@ Item {
             }
 
             RowLayout {
+                id: buttons
+                objectName: "buttonRow"
                 Layout.alignment: Qt.AlignRight
                 spacing: Theme.px(10)
+
+                // Built only for the dialogs that ask for it.
+                Loader {
+                    objectName: "alternativeSlot"
+                    active: dialog.alternativeText !== ""
+                    visible: active
+
+                    sourceComponent: LButton {
+                        objectName: "alternativeButton"
+                        kind: dialog.alternativeKind
+                        text: dialog.alternativeText
+                        onClicked: {
+                            dialog.close()
+                            dialog.alternativeChosen()
+                        }
+                    }
+                }
 
                 LButton {
                     objectName: "rejectButton"

@@ -55,7 +55,7 @@ AbstractButton {
             objectName: "playFace"
             anchors.fill: parent
             radius: Theme.radiusM
-            border.width: control.visualFocus ? 2 : 0
+            border.width: Theme.marksFocus(control) ? 2 : 0
             border.color: "#ffffff"
             scale: control.down ? 0.985 : 1
             gradient: Gradient {

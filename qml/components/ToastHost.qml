@@ -1,8 +1,10 @@
 import QtQuick
 import Launcher
 
-// Every App.message as a small card at the bottom right, the newest nearest the bottom edge.
-// The host itself takes no input: only the cards do.
+// Every App.message as a small card at the bottom right, the newest nearest the bottom edge,
+// stepping around the control that holds the keyboard focus and an open dialog's buttons, so that
+// a notice never hides what the user is about to use. The host itself takes no input: only the
+// cards do.
 Item {
     id: host
 
@@ -52,16 +54,102 @@ Item {
         return host.height - corner.y + Theme.px(8);
     }
 
-    Column {
+    // Bumped whenever a card may have to move without anything the placement reads telling: a
+    // card built or grown, and, while cards show, every little while, since what holds the focus
+    // may scroll under them without the focus moving.
+    property int placementRevision: 0
+
+    Timer {
+        interval: 200
+        repeat: true
+        running: toasts.count > 0
+        onTriggered: host.placementRevision += 1
+    }
+
+    function rectOf(item) {
+        const corner = item.mapToItem(host, 0, 0);
+        return { left: corner.x, top: corner.y, right: corner.x + item.width, bottom: corner.y + item.height };
+    }
+
+    // What the cards keep clear of, in the host's coordinates: the control that holds the keyboard
+    // focus, with its row where it stands in a list, and the buttons of the dialog that holds the
+    // focus. A focus holder as large as a panel (a dialog itself, a log's text) is no place a card
+    // could keep clear of.
+    function keptClear() {
+        const focused = host.Window.activeFocusItem;
+        const clear = [];
+        if (!focused)
+            return clear;
+        const frame = Keyboard.frameOf(focused);
+        if (frame.visible && frame.height <= host.height / 3)
+            clear.push(host.rectOf(frame));
+        for (let item = focused; item; item = item.parent) {
+            if (item.opened === true && item.buttonRow) {
+                clear.push(host.rectOf(item.buttonRow));
+                break;
+            }
+        }
+        return clear;
+    }
+
+    // The cards' tops in a column whose left edge is `left`: from the floor upwards, the newest
+    // lowest, each card moved up past any kept-clear rectangle it would cover.
+    function stackTops(left, heights, clear) {
+        const gap = Theme.px(8);
+        const right = left + host.cardWidth;
+        const tops = [];
+        let bottom = host.height - host.floor;
+        for (let i = heights.length - 1; i >= 0; --i) {
+            let top = bottom - heights[i];
+            for (let moved = true; moved;) {
+                moved = false;
+                for (const r of clear) {
+                    if (r.left < right && r.right > left && r.top < bottom + gap && r.bottom > top - gap) {
+                        bottom = r.top - gap;
+                        top = bottom - heights[i];
+                        moved = true;
+                    }
+                }
+            }
+            tops[i] = top;
+            bottom = top - gap;
+        }
+        return tops;
+    }
+
+    // Where the cards stand: the right-hand column, or the left-hand one when keeping clear pushed
+    // the stack out of the window's top and there it fits.
+    readonly property var placement: {
+        host.placementRevision;
+        const heights = [];
+        for (let i = 0; i < cardViews.count; ++i) {
+            const card = cardViews.itemAt(i);
+            heights.push(card ? card.height : 0);
+        }
+        const margin = Theme.px(22);
+        const clear = host.keptClear();
+        const right = { left: host.width - margin - host.cardWidth, tops: host.stackTops(host.width - margin - host.cardWidth, heights, clear) };
+        if (heights.length === 0 || clear.length === 0 || right.tops[0] >= margin)
+            return right;
+        const left = { left: margin, tops: host.stackTops(margin, heights, clear) };
+        return left.tops[0] >= margin ? left : right;
+    }
+
+    Item {
         id: stack
         objectName: "toastStack"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: Theme.px(22)
-        anchors.bottomMargin: host.floor
-        spacing: Theme.px(8)
+
+        readonly property var tops: host.placement.tops
+        readonly property real foot: host.height - host.floor
+
+        x: host.placement.left
+        y: stack.tops.length > 0 ? stack.tops[0] : stack.foot
+        width: host.cardWidth
+        height: cardViews.count > 0 && cardViews.itemAt(cardViews.count - 1)
+                ? stack.tops[cardViews.count - 1] + cardViews.itemAt(cardViews.count - 1).height - stack.y : 0
 
         Repeater {
+            id: cardViews
             model: toasts
 
             delegate: Rectangle {
@@ -74,6 +162,7 @@ Item {
                 readonly property bool isError: kind === "error"
                 readonly property bool isOk: kind === "ok"
 
+                y: (stack.tops[card.index] ?? stack.y) - stack.y
                 width: host.cardWidth
                 height: label.implicitHeight + Theme.px(24)
                 color: Theme.surfaceSolid
@@ -83,7 +172,11 @@ Item {
                             : isOk ? Qt.rgba(Theme.ok.r, Theme.ok.g, Theme.ok.b, 0.6)
                             : Theme.strokeStrong
                 opacity: 0
-                Component.onCompleted: opacity = 1
+                Component.onCompleted: {
+                    opacity = 1
+                    host.placementRevision += 1
+                }
+                onHeightChanged: host.placementRevision += 1
 
                 Behavior on opacity {
                     NumberAnimation { duration: Theme.normal }

@@ -111,6 +111,35 @@ Item {
         return tops
     }
 
+    // The control of the row list that last held the keyboard's focus.
+    property Item lastRowControl: null
+    readonly property Item focusedItem: page.Window.activeFocusItem
+    onFocusedItemChanged: {
+        if (page.focusedItem && Keyboard.encloses(rowList, page.focusedItem))
+            page.lastRowControl = page.focusedItem
+    }
+
+    // Revert or Save hides the bar under the focus, which a hidden button would keep: the focus
+    // goes back to the row last edited, or, when the rows were built anew, to the shown section's
+    // entry, where the user can see it and the keys go on working.
+    function focusBackFromTheBar() {
+        if (saveBar.wanted || !Keyboard.encloses(saveBar, page.focusedItem))
+            return
+        const row = page.lastRowControl
+        // A row the rebuilt catalogue dropped is out of the list, though not yet destroyed.
+        const target = row && row.visible && Keyboard.encloses(rowList, row) ? row : page.sectionEntry(page.section)
+        if (target)
+            target.forceActiveFocus()
+    }
+
+    function sectionEntry(id) {
+        for (let i = 0; i < entries.children.length; ++i) {
+            if (entries.children[i].objectName === "section_" + id)
+                return entries.children[i]
+        }
+        return null
+    }
+
     // A toast over Revert or Save would take the click meant for them.
     Binding {
         target: Theme
@@ -314,7 +343,12 @@ Item {
 
                     onContentYChanged: if (!page.onLauncher) page.rememberScroll(rowList)
                     onContentHeightChanged: if (!page.onLauncher) page.restoreScroll(rowList)
-                    onHeightChanged: if (!page.onLauncher) page.restoreScroll(rowList)
+                    onHeightChanged: {
+                        if (page.onLauncher)
+                            return
+                        page.restoreScroll(rowList)
+                        Keyboard.keepInView(rowList, rowList.Window.activeFocusItem, Theme.px(12))
+                    }
 
                     // Built as soon as the list has its size, within the page's first frame, so
                     // that each row is built at its final width; then kept. Another section or a
@@ -455,9 +489,17 @@ Item {
                     color: Theme.surfaceSolid
                     border.width: 1
                     border.color: Theme.accent
-                    opacity: GameSettings.dirty && !page.onLauncher ? 1 : 0
+                    readonly property bool wanted: GameSettings.dirty && !page.onLauncher
+
+                    opacity: saveBar.wanted ? 1 : 0
                     // A faded bar takes no clicks.
                     visible: opacity > 0
+                    // At once rather than after the fade, so that the next key already finds the
+                    // focus in its new place; after the manager has rebuilt what a save rebuilds.
+                    onWantedChanged: {
+                        if (!saveBar.wanted && Keyboard.encloses(saveBar, page.focusedItem))
+                            Qt.callLater(page.focusBackFromTheBar)
+                    }
 
                     Behavior on opacity {
                         NumberAnimation {

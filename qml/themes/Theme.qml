@@ -30,6 +30,18 @@ QtObject {
     // page that a change of design builds anew with its shell; the page keeps it up to date.
     property string settingsSection: ""
     property real settingsScroll: 0
+    // Whether the keyboard moved the focus last (Tab, Shift+Tab, a shortcut) rather than a click.
+    // The root window keeps it from the reasons its focus moves for.
+    property bool keyboardFocus: false
+
+    // Whether the control draws its focus mark: where the keyboard put the focus, and also where
+    // the focus comes back by itself while the keyboard is in use (a dialog closed with Escape, a
+    // button enabled again after the action it started, the window active again), for which
+    // Qt's visualFocus is false. Never for focus that a click gave.
+    function marksFocus(control) {
+        return control.visualFocus
+               || (control.activeFocus && keyboardFocus && control.focusReason !== Qt.MouseFocusReason)
+    }
 
     readonly property bool cindral: themeId === "cindral"
     readonly property bool nocturn: themeId === "nocturn"

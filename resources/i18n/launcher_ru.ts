@@ -36,6 +36,29 @@
     </message>
 </context>
 <context>
+    <name>CloseWithEditsDialog</name>
+    <message>
+        <source>Save the changes before closing?</source>
+        <translation>Сохранить изменения перед закрытием?</translation>
+    </message>
+    <message>
+        <source>Unsaved changes: %1. Closing without saving discards them.</source>
+        <translation>Несохранённых изменений: %1. Если закрыть без сохранения, они будут потеряны.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Don&apos;t save</source>
+        <translation>Не сохранять</translation>
+    </message>
+</context>
+<context>
     <name>DesktopShell</name>
     <message>
         <source>Home</source>

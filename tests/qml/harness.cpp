@@ -194,7 +194,8 @@ private:
             {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)},
             {QStringLiteral("toastNavigation"), QVariant::fromValue<QObject *>(nullptr)},
             {QStringLiteral("settingsSection"), QString()},
-            {QStringLiteral("settingsScroll"), 0}};
+            {QStringLiteral("settingsScroll"), 0},
+            {QStringLiteral("keyboardFocus"), false}};
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             instance->setProperty(qPrintable(it.key()), it.value());
     }

@@ -181,6 +181,46 @@ Item {
             compare(secondRing.width, second.width + 6)
         }
 
+        // The focus comes back to a button by itself after the action it started (a dialog
+        // closed, the button enabled again once the work is done): the ring comes back with it
+        // while the keyboard is in use, and stays away after a click.
+        function test_ringWhereTheFocusComesBack_data() {
+            return [
+                { tag: "handed back while the keyboard is in use", keyboard: true, back: "handed", ring: true },
+                { tag: "handed back after a click", keyboard: false, back: "handed", ring: false },
+                { tag: "enabled again while the keyboard is in use", keyboard: true, back: "enabled", ring: true },
+                { tag: "enabled again after a click", keyboard: false, back: "enabled", ring: false },
+            ]
+        }
+        function test_ringWhereTheFocusComesBack(data) {
+            const other = create({ text: "Other", x: 10, y: 10 })
+            const button = create({ text: "Back up now", x: 200, y: 10 })
+            const ring = findChild(button, "focusRing")
+            if (data.keyboard) {
+                other.forceActiveFocus()
+                keyClick(Qt.Key_Tab)
+                verify(button.activeFocus)
+                verify(ring.visible, "after Tab")
+            } else {
+                mouseClick(button)
+                verify(button.activeFocus)
+                verify(!ring.visible, "after a click")
+            }
+            // The window keeps this from the reason of each focus move (see Main).
+            Theme.keyboardFocus = data.keyboard
+            if (data.back === "handed") {
+                other.forceActiveFocus()
+                button.forceActiveFocus()
+            } else {
+                button.enabled = false
+                verify(!button.activeFocus)
+                button.enabled = true
+            }
+            verify(button.activeFocus, "the focus is back on the button")
+            verify(!button.visualFocus, "not Qt's own keyboard focus")
+            compare(ring.visible, data.ring)
+        }
+
         function test_ringStaysFixedWhenScaled() {
             setScale(1.75)
             const button = create({ text: "Scaled" })

@@ -223,6 +223,104 @@ TestCase {
         compare(GameSettings.callsTo("save").length, 1)
     }
 
+    // Closing the window with setting edits pending asks first, by the title bar's button as by
+    // the window system's close; a close with nothing pending is immediate. The window closes
+    // only once the edits are written or given up.
+    function test_closingWithPendingEdits_data() {
+        return [
+            { tag: "nothing pending", pending: false, closed: true, saves: 0 },
+            { tag: "save", pending: true, answer: "acceptButton", saveWrites: true, closed: true, saves: 1 },
+            { tag: "the save fails", pending: true, answer: "acceptButton", saveWrites: false, closed: false, saves: 1 },
+            { tag: "don't save", pending: true, answer: "alternativeButton", closed: true, saves: 0 },
+            { tag: "cancel", pending: true, answer: "rejectButton", closed: false, saves: 0 },
+            { tag: "Escape", pending: true, answer: "Escape", closed: false, saves: 0 },
+            { tag: "the title bar's close button", pending: true, byButton: true, answer: "alternativeButton", closed: true, saves: 0 },
+        ]
+    }
+    function test_closingWithPendingEdits(data) {
+        withGame("cinematic", "settings")
+        const window = openWindow()
+        activate(window)
+        GameSettings.dirty = data.pending
+        GameSettings.pendingCount = data.pending ? 2 : 0
+        GameSettings.saveOutcome = () => {
+            if (data.saveWrites)
+                GameSettings.dirty = false
+            return data.saveWrites
+        }
+        if (data.byButton)
+            mouseClick(part(window, "closeButton"))
+        else
+            window.close()
+        const question = part(window, "closeQuestion")
+        if (!data.pending) {
+            verify(!window.visible, "closed at once")
+            compare(question.status, Loader.Null, "nothing was asked")
+            return
+        }
+        verify(window.visible, "the window waits for the answer")
+        const dialog = question.item
+        verify(dialog && dialog.opened)
+        compare(findChild(dialog, "title").text, "Save the changes before closing?")
+        compare(findChild(dialog, "text").text, "Unsaved changes: 2. Closing without saving discards them.")
+        compare(["alternativeButton", "rejectButton", "acceptButton"].map(name => findChild(dialog, name).text),
+                ["Don't save", "Cancel", "Save"])
+        verify(dialog.holdsFocus(), "the keyboard is in the question")
+        if (data.answer === "Escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(findChild(dialog, data.answer))
+        verify(!dialog.opened)
+        compare(GameSettings.callsTo("save").length, data.saves)
+        tryVerify(() => window.visible === !data.closed, 2000, data.closed ? "closed" : "still open")
+        if (!data.closed)
+            verify(GameSettings.dirty, "the edits are still pending")
+    }
+
+    // The focus mark shows wherever the keyboard left the focus, also where the focus came back
+    // by itself (a dialog closed with Escape), and never after a click.
+    function test_focusMarkFollowsTheKeyboard() {
+        withGame("cinematic", "settings")
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000, "the page is there to take the keys")
+        let button = null
+        for (let i = 0; i < 20 && !button; ++i) {
+            keyClick(Qt.Key_Tab)
+            const focused = window.activeFocusItem
+            if (focused && focused.focusReason !== undefined && findChild(focused, "focusRing"))
+                button = focused
+        }
+        verify(button, "Tab reaches a button with a focus ring")
+        const ring = findChild(button, "focusRing")
+        verify(Theme.keyboardFocus)
+        verify(ring.visible)
+
+        GameSettings.dirty = true
+        window.close()
+        const dialog = part(window, "closeQuestion").item
+        verify(dialog.holdsFocus())
+        keyClick(Qt.Key_Escape)
+        verify(button.activeFocus, "the focus is back on the button")
+        verify(!button.visualFocus, "given back, not moved by the keyboard")
+        verify(ring.visible, "the mark is back too")
+
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(!button.activeFocus)
+        mouseClick(button)
+        verify(button.activeFocus)
+        verify(!Theme.keyboardFocus)
+        verify(!ring.visible, "no mark after a click")
+        window.close()
+        verify(part(window, "closeQuestion").item.opened)
+        keyClick(Qt.Key_Escape)
+        verify(button.activeFocus)
+        verify(!ring.visible, "none when the focus comes back after a click either")
+        keyClick(Qt.Key_Tab)
+        verify(Theme.keyboardFocus)
+        GameSettings.dirty = false
+    }
+
     // A timer of the window itself (not an item of its content).
     function timer(window, name) {
         const found = findChild(window.contentItem, name) ?? findChild(window, name)

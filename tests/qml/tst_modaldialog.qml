@@ -278,19 +278,19 @@ Item {
             return [
                 { tag: "accept", button: "acceptButton", signal: "accepted" },
                 { tag: "reject", button: "rejectButton", signal: "rejected" },
+                { tag: "alternative", button: "alternativeButton", signal: "alternativeChosen" },
             ]
         }
 
         function test_buttonsCloseThenSignal(data) {
-            const dialog = create({ rejectText: "Cancel" })
-            const accepted = spy(dialog, "accepted")
-            const rejected = spy(dialog, "rejected")
+            const dialog = create({ rejectText: "Cancel", alternativeText: "Don't save" })
+            const signals = ["accepted", "rejected", "alternativeChosen"]
+            const spies = signals.map(name => spy(dialog, name))
             let openedInHandler = true
             dialog[data.signal].connect(() => openedInHandler = dialog.opened)
             openFrom(dialog, opener)
             mouseClick(findChild(dialog, data.button))
-            compare(accepted.count, data.signal === "accepted" ? 1 : 0)
-            compare(rejected.count, data.signal === "rejected" ? 1 : 0)
+            compare(spies.map(s => s.count), signals.map(name => name === data.signal ? 1 : 0))
             verify(!openedInHandler, "closed before the signal")
             verify(opener.activeFocus)
         }
@@ -346,9 +346,19 @@ Item {
             verify(accept.visible)
             compare(accept.kind, "primary")
             verify(!accept.compact)
+            verify(!findChild(single, "alternativeButton"), "no third button unless asked")
             const card = findChild(single, "card")
             tryVerify(() => Math.abs(accept.mapToItem(card, accept.width, 0).x - (card.width - Theme.px(24))) < 1,
                       1000, "the accept button at the right end")
+
+            const three = create({ rejectText: "Cancel", alternativeText: "Don't save", acceptText: "Save" })
+            three.open()
+            const alternative = findChild(three, "alternativeButton")
+            compare(alternative.kind, "danger")
+            const rejectOfThree = findChild(three, "rejectButton")
+            tryVerify(() => Math.abs(alternative.mapToItem(three, 0, 0).x + alternative.width + Theme.px(10)
+                                     - rejectOfThree.mapToItem(three, 0, 0).x) < 1,
+                      1000, "the third answer left of reject")
 
             const both = create({ rejectText: "Cancel", acceptText: "Clear", acceptKind: "danger" })
             both.open()

@@ -529,6 +529,95 @@ Item {
                 { title: "First", rows: many.slice(0, 5) }, { title: "Second", rows: many.slice(5) }])
         }
 
+        // The first edit brings the save bar up at the list's foot: the row whose control the
+        // keys changed stays whole above it, as when the focus moved there; with the focus
+        // elsewhere the list stays where it was.
+        function test_focusedRowStaysAboveTheSaveBar_data() {
+            const rows = []
+            for (const size of scales()) {
+                for (const which of ["lowest in view", "last", "outside the list"])
+                    rows.push(Object.assign({}, size, { tag: size.tag + " " + which, which: which }))
+            }
+            return rows
+        }
+        function test_focusedRowStaysAboveTheSaveBar(data) {
+            showAt(data.w, data.h)
+            GameSettings.sections = [longSection()]
+            const fresh = createTemporaryObject(pageComponent, root)
+            waitUntilBuilt(fresh)
+            const list = findChild(fresh, "rowList")
+            const bar = findChild(fresh, "saveBar")
+            const controls = settingRows(fresh).map(row => findChild(row, "control").item)
+                                               .map(control => findChild(control, "slider") || control)
+            // The manager counts the edit as it stores the value.
+            const markPending = () => {
+                GameSettings.pendingCount = 1
+                GameSettings.dirty = true
+            }
+            GameSettings.valuesChanged.connect(markPending)
+            const control = data.which === "last" ? controls[controls.length - 1]
+                          : data.which === "lowest in view" ? controls.filter(c => KeyWalk.inView(c, list)).pop()
+                          : findChild(fresh, "section_display")
+            control.forceActiveFocus(Qt.TabFocusReason)
+            const scrolled = list.contentY
+            if (data.which === "outside the list") {
+                markPending()
+            } else {
+                verify(KeyWalk.inView(control, list), "in view before the edit")
+                keyClick(control.currentIndex !== undefined ? Qt.Key_Down
+                         : control.checked !== undefined ? Qt.Key_Space : Qt.Key_Right)
+                compare(GameSettings.callsTo("setValue").length, 1, "the key changed the value")
+            }
+            GameSettings.valuesChanged.disconnect(markPending)
+            tryCompare(bar, "opacity", 1)
+            if (data.which === "outside the list") {
+                compare(list.contentY, scrolled)
+                return
+            }
+            verify(control.activeFocus)
+            verify(KeyWalk.inView(control, list), "whole in the list's view")
+            verify(control.mapToItem(fresh, 0, control.height).y <= bar.mapToItem(fresh, 0, 0).y,
+                   "above the save bar")
+        }
+
+        // Revert and Save hide the bar under the keyboard's focus: the focus goes back where it
+        // can be seen and used, to the row last edited, or to the section's entry when the rows
+        // were built anew.
+        function test_focusLeavesTheHiddenSaveBar_data() {
+            return [
+                { tag: "revert", button: "revertButton", rebuilt: false, back: "row" },
+                { tag: "save, the row gone from the rebuilt catalogue", button: "saveButton", rebuilt: true, back: "entry" },
+            ]
+        }
+        function test_focusLeavesTheHiddenSaveBar(data) {
+            // The last row, a switch of the second group.
+            const edited = findChild(settingRows(page).pop(), "control").item
+            edited.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            GameSettings.pendingCount = 1
+            GameSettings.dirty = true
+            const bar = item("saveBar")
+            tryCompare(bar, "opacity", 1)
+            const button = item(data.button)
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            compare(GameSettings.callsTo(data.button === "saveButton" ? "save" : "revert").length, 1)
+            if (data.rebuilt) {
+                // The second group is gone from the new catalogue, its rows with it.
+                const next = root.catalogue()
+                next[0].groups.pop()
+                GameSettings.sections = next
+            }
+            GameSettings.dirty = false
+            const expected = data.back === "row" ? edited : item("section_display")
+            // Moved before the bar has faded out: the next key finds it there.
+            tryVerify(() => expected.activeFocus, 1000, "on the " + data.back)
+            verify(bar.visible, "still fading")
+            verify(expected.visible)
+            tryCompare(bar, "visible", false)
+            verify(expected.activeFocus)
+        }
+
         // Tab and Shift+Tab through a list longer than its view: after every step the control
         // that holds the focus stands whole in the view, and every row's control is reached.
         function test_keyboardWalkKeepsTheFocusInView_data() {

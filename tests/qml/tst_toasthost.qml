@@ -148,6 +148,119 @@ TestCase {
         tryVerify(() => bottom() === 760 - 22, 1000, "the item is gone")
     }
 
+    function rectIn(item) {
+        const at = item.mapToItem(testCase, 0, 0)
+        return { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+    }
+    function meet(a, b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom
+    }
+    function clearOf(host, item) {
+        return cards(host).every(card => !meet(rectIn(card), rectIn(item)))
+    }
+    function inside(card) {
+        const r = rectIn(card)
+        return r.left >= 0 && r.top >= 0 && r.right <= testCase.width && r.bottom <= testCase.height
+    }
+
+    Component {
+        id: focusTarget
+        Rectangle {
+            width: 300
+            height: 40
+            activeFocusOnTab: true
+        }
+    }
+
+    // The cards step around the control that holds the keyboard focus wherever it lies under
+    // their column, the newest still lowest, and follow it when the focus moves on.
+    function test_cardsKeepClearOfTheFocus_data() {
+        return [
+            { tag: "at the corner", y: 700, h: 40, count: 3, column: "right" },
+            { tag: "in the column's middle", y: 560, h: 40, count: 5, column: "right" },
+            { tag: "too tall to pass in the column", y: 200, h: 250, count: 10, column: "left" },
+        ]
+    }
+    function test_cardsKeepClearOfTheFocus(data) {
+        const host = createTemporaryObject(hostComponent, testCase)
+        const target = createTemporaryObject(focusTarget, testCase, { x: 1280 - 400, y: data.y, height: data.h })
+        target.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < data.count; ++i)
+            host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\2026121" + i, "ok")
+        holdTimers(host)
+        tryVerify(() => clearOf(host, target), 2000, "no card over the focused control")
+        const shown = cards(host)
+        compare(shown.length, data.count)
+        verify(shown.every(inside), "every card within the window")
+        const x = shown[0].mapToItem(testCase, 0, 0).x
+        verify(shown.every(card => card.mapToItem(testCase, 0, 0).x === x), "one column")
+        compare(x, data.column === "right" ? 1280 - 22 - 460 : 22)
+        for (let i = 1; i < shown.length; ++i)
+            verify(topOf(shown[i]) >= topOf(shown[i - 1]) + shown[i - 1].height + 8, "in order, 8 apart at least")
+
+        // The focus moves away: the cards come back to the corner.
+        testCase.forceActiveFocus()
+        tryVerify(() => topOf(cards(host)[data.count - 1]) + cards(host)[data.count - 1].height === 760 - 22,
+                  2000, "back in the corner")
+        // And onto a control that now lies under them: they step aside again.
+        target.y = 760 - 22 - 20
+        target.height = 30
+        target.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => clearOf(host, target), 2000, "clear of the newly focused control")
+    }
+
+    // A focused control that scrolls under the cards without the focus moving is seen too.
+    function test_cardsFollowAFocusThatScrolls() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        const target = createTemporaryObject(focusTarget, testCase, { x: 1280 - 400, y: 100 })
+        target.forceActiveFocus(Qt.TabFocusReason)
+        host.show("Copied.", "ok")
+        holdTimers(host)
+        const card = laidOut(host, 1)[0]
+        compare(topOf(card) + card.height, 760 - 22)
+        target.y = 700
+        tryVerify(() => clearOf(host, target), 2000)
+    }
+
+    Component {
+        id: dialogComponent
+        ModalDialog {
+            title: "Game log"
+            acceptText: "Close"
+            rejectText: "Cancel"
+            cardWidth: 1240
+            Rectangle {
+                width: 10
+                height: 640
+                color: "transparent"
+            }
+        }
+    }
+
+    // An open dialog's buttons stay in view: the cards stand above them, whatever holds the focus
+    // in the dialog.
+    function test_cardsKeepClearOfAnOpenDialogsButtons() {
+        const layer = createTemporaryQmlObject("import QtQuick; Item { anchors.fill: parent }", testCase)
+        const dialog = createTemporaryObject(dialogComponent, layer)
+        const host = createTemporaryObject(hostComponent, testCase)
+        dialog.open()
+        verify(dialog.activeFocus, "the dialog itself holds the focus")
+        const row = findChild(dialog, "buttonRow")
+        verify(rectIn(row).bottom > 760 - 22 - 60, "the buttons lie where the cards would stand")
+        host.show("Copied.", "ok")
+        host.show("Copied.", "ok")
+        holdTimers(host)
+        tryVerify(() => clearOf(host, row), 2000, "the buttons are clear")
+        findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
+        host.show("Copied.", "ok")
+        holdTimers(host)
+        tryVerify(() => cards(host).length === 3 && clearOf(host, row), 2000, "clear with the focus on a button")
+        verify(cards(host).every(inside))
+        dialog.close()
+        tryVerify(() => topOf(cards(host)[2]) + cards(host)[2].height === 760 - 22, 2000,
+                  "back in the corner once the dialog is closed")
+    }
+
     function test_narrowHost() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.width = 400

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void launchProfileIsWrittenAtOnce();
     void anotherLanguageIsStored();
     void anotherDesignReplacesTheShellAndIsStored();
+    void closingWithAnEditAsksFirst_data();
+    void closingWithAnEditAsksFirst();
 
 private:
     void startLauncher();
@@ -206,8 +208,9 @@ void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
          << QStringLiteral("space"));
     // With nothing pending Ctrl+S does nothing at all. Seen once a later key has been handled:
     // "Defaults" on "experiments", saved, a write that the launcher makes after this one.
+    // Revert hid the bar: the focus went back to the row last edited, the last one the walk
+    // passed.
     type({QStringLiteral("ctrl+s")});
-    type({QStringLiteral("shift+Tab")});
     type(repeated(QStringLiteral("shift+Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()))
          << repeated(QStringLiteral("Tab"), 5) << QStringLiteral("space")
          << repeated(QStringLiteral("shift+Tab"), 5) << QStringLiteral("space") << QStringLiteral("ctrl+s"));
@@ -315,6 +318,76 @@ void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
     QTRY_VERIFY2_WITH_TIMEOUT(logLines(neonBuilt) == 1, qPrintable(log()), kStepTimeout);
     QCOMPARE(logLines(cinematicBuilt), 1);
     QVERIFY(m_launcher->isRunning());
+}
+
+void TestSettingsEndToEnd::closingWithAnEditAsksFirst_data()
+{
+    QTest::addColumn<bool>("byTitleBar");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("written");
+
+    // The question opens with the keyboard on the dialog: Tab reaches "Don't save", "Cancel" and
+    // "Save" in turn.
+    const QString tab = QStringLiteral("Tab");
+    const QString space = QStringLiteral("space");
+    QTest::newRow("window system, save") << false << false << QStringList{tab, tab, tab, space} << true << true;
+    QTest::newRow("title bar, don't save") << true << false << QStringList{tab, space} << true << false;
+    QTest::newRow("window system, Escape") << false << false << QStringList{QStringLiteral("Escape")} << false
+                                           << false;
+    QTest::newRow("damaged file, the save fails")
+        << false << true << QStringList{tab, tab, tab, space} << false << false;
+}
+
+void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
+{
+    QFETCH(bool, byTitleBar);
+    QFETCH(bool, damaged);
+    QFETCH(QStringList, answer);
+    QFETCH(bool, ends);
+    QFETCH(bool, written);
+
+    const QByteArray damagedText = "# half written\n[Display]\nfullscreen = = true\n";
+    if (damaged)
+        QVERIFY(TestSupport::writeFile(userFile(), damagedText));
+    const QByteArray before = TestSupport::fileBytes(userFile());
+    startLauncher();
+    type(repeated(QStringLiteral("Tab"), tabsToDisplayRow(QStringLiteral("display.windowMode")))
+         << QStringLiteral("Down"));
+    if (byTitleBar) {
+        // The window's close button, at the right end of the title bar of a 1280 x 760 window.
+        QVERIFY(TestSupport::runXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_launcher->window(),
+                                         QStringLiteral("1257"), QStringLiteral("17"), QStringLiteral("click"),
+                                         QStringLiteral("1")}));
+    } else {
+        QVERIFY(TestSupport::closeWindow(m_launcher->window()));
+    }
+    // The close request reaches the window before the keys that follow it, and the question takes
+    // the keyboard as it opens.
+    type(answer);
+
+    const QString writtenLine = QStringLiteral("settings: written to ") + QDir::toNativeSeparators(userFile());
+    if (ends) {
+        QTRY_VERIFY2_WITH_TIMEOUT(!m_launcher->isRunning(), qPrintable(log()), kStepTimeout);
+        QCOMPARE(m_launcher->process().exitCode(), 0);
+        QCOMPARE(logLines(writtenLine), written ? 1 : 0);
+        const QByteArray text = TestSupport::fileBytes(userFile());
+        QVERIFY2(written ? text.contains("fullscreen = true\n") : text == before, text.constData());
+        return;
+    }
+    if (damaged) {
+        QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: not written: ")) == 1, qPrintable(log()),
+                                  kStepTimeout);
+    }
+    // Still open, the edit still pending: Ctrl+S reaches it (and a damaged file is still refused).
+    type({QStringLiteral("ctrl+s")});
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(damaged ? QStringLiteral("settings: not written: ") : writtenLine) ==
+                                  (damaged ? 2 : 1),
+                              qPrintable(log()), kStepTimeout);
+    QVERIFY(m_launcher->isRunning());
+    if (damaged)
+        QCOMPARE(TestSupport::fileBytes(userFile()), damagedText);
 }
 
 int main(int argc, char *argv[])

@@ -3,7 +3,11 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include <unistd.h>
 
@@ -46,6 +50,36 @@ bool onOwnDisplay(int argc, char *argv[])
     execvp("xvfb-run", arguments.data());
     std::perror("xvfb-run");
     return false;
+}
+
+bool closeWindow(const QString &window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    bool sent = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window.toUInt();
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        // Checked: the reply says that the server has taken the event, before the connection goes.
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                               reinterpret_cast<const char *>(&event)));
+        sent = !error;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return sent;
 }
 
 void stopProgram(QProcess &program)

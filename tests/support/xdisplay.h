@@ -21,6 +21,11 @@ QString xdotool(const QStringList &arguments);
 // could not be started.
 bool onOwnDisplay(int argc, char *argv[]);
 
+// Asks the window (an X window id as xdotool prints it) to close, as a window manager's close
+// button or Alt+F4 does (ICCCM WM_DELETE_WINDOW); the message reaches the window ahead of the keys
+// typed after this returns.
+bool closeWindow(const QString &window);
+
 // Ends a launcher started by a test: asks it to close, and kills it when it does not.
 void stopProgram(QProcess &program);
 

@@ -28,6 +28,9 @@ Fake {
     // the value that gives the value to store, or undefined for one it does not store (as the
     // real manager sets nothing for the window mode "exclusive" and rounds a slider's number).
     property var keep: null
+    // What save() does beyond recording the call: when set, a function that gives its result
+    // (and may clear the edits, as a save that wrote them does).
+    property var saveOutcome: null
 
     signal structureChanged()
     signal valuesChanged()
@@ -40,7 +43,7 @@ Fake {
 
     function save() {
         record("save", arguments)
-        return true
+        return saveOutcome ? saveOutcome() : true
     }
     function value(id) {
         return id === "launch.profile" ? launchProfile : settingValues[id]

@@ -198,11 +198,12 @@ void SaveManager::list(bool measureAfresh)
                                          }));
 }
 
-void SaveManager::setRepair(Repair repair)
+void SaveManager::setRepair(Repair repair, bool running)
 {
     const bool wasRepairing = repairing();
     const bool wasBusy = busy();
     m_repair = repair;
+    m_repairRunning = running;
     if (repairing() != wasRepairing)
         Q_EMIT repairingChanged();
     if (busy() != wasBusy)
@@ -224,21 +225,13 @@ void SaveManager::startRepair()
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, serial] {
         watcher->deleteLater();
         const Outcome outcome = watcher->result();
-        const bool wasBusy = busy();
-        m_repairRunning = false;
         if (serial != m_gameSerial) {
             // Of the game chosen before: the one chosen now may wait for it.
-            if (busy() != wasBusy)
-                Q_EMIT busyChanged();
+            setRepair(m_repair, false);
             startRepair();
             return;
         }
-        const bool wasRepairing = repairing();
-        m_repair = outcome.deferred ? Repair::Deferred : Repair::None;
-        if (repairing() != wasRepairing)
-            Q_EMIT repairingChanged();
-        if (busy() != wasBusy)
-            Q_EMIT busyChanged();
+        setRepair(outcome.deferred ? Repair::Deferred : Repair::None, false);
         if (!outcome.deferred && outcome.report.anything()) {
             const RecoveryReport &report = outcome.report;
             Q_EMIT operationFinished(report.failed.isEmpty() && report.lockError.isEmpty() &&
@@ -263,7 +256,7 @@ void SaveManager::retryRepair()
 {
     if (m_repair != Repair::Deferred)
         return;
-    setRepair(Repair::Due);
+    setRepair(Repair::Due, m_repairRunning);
     startRepair();
 }
 
@@ -457,7 +450,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     // itself waits for the event loop, so that the window shows first, and for a running backup
     // or restore of the previous choice (maybe of the same folder), not to be taken for one cut short.
     const bool due = profile && !userDataDir.isEmpty() && hasInterruptedWork(userDataDir, titleIds());
-    setRepair(due ? Repair::Due : Repair::None);
+    setRepair(due ? Repair::Due : Repair::None, m_repairRunning);
     if (due)
         QMetaObject::invokeMethod(this, &SaveManager::startRepair, Qt::QueuedConnection);
 }

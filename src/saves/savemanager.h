@@ -115,7 +115,8 @@ private:
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
     enum class Repair { None, Due, Deferred };
-    void setRepair(Repair repair);
+    // Sets the repair's state, and whether a repair task runs; notifies what that changed.
+    void setRepair(Repair repair, bool running);
     // Settles what a launcher stopped half-way left in the game's folders, on a pool thread, and
     // tells what it did; waits while a backup or restore of this launcher runs.
     void startRepair();

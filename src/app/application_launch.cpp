@@ -25,7 +25,7 @@ void Application::play()
         return;
     // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
     if (m_saveManager.repairing()) {
-        logInfo(QStringLiteral("play: refused while an interrupted restore is finished"));
+        logInfo(QStringLiteral("play: refused while the saves are repaired"));
         Q_EMIT message(
             localized(QStringLiteral("Дождитесь завершения прерванного восстановления сохранений."),
                       QStringLiteral("Wait until the interrupted restore of the saves is finished.")),

@@ -7,7 +7,7 @@
 #include "game/platformqt.h"
 #include "launch/launchcommand.h"
 #include "platform/desktop.h"
-#include "saves/savestore.h"
+#include "saves/savesbackup.h"
 
 #include <QDir>
 #include <QFileInfo>

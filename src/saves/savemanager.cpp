@@ -1,4 +1,5 @@
 #include "saves/savemanager.h"
+#include "saves/savesbackup.h"
 
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
@@ -94,7 +95,7 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 }
 
 // One notice for everything the start repaired; ok unless something could not be settled.
-QString recoveryMessage(const RecoveryReport &report, bool russian)
+QString repairMessage(const SavesRepairReport &report, bool russian)
 {
     const QString separator = QStringLiteral(", ");
     QStringList parts;
@@ -218,7 +219,7 @@ void SaveManager::startRepair()
     struct Outcome
     {
         bool deferred = false;
-        RecoveryReport report;
+        SavesRepairReport report;
     };
     const qint64 serial = m_gameSerial;
     auto *watcher = new QFutureWatcher<Outcome>(this);
@@ -233,10 +234,10 @@ void SaveManager::startRepair()
         }
         setRepair(outcome.deferred ? Repair::Deferred : Repair::None, false);
         if (!outcome.deferred && outcome.report.anything()) {
-            const RecoveryReport &report = outcome.report;
+            const SavesRepairReport &report = outcome.report;
             Q_EMIT operationFinished(report.failed.isEmpty() && report.lockError.isEmpty() &&
                                          report.journalProblem.isEmpty(),
-                                     recoveryMessage(report, m_russian));
+                                     repairMessage(report, m_russian));
         }
         if (std::exchange(m_listAfterRepair, false) || (!outcome.deferred && outcome.report.anything()))
             list(true);
@@ -247,8 +248,8 @@ void SaveManager::startRepair()
             // A game that runs may write its saves while they are moved: the repair waits for its end.
             if (running && running())
                 return Outcome{true, {}};
-            return Outcome{false, Launcher::recoverInterruptedWork(userDataDir, titleIds,
-                                                                   QDateTime::currentDateTime(), move)};
+            return Outcome{false,
+                           Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move)};
         }));
 }
 
@@ -449,7 +450,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     // left in them is settled. A look at a few folders says whether there is anything; the work
     // itself waits for the event loop, so that the window shows first, and for a running backup
     // or restore of the previous choice (maybe of the same folder), not to be taken for one cut short.
-    const bool due = profile && !userDataDir.isEmpty() && hasInterruptedWork(userDataDir, titleIds());
+    const bool due = profile && !userDataDir.isEmpty() && needsRepair(userDataDir, titleIds());
     setRepair(due ? Repair::Due : Repair::None, m_repairRunning);
     if (due)
         QMetaObject::invokeMethod(this, &SaveManager::startRepair, Qt::QueuedConnection);

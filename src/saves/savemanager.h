@@ -3,7 +3,9 @@
 // The chosen game's saves and their backups, as the saves page shows them: listing on a pool
 // thread, a backup on request and the restore of a backup, one operation at a time.
 
-#include "saves/savestore.h"
+#include "saves/savelisting.h"
+#include "saves/saverepair.h"
+#include "saves/saverestore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -69,7 +71,7 @@ public:
     bool repairing() const { return m_repair != Repair::None; }
 
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
-    // half-way left something in its saves, a repair (see recoverInterruptedWork) starts once the
+    // half-way left something in its saves, a repair (see repairSaves) starts once the
     // event loop runs, on a pool thread, unless the game runs then; it is told through
     // operationFinished, and the lists wait for it.
     void setGame(const GameProfile *profile, const QString &userDataDir);

@@ -538,7 +538,7 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
 
 namespace {
 
-// User 1000's saves set aside by a restore that ended there, with no record of it.
+// User 1000's saves set aside by a restore that ended there, with no journal of it.
 QString leaveSavesSetAside(const QString &root)
 {
     const QString live = root + QStringLiteral("/userdata/home/1000/savedata/ZKVA40021");

@@ -10,7 +10,7 @@
 #include "sfobuilder.h"
 #include "xdisplay.h"
 
-#include "saves/savestore.h"
+#include "saves/savelisting.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -5,8 +5,10 @@
 
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "saves/savelisting.h"
 #include "saves/savemanager.h"
-#include "saves/savestore.h"
+#include "saves/saverepair.h"
+#include "saves/saverestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -274,8 +276,8 @@ void BenchSaves::repairOfARestoreCutBetweenItsMoves()
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-        RecoveryReport report;
-        const double repairMs = milliseconds([&] { report = recoverInterruptedWork(userData, {titleId}); });
+        SavesRepairReport report;
+        const double repairMs = milliseconds([&] { report = repairSaves(userData, {titleId}); });
         QCOMPARE(report.completed.size(), 1);
         QCOMPARE(folderStats(userData + QStringLiteral("/home") + titleFolder).files, qint64(6000));
         repairs.append(repairMs);

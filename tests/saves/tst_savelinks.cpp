@@ -8,8 +8,10 @@
 
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "saves/savelisting.h"
 #include "saves/savemanager.h"
-#include "saves/savestore.h"
+#include "saves/saverestore.h"
+#include "saves/savesbackup.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -13,8 +13,11 @@
 #include "game/platformqt.h"
 #include "launch/processmanager.h"
 #include "platform/status.h"
+#include "saves/savelisting.h"
 #include "saves/savemanager.h"
-#include "saves/savestore.h"
+#include "saves/saverepair.h"
+#include "saves/saverestore.h"
+#include "saves/savesbackup.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -257,7 +260,7 @@ bool restoreEndingBetweenTheMoves(const QString &userData, const QString &backup
 }
 #endif
 
-// The lines of the restore's record beside the backups, empty when there is none.
+// The lines of the restore's journal beside the backups, empty when there is none.
 QByteArray journalText(const QString &userData)
 {
     QFile file(userData + QStringLiteral("/savedata_backups/.launcher-restore"));
@@ -1325,7 +1328,7 @@ void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
     QCOMPARE(treeHash(live), liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     // A restore that fails is undone at once: its copy goes (the backup holds it whole) and no
-    // record is left for the next start to finish.
+    // journal is left for the next start to finish.
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(journalText(m_userData).isEmpty());
 }
@@ -1350,8 +1353,8 @@ void SavesTest::failedMoveBackNamesWhereTheSavesAre()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
 
     // The next start puts them back where the game looks for them.
-    const RecoveryReport recovered = recoverInterruptedWork(m_userData, {titleId});
-    QCOMPARE(recovered.undone,
+    const SavesRepairReport repaired = repairSaves(m_userData, {titleId});
+    QCOMPARE(repaired.undone,
              QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
     QCOMPARE(treeHash(live), liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
@@ -1459,8 +1462,8 @@ void SavesTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
     writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
               QStringLiteral("Played"), false, "played on");
     const auto played = treeHash(home());
-    QVERIFY(!hasInterruptedWork(m_userData, {titleId}));
-    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!repairSaves(m_userData, {titleId}).anything());
     QCOMPARE(treeHash(home()), played);
 }
 
@@ -1582,7 +1585,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     QCOMPARE(waitForChild(restore), 0);
     if (cut == QLatin1String("repair")) {
         const pid_t repair =
-            runInChild([&] { recoverInterruptedWork(userData, {titleId}, fixedNow, movesUntil(moves)); });
+            runInChild([&] { repairSaves(userData, {titleId}, fixedNow, movesUntil(moves)); });
         QCOMPARE(waitForChild(repair), 0);
     }
     if (played) {
@@ -1616,10 +1619,10 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     for (const QString &user : users)
         (completed.contains(user) ? completedNames : undoneNames)
             .append(QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId));
-    // Cut that late, a refused restore had already removed its record: there is nothing to tell.
+    // Cut that late, a refused restore had already removed its journal: there is nothing to tell.
     const bool late = cut == QLatin1String("refused") || cut == QLatin1String("unplaced");
     if (late)
-        qInfo("cut %s the record had gone", finished.isEmpty() ? "after" : "before");
+        qInfo("cut %s the journal had gone", finished.isEmpty() ? "after" : "before");
     if (!(late && finished.isEmpty())) {
         QCOMPARE(finished.count(), 1);
         const QString message = finished[0][1].toString();
@@ -1666,7 +1669,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs_data()
     QTest::newRow("a folder in its place") << "folder" << false << false;
 }
 
-// A restore cut between user 1000's two moves, described by a record of each kind: only one that
+// A restore cut between user 1000's two moves, described by a journal of each kind: only one that
 // names nothing but the restore's own folders is acted on. Any other is set aside and told once,
 // and nothing is moved or deleted on its word; the next start then sees leftovers without one.
 void SavesTest::journalsAreProvenBeforeTheRepairActs()
@@ -1768,7 +1771,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY(message.endsWith(QStringLiteral("; it was set aside as ") +
                              QDir::toNativeSeparators(backupsRoot() + u'/' + setAside[0]) + u'.'));
 
-    // Without a record the next start proves nothing either: the set-aside saves go back in place.
+    // Without a journal the next start proves nothing either: the set-aside saves go back in place.
     auto again = makeManager();
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();
@@ -1784,7 +1787,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
 
 void SavesTest::leftoversWithoutJournalAreSettled_data()
 {
-    // What a restore left beside user 1000's live folder with no record of its steps, and what
+    // What a restore left beside user 1000's live folder with no journal of its steps, and what
     // the live folder holds after the next start: "previous", "restored" or "new" saves.
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("outcome");
@@ -1810,7 +1813,7 @@ void SavesTest::leftoversWithoutJournalAreSettled_data()
                                                   << "previous" << false << QStringList();
 }
 
-// Without a record nothing the player wrote is deleted: a set-aside folder goes back in place
+// Without a journal nothing the player wrote is deleted: a set-aside folder goes back in place
 // when the live one is missing, every other one is kept as a listed backup; a staged copy, which
 // nothing proves whole, is never moved in.
 void SavesTest::leftoversWithoutJournalAreSettled()
@@ -1909,7 +1912,7 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
 
     const QString item =
         QDir::toNativeSeparators(fromNativePath(user) + QStringLiteral("/savedata/") + titleId);
-    const RecoveryReport first = recoverInterruptedWork(m_userData, {titleId});
+    const SavesRepairReport first = repairSaves(m_userData, {titleId});
     QCOMPARE(first.completed, QStringList{item});
     QVERIFY(first.failed.isEmpty());
     const auto saves = nativeTreeHash(fromNativePath(nativeHome / user));
@@ -1918,10 +1921,10 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
     QCOMPARE(saves.size(), 4); // savedata, the Title ID folder, the slot and its file: no leftover
     QVERIFY(first.keptAsBackups.isEmpty());
     QCOMPARE(listBackups(m_userData, {titleId}).size(), 2); // the backup and the safety copy
-    const RecoveryReport second = recoverInterruptedWork(m_userData, {titleId});
+    const SavesRepairReport second = repairSaves(m_userData, {titleId});
     QVERIFY(!second.anything());
     QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
-    QVERIFY(!hasInterruptedWork(m_userData, {titleId}));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
     // Qt's own removal would not find these names again.
     std::filesystem::remove_all(toNativePath(m_dir->path()));
 #endif
@@ -1971,7 +1974,7 @@ void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
     QLockFile otherLauncher(backupsRoot() + QStringLiteral("/.launcher-restore.lock"));
     QVERIFY(otherLauncher.tryLock(0));
     const auto during = treeHash(m_userData);
-    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QVERIFY(!repairSaves(m_userData, {titleId}).anything());
     QCOMPARE(treeHash(m_userData), during);
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
@@ -1979,7 +1982,7 @@ void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
     otherLauncher.unlock();
 
     // Its launcher ended there, between the two moves.
-    QCOMPARE(recoverInterruptedWork(m_userData, {titleId}).completed,
+    QCOMPARE(repairSaves(m_userData, {titleId}).completed,
              QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
     QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
@@ -2021,7 +2024,7 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     QString error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
     QCOMPARE(error, QStringLiteral("another launcher is restoring these saves"));
-    const RecoveryReport start = recoverInterruptedWork(m_userData, {titleId});
+    const SavesRepairReport start = repairSaves(m_userData, {titleId});
     QVERIFY(start.otherLauncher);
     QVERIFY(!start.anything());
     auto manager = makeManager();
@@ -2088,7 +2091,7 @@ void SavesTest::aStartBesideABackupInAnotherLauncherLeavesIt()
     QVERIFY(writeFile(go, {}));
     QCOMPARE(waitForChild(other), 0);
     // Its launcher ended without finishing it: a copy cut short.
-    QVERIFY(!recoverInterruptedWork(m_userData, {titleId}).anything());
+    QVERIFY(!repairSaves(m_userData, {titleId}).anything());
     QVERIFY(!QFileInfo::exists(partial));
 #endif
 }
@@ -2118,7 +2121,7 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
         QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
             .arg(QDir::toNativeSeparators(lockPath));
 
-    const RecoveryReport report = recoverInterruptedWork(m_userData, {titleId});
+    const SavesRepairReport report = repairSaves(m_userData, {titleId});
     QCOMPARE(report.lockError, reason);
     QVERIFY(!report.otherLauncher);
     QString path;

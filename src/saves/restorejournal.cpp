@@ -1,0 +1,196 @@
+#include "saves/restorejournal_p.h"
+
+#include "game/fileutils.h"
+#include "game/platformqt.h"
+#include "platform/files.h"
+#include "saves/saverestore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace Launcher {
+
+namespace {
+
+// The stamp that ends the name of a restore's staged copy or set-aside folder, and of a backup
+// made from a leftover: "yyyyMMdd_HHmmss", made unique with "_2", "_3" and so on.
+const QString stampPattern = QStringLiteral("(\\d{8}_\\d{6}(?:_\\d+)?)");
+
+// Names may hold any bytes the system allows, a tab or a line end included.
+QByteArray field(const QString &text)
+{
+    const std::u8string bytes = toNativePath(text).u8string();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()))
+        .toPercentEncoding();
+}
+
+QString text(const QByteArray &field)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(field);
+    return fromNativePath(std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t *>(bytes.constData()), std::size_t(bytes.size()))));
+}
+
+// Turns a whole path into the name of a folder directly inside parent; false when it is elsewhere.
+bool nameIn(const QString &parent, QString *path)
+{
+    const QString clean = QDir::cleanPath(*path);
+    const QFileInfo info(clean);
+    if (QDir::cleanPath(info.path()).compare(QDir::cleanPath(parent), pathCase) != 0)
+        return false;
+    *path = info.fileName();
+    return true;
+}
+
+} // namespace
+
+bool isLeftoverName(const QString &name, const QString &titleId, QLatin1String kind, QString *stamp)
+{
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(titleId) +
+                                     QLatin1Char('.') + kind + QLatin1Char('-') + stampPattern +
+                                     QLatin1Char('$'));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (match.hasMatch() && stamp)
+        *stamp = match.captured(1);
+    return match.hasMatch();
+}
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar());
+}
+
+QString RestoreJournal::path(const QString &userDataDir)
+{
+    return backupsFolder(userDataDir) + QStringLiteral("/.launcher-restore");
+}
+
+bool RestoreJournal::write(const QString &userDataDir, QString *error) const
+{
+    QByteArray bytes = "launcher-restore\t" + QByteArray::number(version) + "\nbackup\t" + field(backup) +
+                       "\nsafety\t" + field(safetyCopy) + '\n';
+    for (const RestoreItem &item : items)
+        bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
+                 field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\n';
+    // Written only under the saves' lock: the temporaries beside it are no live writer's.
+    removeWriteLeftovers(path(userDataDir));
+    return writeFileAtomically(path(userDataDir), bytes, error);
+}
+
+RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QStringList &titleIds,
+                                           QString *problem)
+{
+    const QString file = path(userDataDir);
+    if (!QFileInfo::exists(file) && !isReparsePoint(file))
+        return State::Absent;
+    QFile in(file);
+    QString error;
+    if (!openRegularFile(in, &error)) {
+        *problem = QStringLiteral("it cannot be read (%1)").arg(error.isEmpty() ? in.errorString() : error);
+        return State::Unusable;
+    }
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    int readVersion = 1;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        bool ok = true;
+        if (line.isEmpty()) {
+            continue;
+        } else if (fields.size() == 2 && fields[0] == "launcher-restore") {
+            readVersion = fields[1].toInt(&ok);
+        } else if (fields.size() == 2 && fields[0] == "backup") {
+            backup = text(fields[1]);
+        } else if (fields.size() == 2 && fields[0] == "safety") {
+            safetyCopy = text(fields[1]);
+        } else if (fields.size() == 6 && fields[0] == "item") {
+            const int step = fields[1].toInt(&ok);
+            ok = ok && step >= int(RestoreItem::Step::Pending) && step <= int(RestoreItem::Step::Done);
+            items.append({text(fields[2]), text(fields[3]), RestoreItem::Step(step), text(fields[4]),
+                          text(fields[5])});
+        } else {
+            ok = false;
+        }
+        if (!ok || readVersion < 1 || readVersion > version) {
+            *problem = QStringLiteral("it is not a restore's record this launcher knows");
+            return State::Unusable;
+        }
+    }
+    if (readVersion == 1 && !fromWholePaths(userDataDir, problem))
+        return State::Unusable;
+    return check(titleIds, problem) ? State::Usable : State::Unusable;
+}
+
+bool RestoreJournal::fromWholePaths(const QString &userDataDir, QString *problem)
+{
+    const QString backupsRoot = backupsFolder(userDataDir);
+    const QString home = savesFolder(userDataDir);
+    bool ok = nameIn(backupsRoot, &backup) && (safetyCopy.isEmpty() || nameIn(backupsRoot, &safetyCopy));
+    for (RestoreItem &item : items) {
+        const QString beside = item.folder(home);
+        ok = ok && (item.staged.isEmpty() || nameIn(beside, &item.staged)) &&
+             (item.aside.isEmpty() || nameIn(beside, &item.aside));
+    }
+    if (!ok)
+        *problem = QStringLiteral("it names folders that are not where this restore made them");
+    return ok;
+}
+
+bool RestoreJournal::check(const QStringList &titleIds, QString *problem) const
+{
+    const auto refuse = [problem](const QString &what) {
+        *problem = QStringLiteral("it names %1").arg(what);
+        return false;
+    };
+    const auto isBackupName = [](const QString &name) {
+        return isPlainName(name) && !name.startsWith(QLatin1Char('.'));
+    };
+    if (!isBackupName(backup))
+        return refuse(QStringLiteral("no backup of these saves"));
+    if (!safetyCopy.isEmpty() && !isBackupName(safetyCopy))
+        return refuse(QStringLiteral("a safety copy outside the backups"));
+    if (items.isEmpty())
+        return refuse(QStringLiteral("no saves"));
+    QSet<QString> seen;
+    for (const RestoreItem &item : items) {
+        const QString key = item.user + QLatin1Char('/') + item.titleId;
+        if (!isPlainName(item.user) || !titleIds.contains(item.titleId) || seen.contains(key))
+            return refuse(
+                QStringLiteral("saves other than this game's: %1").arg(pathForMessage(item.name())));
+        seen.insert(key);
+        const bool named = !item.staged.isEmpty() && !item.aside.isEmpty();
+        if ((named || item.step != RestoreItem::Step::Pending) &&
+            !(isLeftoverName(item.staged, item.titleId, stagedKind) &&
+              isLeftoverName(item.aside, item.titleId, asideKind)))
+            return refuse(QStringLiteral("folders beside %1 that are not a restore's own")
+                              .arg(pathForMessage(item.name())));
+        if (!named && (!item.staged.isEmpty() || !item.aside.isEmpty()))
+            return refuse(
+                QStringLiteral("half of a restore's folders beside %1").arg(pathForMessage(item.name())));
+    }
+    return true;
+}
+
+bool RestoreJournal::remove(const QString &userDataDir)
+{
+    bool gone = true;
+    for (const QString &suffix : {QString(), QStringLiteral(".bak")}) {
+        const QString file = path(userDataDir) + suffix;
+        Platform::deleteFile(toNativePath(file));
+        gone = gone && !QFileInfo::exists(file) && !isReparsePoint(file);
+    }
+    return gone;
+}
+
+QString RestoreJournal::setAside(const QString &userDataDir, const QDateTime &now)
+{
+    const QString target = uniquePath(path(userDataDir) + QStringLiteral(".unused-") + backupStamp(now));
+    if (!moveFolderThrough(path(userDataDir), target))
+        return {};
+    Platform::deleteFile(toNativePath(path(userDataDir) + QStringLiteral(".bak")));
+    return target;
+}
+
+} // namespace Launcher

@@ -1,0 +1,65 @@
+#pragma once
+
+// The saves and their backups as the saves page lists them. Plain functions on copies of their
+// inputs, so they run on pool threads.
+
+#include "game/fileutils.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Launcher {
+
+// One save slot: home/<user>/savedata/<Title ID>/<dir>.
+struct SaveEntry
+{
+    QString user;
+    QString dir;
+    QString path; // absolute, "/" separators
+    QString title;
+    QString subtitle;
+    QString detail;
+    QString icon; // sce_sys/icon0.png when the game wrote one, else empty
+    qint64 size = 0;
+    qint64 modified = 0; // newest file time in ms since the epoch; 0 for a slot without files
+};
+
+// One folder in "savedata_backups", counted for the game's Title IDs only.
+struct BackupEntry
+{
+    QString name;
+    QString path;
+    qint64 size = 0;
+    qint64 created = 0; // ms since the epoch
+    int saves = 0;
+    bool hasTitle = false;
+};
+
+// Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not
+// users. Empty once cancel is set.
+QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds,
+                           const CancelFlag *cancel = nullptr);
+
+// A backup as it was measured, with the time of its folder then.
+struct MeasuredBackup
+{
+    qint64 folderModifiedMs = 0;
+    BackupEntry entry;
+};
+using BackupMeasurements = QHash<QString, MeasuredBackup>; // by the backup's path
+
+// Backups under userDataDir/savedata_backups, newest first; links and incomplete copies are not
+// listed. With measured, a backup whose folder time is what it was is taken from there instead
+// of being walked again, and measured is left holding the backups listed now. The folder's time
+// does not see a change deeper inside: reuse suits a listing right after the launcher's own
+// backup or restore, which leave the other backups as they were. Empty once cancel is set.
+QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
+                               BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr);
+
+// The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
+// else fallbackMs.
+qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
+
+} // namespace Launcher

@@ -1,0 +1,266 @@
+#include "saves/saverepair.h"
+
+#include "saves/restorejournal_p.h"
+#include "saves/savefolders_p.h"
+#include "saves/saverestore_p.h"
+#include "saves/savesbackup.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace Launcher {
+
+namespace {
+
+// Backups cut short: a staged copy is removed; a whole copy already under its own name whose
+// mark was not yet taken off is finished.
+void settleBackups(const QString &backupsRoot)
+{
+    std::vector<Platform::FolderEntry> entries;
+    Platform::readFolder(toNativePath(backupsRoot), &entries);
+    for (const Platform::FolderEntry &entry : entries) {
+        if (entry.kind != Platform::EntryKind::Folder)
+            continue;
+        const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
+        if (fromNativePath(entry.name).startsWith(QLatin1String(backupStagingPrefix))) {
+            removeQuietly(backupsRoot, folder);
+            continue;
+        }
+        // The backup gets its name only once its copy is whole: the mark is all that is left.
+        const std::filesystem::path marker = toNativePath(folder) / incompleteBackupMarker;
+        if (!isCompleteBackup(folder))
+            Platform::deleteFile(marker);
+    }
+}
+
+bool hasUnsettledBackups(const QString &backupsRoot)
+{
+    for (const Folder &folder : subfolders(backupsRoot, false)) {
+        if (!isCompleteBackup(folder.path))
+            return true;
+    }
+    std::vector<Platform::FolderEntry> entries;
+    Platform::readFolder(toNativePath(backupsRoot), &entries);
+    return std::any_of(entries.cbegin(), entries.cend(), [](const Platform::FolderEntry &entry) {
+        return entry.kind == Platform::EntryKind::Folder &&
+               fromNativePath(entry.name).startsWith(QLatin1String(backupStagingPrefix));
+    });
+}
+
+// A restore's folders found beside one live Title ID folder, by name, oldest first.
+struct Leftovers
+{
+    QStringList staged;
+    QStringList aside;
+    bool isEmpty() const { return staged.isEmpty() && aside.isEmpty(); }
+};
+
+Leftovers findLeftovers(const QString &savedata, const QString &titleId)
+{
+    Leftovers found;
+    for (const Folder &folder : subfolders(savedata, true)) {
+        if (isLeftoverName(folder.name, titleId, stagedKind))
+            found.staged.append(folder.name);
+        else if (isLeftoverName(folder.name, titleId, asideKind))
+            found.aside.append(folder.name);
+    }
+    return found;
+}
+
+// Every user's Title ID folders of the game, as restore items.
+QList<RestoreItem> liveItems(const QString &home, const QStringList &titleIds)
+{
+    QList<RestoreItem> items;
+    for (const Folder &user : subfolders(home, true)) {
+        if (isReparsePoint(user.path + QStringLiteral("/savedata")))
+            continue; // a link leads out of the saves
+        for (const QString &titleId : titleIds)
+            items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}});
+    }
+    return items;
+}
+
+// Sorted by name, the last leftover of a kind is the newest: its stamp is the latest.
+QString newest(const QStringList &names)
+{
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        const qsizetype at = a.lastIndexOf(QLatin1Char('-'));
+        const qsizetype bt = b.lastIndexOf(QLatin1Char('-'));
+        return a.mid(at) < b.mid(bt);
+    });
+    return sorted.isEmpty() ? QString() : sorted.last();
+}
+
+// Settles one item of a usable journal from what is on the disk: finished only when cut between
+// its two moves (the live folder aside, the whole copy beside it), else left with its live saves.
+void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
+{
+    const QString live = item.live(run.home);
+    const QString staged = item.stagedPath(run.home);
+    const QString aside = item.asidePath(run.home);
+    const bool hasLive = isFolderAt(live);
+    const bool hasStaged = isFolderAt(staged);
+    const bool hasAside = isFolderAt(aside);
+    const QString name = item.name();
+
+    const auto putBack = [&] {
+        if (const Platform::Status moved = run.move(aside, live); !moved) {
+            report->failed.append(name);
+            report->error = QStringLiteral("cannot move %1 back in place (%2)")
+                                .arg(pathForMessage(aside), systemCode(moved));
+            return;
+        }
+        report->undone.append(name);
+    };
+
+    if (item.step == RestoreItem::Step::Pending) {
+        // Its copy was cut short or given up: never moved in.
+        if (hasStaged)
+            discardOwnFolder(run.userDataDir, staged);
+        if (!hasLive && hasAside)
+            putBack();
+        else
+            report->undone.append(name);
+        return;
+    }
+    if (item.step == RestoreItem::Step::Copied && hasStaged) {
+        if (hasLive) {
+            // Not reached, or the game made new saves after the live folder was set aside: the
+            // live saves stay, the copy goes, and the set-aside saves are kept.
+            giveUpStaged(run, item);
+            if (hasAside)
+                keepAsBackup(run.userDataDir, item, aside, run.move, report);
+            report->undone.append(name);
+            return;
+        }
+        if (const Platform::Status placed = run.move(staged, live); !placed) {
+            report->failed.append(name);
+            report->error = QStringLiteral("cannot put the restored folder %1 in place (%2)")
+                                .arg(pathForMessage(staged), systemCode(placed));
+            return;
+        }
+        item.step = RestoreItem::Step::Done;
+        run.writeJournal();
+    }
+    // Both moves were made (or there was nothing to set aside): the restored copy is in place.
+    if (isFolderAt(live)) {
+        if (hasAside)
+            dropSetAside(run, item, report);
+        report->completed.append(name);
+    } else if (hasAside) {
+        putBack();
+    } else {
+        report->undone.append(name);
+    }
+}
+
+// Leftovers beside one live Title ID folder with no journal to prove what they are. Nothing the
+// player wrote is deleted: a set-aside folder goes back in place when the live one is missing,
+// every other one is kept as a listed backup. Staged copies are copies of a backup that nothing
+// proves whole: never moved in, they go.
+void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const FolderMove &move,
+                     SavesRepairReport *report)
+{
+    const QString home = savesFolder(userDataDir);
+    const QString savedata = item.folder(home);
+    Leftovers found = findLeftovers(savedata, item.titleId);
+    if (found.isEmpty())
+        return;
+    const QString live = item.live(home);
+    bool undone = !found.staged.isEmpty();
+    if (!isFolderAt(live) && !found.aside.isEmpty()) {
+        const QString back = newest(found.aside);
+        found.aside.removeOne(back);
+        if (const Platform::Status moved = move(savedata + QLatin1Char('/') + back, live); !moved) {
+            report->failed.append(item.name());
+            report->error = QStringLiteral("cannot move %1 back in place (%2)")
+                                .arg(pathForMessage(savedata + QLatin1Char('/') + back), systemCode(moved));
+            return;
+        }
+        undone = true;
+    }
+    for (const QString &name : std::as_const(found.staged)) {
+        QString error;
+        if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, &error)) {
+            report->failed.append(item.name());
+            report->error = error;
+            return;
+        }
+    }
+    for (const QString &name : std::as_const(found.aside)) {
+        if (!keepAsBackup(userDataDir, item, savedata + QLatin1Char('/') + name, move, report))
+            return;
+    }
+    if (undone)
+        report->undone.append(item.name());
+}
+
+} // namespace
+
+bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
+{
+    const QString backupsRoot = backupsFolder(userDataDir);
+    if (QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
+        isReparsePoint(RestoreJournal::path(userDataDir)) || hasUnsettledBackups(backupsRoot))
+        return true;
+    const QString home = savesFolder(userDataDir);
+    const QList<RestoreItem> items = liveItems(home, titleIds);
+    return std::any_of(items.cbegin(), items.cend(), [&home](const RestoreItem &item) {
+        return !findLeftovers(item.folder(home), item.titleId).isEmpty();
+    });
+}
+
+SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,
+                              const FolderMove &move)
+{
+    SavesRepairReport report;
+    if (!needsRepair(userDataDir, titleIds))
+        return report;
+    SavesLock lock(userDataDir);
+    if (!lock.lock(&report.lockError)) {
+        // That launcher's backup or restore runs; it is not cut short.
+        report.otherLauncher = lock.heldElsewhere();
+        if (report.otherLauncher)
+            report.lockError.clear();
+        return report;
+    }
+    settleBackups(backupsFolder(userDataDir));
+
+    const QString home = savesFolder(userDataDir);
+    RestoreJournal journal;
+    QString problem;
+    switch (journal.read(userDataDir, titleIds, &problem)) {
+    case RestoreJournal::State::Unusable:
+        // Proves nothing: nothing is moved or deleted on its word, nor beside it this time.
+        report.journalProblem = problem;
+        report.setAsideJournal = RestoreJournal::setAside(userDataDir, now);
+        return report;
+    case RestoreJournal::State::Usable: {
+        const GameRunningCheck noCheck;
+        RestoreRun run{userDataDir, home, journal, move, noCheck, nullptr};
+        report.safetyCopy = run.safetyPath();
+        for (RestoreItem &item : run.journal.items)
+            repairItem(run, item, &report);
+        // Kept while an item could not be settled, so that the next start tries again.
+        if (report.failed.isEmpty())
+            RestoreJournal::remove(userDataDir);
+        break;
+    }
+    case RestoreJournal::State::Absent:
+        break;
+    }
+
+    for (const RestoreItem &item : liveItems(home, titleIds)) {
+        if (!report.failed.contains(item.name()))
+            settleLeftovers(userDataDir, item, move, &report);
+    }
+    for (QStringList *list : {&report.completed, &report.undone, &report.failed})
+        list->removeDuplicates();
+    for (const QString &name : std::as_const(report.failed))
+        report.undone.removeAll(name);
+    return report;
+}
+
+} // namespace Launcher

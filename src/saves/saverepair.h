@@ -1,0 +1,51 @@
+#pragma once
+
+// The repair: settling at the next start what a launcher stopped half-way (a restore cut short,
+// a backup cut short) left in the saves. Plain functions on copies of their inputs, so they run
+// on pool threads.
+
+#include "saves/saverestore.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace Launcher {
+
+// What a repair did, by item ("<user>/savedata/<Title ID>").
+struct SavesRepairReport
+{
+    QStringList completed; // the restore of these was finished
+    QStringList undone;    // these hold the saves they had before that restore
+    QStringList failed;    // left as they are; error says why
+    QString error;
+    QString safetyCopy;         // the restore's "_before_restore" backup, when known
+    QStringList keptAsBackups;  // leftovers that may be wanted, now listed backups
+    QString setAsideJournal;    // where a journal that could not be used was put; nothing was changed
+    QString journalProblem;     // why it could not be used
+    QString lockError;          // the lock could not be created: nothing was looked at
+    bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
+
+    bool anything() const
+    {
+        return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !keptAsBackups.isEmpty() ||
+               !journalProblem.isEmpty() || !lockError.isEmpty();
+    }
+};
+
+// Whether anything cut short is left in userDataDir for repairSaves: a restore's journal or
+// leftovers beside the game's save folders, a backup cut short. Reads a few folders.
+bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
+
+// Settles what a launcher stopped half-way left in userDataDir, under the saves' lock. A
+// restore's journal is used only when it names nothing but the restore's own folders beside each
+// item's live folder; else it is set aside and nothing is changed. From the journal, an item cut
+// between its two moves is finished and every other unfinished item keeps its live saves.
+// Without a journal nothing the player wrote is deleted: a set-aside folder goes back in place
+// when the live one is missing, and is kept as a listed backup otherwise. Backups cut short are
+// removed, and a whole one still marked as being written is finished.
+SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds,
+                              const QDateTime &now = QDateTime::currentDateTime(),
+                              const FolderMove &move = moveFolderThrough);
+
+} // namespace Launcher

@@ -1,0 +1,281 @@
+#include "saves/saverestore.h"
+
+#include "saves/restorejournal_p.h"
+#include "saves/savefolders_p.h"
+#include "saves/saverestore_p.h"
+#include "saves/savesbackup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Launcher {
+
+namespace {
+
+QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringList &titleIds)
+{
+    QList<RestoreItem> items;
+    for (const Folder &user : subfolders(backupPath, false)) {
+        for (const QString &titleId : titleIds) {
+            const QString source = titleFolder(user, titleId);
+            if (!source.isEmpty() && countSubfolders(source) > 0)
+                items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}});
+        }
+    }
+    return items;
+}
+
+// Where a message says a link leads: the folder it resolves to, else what the link says.
+QString linkTargetText(const QString &link)
+{
+    const QFileInfo info(link);
+    QString target = info.canonicalFilePath();
+    if (target.isEmpty())
+        target = info.symLinkTarget();
+    if (target.isEmpty())
+        target = info.junctionTarget();
+    return pathForMessage(target);
+}
+
+// A restore puts a copy in place of the live Title ID folder and deletes the folder it moved
+// aside: on a link (a synced folder) that would cut the link and leave or delete the player's
+// folders outside the saves. The reason when a user, savedata or Title ID folder on an item's
+// way is one, else empty.
+QString linkedLiveFolder(const QString &home, const QString &backupPath, const QList<RestoreItem> &items)
+{
+    for (const RestoreItem &item : items) {
+        const QString user = item.user;
+        for (const QString &relative :
+             {user, user + QStringLiteral("/savedata"), user + QStringLiteral("/savedata/") + item.titleId}) {
+            const QString live = home + QLatin1Char('/') + relative;
+            if (!isReparsePoint(live))
+                continue;
+            // One arg() call: a chained one would also fill a "%2" that a path itself holds.
+            return QStringLiteral("%1 is a link to %2, which a restore would replace: copy the saves from %3 "
+                                  "into %2 yourself, or remove the link")
+                .arg(pathForMessage(live), linkTargetText(live),
+                     pathForMessage(backupPath + QLatin1Char('/') + relative));
+        }
+    }
+    return QString();
+}
+
+bool isBackupOf(const QString &userDataDir, const QString &backupPath)
+{
+    const QString root = QDir::cleanPath(QFileInfo(backupsFolder(userDataDir)).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(backupPath).absoluteFilePath());
+    return isInsideFolder(root, path) && path.compare(root, pathCase) != 0 && isCompleteBackup(path);
+}
+
+// Brings one item from Pending to Done: copy the backup's folder beside the live one and make it
+// durable, move the live folder aside, move the copy in, drop the set-aside folder. An item
+// that stops is undone at once: its staged copy goes, its live saves stay (or are moved back).
+// True once the restored copy is in place, whatever comes after.
+bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *error, bool *runningRefused)
+{
+    const QString live = item.live(run.home);
+    item.staged = QFileInfo(uniquePath(live + QStringLiteral(".restore-") + stamp)).fileName();
+    item.aside = QFileInfo(uniquePath(live + QStringLiteral(".replaced-") + stamp)).fileName();
+    if (!run.writeJournal(error)) {
+        item.staged.clear();
+        item.aside.clear();
+        return false;
+    }
+    const QString staged = item.stagedPath(run.home);
+    const QString aside = item.asidePath(run.home);
+    // The live folder is given up below: what replaces it must be on the disk first, or a
+    // power cut could leave empty files where the saves were.
+    if (!copyFolder(item.source(run.backupPath()), staged, error, nullptr, run.cancel) ||
+        !flushWrittenData(staged, error)) {
+        discardOwnFolder(run.userDataDir, staged);
+        return false;
+    }
+    item.step = RestoreItem::Step::Copied;
+    if (!run.writeJournal(error)) {
+        item.step = RestoreItem::Step::Pending; // the journal on the disk still says so
+        discardOwnFolder(run.userDataDir, staged);
+        return false;
+    }
+
+    const bool hadLive = isFolderAt(live);
+    // On Linux a folder that the game holds open moves as any other: ask the system whether the
+    // game runs now, not when the restore was asked for.
+    if (hadLive && run.gameRunning && run.gameRunning()) {
+        *error = QStringLiteral("the game is running");
+        *runningRefused = true;
+        giveUpStaged(run, item);
+        return false;
+    }
+    if (isCancelled(run.cancel)) {
+        *error = cancelledText();
+        giveUpStaged(run, item);
+        return false;
+    }
+    if (hadLive) {
+        if (const Platform::Status setAside = run.move(live, aside); !setAside) {
+            // One arg() call: a chained one would also fill a "%2" that the path itself holds.
+            *error = QStringLiteral("cannot move %1 aside (%2): is the game running?")
+                         .arg(pathForMessage(live), systemCode(setAside));
+            giveUpStaged(run, item);
+            return false;
+        }
+    }
+    if (const Platform::Status placed = run.move(staged, live); !placed) {
+        *error = QStringLiteral("cannot put the restored folder in place (%1)").arg(systemCode(placed));
+        // When the old folder cannot go back either, the saves sit under a name nobody looks
+        // for: say where they are (the next start puts them back).
+        if (hadLive && !run.move(aside, live)) {
+            *error += QStringLiteral("; the previous saves are now in %1").arg(pathForMessage(aside));
+            if (!run.journal.safetyCopy.isEmpty())
+                *error += QStringLiteral(" and in %1").arg(pathForMessage(run.safetyPath()));
+        }
+        giveUpStaged(run, item);
+        return false;
+    }
+    item.step = RestoreItem::Step::Done;
+    // In place all the same when this fails: the set-aside folder is then found at the next
+    // start without a journal, and kept as a backup.
+    if (run.writeJournal() && hadLive) {
+        SavesRepairReport ignored;
+        dropSetAside(run, item, &ignored);
+    }
+    return true;
+}
+
+// Runs the items in order; the report lists each item once, as restored or not.
+bool runItems(RestoreRun &run, const QString &stamp, RestoreReport *report)
+{
+    for (qsizetype i = 0; i < run.journal.items.size(); ++i) {
+        if (!runItem(run, run.journal.items[i], stamp, &report->error, &report->gameRunning)) {
+            for (qsizetype j = i; j < run.journal.items.size(); ++j)
+                report->notRestored.append(run.journal.items[j].name());
+            return false;
+        }
+        report->restored.append(run.journal.items[i].name());
+    }
+    return true;
+}
+
+} // namespace
+
+void giveUpStaged(RestoreRun &run, RestoreItem &item)
+{
+    const QString staged = item.stagedPath(run.home);
+    if (staged.isEmpty())
+        return;
+    if (item.step == RestoreItem::Step::Copied) {
+        item.step = RestoreItem::Step::Pending;
+        if (!run.writeJournal() && !RestoreJournal::remove(run.userDataDir))
+            return;
+    }
+    discardOwnFolder(run.userDataDir, staged);
+}
+
+bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
+                  const FolderMove &move, SavesRepairReport *report)
+{
+    QString stamp;
+    isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
+    const QString backupsRoot = backupsFolder(userDataDir);
+    const QString backup =
+        uniquePath(backupsRoot + QLatin1Char('/') + (stamp.isEmpty() ? QString() : stamp.left(15)) +
+                   QStringLiteral("_replaced"));
+    const QString target = item.source(backup);
+    std::error_code ignored;
+    std::filesystem::create_directories(toNativePath(target).parent_path(), ignored);
+    if (const Platform::Status moved = move(leftover, target); !moved) {
+        removeQuietly(backupsRoot, backup);
+        report->failed.append(item.name());
+        report->error = QStringLiteral("cannot keep %1 as a backup (%2)")
+                            .arg(pathForMessage(leftover), systemCode(moved));
+        return false;
+    }
+    report->keptAsBackups.append(backup);
+    return true;
+}
+
+void dropSetAside(const RestoreRun &run, const RestoreItem &item, SavesRepairReport *report)
+{
+    const QString aside = item.asidePath(run.home);
+    if (!isFolderAt(aside))
+        return;
+    const QString safety = run.safetyPath();
+    const bool copied = !safety.isEmpty() && isFolderAt(safety) && isCompleteBackup(safety) &&
+                        isFolderAt(item.source(safety));
+    if (!copied) {
+        keepAsBackup(run.userDataDir, item, aside, run.move, report);
+        return;
+    }
+    discardOwnFolder(run.userDataDir, aside);
+}
+
+Platform::Status moveFolderThrough(const QString &from, const QString &to)
+{
+    return Platform::moveFolder(toNativePath(from), toNativePath(to));
+}
+
+bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
+                   RestoreReport *report, const QDateTime &now, const FolderMove &move,
+                   const CancelFlag *cancel, const GameRunningCheck &gameRunning)
+{
+    RestoreReport local;
+    RestoreReport &out = report ? *report : local;
+    out = RestoreReport{};
+
+    if (!isBackupOf(userDataDir, backupPath)) {
+        out.error = QStringLiteral("not a backup of this game's folder: %1").arg(pathForMessage(backupPath));
+        return false;
+    }
+    const QList<RestoreItem> items = collectRestoreItems(backupPath, titleIds);
+    if (items.isEmpty()) {
+        out.error = QStringLiteral("the backup has no saves of %1").arg(titleIds.join(QLatin1Char('/')));
+        return false;
+    }
+    if (const QString linked = linkedLiveFolder(savesFolder(userDataDir), backupPath, items);
+        !linked.isEmpty()) {
+        out.error = linked;
+        return false;
+    }
+    if (gameRunning && gameRunning()) {
+        out.error = QStringLiteral("the game is running");
+        out.gameRunning = true;
+        return false;
+    }
+    SavesLock lock(userDataDir);
+    if (!lock.lock(&out.error))
+        return false;
+    // Its journal would be written over: the repair comes first.
+    if (QFileInfo::exists(RestoreJournal::path(userDataDir))) {
+        out.error = QStringLiteral("an interrupted restore of these saves is not settled yet");
+        return false;
+    }
+
+    const QString home = savesFolder(userDataDir);
+    if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
+                                                 &out.safetyCopy, &out.error, now, cancel))
+        return false;
+    // The set-aside saves are deleted as each item ends, leaving the safety copy their only copy.
+    if (!out.safetyCopy.isEmpty() && !flushWrittenData(out.safetyCopy, &out.error))
+        return false;
+
+    RestoreRun run{
+        userDataDir,
+        home,
+        {QFileInfo(QDir::cleanPath(backupPath)).fileName(), QFileInfo(out.safetyCopy).fileName(), items},
+        move,
+        gameRunning,
+        cancel};
+    if (!run.writeJournal(&out.error)) {
+        RestoreJournal::remove(userDataDir);
+        for (const RestoreItem &item : items)
+            out.notRestored.append(item.name());
+        return false;
+    }
+    const bool ok = runItems(run, backupStamp(now), &out);
+    // Whatever stopped it, each item is whole in place, as it was or as restored: the journal has
+    // nothing left to finish.
+    RestoreJournal::remove(userDataDir);
+    return ok;
+}
+
+} // namespace Launcher

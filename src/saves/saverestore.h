@@ -1,0 +1,45 @@
+#pragma once
+
+// Putting a backup's saves back in place of the live ones. Plain functions on copies of their
+// inputs, so they run on pool threads.
+
+#include "game/fileutils.h"
+#include "platform/status.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Launcher {
+
+// Moves a folder to a path where nothing exists yet, durably; never replaces what is there.
+using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
+Platform::Status moveFolderThrough(const QString &from, const QString &to);
+
+// Whether the game runs at this moment; called on the restore's or the repair's thread.
+using GameRunningCheck = std::function<bool()>;
+
+// What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
+struct RestoreReport
+{
+    QString safetyCopy; // the "_before_restore" backup; empty when there were no saves to copy
+    QString error;
+    QStringList restored;
+    QStringList notRestored;
+    bool gameRunning = false; // stopped because the game was found running
+};
+
+// Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in
+// place of the live ones, after a safety copy of home. Stops at the earliest failing item, when
+// gameRunning says the game runs before a live folder is replaced, and at the next file once
+// cancel is set (each item is replaced whole or not at all); items before it stay restored and
+// are listed in the report. A restore that stops undoes its unfinished item there and then; only
+// one cut short by the end of the process is left to repairSaves.
+bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
+                   RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
+                   const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
+                   const GameRunningCheck &gameRunning = {});
+
+} // namespace Launcher

@@ -1,0 +1,45 @@
+#pragma once
+
+// The steps of a restore that its repair takes too. Internal to src/saves.
+
+#include "saves/restorejournal_p.h"
+#include "saves/saverepair.h"
+#include "saves/saverestore.h"
+
+namespace Launcher {
+
+// Everything a restore or its repair works with besides its items.
+struct RestoreRun
+{
+    QString userDataDir;
+    QString home;
+    RestoreJournal journal;
+    const FolderMove &move;
+    const GameRunningCheck &gameRunning;
+    const CancelFlag *cancel;
+
+    QString backupPath() const { return backupsFolder(userDataDir) + QLatin1Char('/') + journal.backup; }
+    QString safetyPath() const
+    {
+        return journal.safetyCopy.isEmpty()
+                   ? QString()
+                   : backupsFolder(userDataDir) + QLatin1Char('/') + journal.safetyCopy;
+    }
+    bool writeJournal(QString *error = nullptr) const { return journal.write(userDataDir, error); }
+};
+
+// The staged copy is written down as given up before any of it goes: a process ended during its
+// removal must never have a half-removed copy moved in at the next start. Without that in the
+// journal the copy stays, unless the journal can go altogether.
+void giveUpStaged(RestoreRun &run, RestoreItem &item);
+
+// The player's saves from before a restore, set aside, moved among the backups as a listed
+// backup of their own; false with the reason in report when they stay where they are.
+bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
+                  const FolderMove &move, SavesRepairReport *report);
+
+// The item's set-aside folder goes only when the restore's safety copy holds it whole, else it
+// stays as a listed backup of its own.
+void dropSetAside(const RestoreRun &run, const RestoreItem &item, SavesRepairReport *report);
+
+} // namespace Launcher

@@ -1,0 +1,53 @@
+#pragma once
+
+// The saves' lock and the backup writer: all that a launch needs of the saves for its copy
+// before the game starts.
+
+#include "game/fileutils.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLockFile;
+
+namespace Launcher {
+
+// Held by every backup, restore and repair of one game's saves, across launchers, so that none
+// of them reads or removes what another is writing. A lock left by a process that has ended is
+// taken over.
+class SavesLock
+{
+public:
+    explicit SavesLock(const QString &userDataDir);
+    ~SavesLock();
+    SavesLock(const SavesLock &) = delete;
+    SavesLock &operator=(const SavesLock &) = delete;
+
+    // False with the reason when it was not had: another launcher holds it (heldElsewhere), or
+    // it cannot be created (a full disk, a folder that cannot be written).
+    bool lock(QString *error);
+    bool heldElsewhere() const { return m_heldElsewhere; }
+
+private:
+    QString m_userDataDir;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_heldElsewhere = false;
+};
+
+// createBackup under the saves' lock: the backup on request and the copy before each launch.
+bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
+                 const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
+                 const BackupCheck &check = {});
+
+// A backup of the saves on request: as backUpSaves, but a copy that holds no save slot of
+// titleIds is removed before it is ever listed, and the error says "there are no saves of %1 in
+// %2": a backup that restores nothing must not be reported made.
+bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
+                       QString *backupPath, QString *error,
+                       const QDateTime &now = QDateTime::currentDateTime(),
+                       const CancelFlag *cancel = nullptr);
+
+} // namespace Launcher

@@ -4,6 +4,7 @@
 // a backup's saves back. Plain functions on copies of their inputs, so they run on pool threads.
 
 #include "game/fileutils.h"
+#include "game/lockfile.h"
 #include "platform/status.h"
 
 #include <QDateTime>
@@ -14,8 +15,6 @@
 
 #include <functional>
 #include <memory>
-
-class QLockFile;
 
 namespace Launcher {
 
@@ -85,7 +84,7 @@ using GameRunningCheck = std::function<bool()>;
 
 // Held by every backup, restore and repair of one game's saves, across launchers, so that none
 // of them reads or removes what another is writing. A lock left by a process that has ended is
-// taken over.
+// taken over (LockFile's rule); one held from another computer never is.
 class SavesLock
 {
 public:
@@ -98,10 +97,13 @@ public:
     // it cannot be created (a full disk, a folder that cannot be written).
     bool lock(QString *error);
     bool heldElsewhere() const { return m_heldElsewhere; }
+    // Why lock() failed. Abandoned: no launcher works on these saves, but the lock an ended one
+    // left cannot be replaced, so whatever it cut short waits for its repair.
+    LockFile::Outcome outcome() const { return m_lock->outcome(); }
 
 private:
     QString m_userDataDir;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<LockFile> m_lock;
     bool m_heldElsewhere = false;
 };
 

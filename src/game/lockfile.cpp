@@ -6,11 +6,13 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -141,14 +143,23 @@ LockFile::Outcome LockFile::tryLock(int timeoutMs)
 
 void LockFile::clearAbandonedGuards()
 {
-    // Left by processes that ended in the middle of a takeover, the guard's own guard included.
-    // While the lock is held no guard protects anything; one whose holder has ended is taken over
-    // and let go as any other, and one held by a live process stays.
-    for (const QString &name :
-         {fileName() + QStringLiteral(".rmlock.rmlock"), fileName() + QStringLiteral(".rmlock")}) {
-        if (!QFileInfo::exists(name))
-            continue;
-        QLockFile guard(name);
+    // Left by processes that ended in the middle of a takeover. A guard found abandoned is taken
+    // over under a guard of its own (its name + ".rmlock"), which a process may leave as well, so
+    // the chain is cleared from its far end. While the lock is held none of them protects
+    // anything; one whose holder has ended is taken over and let go, one held by a live process
+    // stays.
+    const QFileInfo lock(fileName());
+    const QString guardSuffix = QStringLiteral(".rmlock");
+    QStringList guards = QDir(lock.absolutePath())
+                             .entryList({lock.fileName() + guardSuffix + u'*'}, QDir::Files | QDir::Hidden);
+    guards.removeIf([&](const QString &name) {
+        const qsizetype suffixes = (name.size() - lock.fileName().size()) / guardSuffix.size();
+        return name != lock.fileName() + guardSuffix.repeated(suffixes);
+    });
+    std::sort(guards.begin(), guards.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : std::as_const(guards)) {
+        QLockFile guard(lock.absolutePath() + u'/' + name);
         guard.setStaleLockTime(int(unnamedLockGraceMs));
         if (guard.tryLock(0))
             guard.unlock();

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void judgesTheLockFileFound();
     void anEndedHoldersLockThatCannotBeReplacedSaysSo_data();
     void anEndedHoldersLockThatCannotBeReplacedSaysSo();
+    void theHolderClearsGuardsThatEndedTakeoversLeft();
     void oneOfSeveralProcessesTakesOverAnAbandonedLock_data();
     void oneOfSeveralProcessesTakesOverAnAbandonedLock();
 
@@ -273,6 +274,34 @@ void TestLockFile::anEndedHoldersLockThatCannotBeReplacedSaysSo()
     QVERIFY(QDir(m_lockPath + QStringLiteral(".rmlock")).removeRecursively());
     holder.unlock();
     QCOMPARE(lock.tryLock(), Outcome::Taken);
+#endif
+}
+
+// A launcher killed while taking a lock over leaves its guard, and one killed while taking over
+// such a guard leaves the guard's guard. The next holder clears those whose holders have ended,
+// at any depth, and leaves a guard a live process holds.
+void TestLockFile::theHolderClearsGuardsThatEndedTakeoversLeft()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("ended processes are made by fork");
+#else
+    const QString guard = m_lockPath + QStringLiteral(".rmlock");
+    const QString guardsGuard = guard + QStringLiteral(".rmlock");
+    const QString deepest = guardsGuard + QStringLiteral(".rmlock");
+    leaveLockOfEndedProcess(guardsGuard);
+    QVERIFY(writeFile(deepest, {}));
+    QVERIFY(age(deepest, 60));
+    const QString otherName = guard + QStringLiteral("x");
+    QVERIFY(writeFile(otherName, "not a guard"));
+    QLockFile live(guard);
+    QVERIFY(live.tryLock(0));
+
+    LockFile lock(m_lockPath);
+    QCOMPARE(lock.tryLock(), Outcome::Taken);
+    QVERIFY(!QFileInfo::exists(guardsGuard));
+    QVERIFY(!QFileInfo::exists(deepest));
+    QVERIFY(QFileInfo(guard).isFile());
+    QCOMPARE(readFile(otherName), QByteArray("not a guard"));
 #endif
 }
 

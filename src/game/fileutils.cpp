@@ -1,5 +1,6 @@
 #include "game/fileutils.h"
 
+#include "game/lockfile.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <filesystem>
 #include <functional>
@@ -247,13 +247,28 @@ void removeWriteLeftovers(const QString &path)
     }
 }
 
-FileEditLock::FileEditLock(const QString &path)
-    : m_path(path)
-    , m_lock(std::make_unique<QLockFile>(path + QStringLiteral(".lock")))
+namespace {
+
+// The path every name of a file leads to: links to the file and folder links on the way
+// resolved, also for a file not written yet. A link that leads nowhere stays as it is (a write
+// refuses it).
+QString realFilePath(const QString &path)
 {
-    // Qt takes a lock over (by its dead holder's id, or by its age when the holder died before
-    // writing its id) only when the lock file's own system lock shows nobody holds it: a live
-    // holder keeps it however long it stalls, which the clean-up in lock() relies on.
+    const QFileInfo info(path);
+    if (const QString real = info.canonicalFilePath(); !real.isEmpty())
+        return real;
+    if (isReparsePoint(info.absoluteFilePath()))
+        return info.absoluteFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+}
+
+} // namespace
+
+FileEditLock::FileEditLock(const QString &path)
+    : m_path(realFilePath(path))
+    , m_lock(std::make_unique<LockFile>(m_path + QStringLiteral(".lock")))
+{
 }
 
 FileEditLock::~FileEditLock() = default;
@@ -261,15 +276,14 @@ FileEditLock::~FileEditLock() = default;
 bool FileEditLock::lock(QString *error, int timeoutMs)
 {
     QDir().mkpath(QFileInfo(m_lock->fileName()).absolutePath()); // a failure shows as the lock's
-    if (m_lock->tryLock(timeoutMs)) {
+    // A holder keeps its lock file's system lock however long it stalls, so the lock is taken
+    // over only from a holder that has ended, which the clean-up below relies on.
+    if (m_lock->tryLock(timeoutMs) == LockFile::Outcome::Taken) {
         removeWriteLeftovers(m_path);
         return true;
     }
-    if (m_lock->error() == QLockFile::LockFailedError)
-        setError(error, QStringLiteral("another launcher is writing %1 (it holds %2)")
-                            .arg(native(m_path), native(m_lock->fileName())));
-    else
-        setError(error, QStringLiteral("cannot create the lock file %1").arg(native(m_lock->fileName())));
+    setError(error, m_lock->failureText(QStringLiteral("another launcher is writing %1 (it holds %2)")
+                                            .arg(native(m_path), native(m_lock->fileName()))));
     return false;
 }
 

@@ -13,9 +13,10 @@
 #include <memory>
 
 class QFile;
-class QLockFile;
 
 namespace Launcher {
+
+class LockFile;
 
 // How this system compares paths: Windows ignores letter case, Linux does not ("Home" and
 // "home" are two folders there, and a guard that folded case would reach the wrong one).
@@ -66,8 +67,9 @@ bool openRegularFile(QFile &file, QString *error = nullptr);
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Held from reading a file to writing it back, so that launchers editing the same file take
-// turns and each edit starts from the file as the previous one left it. The lock is path +
-// ".lock", taken from another process only once that process is gone.
+// turns and each edit starts from the file as the previous one left it. The lock is the file's
+// real path (links resolved) + ".lock", so that launchers reaching one file by different names
+// share it; one left by a process that has ended is taken over as LockFile says.
 class FileEditLock
 {
 public:
@@ -81,15 +83,15 @@ public:
     bool lock(QString *error, int timeoutMs = 10000);
 
 private:
-    QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_path; // the real path
+    std::unique_ptr<LockFile> m_lock;
 };
 
 // Removes what writeFileAtomically leaves beside path when its process dies mid-write: files
 // named path + ".tmp." or path + ".bak." followed by a unique part, nothing else. Only for the
 // holder of the lock that every writer of path takes before it makes one (FileEditLock for the
-// settings and state files): none of them can be in use then. Nothing is removed when path is a
-// link, since writers reaching the file it leads to by another name do not share that lock.
+// settings and state files, on the real path): none of them can be in use then. Nothing is
+// removed when path is a link: the lock that guards the file's temporaries is the real path's.
 void removeWriteLeftovers(const QString &path);
 
 // Which links a copy takes for the folder they lead to, by their path below the copy's source

@@ -4,13 +4,10 @@
 #include "saves/savefolders_p.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace Launcher {
 
 namespace {
-
-constexpr qint64 abandonedLockMs = 10000;
 
 // The text that says another launcher works on these saves, by what it left beside the backups.
 QString otherLauncherText(const QString &userDataDir)
@@ -24,10 +21,8 @@ QString otherLauncherText(const QString &userDataDir)
 
 SavesLock::SavesLock(const QString &userDataDir)
     : m_userDataDir(userDataDir)
-    , m_lock(std::make_unique<QLockFile>(RestoreJournal::path(userDataDir) + QStringLiteral(".lock")))
+    , m_lock(std::make_unique<LockFile>(RestoreJournal::path(userDataDir) + QStringLiteral(".lock")))
 {
-    // A backup or restore may take minutes: only the end of its process frees the lock.
-    m_lock->setStaleLockTime(0);
 }
 
 SavesLock::~SavesLock() = default;
@@ -36,32 +31,12 @@ bool SavesLock::lock(QString *error)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
-    m_heldElsewhere = false;
-    if (m_lock->tryLock(0))
-        return true;
-    if (m_lock->error() == QLockFile::LockFailedError) {
-        // A holder writes who it is right after creating the file. One that says nothing long
-        // after (a power cut between the two) belongs to nobody and would block these saves for
-        // good; anything else at that path (a folder) cannot be taken at all.
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        const QFileInfo file(m_lock->fileName());
-        const bool mute = !m_lock->getLockInfo(&pid, &host, &application);
-        const bool abandoned = mute && file.isFile() &&
-                               file.lastModified().msecsTo(QDateTime::currentDateTime()) > abandonedLockMs;
-        if (abandoned && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
-            return true;
-        m_heldElsewhere =
-            m_lock->error() == QLockFile::LockFailedError && (!mute || (file.isFile() && !abandoned));
-    }
-    if (error) {
-        *error = m_heldElsewhere ? otherLauncherText(m_userDataDir)
-                                 : QStringLiteral("cannot create the lock file %1 (is the disk full or "
-                                                  "the folder read-only?)")
-                                       .arg(pathForMessage(m_lock->fileName()));
-    }
-    return false;
+    // Never waited for: a backup or restore may hold it for minutes.
+    const bool taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
+    m_heldElsewhere = m_lock->heldByAnother();
+    if (!taken && error)
+        *error = m_lock->failureText(otherLauncherText(m_userDataDir));
+    return taken;
 }
 
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,

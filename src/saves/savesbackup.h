@@ -4,6 +4,7 @@
 // before the game starts.
 
 #include "game/fileutils.h"
+#include "game/lockfile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,13 +12,11 @@
 
 #include <memory>
 
-class QLockFile;
-
 namespace Launcher {
 
 // Held by every backup, restore and repair of one game's saves, across launchers, so that none
 // of them reads or removes what another is writing. A lock left by a process that has ended is
-// taken over.
+// taken over (LockFile's rule); one held from another computer never is.
 class SavesLock
 {
 public:
@@ -30,10 +29,13 @@ public:
     // it cannot be created (a full disk, a folder that cannot be written).
     bool lock(QString *error);
     bool heldElsewhere() const { return m_heldElsewhere; }
+    // Why lock() failed. Abandoned: no launcher works on these saves, but the lock an ended one
+    // left cannot be replaced, so whatever it cut short waits for its repair.
+    LockFile::Outcome outcome() const { return m_lock->outcome(); }
 
 private:
     QString m_userDataDir;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<LockFile> m_lock;
     bool m_heldElsewhere = false;
 };
 

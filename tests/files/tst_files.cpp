@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <atomic>
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void atomicWriteGoesThroughALink();
     void editLockRemovesOnlyTheFilesOwnLeftovers();
     void editLockHeldElsewhereRemovesNothing();
+    void oneFileReachedThroughALinkAndDirectlySharesOneLock_data();
+    void oneFileReachedThroughALinkAndDirectlySharesOneLock();
 
     void copyFolderCopiesTree();
     void copyFolderReportsFailure_data();
@@ -307,24 +310,60 @@ void TestFiles::editLockHeldElsewhereRemovesNothing()
         QVERIFY2(error.contains(QLatin1String("another launcher")), qPrintable(error));
         QVERIFY(QFileInfo::exists(temporary));
     }
-    holder.unlock();
+}
 
-    // A settings file kept elsewhere behind a link: writers reaching that file by its own name
-    // take another lock, so its leftovers are never the link's lock holder's to judge.
-    const QString kept = path(QStringLiteral("dotfiles/cindral.toml"));
-    const QString keptTemporary = kept + QStringLiteral(".tmp.0123456789ab");
-    writeFile(kept, "kept");
-    writeFile(keptTemporary, "another writer's");
-    const QString linkPath = path(QStringLiteral("linked/settings.toml"));
-    QVERIFY(QDir().mkpath(path(QStringLiteral("linked"))));
-    if (!link(kept, linkPath))
+void TestFiles::oneFileReachedThroughALinkAndDirectlySharesOneLock_data()
+{
+    QTest::addColumn<QString>("linked"); // what the link stands for: the file, or its folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a link to the file") << "file" << true;
+    QTest::newRow("a link to its folder") << "folder" << true;
+    QTest::newRow("a link to its folder, the file not written yet") << "folder" << false;
+}
+
+// Launchers reaching one settings file by two names take turns on it, and the holder clears
+// the temporaries beside the file itself, which only writers under that one lock make.
+void TestFiles::oneFileReachedThroughALinkAndDirectlySharesOneLock()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, written);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("dotfiles"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("launcher"))));
+    const QString real =
+        QFileInfo(path(QStringLiteral("dotfiles"))).canonicalFilePath() + QStringLiteral("/cindral.toml");
+    QString throughLink;
+    bool made = false;
+    if (linked == QLatin1String("file")) {
+        throughLink = path(QStringLiteral("launcher/settings.toml"));
+        made = link(real, throughLink);
+    } else {
+        throughLink = path(QStringLiteral("launcher/dotfiles/cindral.toml"));
+        made = link(path(QStringLiteral("dotfiles")), path(QStringLiteral("launcher/dotfiles")));
+    }
+    if (!made)
         QSKIP("this system cannot create symbolic links here");
-    writeFile(linkPath + QStringLiteral(".tmp.0123456789ab"), "beside the link");
-    FileEditLock lock(linkPath);
-    QString error;
-    QVERIFY2(lock.lock(&error), qPrintable(error));
-    QVERIFY(QFileInfo::exists(keptTemporary));
-    QVERIFY(QFileInfo::exists(linkPath + QStringLiteral(".tmp.0123456789ab")));
+    if (written)
+        writeFile(real, "kept");
+    const QString realTemporary = real + QStringLiteral(".tmp.0123456789ab");
+    writeFile(realTemporary, "a killed writer's");
+    const QString besideTheLink = throughLink + QStringLiteral(".tmp.0123456789ab");
+    if (linked == QLatin1String("file"))
+        writeFile(besideTheLink, "nothing a writer makes");
+
+    for (const auto &[first, second] : {std::pair(throughLink, real), std::pair(real, throughLink)}) {
+        FileEditLock holder(first);
+        QString error;
+        QVERIFY2(holder.lock(&error), qPrintable(error));
+        QVERIFY(QFileInfo(real + QStringLiteral(".lock")).isFile());
+        FileEditLock other(second);
+        QVERIFY(!other.lock(&error, 0));
+        QCOMPARE(error, QStringLiteral("another launcher is writing %1 (it holds %1.lock)")
+                            .arg(QDir::toNativeSeparators(real)));
+    }
+    QVERIFY(!QFileInfo::exists(realTemporary));
+    if (linked == QLatin1String("file"))
+        QCOMPARE(readFile(besideTheLink), QByteArray("nothing a writer makes"));
+    QCOMPARE(QFileInfo::exists(real), written);
 }
 
 void TestFiles::copyFolderCopiesTree()

@@ -341,6 +341,7 @@ private Q_SLOTS:
     void aLockThatCannotBeCreatedSaysSo_data();
     void aLockThatCannotBeCreatedSaysSo();
     void aLockThatNamesNoHolderIsTakenOnceOld();
+    void aLockHeldFromAnotherComputerIsNeverTakenOver();
     void theRepairWaitsForTheEventLoopAndTheGame();
     void gameStartedLaterRefusesTheRestore();
     void namesThatAreNoValidTextRoundTrip();
@@ -2101,10 +2102,14 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo_data()
     QTest::addColumn<QString>("blocker");
     QTest::newRow("a file where the backups' folder belongs") << "backups folder";
     QTest::newRow("a folder where the lock file belongs") << "lock file";
+#ifdef Q_OS_LINUX
+    QTest::newRow("a lock left by an ended launcher on a full disk") << "ended holder";
+#endif
 }
 
 // A lock that cannot be created (a full disk, a folder that cannot be written; here something
-// else at its path) is told as such, and nothing is looked at or moved.
+// else at its path) is told as such, and nothing is looked at or moved. So is a lock that a
+// killed launcher left when the disk has no room to replace it: no other launcher is blamed.
 void SavesTest::aLockThatCannotBeCreatedSaysSo()
 {
     QFETCH(QString, blocker);
@@ -2112,14 +2117,30 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
     QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                           live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
     const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
-    if (blocker == QLatin1String("backups folder"))
-        QVERIFY(writeFile(backupsRoot(), "not a folder"));
-    else
-        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
-    const auto before = treeHash(m_userData);
-    const QString reason =
+    QString reason =
         QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
             .arg(QDir::toNativeSeparators(lockPath));
+    if (blocker == QLatin1String("backups folder")) {
+        QVERIFY(writeFile(backupsRoot(), "not a folder"));
+    } else if (blocker == QLatin1String("lock file")) {
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+    } else {
+#ifdef Q_OS_LINUX
+        const QString userData = m_userData;
+        QCOMPARE(waitForChild(runInChild([&] {
+                     SavesLock lock(userData);
+                     _exit(lock.lock(nullptr) ? 0 : 2); // ends holding it
+                 })),
+                 0);
+        // What the takeover must create cannot be.
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral(".rmlock/inside")));
+        reason =
+            QStringLiteral("the lock file %1 was left by a launcher that has ended and cannot be replaced "
+                           "(is the disk full or the folder read-only?)")
+                .arg(QDir::toNativeSeparators(lockPath));
+#endif
+    }
+    const auto before = treeHash(m_userData);
 
     const SavesRepairReport report = repairSaves(m_userData, {titleId});
     QCOMPARE(report.lockError, reason);
@@ -2128,6 +2149,11 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
     QString error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
     QCOMPARE(error, reason);
+    SavesLock lock(m_userData);
+    QVERIFY(!lock.lock(nullptr));
+    QVERIFY(!lock.heldElsewhere());
+    QCOMPARE(lock.outcome(), blocker == QLatin1String("ended holder") ? LockFile::Outcome::Abandoned
+                                                                      : LockFile::Outcome::CannotCreate);
 
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
@@ -2155,6 +2181,32 @@ void SavesTest::aLockThatNamesNoHolderIsTakenOnceOld()
     QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
              qPrintable(error));
     QCOMPARE(treeHash(path), treeHash(home()));
+}
+
+// Saves in a shared folder: a lock held from another computer is never taken over, however old,
+// and the message names the lock file and its holder so that the user can clear it.
+void SavesTest::aLockHeldFromAnotherComputerIsNeverTakenOver()
+{
+    buildSaves();
+    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+    setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
+    const auto before = treeHash(m_userData);
+
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error,
+             QStringLiteral("another launcher is backing up these saves: it runs on another computer, "
+                            "\"studio-pc\" (process 4242 of \"launcher\"); delete %1 if no launcher runs "
+                            "there any more")
+                 .arg(QDir::toNativeSeparators(lockPath)));
+    SavesLock lock(m_userData);
+    QVERIFY(!lock.lock(nullptr));
+    QVERIFY(lock.heldElsewhere());
+    QCOMPARE(lock.outcome(), LockFile::Outcome::HeldFromAnotherComputer);
+    QCOMPARE(treeHash(m_userData), before);
 }
 
 // The window comes first: choosing the game only looks whether anything is to be settled; the

@@ -7,9 +7,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -18,6 +20,11 @@
 #include <QThread>
 
 #include <functional>
+
+#ifdef Q_OS_LINUX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace TestSupport;
 
@@ -98,6 +105,8 @@ class TestAtomicSave : public QObject
 private Q_SLOTS:
     void killedSaveLeavesAWholeVersion();
     void killedSettingsSavesLeaveNothingBehindTheNextSave();
+    void theNextSaveTakesOverTheLockAKillLeft_data();
+    void theNextSaveTakesOverTheLockAKillLeft();
     void twoWritersNeverMixTheFile();
     void twoLaunchersSavingKeepBothEdits();
 };
@@ -204,6 +213,66 @@ void TestAtomicSave::killedSettingsSavesLeaveNothingBehindTheNextSave()
     Launcher::TomlDocument document;
     QVERIFY(Launcher::readTomlFile(folder + QStringLiteral("/settings.toml"), document));
     QCOMPARE(document.value(QStringLiteral("Display"), QStringLiteral("width")), QVariant(qlonglong(800)));
+}
+
+void TestAtomicSave::theNextSaveTakesOverTheLockAKillLeft_data()
+{
+    QTest::addColumn<bool>("guardLeft");
+    QTest::newRow("the lock, left empty") << false;
+    QTest::newRow("a takeover's guard, left empty beside the lock an ended save left") << true;
+}
+
+// A save killed as it created its lock leaves it naming nobody; one killed while taking over an
+// ended save's lock leaves that lock and the guard of the takeover. The next save, coming right
+// after, takes them over within its wait instead of failing for half a minute.
+void TestAtomicSave::theNextSaveTakesOverTheLockAKillLeft()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the ended save is a forked process");
+#else
+    QFETCH(bool, guardLeft);
+    QTemporaryDir appData;
+    QVERIFY(appData.isValid());
+    const QString folder = appData.filePath(QStringLiteral("CindralPC"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString lock = folder + QStringLiteral("/settings.toml.lock");
+    if (guardLeft) {
+        const pid_t child = fork();
+        if (child == 0) {
+            QLockFile ended(lock);
+            _exit(ended.tryLock(0) ? 0 : 1); // ends holding it
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QFile guard(lock + QStringLiteral(".rmlock"));
+        QVERIFY(guard.open(QIODevice::WriteOnly));
+    } else {
+        QFile empty(lock);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), appData.path());
+    QProcess writer;
+    writer.setProgram(QStringLiteral(LAUNCHER_SETTINGS_WRITER_PATH));
+    writer.setArguments({QStringLiteral("--setting"), QStringLiteral("display.width"), QStringLiteral("800"),
+                         QStringLiteral("1")});
+    writer.setProcessEnvironment(environment);
+    writer.start();
+    QVERIFY(writer.waitForStarted());
+    QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
+    QElapsedTimer saving;
+    saving.start();
+    QVERIFY(writer.waitForFinished(60000));
+    qInfo("the save took %lld ms", saving.elapsed());
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    QCOMPARE(leftovers(folder, {QStringLiteral("settings.toml")}), QStringList());
+    Launcher::TomlDocument document;
+    QVERIFY(Launcher::readTomlFile(folder + QStringLiteral("/settings.toml"), document));
+    QCOMPARE(document.value(QStringLiteral("Display"), QStringLiteral("width")), QVariant(qlonglong(800)));
+#endif
 }
 
 void TestAtomicSave::twoWritersNeverMixTheFile()

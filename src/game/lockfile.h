@@ -1,0 +1,79 @@
+#pragma once
+
+// A lock between launchers, held as a file beside what it guards (QLockFile's format, so that
+// what it writes names its holder). A lock left behind by a process that has ended never blocks
+// for good, and a failure says which of the reasons it was.
+
+#include <QLockFile>
+#include <QString>
+
+namespace Launcher {
+
+// Who a lock file says holds it.
+struct LockHolder
+{
+    qint64 pid = 0; // 0: the file names no holder
+    QString application;
+    QString host;
+    QByteArray hostId; // the machine's unique id; empty in files of old writers
+    QByteArray bootId;
+};
+
+class LockFile
+{
+public:
+    enum class Outcome {
+        Taken,
+        Held,                    // a launcher on this computer holds it, or is about to name itself in it
+        HeldFromAnotherComputer, // a shared folder: never taken over from here, whatever its age
+        Abandoned,               // its holder has ended, and it could not be replaced (a full disk, a
+                                 // read-only folder): nobody works on what it guards
+        CannotCreate,            // nothing holds it, and no lock file can be made (or something else is
+                                 // at its path)
+    };
+
+    explicit LockFile(const QString &fileName);
+    ~LockFile();
+    LockFile(const LockFile &) = delete;
+    LockFile &operator=(const LockFile &) = delete;
+
+    // Takes the lock, waiting up to timeoutMs while another launcher holds it. A lock whose holder
+    // has ended (a process of this computer that no longer runs, or a file that names nobody some
+    // seconds after it was made) is taken over, under a second lock and with the check repeated,
+    // so that of several launchers taking over one lock at once a single one gets it.
+    Outcome tryLock(int timeoutMs = 0);
+    void unlock();
+
+    Outcome outcome() const { return m_outcome; }
+    bool heldByAnother() const
+    {
+        return m_outcome == Outcome::Held || m_outcome == Outcome::HeldFromAnotherComputer;
+    }
+    QString fileName() const { return m_lock.fileName(); }
+    // The holder the lock file named when tryLock last failed.
+    const LockHolder &holder() const { return m_holder; }
+
+    // Why the last tryLock failed, for a message: heldText (the caller's words for another
+    // launcher at work) when a launcher holds it, with the lock file and its holder named when
+    // that launcher runs on another computer, so that the user can clear it.
+    QString failureText(const QString &heldText) const;
+
+private:
+    enum class Finding { Gone, Live, Remote, Ended, NotALock };
+
+    static Outcome outcomeOf(Finding finding);
+    Outcome attempt();
+    Outcome takeOver();
+    Finding inspect();
+    void clearAbandonedGuards();
+
+    QLockFile m_lock;
+    Outcome m_outcome = Outcome::CannotCreate;
+    LockHolder m_holder;
+};
+
+// Reads who a lock file names; false when it names nobody (empty, cut short, not there, or not
+// a file).
+bool readLockHolder(const QString &fileName, LockHolder *holder);
+
+} // namespace Launcher

@@ -335,10 +335,16 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         return false;
     }
 
+    // A folder's permissions are given once its content is in: a read-only one would refuse it.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> folderPermissions;
     const TreeVisitor copy = [&](const std::filesystem::path &relative, const Platform::FolderEntry &entry) {
         const std::filesystem::path target = destination / relative;
         switch (entry.kind) {
-        case Platform::EntryKind::Folder:
+        case Platform::EntryKind::Folder: {
+            std::error_code unknown;
+            const std::filesystem::file_status status = std::filesystem::status(source / relative, unknown);
+            if (!unknown)
+                folderPermissions.emplace_back(target, status.permissions());
             // A folder comes before its content, so its parent is there already: one creation
             // per folder, and none per file. The name is created as the system gave it: one
             // that is no valid text would come out another name through Qt, and the files
@@ -348,6 +354,7 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
                 return false;
             }
             return true;
+        }
         case Platform::EntryKind::File:
             if (const Platform::Status status = Platform::copyFile(source / relative, target); !status)
                 return failedAt(error, "copying a file", status, fromNativePath(source / relative));
@@ -363,8 +370,19 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         return true;
     };
     TreeWalk walk{source, copy, cancel, false, linkEntry(source, destination, followed, error)};
-    if (walk.walk({}))
+    if (walk.walk({})) {
+        for (auto folder = folderPermissions.crbegin(); folder != folderPermissions.crend(); ++folder) {
+            std::error_code failed;
+            std::filesystem::permissions(folder->first, folder->second, failed);
+            if (failed) {
+                setError(error, QStringLiteral("cannot set the permissions of %1 (%2)")
+                                    .arg(native(fromNativePath(folder->first)),
+                                         QString::fromLocal8Bit(failed.message())));
+                return false;
+            }
+        }
         return true;
+    }
     if (isCancelled(cancel))
         setError(error, cancelledText());
     else if (!walk.failure) // a folder could not be read; a visitor or link that failed said why already
@@ -522,7 +540,7 @@ bool isSavesFolderLink(const QString &relative)
     const QStringList parts = relative.split(u'/');
     if (parts.size() == 1)
         return true; // a user
-    return parts.size() <= 3 && parts.at(1).compare(QLatin1String("savedata"), pathCase) == 0;
+    return parts.size() <= 4 && parts.at(1).compare(QLatin1String("savedata"), pathCase) == 0;
 }
 
 bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,

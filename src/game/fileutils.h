@@ -102,8 +102,9 @@ using FollowedLinks = std::function<bool(const QString &relative)>;
 // Links and junctions are left out and never entered, so nothing from outside the tree comes
 // along; only a link that followed names and that leads to a folder is copied as that folder
 // (as real folders), and the copy fails instead when that folder holds to or lies inside it.
-// Stops at the first failure, a folder that cannot be read included, and when cancel is set
-// (error: cancelledText()). copiedBytes is added to, never reset.
+// Folders below from keep their permissions, as files do. Stops at the first failure, a folder
+// that cannot be read included, and when cancel is set (error: cancelledText()). copiedBytes is
+// added to, never reset.
 bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
                 qint64 *copiedBytes = nullptr, const CancelFlag *cancel = nullptr,
                 const FollowedLinks &followed = {});
@@ -145,8 +146,8 @@ QString backupsFolder(const QString &userDataDir);
 QString backupStamp(const QDateTime &time);
 
 // Whether a link at relative (below the saves folder, "/" separators) is one of the folders a
-// player may keep elsewhere, a synced folder say: a user, its savedata folder, or a title's
-// folder. Those are the folders they lead to; any other link is no part of the saves.
+// player may keep elsewhere, a synced folder say: a user, its savedata folder, a title's folder
+// or a save slot. Those are the folders they lead to; any other link is no part of the saves.
 bool isSavesFolderLink(const QString &relative);
 
 // Copies the saves (userDataDir/home) into a new backup named by now and suffix (the one backup

@@ -48,9 +48,9 @@ bool nameIn(const QString &parent, QString *path)
 
 bool isLeftoverName(const QString &name, const QString &titleId, QLatin1String kind, QString *stamp)
 {
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(titleId) +
-                                     QLatin1Char('.') + kind + QLatin1Char('-') + stampPattern +
-                                     QLatin1Char('$'));
+    // Anchored whole: "$" alone also matches before a trailing line end, which a name may hold.
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(titleId + QLatin1Char('.') + kind + QLatin1Char('-')) + stampPattern));
     const QRegularExpressionMatch match = pattern.match(name);
     if (match.hasMatch() && stamp)
         *stamp = match.captured(1);
@@ -155,7 +155,10 @@ bool RestoreJournal::check(const QStringList &titleIds, QString *problem) const
         return refuse(QStringLiteral("no saves"));
     QSet<QString> seen;
     for (const RestoreItem &item : items) {
-        const QString key = item.user + QLatin1Char('/') + item.titleId;
+        // On Windows "Ann" and "ann" are one folder: listed twice, the item would be repaired twice.
+        const QString key = pathCase == Qt::CaseInsensitive
+                                ? (item.user + QLatin1Char('/') + item.titleId).toCaseFolded()
+                                : item.user + QLatin1Char('/') + item.titleId;
         if (!isPlainName(item.user) || !titleIds.contains(item.titleId) || seen.contains(key))
             return refuse(
                 QStringLiteral("saves other than this game's: %1").arg(pathForMessage(item.name())));
@@ -182,6 +185,16 @@ bool RestoreJournal::remove(const QString &userDataDir)
         gone = gone && !QFileInfo::exists(file) && !isReparsePoint(file);
     }
     return gone;
+}
+
+bool RestoreJournal::isOwnSafetyCopy(const RestoreItem &item) const
+{
+    QString stamp;
+    if (safetyCopy.isEmpty() || !isLeftoverName(item.aside, item.titleId, asideKind, &stamp))
+        return false;
+    const QRegularExpression own(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(stamp.left(15)) + QStringLiteral("_before_restore(?:_\\d+)?")));
+    return own.match(safetyCopy).hasMatch();
 }
 
 QString RestoreJournal::setAside(const QString &userDataDir, const QDateTime &now)

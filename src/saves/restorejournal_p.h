@@ -89,6 +89,11 @@ struct RestoreJournal
     // True once neither the journal nor its previous version is there.
     static bool remove(const QString &userDataDir);
 
+    // Whether safetyCopy is the one its restore made right before it set item's live folder aside:
+    // "<stamp>_before_restore" (made unique with "_2", "_3" ...) of the stamp of item's
+    // set-aside folder. Only that copy can hold what the set-aside folder held.
+    bool isOwnSafetyCopy(const RestoreItem &item) const;
+
     // Puts a journal that cannot be used out of the way, kept for whoever wants to read it, so
     // that it is told once; returns where it went, empty when it stays.
     static QString setAside(const QString &userDataDir, const QDateTime &now);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Launcher {
 
@@ -65,29 +66,93 @@ bool isFolderAt(const QString &path)
     return !path.isEmpty() && Platform::isFolder(toNativePath(path));
 }
 
-bool removeOwnFolder(const QString &root, const QString &path, QString *error)
-{
-    QString why;
-    if (removeInside(root, path, &why) && !isFolderAt(path) && !isReparsePoint(path))
-        return true;
-    if (error)
-        *error = QStringLiteral("cannot remove %1%2")
-                     .arg(pathForMessage(path), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
-    return false;
-}
-
 void removeQuietly(const QString &root, const QString &path)
 {
     removeInside(root, path, nullptr);
 }
 
-bool discardOwnFolder(const QString &userDataDir, const QString &path, QString *error)
+bool isCrossVolume(const Platform::Status &status)
 {
-    if (removeOwnFolder(savesFolder(userDataDir), path, error))
+#ifdef Q_OS_WIN
+    constexpr int notSameDevice = 17; // ERROR_NOT_SAME_DEVICE
+    return !status && status.errorCode == notSameDevice;
+#else
+    return !status && status.errorCode == EXDEV;
+#endif
+}
+
+QString cutShortName(const QString &name)
+{
+    return QLatin1String(backupStagingPrefix) + name;
+}
+
+bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move, QString *error)
+{
+    const QString home = savesFolder(userDataDir);
+    if (!isFolderAt(path) && !isReparsePoint(path))
         return true;
-    const QString hidden = uniquePath(backupsFolder(userDataDir) + QLatin1Char('/') +
-                                      QLatin1String(backupStagingPrefix) + QFileInfo(path).fileName());
-    return bool(moveFolderThrough(path, hidden));
+    // removeInside would refuse it: the folder is none of the launcher's own making. Resolved by
+    // the names the system holds, which a name that is no valid text needs.
+    std::error_code unresolved;
+    const std::filesystem::path realHome = std::filesystem::canonical(toNativePath(home), unresolved);
+    const std::filesystem::path realParent =
+        unresolved ? std::filesystem::path()
+                   : std::filesystem::canonical(toNativePath(path).parent_path(), unresolved);
+    if (isReparsePoint(path) || unresolved ||
+        !isInsideFolder(fromNativePath(realHome), fromNativePath(realParent))) {
+        if (error)
+            *error = QStringLiteral("cannot remove %1: it leads out of the saves").arg(pathForMessage(path));
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const QString backupsRoot = backupsFolder(userDataDir);
+    QString root = backupsRoot;
+    QString hidden = uniquePath(backupsRoot + QLatin1Char('/') + cutShortName(name));
+    Platform::Status moved = move(path, hidden);
+    if (isCrossVolume(moved)) {
+        root = home;
+        hidden = uniquePath(QFileInfo(path).absolutePath() + QLatin1Char('/') + cutShortName(name));
+        moved = move(path, hidden);
+    }
+    if (!moved) {
+        if (error)
+            *error = QStringLiteral("cannot move %1 out of the saves to remove it (%2)")
+                         .arg(pathForMessage(path), systemCode(moved));
+        return false;
+    }
+    removeQuietly(root, hidden); // what stays is hidden, and removed at a later start
+    return true;
+}
+
+namespace {
+
+bool holdsEveryEntry(const std::filesystem::path &copy, const std::filesystem::path &folder)
+{
+    std::vector<Platform::FolderEntry> entries;
+    std::vector<Platform::FolderEntry> copied;
+    if (!Platform::readFolder(folder, &entries) || !Platform::readFolder(copy, &copied))
+        return false;
+    return std::all_of(entries.cbegin(), entries.cend(), [&](const Platform::FolderEntry &entry) {
+        if (entry.kind != Platform::EntryKind::File && entry.kind != Platform::EntryKind::Folder)
+            return true;
+        const auto twin =
+            std::find_if(copied.cbegin(), copied.cend(), [&entry](const Platform::FolderEntry &c) {
+                return c.name == entry.name && c.kind == entry.kind;
+            });
+        if (twin == copied.cend())
+            return false;
+        if (entry.kind == Platform::EntryKind::Folder)
+            return holdsEveryEntry(copy / entry.name, folder / entry.name);
+        return twin->size == entry.size && twin->modifiedMs == entry.modifiedMs;
+    });
+}
+
+} // namespace
+
+bool holdsEveryFile(const QString &copy, const QString &folder)
+{
+    return isFolderAt(copy) && isFolderAt(folder) &&
+           holdsEveryEntry(toNativePath(copy), toNativePath(folder));
 }
 
 QString systemCode(const Platform::Status &status)

@@ -7,6 +7,7 @@
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "platform/status.h"
+#include "saves/saverestore.h"
 
 #include <QList>
 #include <QString>
@@ -53,17 +54,29 @@ void forEachBackupTitle(const QString &backup, const QStringList &titleIds, Visi
 
 bool isFolderAt(const QString &path);
 
-// Removes a folder of the launcher's own making; true only once it is really gone (the check
-// asks the system by the name it holds, which a name that is no valid text needs).
-bool removeOwnFolder(const QString &root, const QString &path, QString *error = nullptr);
-
 void removeQuietly(const QString &root, const QString &path);
 
+// Whether a move failed only because its two ends lie on different volumes (a saves folder
+// that is a link to another drive), where a rename cannot reach.
+bool isCrossVolume(const Platform::Status &status);
+
 // Removes a folder of the launcher's own beside the saves, whose whole content a backup holds.
-// What cannot be removed (a read-only file inside, a name only the system's own calls reach) is
-// moved among the backups as a copy cut short, never listed and removed again at a later start,
-// so that no start finds it beside the saves again; false only when it stays there.
-bool discardOwnFolder(const QString &userDataDir, const QString &path, QString *error = nullptr);
+// It is first moved out of the saves under a cut-short name among the backups (beside where it
+// was when the backups lie on another volume), so that a removal stopped part-way (a file held
+// open by another program, the process ended) never leaves a half-deleted folder where a listing
+// or a repair would take it for saves: what stays there is removed at a later start. Neither a
+// link nor a folder that leads out of the saves is touched. False, with the reason, only when
+// the folder stays where it was, whole.
+bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move,
+                      QString *error = nullptr);
+
+// The name a folder carries while discardOwnFolder removes it beside the live saves.
+QString cutShortName(const QString &name);
+
+// Whether copy holds every file and folder below folder, at the same relative path, each file
+// with the same size and modification time: only then may folder go with copy as its only copy.
+// Links below folder are not asked for: removing folder removes the links alone.
+bool holdsEveryFile(const QString &copy, const QString &folder);
 
 // The error number of the system the launcher runs on, labelled as that system names it.
 QString systemCode(const Platform::Status &status);

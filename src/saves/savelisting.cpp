@@ -69,13 +69,14 @@ BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, con
 QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds, const CancelFlag *cancel)
 {
     QList<SaveEntry> entries;
-    // A user or title folder kept elsewhere behind a link holds saves like any other; a slot
-    // behind a link stays out, as a backup leaves it out.
+    // A user, title or slot folder kept elsewhere behind a link (a synced folder) holds saves like
+    // any other, as a backup copies it.
     for (const Folder &user : subfolders(savesFolder(userDataDir), true, Links::Followed)) {
         if (user.name == QLatin1String("trophies"))
             continue;
         for (const QString &titleId : titleIds) {
-            for (const Folder &slot : subfolders(titleFolder(user, titleId, Links::Followed), true)) {
+            for (const Folder &slot :
+                 subfolders(titleFolder(user, titleId, Links::Followed), true, Links::Followed)) {
                 if (cancel && *cancel)
                     return {};
                 entries.append(readSlot(user, slot, cancel));

@@ -62,8 +62,26 @@ QString closeTheGameText(bool russian)
                     QStringLiteral("Close the game before restoring saves."));
 }
 
+// The saves set aside that the safety copy does not hold whole, kept as backups of their own.
+QString keptAsideText(const RestoreReport &report, bool russian)
+{
+    QStringList kept;
+    for (const QString &path : report.keptAsBackups)
+        kept.append(pathForMessage(path));
+    return pickText(
+               russian,
+               QStringLiteral(" Прежние сохранения, которых нет в копии, оставлены как резервные копии: %1."),
+               QStringLiteral(" Previous saves the copy does not hold were kept as backups: %1."))
+        .arg(kept.join(QStringLiteral(", ")));
+}
+
 QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 {
+    if (!report.keptAsBackups.isEmpty()) {
+        RestoreReport rest = report;
+        rest.keptAsBackups.clear();
+        return restoreMessage(ok, rest, russian) + keptAsideText(report, russian);
+    }
     const QString safetyCopy = pathForMessage(report.safetyCopy);
     if (!ok && report.gameRunning && report.restored.isEmpty())
         return closeTheGameText(russian);
@@ -132,6 +150,24 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                               QStringLiteral("An interrupted restore of the saves was undone, the saves are "
                                              "as they were: %1."))
                          .arg(report.undone.join(separator)));
+    if (!report.gameWroteAnew.isEmpty())
+        parts.append(
+            pickText(russian,
+                     QStringLiteral("Прерванное восстановление сохранений отменено, но игра уже создала "
+                                    "заново %1: там только её новые сохранения, прежние оставлены как "
+                                    "резервная копия."),
+                     QStringLiteral("An interrupted restore of the saves was undone, but the game had "
+                                    "made %1 anew: it holds only the game's new saves, the previous "
+                                    "ones were kept as a backup."))
+                .arg(report.gameWroteAnew.join(separator)));
+    if (!report.missing.isEmpty())
+        parts.append(
+            pickText(russian,
+                     QStringLiteral("После прерванного восстановления сохранений нет ни восстановленных, "
+                                    "ни прежних сохранений: %1."),
+                     QStringLiteral("After an interrupted restore, neither the restored nor the previous "
+                                    "saves are there: %1."))
+                .arg(report.missing.join(separator)));
     if (!report.failed.isEmpty())
         parts.append(
             pickText(russian,
@@ -148,7 +184,7 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                               QStringLiteral("Saves found beside the current ones were kept as backups: %1."))
                          .arg(kept.join(separator)));
     }
-    if (!report.safetyCopy.isEmpty() && !report.completed.isEmpty())
+    if (!report.safetyCopy.isEmpty() && (!report.completed.isEmpty() || !report.missing.isEmpty()))
         parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                               QStringLiteral("The previous ones are in %1"))
                          .arg(pathForMessage(report.safetyCopy)));
@@ -235,8 +271,8 @@ void SaveManager::startRepair()
         setRepair(outcome.deferred ? Repair::Deferred : Repair::None, false);
         if (!outcome.deferred && outcome.report.anything()) {
             const SavesRepairReport &report = outcome.report;
-            Q_EMIT operationFinished(report.failed.isEmpty() && report.lockError.isEmpty() &&
-                                         report.journalProblem.isEmpty(),
+            Q_EMIT operationFinished(report.failed.isEmpty() && report.missing.isEmpty() &&
+                                         report.lockError.isEmpty() && report.journalProblem.isEmpty(),
                                      repairMessage(report, m_russian));
         }
         if (std::exchange(m_listAfterRepair, false) || (!outcome.deferred && outcome.report.anything()))
@@ -450,7 +486,8 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     // left in them is settled. A look at a few folders says whether there is anything; the work
     // itself waits for the event loop, so that the window shows first, and for a running backup
     // or restore of the previous choice (maybe of the same folder), not to be taken for one cut short.
-    const bool due = profile && !userDataDir.isEmpty() && needsRepair(userDataDir, titleIds());
+    const bool due = profile && !userDataDir.isEmpty() &&
+                     (needsRepair(userDataDir, titleIds()) || hasLeftoversToRemove(userDataDir, titleIds()));
     setRepair(due ? Repair::Due : Repair::None, m_repairRunning);
     if (due)
         QMetaObject::invokeMethod(this, &SaveManager::startRepair, Qt::QueuedConnection);

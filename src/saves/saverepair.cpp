@@ -14,7 +14,8 @@ namespace Launcher {
 namespace {
 
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
-// mark was not yet taken off is finished.
+// mark was not yet taken off is finished, and one that holds nothing yet (a backup made for a
+// kept leftover, before the leftover was moved in) is removed.
 void settleBackups(const QString &backupsRoot)
 {
     std::vector<Platform::FolderEntry> entries;
@@ -29,22 +30,45 @@ void settleBackups(const QString &backupsRoot)
         }
         // The backup gets its name only once its copy is whole: the mark is all that is left.
         const std::filesystem::path marker = toNativePath(folder) / incompleteBackupMarker;
-        if (!isCompleteBackup(folder))
+        if (isCompleteBackup(folder))
+            continue;
+        if (folderStats(folder).files <= 1) // the mark alone
+            removeQuietly(backupsRoot, folder);
+        else
             Platform::deleteFile(marker);
     }
 }
 
 bool hasUnsettledBackups(const QString &backupsRoot)
 {
-    for (const Folder &folder : subfolders(backupsRoot, false)) {
-        if (!isCompleteBackup(folder.path))
-            return true;
-    }
+    const QList<Folder> folders = subfolders(backupsRoot, false);
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [](const Folder &folder) { return !isCompleteBackup(folder.path); });
+}
+
+// The hidden folders whose name starts with the cut-short prefix directly in folder, of the
+// launcher's own making when accepted by ours.
+template <typename Ours> QStringList cutShortFolders(const QString &folder, Ours ours)
+{
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(toNativePath(backupsRoot), &entries);
-    return std::any_of(entries.cbegin(), entries.cend(), [](const Platform::FolderEntry &entry) {
-        return entry.kind == Platform::EntryKind::Folder &&
-               fromNativePath(entry.name).startsWith(QLatin1String(backupStagingPrefix));
+    Platform::readFolder(toNativePath(folder), &entries);
+    QStringList found;
+    const QString prefix = cutShortName(QString());
+    for (const Platform::FolderEntry &entry : entries) {
+        const QString name = fromNativePath(entry.name);
+        if (entry.kind == Platform::EntryKind::Folder && name.startsWith(prefix) &&
+            ours(name.mid(prefix.size())))
+            found.append(folder + QLatin1Char('/') + name);
+    }
+    return found;
+}
+
+// A restore's folder that discardOwnFolder could not move among the backups (they lie on
+// another volume) and hid beside the live saves to remove it there.
+QStringList hiddenLeftovers(const QString &savedata, const QString &titleId)
+{
+    return cutShortFolders(savedata, [&titleId](const QString &name) {
+        return isLeftoverName(name, titleId, stagedKind) || isLeftoverName(name, titleId, asideKind);
     });
 }
 
@@ -81,16 +105,42 @@ QList<RestoreItem> liveItems(const QString &home, const QStringList &titleIds)
     return items;
 }
 
-// Sorted by name, the last leftover of a kind is the newest: its stamp is the latest.
+// The time and the number that make a leftover's stamp unique ("_2", "_3" ...; none is the
+// first): by text "_10" would come before "_9".
+std::pair<QString, int> stampOrder(const QString &name)
+{
+    const QString stamp = name.mid(name.lastIndexOf(QLatin1Char('-')) + 1);
+    return {stamp.left(15), stamp.size() > 16 ? stamp.mid(16).toInt() : 1};
+}
+
+// The leftover of a kind with the latest stamp.
 QString newest(const QStringList &names)
 {
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-        const qsizetype at = a.lastIndexOf(QLatin1Char('-'));
-        const qsizetype bt = b.lastIndexOf(QLatin1Char('-'));
-        return a.mid(at) < b.mid(bt);
-    });
-    return sorted.isEmpty() ? QString() : sorted.last();
+    const auto latest =
+        std::max_element(names.cbegin(), names.cend(),
+                         [](const QString &a, const QString &b) { return stampOrder(a) < stampOrder(b); });
+    return latest == names.cend() ? QString() : *latest;
+}
+
+// Whether the live folder holds the restore's copy: every file of the backup's folder, of the
+// same size and time (the game may have added its own since). With the backup gone there is
+// nothing to tell by, and the journal's word stands.
+bool holdsTheCopy(const RestoreRun &run, const RestoreItem &item)
+{
+    const QString source = item.source(run.backupPath());
+    return !isFolderAt(source) || holdsEveryFile(item.live(run.home), source);
+}
+
+// A restore moves folders by their names below the user's folder: through a link (a synced
+// folder) the repair would move what lies elsewhere. The reason when one of those is a link.
+QString linkOnTheWay(const QString &home, const RestoreItem &item)
+{
+    for (const QString &folder : {home + QLatin1Char('/') + item.user, item.folder(home)}) {
+        if (isReparsePoint(folder))
+            return QStringLiteral("%1 is a link, through which the repair moves nothing")
+                .arg(pathForMessage(folder));
+    }
+    return QString();
 }
 
 // Settles one item of a usable journal from what is on the disk: finished only when cut between
@@ -118,7 +168,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     if (item.step == RestoreItem::Step::Pending) {
         // Its copy was cut short or given up: never moved in.
         if (hasStaged)
-            discardOwnFolder(run.userDataDir, staged);
+            discardOwnFolder(run.userDataDir, staged, run.move);
         if (!hasLive && hasAside)
             putBack();
         else
@@ -130,9 +180,10 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             // Not reached, or the game made new saves after the live folder was set aside: the
             // live saves stay, the copy goes, and the set-aside saves are kept.
             giveUpStaged(run, item);
-            if (hasAside)
-                keepAsBackup(run.userDataDir, item, aside, run.move, report);
-            report->undone.append(name);
+            if (hasAside && keepAsBackup(run.userDataDir, item, aside, run.move, report))
+                report->gameWroteAnew.append(name);
+            else if (!hasAside)
+                report->undone.append(name);
             return;
         }
         if (const Platform::Status placed = run.move(staged, live); !placed) {
@@ -144,6 +195,16 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
         item.step = RestoreItem::Step::Done;
         run.writeJournal();
     }
+    // Said to be copied, with no copy left beside: moved in only when the live folder holds it;
+    // else the copy vanished before its move and the live folder is as it was, or as the game
+    // made it anew after the first move.
+    if (item.step == RestoreItem::Step::Copied && isFolderAt(live) && !holdsTheCopy(run, item)) {
+        if (!hasAside)
+            report->undone.append(name);
+        else if (keepAsBackup(run.userDataDir, item, aside, run.move, report))
+            report->gameWroteAnew.append(name);
+        return;
+    }
     // Both moves were made (or there was nothing to set aside): the restored copy is in place.
     if (isFolderAt(live)) {
         if (hasAside)
@@ -152,7 +213,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     } else if (hasAside) {
         putBack();
     } else {
-        report->undone.append(name);
+        report->missing.append(name);
     }
 }
 
@@ -169,7 +230,10 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     if (found.isEmpty())
         return;
     const QString live = item.live(home);
-    bool undone = !found.staged.isEmpty();
+    // The restore set the live folder aside and never moved its copy in: a live folder there now
+    // is one the game made anew.
+    const bool wroteAnew = isFolderAt(live) && !found.staged.isEmpty() && !found.aside.isEmpty();
+    bool undone = !found.staged.isEmpty() && !wroteAnew;
     if (!isFolderAt(live) && !found.aside.isEmpty()) {
         const QString back = newest(found.aside);
         found.aside.removeOne(back);
@@ -183,7 +247,7 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     }
     for (const QString &name : std::as_const(found.staged)) {
         QString error;
-        if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, &error)) {
+        if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, move, &error)) {
             report->failed.append(item.name());
             report->error = error;
             return;
@@ -195,9 +259,23 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     }
     if (undone)
         report->undone.append(item.name());
+    if (wroteAnew)
+        report->gameWroteAnew.append(item.name());
 }
 
 } // namespace
+
+bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
+{
+    const auto any = [](const QString &) { return true; };
+    if (!cutShortFolders(backupsFolder(userDataDir), any).isEmpty())
+        return true;
+    const QString home = savesFolder(userDataDir);
+    const QList<RestoreItem> items = liveItems(home, titleIds);
+    return std::any_of(items.cbegin(), items.cend(), [&home](const RestoreItem &item) {
+        return !hiddenLeftovers(item.folder(home), item.titleId).isEmpty();
+    });
+}
 
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
 {
@@ -216,7 +294,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
                               const FolderMove &move)
 {
     SavesRepairReport report;
-    if (!needsRepair(userDataDir, titleIds))
+    if (!needsRepair(userDataDir, titleIds) && !hasLeftoversToRemove(userDataDir, titleIds))
         return report;
     SavesLock lock(userDataDir);
     if (!lock.lock(&report.lockError)) {
@@ -241,8 +319,14 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         const GameRunningCheck noCheck;
         RestoreRun run{userDataDir, home, journal, move, noCheck, nullptr};
         report.safetyCopy = run.safetyPath();
-        for (RestoreItem &item : run.journal.items)
+        for (RestoreItem &item : run.journal.items) {
+            if (const QString link = linkOnTheWay(home, item); !link.isEmpty()) {
+                report.failed.append(item.name());
+                report.error = link;
+                continue;
+            }
             repairItem(run, item, &report);
+        }
         // Kept while an item could not be settled, so that the next start tries again.
         if (report.failed.isEmpty())
             RestoreJournal::remove(userDataDir);
@@ -253,10 +337,13 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     }
 
     for (const RestoreItem &item : liveItems(home, titleIds)) {
+        for (const QString &hidden : hiddenLeftovers(item.folder(home), item.titleId))
+            removeQuietly(home, hidden); // what stays is tried again at a later start
         if (!report.failed.contains(item.name()))
             settleLeftovers(userDataDir, item, move, &report);
     }
-    for (QStringList *list : {&report.completed, &report.undone, &report.failed})
+    for (QStringList *list :
+         {&report.completed, &report.undone, &report.failed, &report.missing, &report.gameWroteAnew})
         list->removeDuplicates();
     for (const QString &name : std::as_const(report.failed))
         report.undone.removeAll(name);

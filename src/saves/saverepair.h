@@ -18,6 +18,14 @@ struct SavesRepairReport
     QStringList completed; // the restore of these was finished
     QStringList undone;    // these hold the saves they had before that restore
     QStringList failed;    // left as they are; error says why
+    // The journal says these were restored, yet neither the restored folder nor the one it
+    // replaced is there: the item has no saves now (the previous ones are in safetyCopy, when
+    // there is one).
+    QStringList missing;
+    // The game made these folders anew after the restore had set them aside and before its copy
+    // was moved in: they hold only what the game wrote since, and the saves from before are in
+    // keptAsBackups.
+    QStringList gameWroteAnew;
     QString error;
     QString safetyCopy;         // the restore's "_before_restore" backup, when known
     QStringList keptAsBackups;  // leftovers that may be wanted, now listed backups
@@ -28,16 +36,25 @@ struct SavesRepairReport
 
     bool anything() const
     {
-        return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !keptAsBackups.isEmpty() ||
-               !journalProblem.isEmpty() || !lockError.isEmpty();
+        return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
+               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
+               !lockError.isEmpty();
     }
 };
 
-// Whether anything cut short is left in userDataDir for repairSaves: a restore's journal or
-// leftovers beside the game's save folders, a backup cut short. Reads a few folders.
+// Whether anything cut short is left in userDataDir for repairSaves to settle before the saves
+// are used: a restore's journal or leftovers beside the game's save folders, a whole backup
+// still marked as being written. Reads a few folders. A folder that only waits to be removed
+// (see hasLeftoversToRemove) is no part of it.
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
 
-// Settles what a launcher stopped half-way left in userDataDir, under the saves' lock. A
+// Whether folders that a removal left part-way wait for repairSaves to remove them: copies cut
+// short among the backups, and a restore's folders hidden beside the saves for their removal.
+// Never listed nor taken for saves, they need not hold anything up. Reads a few folders.
+bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds);
+
+// Settles what a launcher stopped half-way left in userDataDir, under the saves' lock, and
+// removes what waits to be removed. A
 // restore's journal is used only when it names nothing but the restore's own folders beside each
 // item's live folder; else it is set aside and nothing is changed. From the journal, an item cut
 // between its two moves is finished and every other unfinished item keeps its live saves.

@@ -6,6 +6,7 @@
 #include "saves/savesbackup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Launcher {
@@ -37,10 +38,18 @@ QString linkTargetText(const QString &link)
     return pathForMessage(target);
 }
 
+// One arg() call: a chained one would also fill a "%2" that a path itself holds.
+QString linkReplacedText(const QString &link, const QString &inBackup)
+{
+    return QStringLiteral("%1 is a link to %2, which a restore would replace: copy the saves from %3 "
+                          "into %2 yourself, or remove the link")
+        .arg(pathForMessage(link), linkTargetText(link), pathForMessage(inBackup));
+}
+
 // A restore puts a copy in place of the live Title ID folder and deletes the folder it moved
 // aside: on a link (a synced folder) that would cut the link and leave or delete the player's
 // folders outside the saves. The reason when a user, savedata or Title ID folder on an item's
-// way is one, else empty.
+// way, or a slot in it, is one, else empty.
 QString linkedLiveFolder(const QString &home, const QString &backupPath, const QList<RestoreItem> &items)
 {
     for (const RestoreItem &item : items) {
@@ -48,13 +57,24 @@ QString linkedLiveFolder(const QString &home, const QString &backupPath, const Q
         for (const QString &relative :
              {user, user + QStringLiteral("/savedata"), user + QStringLiteral("/savedata/") + item.titleId}) {
             const QString live = home + QLatin1Char('/') + relative;
-            if (!isReparsePoint(live))
+            if (isReparsePoint(live))
+                return linkReplacedText(live, backupPath + QLatin1Char('/') + relative);
+        }
+        // A slot kept elsewhere (a synced slot) would lose its link with the Title ID folder.
+        const QString titleRelative = user + QStringLiteral("/savedata/") + item.titleId;
+        for (const Folder &slot :
+             subfolders(home + QLatin1Char('/') + titleRelative, true, Links::Followed)) {
+            if (!isReparsePoint(slot.path))
                 continue;
-            // One arg() call: a chained one would also fill a "%2" that a path itself holds.
-            return QStringLiteral("%1 is a link to %2, which a restore would replace: copy the saves from %3 "
-                                  "into %2 yourself, or remove the link")
-                .arg(pathForMessage(live), linkTargetText(live),
-                     pathForMessage(backupPath + QLatin1Char('/') + relative));
+            const QString inBackup =
+                backupPath + QLatin1Char('/') + titleRelative + QLatin1Char('/') + slot.name;
+            if (isFolderAt(inBackup))
+                return linkReplacedText(slot.path, inBackup);
+            return QStringLiteral(
+                       "%1 is a link to %2, which a restore would remove: remove the link first, or "
+                       "copy the saves from %3 yourself")
+                .arg(pathForMessage(slot.path), linkTargetText(slot.path),
+                     pathForMessage(backupPath + QLatin1Char('/') + titleRelative));
         }
     }
     return QString();
@@ -71,8 +91,9 @@ bool isBackupOf(const QString &userDataDir, const QString &backupPath)
 // durable, move the live folder aside, move the copy in, drop the set-aside folder. An item
 // that stops is undone at once: its staged copy goes, its live saves stay (or are moved back).
 // True once the restored copy is in place, whatever comes after.
-bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *error, bool *runningRefused)
+bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreReport *report)
 {
+    QString *error = &report->error;
     const QString live = item.live(run.home);
     item.staged = QFileInfo(uniquePath(live + QStringLiteral(".restore-") + stamp)).fileName();
     item.aside = QFileInfo(uniquePath(live + QStringLiteral(".replaced-") + stamp)).fileName();
@@ -87,13 +108,13 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *
     // power cut could leave empty files where the saves were.
     if (!copyFolder(item.source(run.backupPath()), staged, error, nullptr, run.cancel) ||
         !flushWrittenData(staged, error)) {
-        discardOwnFolder(run.userDataDir, staged);
+        discardOwnFolder(run.userDataDir, staged, run.move);
         return false;
     }
     item.step = RestoreItem::Step::Copied;
     if (!run.writeJournal(error)) {
         item.step = RestoreItem::Step::Pending; // the journal on the disk still says so
-        discardOwnFolder(run.userDataDir, staged);
+        discardOwnFolder(run.userDataDir, staged, run.move);
         return false;
     }
 
@@ -102,7 +123,7 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *
     // game runs now, not when the restore was asked for.
     if (hadLive && run.gameRunning && run.gameRunning()) {
         *error = QStringLiteral("the game is running");
-        *runningRefused = true;
+        report->gameRunning = true;
         giveUpStaged(run, item);
         return false;
     }
@@ -136,8 +157,9 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *
     // In place all the same when this fails: the set-aside folder is then found at the next
     // start without a journal, and kept as a backup.
     if (run.writeJournal() && hadLive) {
-        SavesRepairReport ignored;
-        dropSetAside(run, item, &ignored);
+        SavesRepairReport dropped;
+        dropSetAside(run, item, &dropped);
+        report->keptAsBackups += dropped.keptAsBackups;
     }
     return true;
 }
@@ -146,7 +168,7 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, QString *
 bool runItems(RestoreRun &run, const QString &stamp, RestoreReport *report)
 {
     for (qsizetype i = 0; i < run.journal.items.size(); ++i) {
-        if (!runItem(run, run.journal.items[i], stamp, &report->error, &report->gameRunning)) {
+        if (!runItem(run, run.journal.items[i], stamp, report)) {
             for (qsizetype j = i; j < run.journal.items.size(); ++j)
                 report->notRestored.append(run.journal.items[j].name());
             return false;
@@ -154,6 +176,75 @@ bool runItems(RestoreRun &run, const QString &stamp, RestoreReport *report)
         report->restored.append(run.journal.items[i].name());
     }
     return true;
+}
+
+bool markIncomplete(const QString &backup, QString *error)
+{
+    QFile marker(backup + QLatin1Char('/') + QLatin1String(incompleteBackupMarker));
+    if (marker.open(QIODevice::WriteOnly))
+        return true;
+    *error =
+        QStringLiteral("cannot create %1 (%2)").arg(pathForMessage(marker.fileName()), marker.errorString());
+    return false;
+}
+
+bool unmarkBackup(const QString &backup, QString *error)
+{
+    const QString marker = backup + QLatin1Char('/') + QLatin1String(incompleteBackupMarker);
+    if (const Platform::Status deleted = Platform::deleteFile(toNativePath(marker)); !deleted) {
+        *error = QStringLiteral("cannot delete %1 (%2)").arg(pathForMessage(marker), systemCode(deleted));
+        return false;
+    }
+    return true;
+}
+
+// A new backup folder under a cut-short name, marked as being written, holding the folders down
+// to where item's saves go: no listing shows it, and no repair takes it for saves, before it has
+// its name and the saves are in.
+bool stageBackup(const QString &backupsRoot, const QString &name, const RestoreItem &item, QString *staging,
+                 QString *error)
+{
+    *staging = uniquePath(backupsRoot + QLatin1Char('/') + cutShortName(name));
+    std::error_code failed;
+    std::filesystem::create_directories(toNativePath(item.source(*staging)).parent_path(), failed);
+    if (failed) {
+        *error = QStringLiteral("cannot create %1 (%2)")
+                     .arg(pathForMessage(*staging), QString::fromLocal8Bit(failed.message()));
+        return false;
+    }
+    return markIncomplete(*staging, error);
+}
+
+// Gives a staged backup its name, still marked.
+bool nameBackup(const QString &staging, const QString &name, QString *backup, QString *error)
+{
+    *backup = uniquePath(QFileInfo(staging).absolutePath() + QLatin1Char('/') + name);
+    if (const Platform::Status moved = moveFolderThrough(staging, *backup); !moved) {
+        *error = QStringLiteral("cannot move %1 to %2 (%3)")
+                     .arg(pathForMessage(staging), pathForMessage(*backup), systemCode(moved));
+        backup->clear();
+        return false;
+    }
+    return true;
+}
+
+// A leftover on another volume than the backups (a saves folder that is a link to another
+// drive), where no rename reaches: copied whole into a backup of its own, which takes its name
+// only then, and removed from the saves after that.
+bool copyAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
+                  const QString &name, const FolderMove &move, QString *backup, QString *error)
+{
+    const QString backupsRoot = backupsFolder(userDataDir);
+    QString staging;
+    backup->clear();
+    if (!stageBackup(backupsRoot, name, item, &staging, error))
+        return false;
+    if (!copyFolder(leftover, item.source(staging), error) || !flushWrittenData(staging, error) ||
+        !nameBackup(staging, name, backup, error)) {
+        removeQuietly(backupsRoot, staging);
+        return false;
+    }
+    return discardOwnFolder(userDataDir, leftover, move, error);
 }
 
 } // namespace
@@ -168,7 +259,7 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
         if (!run.writeJournal() && !RestoreJournal::remove(run.userDataDir))
             return;
     }
-    discardOwnFolder(run.userDataDir, staged);
+    discardOwnFolder(run.userDataDir, staged, run.move);
 }
 
 bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
@@ -176,18 +267,31 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
 {
     QString stamp;
     isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
+    const QString name = (stamp.isEmpty() ? QString() : stamp.left(15)) + QStringLiteral("_replaced");
     const QString backupsRoot = backupsFolder(userDataDir);
-    const QString backup =
-        uniquePath(backupsRoot + QLatin1Char('/') + (stamp.isEmpty() ? QString() : stamp.left(15)) +
-                   QStringLiteral("_replaced"));
-    const QString target = item.source(backup);
-    std::error_code ignored;
-    std::filesystem::create_directories(toNativePath(target).parent_path(), ignored);
-    if (const Platform::Status moved = move(leftover, target); !moved) {
-        removeQuietly(backupsRoot, backup);
+    QString staging;
+    QString backup;
+    QString error;
+    bool kept =
+        stageBackup(backupsRoot, name, item, &staging, &error) && nameBackup(staging, name, &backup, &error);
+    if (kept) {
+        const Platform::Status moved = move(leftover, item.source(backup));
+        if (isCrossVolume(moved)) {
+            removeQuietly(backupsRoot, backup);
+            kept = copyAsBackup(userDataDir, item, leftover, name, move, &backup, &error);
+        } else if (!moved) {
+            error = systemCode(moved);
+            kept = false;
+        }
+    }
+    kept = kept && unmarkBackup(backup, &error);
+    if (!kept) {
+        removeQuietly(backupsRoot, staging);
+        if (!backup.isEmpty() && isFolderAt(leftover)) // never the saves' only copy
+            removeQuietly(backupsRoot, backup);
         report->failed.append(item.name());
-        report->error = QStringLiteral("cannot keep %1 as a backup (%2)")
-                            .arg(pathForMessage(leftover), systemCode(moved));
+        report->error =
+            QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(leftover), error);
         return false;
     }
     report->keptAsBackups.append(backup);
@@ -199,14 +303,15 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, SavesRepairRep
     const QString aside = item.asidePath(run.home);
     if (!isFolderAt(aside))
         return;
+    // A save the game wrote between the safety copy and the swap is in the set-aside folder alone.
     const QString safety = run.safetyPath();
-    const bool copied = !safety.isEmpty() && isFolderAt(safety) && isCompleteBackup(safety) &&
-                        isFolderAt(item.source(safety));
+    const bool copied = run.journal.isOwnSafetyCopy(item) && isFolderAt(safety) && isCompleteBackup(safety) &&
+                        holdsEveryFile(item.source(safety), aside);
     if (!copied) {
         keepAsBackup(run.userDataDir, item, aside, run.move, report);
         return;
     }
-    discardOwnFolder(run.userDataDir, aside);
+    discardOwnFolder(run.userDataDir, aside, run.move);
 }
 
 Platform::Status moveFolderThrough(const QString &from, const QString &to)

@@ -29,6 +29,9 @@ struct RestoreReport
     QStringList restored;
     QStringList notRestored;
     bool gameRunning = false; // stopped because the game was found running
+    // The saves an item had before, set aside, that the safety copy does not hold whole (the game
+    // wrote a save between the copy and the swap): kept as listed backups of their own, by path.
+    QStringList keptAsBackups;
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in

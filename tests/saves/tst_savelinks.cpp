@@ -138,8 +138,7 @@ void SaveLinksTest::linkedUserSavedataAndTitleFoldersAreListedAndBackedUp()
     makeLink(outside(QStringLiteral("title")), home() + QStringLiteral("/1000/savedata/") + titleId);
     makeLink(outside(QStringLiteral("user")), home() + QStringLiteral("/2000"));
     makeLink(outside(QStringLiteral("savedata")), home() + QStringLiteral("/3000/savedata"));
-    // A slot behind a link stays out, as before: only user, savedata and title folders are kept
-    // elsewhere.
+    // 4000: one slot is synced.
     writeSlot(outside(QStringLiteral("far")), QStringLiteral("FAR"), "far");
     makeLink(outside(QStringLiteral("far/FAR")), home() + QStringLiteral("/4000/savedata/") + titleId +
                                                      QStringLiteral("/FAR"));
@@ -150,8 +149,9 @@ void SaveLinksTest::linkedUserSavedataAndTitleFoldersAreListedAndBackedUp()
     for (const SaveEntry &entry : listSaves(m_userData, {titleId}))
         listed.append(entry.user + u'/' + entry.dir);
     listed.sort();
-    QCOMPARE(listed, QStringList({QStringLiteral("1000/A"), QStringLiteral("1000/B"), QStringLiteral("2000/C"),
-                                  QStringLiteral("3000/D")}));
+    QCOMPARE(listed,
+             QStringList({QStringLiteral("1000/A"), QStringLiteral("1000/B"), QStringLiteral("2000/C"),
+                          QStringLiteral("3000/D"), QStringLiteral("4000/FAR")}));
 
     QString backup;
     QString error;
@@ -165,10 +165,12 @@ void SaveLinksTest::linkedUserSavedataAndTitleFoldersAreListedAndBackedUp()
     QCOMPARE(filesBelow(backup + QStringLiteral("/1000") + title), filesBelow(outside(QStringLiteral("title"))));
     QCOMPARE(filesBelow(backup + QStringLiteral("/2000")), filesBelow(outside(QStringLiteral("user"))));
     QCOMPARE(filesBelow(backup + QStringLiteral("/3000/savedata")), filesBelow(outside(QStringLiteral("savedata"))));
-    QVERIFY(!QFileInfo::exists(backup + QStringLiteral("/4000") + title + QStringLiteral("/FAR")));
+    QVERIFY(!QFileInfo(backup + QStringLiteral("/4000") + title + QStringLiteral("/FAR")).isSymLink());
+    QCOMPARE(filesBelow(backup + QStringLiteral("/4000") + title + QStringLiteral("/FAR")),
+             filesBelow(outside(QStringLiteral("far/FAR"))));
     const QList<BackupEntry> backups = listBackups(m_userData, {titleId});
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(backups[0].saves, 4);
+    QCOMPARE(backups[0].saves, 5);
 
     QCOMPARE(filesBelow(home()), homeBefore);
     QCOMPARE(filesBelow(outside(QString())), syncedBefore);
@@ -231,22 +233,32 @@ void SaveLinksTest::restoreIntoALinkedFolderIsRefused_data()
 {
     QTest::addColumn<QString>("linked"); // below home: the folder that is a link
     QTest::addColumn<bool>("leadsNowhere");
-    QTest::newRow("title folder") << QStringLiteral("1000/savedata/") + titleId << false;
-    QTest::newRow("savedata folder") << QStringLiteral("1000/savedata") << false;
-    QTest::newRow("user folder") << QStringLiteral("1000") << false;
-    QTest::newRow("title link that leads nowhere") << QStringLiteral("1000/savedata/") + titleId << true;
+    QTest::addColumn<QString>("copyFrom"); // below the backup: what the message says to copy
+    const QString title = QStringLiteral("1000/savedata/") + titleId;
+    QTest::newRow("title folder") << title << false << title;
+    QTest::newRow("savedata folder") << QStringLiteral("1000/savedata") << false
+                                     << QStringLiteral("1000/savedata");
+    QTest::newRow("user folder") << QStringLiteral("1000") << false << QStringLiteral("1000");
+    QTest::newRow("title link that leads nowhere") << title << true << title;
+    QTest::newRow("slot the backup holds")
+        << title + QStringLiteral("/FROM_BACKUP") << false << title + QStringLiteral("/FROM_BACKUP");
+    // The restore would drop the synced slot with the folder it replaces.
+    QTest::newRow("slot the backup does not hold") << title + QStringLiteral("/SYNCED") << false << title;
 }
 
 void SaveLinksTest::restoreIntoALinkedFolderIsRefused()
 {
     QFETCH(QString, linked);
     QFETCH(bool, leadsNowhere);
+    QFETCH(QString, copyFrom);
     const QString backup = backupsRoot() + QStringLiteral("/b");
     writeSlot(backup + QStringLiteral("/1000/savedata/") + titleId, QStringLiteral("FROM_BACKUP"), "backup");
     // What the link leads to holds the live saves, at the depth that the linked folder stands for.
     const QString below = QStringLiteral("1000/savedata/") + titleId;
     const QString target = outside(QStringLiteral("kept"));
-    if (!leadsNowhere)
+    if (!leadsNowhere && linked.size() > below.size()) // a slot: its own files
+        writeSlot(QFileInfo(target).absolutePath(), QFileInfo(target).fileName(), "live");
+    else if (!leadsNowhere)
         writeSlot(target + below.mid(linked.size()), QStringLiteral("LIVE"), "live");
     makeLink(target, home() + QLatin1Char('/') + linked);
     writeSlot(home() + QStringLiteral("/2000/savedata/") + titleId, QStringLiteral("OTHER_USER"), "other");
@@ -258,7 +270,7 @@ void SaveLinksTest::restoreIntoALinkedFolderIsRefused()
     const QString link = QDir::toNativeSeparators(home() + QLatin1Char('/') + linked);
     QVERIFY2(report.error.startsWith(link + QStringLiteral(" is a link to ")), qPrintable(report.error));
     QVERIFY2(report.error.contains(QStringLiteral("copy the saves from ") +
-                                   QDir::toNativeSeparators(backup + QLatin1Char('/') + linked)),
+                                   QDir::toNativeSeparators(backup + QLatin1Char('/') + copyFrom)),
              qPrintable(report.error));
     if (!leadsNowhere)
         QVERIFY2(report.error.contains(QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())),

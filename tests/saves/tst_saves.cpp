@@ -210,6 +210,26 @@ struct ScriptedMove
     }
 };
 
+// A move as between two volumes, the saves on one and the backups on the other (a saves folder
+// that is a link to another drive): a rename across them fails with the system's cross-device
+// error, as a real one does.
+struct CrossVolumeMove
+{
+    QString home;
+
+    Platform::Status operator()(const QString &from, const QString &to) const
+    {
+#ifdef Q_OS_WIN
+        constexpr int crossDevice = 17; // ERROR_NOT_SAME_DEVICE
+#else
+        constexpr int crossDevice = EXDEV;
+#endif
+        if (isInsideFolder(home, from) != isInsideFolder(home, to))
+            return Platform::failure(crossDevice);
+        return moveFolderThrough(from, to);
+    }
+};
+
 #ifdef Q_OS_LINUX
 // Runs body in a forked copy of this process, which stands for a launcher that is killed (it
 // ends with _exit(0) where the test cuts it short) or keeps running beside this one; returns the
@@ -290,7 +310,7 @@ private Q_SLOTS:
     void listBackupsCountsOnlyTheGamesSaves();
     void uniquePathSkipsTakenNames();
     void listingMeasuresOnlyNewOrChangedBackups();
-    void linksBelowTheTitleFoldersAreNeverFollowed();
+    void linksInsideBackupsAreNeverFollowed();
 
     void refreshWithoutGameDoesNothing();
     void onlyTheLatestRefreshApplies();
@@ -323,6 +343,9 @@ private Q_SLOTS:
     void failedPutInPlaceMovesTheOldSavesBack();
     void failedMoveBackNamesWhereTheSavesAre();
     void restoreStoppedHalfwayNamesWhatWasRestored();
+    void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data();
+    void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem();
+    void folderPermissionsSurviveBackupAndRestore();
 
     void demoSavesRoundTripEveryByte();
 
@@ -331,6 +354,8 @@ private Q_SLOTS:
     void restoreCutShortIsSettledAtTheNextStart();
     void journalsAreProvenBeforeTheRepairActs_data();
     void journalsAreProvenBeforeTheRepairActs();
+    void journalItemsAreToldAsTheDiskHoldsThem_data();
+    void journalItemsAreToldAsTheDiskHoldsThem();
     void leftoversWithoutJournalAreSettled_data();
     void leftoversWithoutJournalAreSettled();
     void leftoversThatCannotBeRemovedAreToldOnce();
@@ -569,12 +594,11 @@ void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
     QCOMPARE(measured.keys(), QList<QString>{first});
 }
 
-// A user, savedata, title or slot folder that is a link leads out of the saves: it is neither
-// listed, measured nor restored, and the backup of the saves leaves it out.
-void SavesTest::linksBelowTheTitleFoldersAreNeverFollowed()
+// A user, savedata or slot folder of the saves kept elsewhere (a synced folder) is listed and
+// backed up as the folder it leads to; a link inside a backup leads out of it, and is neither
+// measured nor restored.
+void SavesTest::linksInsideBackupsAreNeverFollowed()
 {
-    // A user or savedata folder of the saves kept elsewhere is followed; a slot behind a link,
-    // and any link inside a backup, is not.
     buildSaves();
     const QString outside = m_dir->path() + QStringLiteral("/outside");
     writeSlot(slotPath(outside, QStringLiteral("9"), titleId, QStringLiteral("FAR")), QStringLiteral("Far"),
@@ -594,9 +618,9 @@ void SavesTest::linksBelowTheTitleFoldersAreNeverFollowed()
     for (const SaveEntry &entry : listSaves(m_userData, {titleId}))
         listed.append(entry.user + u'/' + entry.dir);
     listed.sort();
-    QCOMPARE(listed, QStringList({QStringLiteral("1000/SAVE0"), QStringLiteral("1000/SAVE1"),
-                                  QStringLiteral("2000/SAVE0"), QStringLiteral("3000/FAR"),
-                                  QStringLiteral("9/FAR")}));
+    QCOMPARE(listed, QStringList({QStringLiteral("1000/FAR"), QStringLiteral("1000/SAVE0"),
+                                  QStringLiteral("1000/SAVE1"), QStringLiteral("2000/SAVE0"),
+                                  QStringLiteral("3000/FAR"), QStringLiteral("9/FAR")}));
     const BackupEntry measured = listBackups(m_userData, {titleId}).value(0);
     QCOMPARE(measured.saves, 1);
     QCOMPARE(measured.size, listBackups(m_userData, {titleId}).value(0).size);
@@ -607,8 +631,12 @@ void SavesTest::linksBelowTheTitleFoldersAreNeverFollowed()
     QVERIFY(!QFileInfo(copy + QStringLiteral("/9")).isSymLink());
     QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("9"), titleId, QStringLiteral("FAR"))));
     QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("3000"), titleId, QStringLiteral("FAR"))));
-    QVERIFY(!QFileInfo::exists(slotPath(copy, QStringLiteral("1000"), titleId, QStringLiteral("FAR"))));
+    QVERIFY(!QFileInfo(slotPath(copy, QStringLiteral("1000"), titleId, QStringLiteral("FAR"))).isSymLink());
+    QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("1000"), titleId, QStringLiteral("FAR")) +
+                              QStringLiteral("/data.bin")));
 
+    // A restore would replace the synced slot (see tst_savelinks): it goes first.
+    QVERIFY(QFile::remove(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("FAR"))));
     RestoreReport report;
     QVERIFY(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
     QCOMPARE(report.restored,
@@ -1361,6 +1389,98 @@ void SavesTest::failedMoveBackNamesWhereTheSavesAre()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
 }
 
+void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data()
+{
+    QTest::addColumn<QString>("game"); // what the game does to user 1000's saves at the swap
+    QTest::addColumn<bool>("otherVolume");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing") << QString() << false << false;
+    QTest::newRow("a new save") << "new save" << false << true;
+    QTest::newRow("a save rewritten, of the same size") << "rewritten" << false << true;
+    QTest::newRow("an empty slot folder") << "empty slot" << false << true;
+    QTest::newRow("nothing, the backups on another volume") << QString() << true << false;
+    QTest::newRow("a new save, the backups on another volume") << "new save" << true << true;
+}
+
+// A save the game writes between the safety copy and the swap (started from its own shortcut)
+// is in the set-aside folder alone: that folder is kept as a listed backup and the message names
+// it. One that the safety copy holds file by file is removed, out of the saves first.
+void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
+{
+    QFETCH(QString, game);
+    QFETCH(bool, otherVolume);
+    QFETCH(bool, kept);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));
+    const QString home = this->home();
+    const auto atTheSwap = std::make_shared<QMap<QString, QByteArray>>();
+    const FolderMove move = [=](const QString &from, const QString &to) {
+        if (QDir::cleanPath(from) == live && atTheSwap->isEmpty()) {
+            if (game == QLatin1String("new save"))
+                writeFile(live + QStringLiteral("/NEW/data.bin"), "written at the swap");
+            else if (game == QLatin1String("rewritten"))
+                writeFile(live + QStringLiteral("/SAVE0/data.bin"), QByteArray(300, 'z'));
+            else if (game == QLatin1String("empty slot"))
+                QDir().mkpath(live + QStringLiteral("/EMPTY"));
+            *atTheSwap = treeHash(live);
+        }
+        return otherVolume ? CrossVolumeMove{home}(from, to) : moveFolderThrough(from, to);
+    };
+    auto manager = makeManager();
+    manager->setFolderMove(move);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+
+    QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
+    QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    QCOMPARE(QFileInfo::exists(keptBackup), kept);
+    QCOMPARE(finished[0][1].toString().endsWith(
+                 QStringLiteral(" Previous saves the copy does not hold were kept as backups: ") +
+                 QDir::toNativeSeparators(keptBackup) + u'.'),
+             kept);
+    if (kept)
+        QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), *atTheSwap);
+    QVERIFY(!anyNameContains(home, QStringLiteral(".re")));
+    QVERIFY(!anyNameContains(home, QLatin1String(backupStagingPrefix)));
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(manager->backups().size(), kept ? 3 : 2);
+}
+
+// A slot folder the player made read-only comes back read-only from a backup.
+void SavesTest::folderPermissionsSurviveBackupAndRestore()
+{
+    buildSaves();
+    const QString slot = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"));
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::ExeUser |
+        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(slot, readOnly));
+    const auto writable = qScopeGuard([&] {
+        for (const QString &path : {slot, slotPath(backupsRoot() + QStringLiteral("/b"),
+                                                   QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"))})
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                            QFileDevice::WriteUser);
+    });
+    QString copy;
+    QVERIFY(createBackup(m_userData, QStringLiteral("_launcher"), &copy, nullptr, fixedNow));
+    QVERIFY(QDir().rename(copy, backupsRoot() + QStringLiteral("/b")));
+    const QString copied = slotPath(backupsRoot() + QStringLiteral("/b"), QStringLiteral("1000"), titleId,
+                                    QStringLiteral("SAVE0"));
+    QCOMPARE(QFile::permissions(copied), QFile::permissions(slot));
+    QVERIFY(QFile::setPermissions(slot, QFile::permissions(slot) | QFileDevice::WriteOwner));
+
+    RestoreReport report;
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backupsRoot() + QStringLiteral("/b"), &report, fixedNow),
+             qPrintable(report.error));
+    QCOMPARE(QFile::permissions(slot), QFile::permissions(copied));
+    QVERIFY(!(QFile::permissions(slot) & QFileDevice::WriteOwner));
+}
+
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
 {
     buildSaves();
@@ -1369,8 +1489,8 @@ void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
               false, "s");
 
     auto manager = makeManager();
-    manager->setFolderMove(
-        ScriptedMove{{3}}); // the first item's two moves succeed, the second's set-aside fails
+    manager->setFolderMove(ScriptedMove{{4}}); // the first item's moves (its set-aside folder out of the
+                                               // saves too) succeed, the second's set-aside fails
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
     QVERIFY(finished.wait());
@@ -1474,7 +1594,9 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
     // are after the next start: "restored" (the backup's), "previous" (as before the restore) or
     // "played" (as the game left them after the end of the process).
     QTest::addColumn<QString>("cut");           // "copy", "move", "refused", "unplaced" or "repair"
-    QTest::addColumn<int>("moves");             // "move": the restore's moves made; "repair": the repair's
+    // "move": the restore's moves made (three an item: set aside, put in place, the set-aside
+    // folder out of the saves); "repair": the repair's.
+    QTest::addColumn<int>("moves");
     QTest::addColumn<bool>("played");           // the game saved for user 1000 before the next start
     QTest::addColumn<QStringList>("outcome");   // users 1000 and 2000
     QTest::addColumn<QStringList>("completed"); // the users told as restored
@@ -1491,10 +1613,16 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
         << "move" << 1 << false << first << QStringList{"1000"} << false;
     QTest::newRow("after the first item's moves")
         << "move" << 2 << false << first << QStringList{"1000"} << false;
+    // The first item's set-aside folder has left the saves for the backups, where it is removed.
+    QTest::newRow("once the first item's set-aside folder left the saves")
+        << "move" << 3 << false << first << QStringList{"1000"} << false;
     QTest::newRow("between the second item's moves")
-        << "move" << 3 << false << both << QStringList{"1000", "2000"} << false;
-    QTest::newRow("after the second item's moves")
         << "move" << 4 << false << both << QStringList{"1000", "2000"} << false;
+    QTest::newRow("after the second item's moves")
+        << "move" << 5 << false << both << QStringList{"1000", "2000"} << false;
+    // The removal of the first item's set-aside folder stops part-way, out of the saves already.
+    QTest::newRow("while the first item's set-aside folder is removed")
+        << "dropping" << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("found running at the swap, cut while its copy is removed")
         << "refused" << 0 << false << previous << QStringList() << false;
     QTest::newRow("neither put in place nor moved back, cut while its copy is removed")
@@ -1568,6 +1696,15 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
                 return *checks > 1 && journalText(userData).contains("item\t0\t1000\t");
             });
         const bool byMoves = cut == QLatin1String("move") || cut == QLatin1String("repair");
+        // Moves the set-aside folder out of the saves, removes one file of it and ends there.
+        const FolderMove dropping = [](const QString &from, const QString &to) {
+            const Platform::Status status = moveFolderThrough(from, to);
+            if (QFileInfo(to).fileName().startsWith(QLatin1String(backupStagingPrefix) + titleId)) {
+                QFile::remove(to + QStringLiteral("/SAVE0/data.bin"));
+                _exit(0);
+            }
+            return status;
+        };
         const GameRunningCheck running = [checks, cut] {
             return cut == QLatin1String("refused") && ++*checks > 1;
         };
@@ -1580,6 +1717,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
                       byMoves ? FolderMove(movesUntil(cut == QLatin1String("repair") ? 1 : moves))
                       : cut == QLatin1String("unplaced") ? FolderMove(unplaced)
+                      : cut == QLatin1String("dropping") ? dropping
                                                          : FolderMove(moveFolderThrough),
                       nullptr, running);
     });
@@ -1607,6 +1745,9 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     QVERIFY(namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore")).size() <= 1); // the lock
+    // Nothing half-removed is left, nor listed.
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QCOMPARE(manager->backups().size(), 2 + (keptAside ? 1 : 0)); // the backup and the safety copy
     QVERIFY(journalText(m_userData).isEmpty());
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     QCOMPARE(QFileInfo::exists(keptBackup), keptAside);
@@ -1614,12 +1755,20 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId),
                  expected[0][QStringLiteral("1000")]);
 
-    // What is told is what the disk holds: each user once, as restored or as it was.
+    // What is told is what the disk holds: each user once, as restored, as it was, or as the game
+    // made it anew after its saves were set aside (kept as a backup then).
     QStringList completedNames;
     QStringList undoneNames;
-    for (const QString &user : users)
-        (completed.contains(user) ? completedNames : undoneNames)
-            .append(QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId));
+    QStringList anewNames;
+    for (const QString &user : users) {
+        const QString name = QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId);
+        if (completed.contains(user))
+            completedNames.append(name);
+        else if (played && keptAside && user == QLatin1String("1000"))
+            anewNames.append(name);
+        else
+            undoneNames.append(name);
+    }
     // Cut that late, a refused restore had already removed its journal: there is nothing to tell.
     const bool late = cut == QLatin1String("refused") || cut == QLatin1String("unplaced");
     if (late)
@@ -1633,6 +1782,10 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         QCOMPARE(message.contains(QStringLiteral("as they were: ") + undoneNames.join(QStringLiteral(", ")) +
                                   u'.'),
                  !undoneNames.isEmpty());
+        QCOMPARE(message.contains(QStringLiteral("but the game had made ") +
+                                  anewNames.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" anew: it holds only the game's new saves")),
+                 !anewNames.isEmpty());
         QCOMPARE(
             message.contains(QStringLiteral("were kept as backups: ") + QDir::toNativeSeparators(keptBackup)),
             keptAside);
@@ -1786,6 +1939,112 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
 }
 
+void SavesTest::journalItemsAreToldAsTheDiskHoldsThem_data()
+{
+    // User 1000's item as the journal gives it, what the disk holds, and what the repair tells:
+    // "completed", "undone", "anew" (the game made the folder anew), "missing", "failed" or
+    // "unusable" (the journal proves nothing).
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("kept"); // the saves from before became a listed backup
+    QTest::newRow("copied, nothing beside, live as it was") << "untouched" << 1 << "undone" << false;
+    QTest::newRow("copied, nothing beside, the copy moved in") << "moved in" << 1 << "completed" << false;
+    QTest::newRow("copied, set aside, the copy gone, the game made the folder anew")
+        << "made anew" << 1 << "anew" << true;
+    QTest::newRow("done, the live folder vanished") << "vanished" << 2 << "missing" << false;
+    QTest::newRow("done, set aside, the restore's own safety copy")
+        << "set aside" << 2 << "completed" << false;
+    QTest::newRow("done, set aside, another restore's safety copy")
+        << "set aside, other safety copy" << 2 << "completed" << true;
+    QTest::newRow("the user folder is a link") << "user linked" << 1 << "failed" << false;
+    // One folder on Windows, where the journal cannot name it twice.
+    QTest::newRow("one user named twice, by letter case")
+        << "case" << 0 << (pathCase == Qt::CaseInsensitive ? "unusable" : "undone") << false;
+}
+
+// Each item of a usable journal is told as what the disk holds once the repair is done: never
+// "completed" when nothing was moved, never "as they were" when the folder is gone or holds only
+// what the game wrote since; the saves set aside go only when the restore's own safety copy
+// holds them, and nothing is moved through a link.
+void SavesTest::journalItemsAreToldAsTheDiskHoldsThem()
+{
+    QFETCH(QString, disk);
+    QFETCH(int, step);
+    QFETCH(QString, told);
+    QFETCH(bool, kept);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString safety =
+        (disk.endsWith(QLatin1String("other safety copy")) ? QStringLiteral("20250101_120000") : fixedStamp) +
+        QStringLiteral("_before_restore");
+    QVERIFY(copyFolder(home(), backupsRoot() + u'/' + safety));
+    const QString live = this->live(QStringLiteral("1000"));
+    const QString source = backup + QStringLiteral("/1000/savedata/") + titleId;
+    const QString asideName = titleId + QStringLiteral(".replaced-") + fixedStamp;
+    const auto previous = treeHash(live);
+    const QString user = QStringLiteral("1000");
+    QByteArray items;
+    const auto item = [](int step, const QString &user, const QString &staged, const QString &aside) {
+        return "item\t" + QByteArray::number(step) + "\t" + user.toUtf8() + "\t" + titleId.toUtf8() + "\t" +
+               staged.toUtf8() + "\t" + aside.toUtf8() + "\n";
+    };
+    if (disk == QLatin1String("moved in")) {
+        QVERIFY(QDir(live).removeRecursively());
+        QVERIFY(copyFolder(source, live));
+    } else if (disk == QLatin1String("made anew")) {
+        QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
+        writeSlot(live + QStringLiteral("/NEW"), QStringLiteral("New"), false, "played since");
+    } else if (disk == QLatin1String("vanished")) {
+        QVERIFY(QDir(live).removeRecursively());
+    } else if (disk.startsWith(QLatin1String("set aside"))) {
+        QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
+        QVERIFY(copyFolder(source, live));
+    } else if (disk == QLatin1String("user linked")) {
+        QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
+        QVERIFY(copyFolder(source, live + QStringLiteral(".restore-") + fixedStamp));
+        const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().rename(home() + QStringLiteral("/1000"), elsewhere));
+        QVERIFY(QFile::link(elsewhere, home() + QStringLiteral("/1000")));
+    }
+    const auto liveBefore = treeHash(live);
+    const auto elsewhereBefore = treeHash(m_dir->path() + QStringLiteral("/elsewhere"));
+    if (disk == QLatin1String("case"))
+        items = item(0, QStringLiteral("Ann"), {}, {}) + item(0, QStringLiteral("ann"), {}, {});
+    else
+        items = item(step, user, titleId + QStringLiteral(".restore-") + fixedStamp, asideName);
+    QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"),
+                      "launcher-restore\t2\nbackup\tb\nsafety\t" + safety.toUtf8() + "\n" + items));
+
+    const SavesRepairReport report = repairSaves(m_userData, {titleId});
+    const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
+    if (told == QLatin1String("unusable")) {
+        QVERIFY(!report.journalProblem.isEmpty());
+        return;
+    }
+    QVERIFY2(report.journalProblem.isEmpty(), qPrintable(report.journalProblem));
+    if (disk == QLatin1String("case")) {
+        QCOMPARE(report.undone.size(), 2);
+        return;
+    }
+    QCOMPARE(report.completed, told == QLatin1String("completed") ? QStringList{name} : QStringList());
+    QCOMPARE(report.undone, told == QLatin1String("undone") ? QStringList{name} : QStringList());
+    QCOMPARE(report.gameWroteAnew, told == QLatin1String("anew") ? QStringList{name} : QStringList());
+    QCOMPARE(report.missing, told == QLatin1String("missing") ? QStringList{name} : QStringList());
+    QCOMPARE(report.failed, told == QLatin1String("failed") ? QStringList{name} : QStringList());
+    const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    QCOMPARE(report.keptAsBackups, kept ? QStringList{keptBackup} : QStringList());
+    if (kept)
+        QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), previous);
+    if (told == QLatin1String("failed")) {
+        QVERIFY2(report.error.contains(QStringLiteral(" is a link")), qPrintable(report.error));
+        QCOMPARE(treeHash(m_dir->path() + QStringLiteral("/elsewhere")), elsewhereBefore);
+        return;
+    }
+    QCOMPARE(treeHash(live), told == QLatin1String("completed") ? treeHash(source) : liveBefore);
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+}
+
 void SavesTest::leftoversWithoutJournalAreSettled_data()
 {
     // What a restore left beside user 1000's live folder with no journal of its steps, and what
@@ -1805,11 +2064,23 @@ void SavesTest::leftoversWithoutJournalAreSettled_data()
     QTest::newRow("the set-aside folder beside the restored one")
         << "set aside beside restored"
         << "restored" << false << QStringList{fixedStamp};
+    // The game made the live folder anew: it holds the new saves alone, and the message says so.
     QTest::newRow("new saves beside both") << "new saves beside both"
-                                           << "new" << true << QStringList{fixedStamp};
+                                           << "new" << false << QStringList{fixedStamp};
     QTest::newRow("two set-aside folders: the newer goes back")
         << "two set aside"
         << "previous" << true << QStringList{fixedStamp};
+    QTest::newRow("two set-aside folders of one second: _10 is newer than _9")
+        << "two set aside, numbered"
+        << "previous" << true << QStringList{fixedStamp};
+    // A rename between the saves and the backups fails: kept leftovers are copied across, and
+    // what is removed goes hidden beside the saves first.
+    QTest::newRow("new saves beside both, the backups on another volume")
+        << "new saves beside both, another volume"
+        << "new" << false << QStringList{fixedStamp};
+    QTest::newRow("the set-aside folder beside the restored one, the backups on another volume")
+        << "set aside beside restored, another volume"
+        << "restored" << false << QStringList{fixedStamp};
     QTest::newRow("folders named otherwise stay") << "other names"
                                                   << "previous" << false << QStringList();
 }
@@ -1832,14 +2103,25 @@ void SavesTest::leftoversWithoutJournalAreSettled()
     const auto previous = treeHash(live);
     const auto restored = treeHash(source);
     QMap<QString, QByteArray> older;
+    const bool otherVolume = state.endsWith(QLatin1String(", another volume"));
+    if (otherVolume)
+        state.chop(qstrlen(", another volume"));
     if (state == QLatin1String("two set aside")) {
         writeSlot(aside + QStringLiteral("/OLD"), QStringLiteral("Old"), false, "older");
         older = treeHash(aside);
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-20260315_101010")));
+    } else if (state == QLatin1String("two set aside, numbered")) {
+        writeSlot(live + QStringLiteral(".replaced-") + fixedStamp + QStringLiteral("_9/OLD"),
+                  QStringLiteral("Old"), false, "older");
+        older = treeHash(live + QStringLiteral(".replaced-") + fixedStamp + QStringLiteral("_9"));
+        QVERIFY(
+            QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp + QStringLiteral("_10")));
     } else if (state == QLatin1String("other names")) {
+        // Names a pattern that is not anchored whole, or takes the dot for any letter, would take.
         for (const QString &name :
              {QStringLiteral(".replaced-old"), QStringLiteral(".restore-") + fixedStamp + u'x',
-              QStringLiteral(".replaced-") + fixedStamp + QStringLiteral(".bak")})
+              QStringLiteral(".replaced-") + fixedStamp + QStringLiteral(".bak"),
+              QStringLiteral(".replaced-") + fixedStamp + u'\n', QStringLiteral("xreplaced-") + fixedStamp})
             writeSlot(live + name + QStringLiteral("/S"), QStringLiteral("Mine"), false, "the player's own");
         writeSlot(home() + QStringLiteral("/1000/savedata/") + otherTitleId + QStringLiteral(".replaced-") +
                       fixedStamp + QStringLiteral("/S"),
@@ -1858,6 +2140,8 @@ void SavesTest::leftoversWithoutJournalAreSettled()
     const auto savedataBefore = treeHash(home() + QStringLiteral("/1000/savedata"));
 
     auto manager = makeManager();
+    if (otherVolume)
+        manager->setFolderMove(CrossVolumeMove{home()});
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
     QTRY_VERIFY(settled(*manager));
@@ -1876,18 +2160,22 @@ void SavesTest::leftoversWithoutJournalAreSettled()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     QVERIFY2(!message.contains(QStringLiteral("completed")), qPrintable(message));
     QCOMPARE(message.contains(QStringLiteral("undone, the saves are as they were: ") + item + u'.'), undone);
+    QCOMPARE(message.contains(QStringLiteral("but the game had made ") + item + QStringLiteral(" anew")),
+             outcome == QLatin1String("new"));
     QStringList keptPaths;
     for (const QString &stamp : kept) {
         const QString path = backupsRoot() + u'/' + stamp + QStringLiteral("_replaced");
         keptPaths.append(QDir::toNativeSeparators(path));
         QCOMPARE(treeHash(path + QStringLiteral("/1000/savedata/") + titleId),
-                 state == QLatin1String("two set aside") ? older : previous);
+                 state.startsWith(QLatin1String("two set aside")) ? older : previous);
     }
     QCOMPARE(message.contains(QStringLiteral("Saves found beside the current ones were kept as backups: ") +
                               keptPaths.join(QStringLiteral(", ")) + u'.'),
              !kept.isEmpty());
-    // Listed, so the player can restore them.
+    // Listed, so the player can restore them; nothing is left hidden to be removed.
     QCOMPARE(manager->backups().size(), 1 + kept.size());
+    QVERIFY(!anyNameContains(home(), QLatin1String(backupStagingPrefix)));
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
 }
 
 // A leftover whose removal leaves it where it was (here below a user whose name is no valid text,
@@ -1932,16 +2220,24 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
 }
 
 // A backup stopped while copying is removed; one stopped after its copy was whole, with only its
-// mark left to take off, is finished and listed.
+// mark left to take off, is finished and listed; one made for a kept leftover that was never
+// moved in holds nothing, and is removed. A copy cut short only waits to be removed: it makes no
+// repair due.
 void SavesTest::backupsCutShortAreSettledAtTheNextStart()
 {
     buildSaves();
     const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) +
                             fixedStamp + QStringLiteral("_launcher");
     QVERIFY(copyFolder(home(), staging));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(hasLeftoversToRemove(m_userData, {titleId}));
     const QString named = backupsRoot() + QStringLiteral("/20260101_120000");
     QVERIFY(copyFolder(home(), named));
     QVERIFY(writeFile(named + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    const QString empty = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    QVERIFY(QDir().mkpath(empty + QStringLiteral("/1000/savedata")));
+    QVERIFY(writeFile(empty + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    QVERIFY(needsRepair(m_userData, {titleId}));
     const auto wholeCopy = treeHash(home());
 
     auto manager = makeManager();
@@ -1950,6 +2246,8 @@ void SavesTest::backupsCutShortAreSettledAtTheNextStart()
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(finished.count(), 0); // nothing of the saves themselves changed
     QVERIFY(!QFileInfo::exists(staging));
+    QVERIFY(!QFileInfo::exists(empty));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
     QCOMPARE(treeHash(named), wholeCopy);
     QCOMPARE(manager->backups().size(), 1);
     QCOMPARE(manager->backups()[0].toMap().value(QStringLiteral("name")).toString(),

@@ -91,12 +91,10 @@ function scrollToEnd(area, last) {
 }
 
 // Gives a list new rows in place of its old ones, its view left where it was: a view given a new
-// model goes back to its top, which lost the user's place each time the list was read again. Nor
-// is a row made current: a view hands its current row the focus that a control in it held.
+// model goes back to its top, which lost the user's place each time the list was read again.
 function replaceRows(view, rows) {
     const offset = view.contentY - view.originY;
     view.model = rows;
-    view.currentIndex = -1;
     view.forceLayout();
     scrollTo(view, view.originY + offset);
 }

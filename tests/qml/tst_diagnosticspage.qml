@@ -302,8 +302,15 @@ Item {
             compare(flick.contentY, flick.contentHeight - flick.height - keys.step)
             keyClick(Qt.Key_Home, Qt.ControlModifier)
             compare(flick.contentY, 0)
+            keyClick(Qt.Key_End)
             keyClick(Qt.Key_Escape)
             verify(!result.opened)
+
+            // Opened again, a result reads from its first line, wherever the last one was left.
+            mouseClick(findChild(page, "checkFilesTool"))
+            verify(result.opened)
+            compare(flick.contentY, 0)
+            keyClick(Qt.Key_Escape)
         }
 
         // The folder button shows only while the pointer is over a row that names a path.

@@ -375,6 +375,28 @@ TestCase {
         }
     }
 
+    // A panel's keys keep no focus reason of their own: Tab onto them after a click puts the
+    // keyboard in use all the same, and their ring shows.
+    function test_tabOntoAPanelsKeysAfterAClick() {
+        withGame("cinematic", "diagnostics")
+        const facts = []
+        for (let i = 0; i < 60; ++i)
+            facts.push({ group: "Game", label: "Fact " + i, value: "value " + i, state: "ok", path: "" })
+        Diag.items = facts
+        const window = openWindow({ width: 960, height: 600 })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const list = part(window, "list")
+        tryVerify(() => list.contentHeight > list.height, 3000)
+        mouseClick(part(window, "copyReportButton"))
+        verify(!Theme.keyboardFocus)
+        keyClick(Qt.Key_Tab)
+        const keys = part(window, "listKeys")
+        verify(keys.activeFocus)
+        verify(Theme.keyboardFocus)
+        verify(findChild(keys, "focusRing").visible)
+    }
+
     // What the focus is on, marked, once it has settled.
     function focusSettlesOn(window, control, what) {
         tryVerify(() => control.activeFocus, 3000, what)

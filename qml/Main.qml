@@ -71,11 +71,35 @@ Window {
     // interface hands on by itself (a dialog closing, a control enabled again, the window active
     // again) leaves the mode as it was, and with it the focus mark.
     onActiveFocusItemChanged: {
-        const reason = window.activeFocusItem ? window.activeFocusItem.focusReason : undefined
+        const item = window.activeFocusItem
+        // A plain item (the keys of a scrolling panel) keeps no reason of its own; the control
+        // that lost the focus to it keeps the reason it lost it for.
+        const told = item && item.focusReason !== undefined ? item : window.focusedBefore
+        const reason = told ? told.focusReason : undefined
         if (reason === Qt.MouseFocusReason)
             Theme.keyboardFocus = false
         else if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason)
             Theme.keyboardFocus = true
+        window.focusedBefore = item
+        focusKeeper.focusMoved()
+    }
+    property Item focusedBefore: null
+
+    FocusKeeper {
+        id: focusKeeper
+        window: window
+    }
+
+    // Ctrl+1 to Ctrl+4 stand for the navigation's entries: the entry of the page shown takes the
+    // focus, as a click on it would, so that the next Tab goes on into that page rather than
+    // from the top of the window. An open dialog keeps the focus.
+    function showPage(name) {
+        window.page = name
+        if (!shell.item || Keyboard.encloses(overlay, window.activeFocusItem))
+            return
+        const entry = Keyboard.descendant(shell.item, "nav_" + name)
+        if (entry)
+            entry.forceActiveFocus(Qt.ShortcutFocusReason)
     }
 
     function stillLoading(item) {
@@ -287,19 +311,19 @@ Window {
 
     Shortcut {
         sequence: "Ctrl+1"
-        onActivated: window.page = "home"
+        onActivated: window.showPage("home")
     }
     Shortcut {
         sequence: "Ctrl+2"
-        onActivated: window.page = "settings"
+        onActivated: window.showPage("settings")
     }
     Shortcut {
         sequence: "Ctrl+3"
-        onActivated: window.page = "saves"
+        onActivated: window.showPage("saves")
     }
     Shortcut {
         sequence: "Ctrl+4"
-        onActivated: window.page = "diagnostics"
+        onActivated: window.showPage("diagnostics")
     }
     Shortcut {
         sequence: "Ctrl+S"

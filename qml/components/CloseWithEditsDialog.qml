@@ -18,6 +18,8 @@ ModalDialog {
     acceptText: qsTr("Save")
     rejectText: qsTr("Cancel")
     alternativeText: qsTr("Don't save")
+    // The answer that keeps the edits is the one Enter gives.
+    acceptByDefault: true
 
     onAccepted: {
         if (GameSettings.save())

@@ -60,15 +60,13 @@ function scrollTo(area, target) {
 
 // The keys that read a scrolling area holding no control of its own (a list of facts, a log):
 // Up and Down move it by `step`, Page Up and Page Down by its height less a step (the line at
-// the edge stays in view), Ctrl+Home and Ctrl+End to its ends; Home and End too where
-// `homeAndEnd` (a read-only text, where they have nothing else to do). Other keys pass on.
-function scrollByKey(area, event, step, homeAndEnd) {
+// the edge stays in view), Home and End (with or without Ctrl: there is no line or field for
+// them to act in) to its ends. Other keys pass on.
+function scrollByKey(area, event, step) {
     const modifiers = event.modifiers & ~Qt.KeypadModifier;
     const plain = modifiers === Qt.NoModifier;
     const toEnd = event.key === Qt.Key_Home || event.key === Qt.Key_End;
     if (!plain && !(toEnd && modifiers === Qt.ControlModifier))
-        return;
-    if (toEnd && plain && !homeAndEnd)
         return;
     const page = Math.max(step, area.height - step);
     const moves = { [Qt.Key_Up]: -step, [Qt.Key_Down]: step, [Qt.Key_PageUp]: -page, [Qt.Key_PageDown]: page };
@@ -90,6 +88,64 @@ function scrollToEnd(area, last) {
         area.positionViewAtEnd();
     else
         area.positionViewAtBeginning();
+}
+
+// Gives a list new rows in place of its old ones, its view left where it was: a view given a new
+// model goes back to its top, which lost the user's place each time the list was read again.
+function replaceRows(view, rows) {
+    const offset = view.contentY - view.originY;
+    view.model = rows;
+    view.forceLayout();
+    scrollTo(view, view.originY + offset);
+}
+
+// Whether the item can take the keyboard's focus now.
+function takesFocus(item) {
+    return item.visible && item.enabled && item.activeFocusOnTab;
+}
+
+// Whether the focus fell off `place` or off a control inside it: a control that is disabled or
+// destroyed under the focus leaves it on the scope above it, or nowhere, and a list given new
+// rows hands it to its first row; no control shows it there.
+function fellFrom(window, place) {
+    const item = window.activeFocusItem;
+    if (!item)
+        return true;
+    if (item === place)
+        return false;
+    return encloses(item, place) || (!item.activeFocusOnTab && encloses(place, item));
+}
+
+// The control nearest on the screen to `control` among the stops just before and after it in the
+// order of Tab.
+function nearestStop(control) {
+    const centre = item => item.mapToItem(null, item.width / 2, item.height / 2);
+    const from = centre(control);
+    let nearest = null;
+    let nearestDistance = Infinity;
+    for (const forward of [false, true]) {
+        const stop = control.nextItemInFocusChain(forward);
+        if (!stop || stop === control || !takesFocus(stop))
+            continue;
+        const at = centre(stop);
+        const distance = Math.hypot(at.x - from.x, at.y - from.y);
+        if (distance < nearestDistance) {
+            nearest = stop;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+// The first item under `item` whose objectName is `name`.
+function descendant(item, name) {
+    for (let i = 0; i < item.children.length; ++i) {
+        const child = item.children[i];
+        const found = child.objectName === name ? child : descendant(child, name);
+        if (found)
+            return found;
+    }
+    return null;
 }
 
 function encloses(outer, item) {

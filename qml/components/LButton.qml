@@ -8,6 +8,8 @@ AbstractButton {
     property string kind: "secondary"
     property string iconName: ""
     property bool compact: false
+    // The answer that Enter gives in its dialog: the focus on it is marked however it came.
+    property bool isDefault: false
 
     readonly property bool primary: kind === "primary"
     readonly property bool danger: !primary && kind === "danger"
@@ -50,15 +52,8 @@ AbstractButton {
             }
         }
 
-        Rectangle {
-            objectName: "focusRing"
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: face.radius + 3
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.accent2
-            visible: Theme.marksFocus(control)
+        FocusRing {
+            control: control
         }
     }
 

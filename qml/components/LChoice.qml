@@ -59,12 +59,16 @@ ComboBox {
         radius: Theme.radiusM
         color: Qt.rgba(1, 1, 1, control.pressed || control.listShown ? 0.1 : control.hovered ? 0.08 : 0.05)
         border.width: 1
-        border.color: Theme.marksFocus(control) || control.listShown ? Theme.accent : Theme.stroke
+        border.color: control.listShown ? Theme.accent : Theme.stroke
 
         Behavior on color {
             ColorAnimation {
                 duration: Theme.fast
             }
+        }
+
+        FocusRing {
+            control: control
         }
     }
 

@@ -11,6 +11,13 @@ Slider {
     implicitHeight: Theme.px(26)
     opacity: enabled ? 1 : 0.4
 
+    // Around the whole slider, track and handle, as around any other control: a mark on the
+    // handle alone was too small to find.
+    FocusRing {
+        control: control
+        radius: height / 2
+    }
+
     background: Rectangle {
         x: control.leftPadding
         y: control.topPadding + control.availableHeight / 2 - height / 2
@@ -45,8 +52,6 @@ Slider {
         height: width
         radius: width / 2
         color: "#ffffff"
-        border.width: Theme.marksFocus(control) ? 3 : 0
-        border.color: Theme.accent2
         scale: control.pressed ? 1.12 : control.hovered ? 1.06 : 1
 
         Behavior on scale {

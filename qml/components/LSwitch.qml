@@ -47,15 +47,8 @@ Switch {
             }
         }
 
-        Rectangle {
-            objectName: "focusRing"
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: height / 2
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.accent2
-            visible: Theme.marksFocus(control)
+        FocusRing {
+            control: control
         }
     }
 }

@@ -22,6 +22,9 @@ Item {
     // What the toasts keep clear of while the dialog is open.
     readonly property alias buttonRow: buttons
 
+    // The dialog opens with the focus and its mark on the accept button, so that Enter gives that
+    // answer at once; otherwise the dialog itself takes the focus and the first Tab enters it.
+    property bool acceptByDefault: false
     // Where the keyboard focus was before the dialog took it, so closing can give it back.
     property Item focusBefore: null
 
@@ -56,6 +59,8 @@ Item {
             dialog.focusBefore = dialog.Window.activeFocusItem
         dialog.opened = true
         dialog.forceActiveFocus()
+        if (dialog.acceptByDefault)
+            acceptButton.forceActiveFocus()
     }
 
     function close() {
@@ -234,7 +239,9 @@ Item {
                 }
 
                 LButton {
+                    id: acceptButton
                     objectName: "acceptButton"
+                    isDefault: dialog.acceptByDefault
                     kind: dialog.acceptKind
                     text: dialog.acceptText
                     onClicked: {

@@ -54,15 +54,9 @@ AbstractButton {
             visible: control.selected && !control.pill
         }
 
-        Rectangle {
-            objectName: "focusRing"
-            anchors.fill: parent
-            anchors.margins: -2
-            radius: face.radius + 2
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.accent2
-            visible: Theme.marksFocus(control)
+        FocusRing {
+            control: control
+            offset: 2
         }
     }
 

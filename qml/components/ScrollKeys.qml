@@ -11,8 +11,6 @@ Item {
     required property Flickable area
     // A line's height of what the area shows.
     property real step: Theme.px(34)
-    // Home and End scroll too (a read-only text); elsewhere only with Ctrl.
-    property bool homeAndEnd: false
     property real radius: Theme.radiusS
 
     // Kept while it has the focus: an area that shrinks under the focus (a log box emptied as
@@ -20,15 +18,11 @@ Item {
     activeFocusOnTab: activeFocus || area.contentHeight > area.height
     Accessible.role: Accessible.Pane
 
-    Keys.onPressed: event => Keyboard.scrollByKey(keys.area, event, keys.step, keys.homeAndEnd)
+    Keys.onPressed: event => Keyboard.scrollByKey(keys.area, event, keys.step)
 
-    Rectangle {
-        objectName: "focusRing"
-        anchors.fill: parent
-        radius: keys.radius
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.accent2
-        visible: keys.activeFocus
+    // Inside the area's edge, which its panel may clip; shown by the rule of every other control.
+    FocusRing {
+        control: keys
+        offset: 0
     }
 }

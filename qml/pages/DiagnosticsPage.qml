@@ -12,9 +12,11 @@ Item {
     property string resultTitle: ""
     property string resultText: ""
 
+    // A result reads from its first line, however far the keys took the last one.
     function showResult(title, text) {
         page.resultTitle = title
         page.resultText = text
+        Keyboard.scrollToEnd(resultFlick, false)
         page.openOnText(result, resultKeys)
     }
 
@@ -139,7 +141,10 @@ Item {
                     anchors.fill: parent
                     anchors.margins: Theme.px(12)
                     clip: true
-                    model: Diag.items
+                    // A refresh (the one after a clear of the cache, too) reads every fact again.
+                    readonly property var rows: Diag.items
+                    onRowsChanged: Keyboard.replaceRows(list, rows)
+                    Component.onCompleted: list.model = rows
                     boundsBehavior: Flickable.StopAtBounds
                     keyNavigationEnabled: false
                     // Every row stays built (there are a few dozen): the keys then scroll by the
@@ -415,7 +420,6 @@ Item {
                 anchors.fill: parent
                 area: resultFlick
                 step: resultMetrics.height
-                homeAndEnd: true
             }
         }
     }
@@ -492,7 +496,6 @@ Item {
                     anchors.fill: parent
                     area: logFlick
                     step: logMetrics.height
-                    homeAndEnd: true
                 }
             }
 

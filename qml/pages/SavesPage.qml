@@ -15,6 +15,21 @@ Item {
     // Written by a backup row's Restore, read by the confirmation; kept after use.
     property string pendingRestore: ""
     property string pendingRestoreName: ""
+    // The backup whose confirmed restore runs: the list is read again after it, which builds its
+    // rows anew, and that backup's new Restore takes the focus back from wherever it fell.
+    property string restoreToFocus: ""
+
+    function focusBackOnRestore() {
+        const index = backupList.rows.findIndex(backup => backup.path === page.restoreToFocus)
+        const row = index >= 0 ? backupList.itemAtIndex(index) : null
+        const button = row ? Keyboard.descendant(row, "restoreButton") : null
+        // Not yet: the restore still runs, or the focus has not fallen (a control holds it, the
+        // user's choice), so there is nothing to give back.
+        if (!button || !Keyboard.takesFocus(button) || !Keyboard.fellFrom(page.Window.window, backupList))
+            return
+        page.restoreToFocus = ""
+        button.forceActiveFocus()
+    }
 
     Component.onCompleted: Saves.refresh()
 
@@ -238,7 +253,9 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         visible: Saves.saves.length > 0
-                        model: Saves.saves
+                        readonly property var rows: Saves.saves
+                        onRowsChanged: Keyboard.replaceRows(savesList, rows)
+                        Component.onCompleted: savesList.model = rows
                         spacing: Theme.px(8)
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
@@ -450,7 +467,9 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         visible: Saves.backups.length > 0
-                        model: Saves.backups
+                        readonly property var rows: Saves.backups
+                        onRowsChanged: Keyboard.replaceRows(backupList, rows)
+                        Component.onCompleted: backupList.model = rows
                         spacing: Theme.px(6)
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
@@ -516,12 +535,22 @@ Item {
                                 }
 
                                 LButton {
+                                    id: restoreButton
                                     objectName: "restoreButton"
                                     compact: true
                                     kind: "secondary"
                                     iconName: "undo"
                                     text: qsTr("Restore")
                                     enabled: backup.modelData.hasTitle === true && !Saves.locked && !Saves.busy && !Saves.repairing
+                                    readonly property bool takesFocusBack: enabled && page.restoreToFocus === backup.modelData.path
+                                    onTakesFocusBackChanged: {
+                                        if (takesFocusBack)
+                                            Qt.callLater(page.focusBackOnRestore)
+                                    }
+                                    Component.onCompleted: {
+                                        if (takesFocusBack)
+                                            Qt.callLater(page.focusBackOnRestore)
+                                    }
                                     onClicked: {
                                         page.pendingRestore = backup.modelData.path
                                         page.pendingRestoreName = App.formatDate(backup.modelData.created)
@@ -561,24 +590,17 @@ Item {
                          [App.gameName, App.titleId])
         acceptText: qsTr("Restore")
         rejectText: qsTr("Cancel")
-        onAccepted: Saves.restore(page.pendingRestore)
+        onAccepted: {
+            page.restoreToFocus = page.pendingRestore
+            Saves.restore(page.pendingRestore)
+        }
     }
 
     // The manager ignores a restore asked while a backup or a refresh runs, so a confirmation
     // given then would be lost without a word: it waits until the operation has ended.
     Binding {
-        target: page.descendant(confirm, "acceptButton")
+        target: Keyboard.descendant(confirm, "acceptButton")
         property: "enabled"
         value: !Saves.busy
-    }
-
-    function descendant(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const child = item.children[i]
-            const found = child.objectName === name ? child : page.descendant(child, name)
-            if (found)
-                return found
-        }
-        return null
     }
 }

@@ -37,10 +37,12 @@ QtObject {
     // Whether the control draws its focus mark: where the keyboard put the focus, and also where
     // the focus comes back by itself while the keyboard is in use (a dialog closed with Escape, a
     // button enabled again after the action it started, the window active again), for which
-    // Qt's visualFocus is false. Never for focus that a click gave.
+    // Qt's visualFocus is false. Never for focus that a click gave, except on a dialog's default
+    // answer (`isDefault`), whose mark says what Enter does.
     function marksFocus(control) {
         return control.visualFocus
                || (control.activeFocus && keyboardFocus && control.focusReason !== Qt.MouseFocusReason)
+               || (control.activeFocus && control.isDefault === true)
     }
 
     readonly property bool cindral: themeId === "cindral"

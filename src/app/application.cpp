@@ -2,6 +2,7 @@
 
 #include "app/launcherlog.h"
 #include "app/windowfit.h"
+#include "app/windowwatch.h"
 #include "game/language.h"
 
 #include <QCoreApplication>
@@ -204,11 +205,24 @@ void Application::setEngine(QQmlEngine *engine)
                 // A screenshot shows the size it was asked for, whatever the screen.
                 if (!screenshotMode())
                     fitWindowToScreen(window);
+                connect(new DestroyedWindowWatch(window), &DestroyedWindowWatch::windowDestroyed, this,
+                        &Application::endWithoutWindow);
                 // The scene graph may report from the render thread.
                 connect(
                     window, &QQuickWindow::sceneGraphInitialized, this,
                     [this, window] { reportGraphicsApi(window); }, Qt::QueuedConnection);
             });
+}
+
+void Application::endWithoutWindow()
+{
+    // Nothing is left to ask about pending setting edits: they stay unwritten, as with "Don't
+    // save", and the log says so.
+    const int pending = m_settingsManager.pendingCount();
+    logInfo(QStringLiteral("window: destroyed by the window system; the launcher ends%1")
+                .arg(pending > 0 ? QStringLiteral(" without writing %1 pending setting edit(s)").arg(pending)
+                                 : QString()));
+    QCoreApplication::exit(0);
 }
 
 void Application::openGameLog()

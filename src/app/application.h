@@ -168,6 +168,8 @@ private:
     bool storesInterfacePreferences() const { return !screenshotMode(); }
     void applyTranslator();
     void reportGraphicsApi(QQuickWindow *window);
+    // The window system destroyed the window: the program ends, as it would with the window closed.
+    void endWithoutWindow();
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
     void handGameToManagers();

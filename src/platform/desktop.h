@@ -22,4 +22,9 @@ struct WindowInfo
 // desktop to ask (on Linux: no X display).
 std::vector<WindowInfo> listTopLevelWindows();
 
+// Whether the window (an X window id on Linux, an HWND on Windows) still exists: another program
+// can destroy it without the owner's consent. True when there is no desktop to ask, or when
+// the desktop gives no clear answer.
+bool windowExists(std::uint64_t handle);
+
 } // namespace Launcher::Platform

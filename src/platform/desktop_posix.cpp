@@ -144,11 +144,32 @@ std::vector<WindowInfo> listTopLevelWindows()
     return windows;
 }
 
+bool windowExists(std::uint64_t handle)
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return true;
+    Connection x;
+    if (!x.isValid())
+        return true;
+    xcb_generic_error_t *error = nullptr;
+    auto attributes = take(xcb_get_window_attributes_reply(
+        x.get(), xcb_get_window_attributes(x.get(), xcb_window_t(handle)), &error));
+    const bool gone = error && error->error_code == XCB_WINDOW;
+    std::free(error);
+    return !gone;
+}
+
 #else
 
 std::vector<WindowInfo> listTopLevelWindows()
 {
     return {};
+}
+
+bool windowExists(std::uint64_t)
+{
+    return true;
 }
 
 #endif

@@ -44,4 +44,9 @@ std::vector<WindowInfo> listTopLevelWindows()
     return windows;
 }
 
+bool windowExists(std::uint64_t handle)
+{
+    return IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle))) != FALSE;
+}
+
 } // namespace Launcher::Platform

@@ -174,7 +174,13 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
     QVERIFY2(waitForLogLine(QStringLiteral("game ended: exit code 0x0 "), line, &line), qPrintable(log()));
     QTRY_VERIFY_WITH_TIMEOUT(m_windowManager.isViewable(m_window), kStepTimeout);
     QVERIFY(m_launcher->isRunning());
-    QCOMPARE(logLine(QStringLiteral("play: "), logLine(QStringLiteral("play: ")) + 1), -1);
+    const int firstPlay = logLine(QStringLiteral("play: "));
+    QCOMPARE(logLine(QStringLiteral("play: "), firstPlay + 1), -1);
+
+    // The focus is back on Play: Space alone starts the game again.
+    type({QStringLiteral("space")});
+    QVERIFY2(waitForLogLine(QStringLiteral("play: "), firstPlay, &line), qPrintable(log()));
+    QVERIFY2(waitForLogLine(QStringLiteral("game ended: exit code 0x0 "), line, &line), qPrintable(log()));
 }
 
 void TestEndToEnd::emptyFolderShowsTheNotFoundScreen()

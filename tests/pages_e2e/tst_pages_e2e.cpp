@@ -67,6 +67,7 @@ private Q_SLOTS:
     void restoreAfterConfirmation();
     void copyReportAndClearTheCache();
     void clearWhileTheGameRunsLeavesTheRequest();
+    void pageShortcutLeavesTheFocusOnItsEntry();
 
 private:
     QString makeEdition();
@@ -263,6 +264,27 @@ void TestPagesEndToEnd::clearWhileTheGameRunsLeavesTheRequest()
     // Nothing is removed under the running game.
     QCOMPARE(folderNames(cacheRoot()).size(), 2);
     QVERIFY(!logHas(QStringLiteral("shader cache: ")));
+}
+
+// Ctrl+3 leaves the focus on the navigation's "Saves" (the entries lie after the page in the
+// order of Tab): the next Tab goes on from there, over "Diagnostics" to the page's "Refresh",
+// "Saves folder" and "Back up now", on a desktop with a window manager.
+void TestPagesEndToEnd::pageShortcutLeavesTheFocusOnItsEntry()
+{
+    QProcess windowManager;
+    QString error;
+    QVERIFY2(TestSupport::startWindowManager(windowManager, &error), qPrintable(error));
+    QVERIFY(writeSlot(home(), QStringLiteral("SAVE0001"), "live"));
+    startLauncher(QStringLiteral("saves"));
+
+    // The focus stands somewhere on home before the page changes.
+    type({QStringLiteral("ctrl+1"), QStringLiteral("Tab"), QStringLiteral("ctrl+3")});
+    type(tabs(4) << QStringLiteral("space"));
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Backup created: ")), qPrintable(log()),
+                              kStepTimeout);
+    QCOMPARE(folderNames(backups()).size(), 1);
+    m_launcher.reset();
+    TestSupport::stopProgram(windowManager);
 }
 
 int main(int argc, char *argv[])

@@ -25,6 +25,7 @@ TEST_CASE("without a display there are no windows to list")
     const std::optional<std::string> saved = display ? std::optional<std::string>(display) : std::nullopt;
     ::unsetenv("DISPLAY");
     CHECK(listTopLevelWindows().empty());
+    CHECK(windowExists(1)); // nothing to ask: nothing says it is gone
     ::setenv("DISPLAY", "", 1);
     CHECK(listTopLevelWindows().empty());
     if (saved)
@@ -103,6 +104,21 @@ TEST_CASE("this program's windows are listed with their process, visibility, own
     CHECK(byTitle("Owned").hasOwner);
     CHECK_FALSE(byTitle("Hidden").visible);
 }
+
+TEST_CASE("a window exists until it is destroyed")
+{
+    if (underWine() && !wineHasDisplay()) {
+        MESSAGE("Wine without an X display cannot create windows");
+        return;
+    }
+    HWND handle = nullptr;
+    {
+        const TestWindow window(L"Short-lived", nullptr, true);
+        handle = window.handle();
+        CHECK(windowExists(std::uint64_t(reinterpret_cast<std::uintptr_t>(handle))));
+    }
+    CHECK_FALSE(windowExists(std::uint64_t(reinterpret_cast<std::uintptr_t>(handle))));
+}
 #endif
 
 #ifdef TEST_WITH_XCB
@@ -118,6 +134,12 @@ public:
     XWindows &operator=(const XWindows &) = delete;
 
     bool isValid() const { return !xcb_connection_has_error(m_connection); }
+
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
 
     struct Facts
     {
@@ -247,5 +269,11 @@ TEST_CASE("a listed window carries its process, visibility, owner, class and tit
     REQUIRE(legacy);
     CHECK(legacy->processId == 0);
     CHECK(legacy->visible);
+
+    // Another program (xdotool's windowclose) may destroy a window outright; its owner asks.
+    // Checked on this connection: the virtual display resets when its last client leaves.
+    CHECK(windowExists(game));
+    x.destroy(game);
+    CHECK_FALSE(windowExists(game));
 }
 #endif

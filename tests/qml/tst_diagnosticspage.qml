@@ -192,6 +192,8 @@ Item {
             tryVerify(() => list.contentHeight > 3 * list.height)
             verify(!ring.visible)
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
+            // As the window keeps it once Tab has moved the focus.
+            Theme.keyboardFocus = true
             keyClick(Qt.Key_Tab)
             verify(keys.activeFocus, "Tab stops at the facts")
             verify(ring.visible)
@@ -206,16 +208,18 @@ Item {
             keyClick(Qt.Key_PageUp)
             compare(list.contentY, top + keys.step)
             keyClick(Qt.Key_Home)
-            compare(list.contentY, top + keys.step, "Home alone is not for a list")
+            compare(list.contentY, list.originY, "Home alone leads to the top too")
 
-            keyClick(Qt.Key_End, Qt.ControlModifier)
             const last = () => list.itemAtIndex(list.count - 1)
-            tryVerify(() => last() !== null && KeyWalk.inView(last(), list), 2000, "the last fact is in view")
             const launcher = headers(page).find(header => header.text === "Launcher")
-            verify(KeyWalk.inView(launcher, list), "the last group's heading is in view")
-            keyClick(Qt.Key_Home, Qt.ControlModifier)
-            tryVerify(() => list.itemAtIndex(0) !== null && KeyWalk.inView(list.itemAtIndex(0), list))
-            compare(list.contentY, list.originY)
+            for (const modifier of [Qt.ControlModifier, Qt.NoModifier]) {
+                keyClick(Qt.Key_End, modifier)
+                tryVerify(() => last() !== null && KeyWalk.inView(last(), list), 2000, "the last fact is in view")
+                verify(KeyWalk.inView(launcher, list), "the last group's heading is in view")
+                keyClick(Qt.Key_Home, modifier)
+                tryVerify(() => list.itemAtIndex(0) !== null && KeyWalk.inView(list.itemAtIndex(0), list))
+                compare(list.contentY, list.originY)
+            }
 
             // PageDown alone reaches the end too.
             let before = NaN
@@ -246,7 +250,9 @@ Item {
             verify(end > 0)
             tryCompare(flick, "contentY", end)
             verify(keys.activeFocus)
-            verify(findChild(keys, "focusRing").visible)
+            verify(!findChild(keys, "focusRing").visible, "opened by a click: no mark")
+            Theme.keyboardFocus = true
+            verify(findChild(keys, "focusRing").visible, "the mark while the keyboard is in use")
             verify(keys.step > 0 && keys.step < Theme.px(24))
 
             const cases = [
@@ -296,8 +302,15 @@ Item {
             compare(flick.contentY, flick.contentHeight - flick.height - keys.step)
             keyClick(Qt.Key_Home, Qt.ControlModifier)
             compare(flick.contentY, 0)
+            keyClick(Qt.Key_End)
             keyClick(Qt.Key_Escape)
             verify(!result.opened)
+
+            // Opened again, a result reads from its first line, wherever the last one was left.
+            mouseClick(findChild(page, "checkFilesTool"))
+            verify(result.opened)
+            compare(flick.contentY, 0)
+            keyClick(Qt.Key_Escape)
         }
 
         // The folder button shows only while the pointer is over a row that names a path.

@@ -101,18 +101,6 @@ Item {
             Pointer.settleAt(testCase, slider, centre.x, centre.y, () => slider.handle.scale === 1.06, "released")
         }
 
-        function test_focusBorderOnlyFromKeyboard() {
-            const slider = create({ value: 0.5 })
-            const other = create({ y: 100 })
-            mouseClick(slider, slider.handle.x + 2, slider.height / 2)
-            verify(slider.activeFocus)
-            compare(slider.handle.border.width, 0)
-            keyClick(Qt.Key_Tab)
-            verify(other.activeFocus)
-            compare(other.handle.border.width, 3)
-            compare(String(other.handle.border.color), String(Theme.accent2))
-        }
-
         function test_disabledOpacity() {
             const slider = create({ enabled: false })
             compare(slider.opacity, 0.4)

@@ -321,6 +321,185 @@ TestCase {
         GameSettings.dirty = false
     }
 
+    // The close question opens on "Save", marked however the window was being used, and Enter
+    // saves and closes.
+    function test_closeQuestionOpensOnSave_data() {
+        return [
+            { tag: "after a click", keyboard: false },
+            { tag: "while the keyboard is in use", keyboard: true },
+        ]
+    }
+    function test_closeQuestionOpensOnSave(data) {
+        withGame("cinematic", "settings")
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const entry = part(window, "nav_saves")
+        if (data.keyboard)
+            entry.forceActiveFocus(Qt.TabFocusReason)
+        else
+            mouseClick(entry)
+        compare(Theme.keyboardFocus, data.keyboard)
+        GameSettings.dirty = true
+        GameSettings.pendingCount = 1
+        GameSettings.saveOutcome = () => {
+            GameSettings.dirty = false
+            return true
+        }
+        window.close()
+        const dialog = part(window, "closeQuestion").item
+        const save = findChild(dialog, "acceptButton")
+        verify(save.activeFocus, "the focus is on Save")
+        verify(findChild(save, "focusRing").visible, "with its mark")
+        compare(Theme.keyboardFocus, data.keyboard, "the window's way of use is left as it was")
+        keyClick(Qt.Key_Return)
+        compare(GameSettings.callsTo("save").length, 1)
+        tryVerify(() => !window.visible, 2000, "closed once saved")
+    }
+
+    // Ctrl+1 to Ctrl+4 leave the focus, marked, on the navigation's entry of the page they show.
+    function test_pageShortcutsFocusTheEntry_data() {
+        return ["cinematic", "neon", "desktop"].map(concept => ({ tag: concept, concept: concept }))
+    }
+    function test_pageShortcutsFocusTheEntry(data) {
+        withGame(data.concept, "home")
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const keys = [[Qt.Key_2, "settings"], [Qt.Key_3, "saves"], [Qt.Key_4, "diagnostics"], [Qt.Key_1, "home"]]
+        for (const [key, page] of keys) {
+            keyClick(key, Qt.ControlModifier)
+            const entry = part(window, "nav_" + page)
+            verify(entry.activeFocus, page)
+            verify(findChild(entry, "focusRing").visible, page + " marked")
+        }
+    }
+
+    // A panel's keys keep no focus reason of their own: Tab onto them after a click puts the
+    // keyboard in use all the same, and their ring shows.
+    function test_tabOntoAPanelsKeysAfterAClick() {
+        withGame("cinematic", "diagnostics")
+        const facts = []
+        for (let i = 0; i < 60; ++i)
+            facts.push({ group: "Game", label: "Fact " + i, value: "value " + i, state: "ok", path: "" })
+        Diag.items = facts
+        const window = openWindow({ width: 960, height: 600 })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const list = part(window, "list")
+        tryVerify(() => list.contentHeight > list.height, 3000)
+        mouseClick(part(window, "copyReportButton"))
+        verify(!Theme.keyboardFocus)
+        keyClick(Qt.Key_Tab)
+        const keys = part(window, "listKeys")
+        verify(keys.activeFocus)
+        verify(Theme.keyboardFocus)
+        verify(findChild(keys, "focusRing").visible)
+    }
+
+    // What the focus is on, marked, once it has settled.
+    function focusSettlesOn(window, control, what) {
+        tryVerify(() => control.activeFocus, 3000, what)
+        verify(Theme.marksFocus(control), what + ", marked")
+    }
+
+    // The control that started an action keeps the focus, or has it back once it can take it
+    // again; while it cannot, the control nearest to it holds it. Marked, as the keyboard did it.
+    function test_focusAfterPlay_data() {
+        return ["cinematic", "neon", "desktop"].map(concept => ({ tag: concept, concept: concept }))
+    }
+    function test_focusAfterPlay(data) {
+        withGame(data.concept, "home")
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const play = part(window, "playButton")
+        play.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(App.callsTo("play").length, 1)
+        Game.setState("starting")
+        Game.setState("running")
+        verify(!play.enabled)
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem !== play
+                        && window.activeFocusItem.activeFocusOnTab, 3000, "a control near Play holds the focus")
+        const near = window.activeFocusItem
+        verify(Theme.marksFocus(near), "marked")
+        const centre = item => item.mapToItem(null, item.width / 2, item.height / 2)
+        verify(Math.abs(centre(near).y - centre(play).y) < window.height / 2, "near Play")
+        Game.setState("idle")
+        focusSettlesOn(window, play, "Play once the game has ended")
+    }
+
+    function test_focusAfterClearingTheCache() {
+        withGame("cinematic", "diagnostics")
+        Diag.cacheKnown = true
+        Diag.cacheClearable = true
+        const facts = []
+        for (let i = 0; i < 60; ++i)
+            facts.push({ group: "Game", label: "Fact " + i, value: "value " + i, state: "ok", path: "" })
+        Diag.items = facts
+        const window = openWindow({ width: 960, height: 600 })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const list = part(window, "list")
+        tryVerify(() => list.contentHeight > 2 * list.height, 3000)
+        list.contentY = list.originY + list.height
+        const scrolled = list.contentY
+        const clear = part(window, "clearCacheTool")
+        clear.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        verify(part(window, "clearConfirm").opened)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Space)
+        compare(Diag.callsTo("clearShaderCache").length, 1)
+        Diag.clearing = true
+        focusSettlesOn(window, part(window, "cacheFolderTool"), "the tool beside Clear, while the cache is cleared")
+        Diag.clearing = false
+        focusSettlesOn(window, clear, "Clear, enabled again")
+        // Measured again: nothing is left to clear, and the facts are read anew.
+        Diag.cacheClearable = false
+        Diag.items = facts.slice()
+        focusSettlesOn(window, part(window, "cacheFolderTool"), "the tool beside Clear, with nothing left to clear")
+        compare(list.contentY, scrolled, "the facts stay where they were")
+    }
+
+    function test_focusAfterARestore() {
+        withGame("cinematic", "saves")
+        const entry = i => ({ name: "backup" + i, path: "C:\\b\\backup" + i, size: "2 MB", saves: 1,
+                              hasTitle: true, created: new Date(2026, 5, 14, 9, 30 - i) })
+        const before = []
+        for (let i = 0; i < 12; ++i)
+            before.push(entry(i))
+        Saves.backups = before
+        const window = openWindow({ width: 960, height: 600 })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const list = part(window, "backupList")
+        // The backup's row of the list as it stands (the rows a new list replaced go only later).
+        const restoreOf = path => {
+            const row = list.itemAtIndex(Saves.backups.findIndex(backup => backup.path === path))
+            return row ? findChild(row, "restoreButton") : null
+        }
+        const path = before[8].path
+        tryVerify(() => restoreOf(path) !== null, 3000)
+        restoreOf(path).forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => list.contentY > list.originY, 3000, "the row is scrolled into view")
+        const scrolled = list.contentY
+        keyClick(Qt.Key_Space)
+        verify(part(window, "restoreConfirm").opened)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Space)
+        compare(Saves.callsTo("restore").length, 1)
+        compare(Saves.callsTo("restore")[0].args[0], path)
+        Saves.busy = true
+        // The list is read again: the copy of the saves made first joins it, every row built anew.
+        Saves.backups = [entry(99)].concat(before.map(b => Object.assign({}, b)))
+        Saves.busy = false
+        tryVerify(() => restoreOf(path) !== null && restoreOf(path).activeFocus, 3000, "the same backup's Restore")
+        verify(Theme.marksFocus(restoreOf(path)), "marked")
+        verify(list.contentY >= scrolled, "the list kept its place")
+    }
+
     // A timer of the window itself (not an item of its content).
     function timer(window, name) {
         const found = findChild(window.contentItem, name) ?? findChild(window, name)

@@ -156,6 +156,8 @@ Item {
             App.detectionEvidence = many
             tryVerify(() => flick.contentHeight > flick.height)
             search.forceActiveFocus(Qt.TabFocusReason)
+            // As the window keeps it once the keyboard has moved the focus.
+            Theme.keyboardFocus = true
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(keys.activeFocus)
             verify(findChild(keys, "focusRing").visible)

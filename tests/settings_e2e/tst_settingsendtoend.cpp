@@ -70,6 +70,8 @@ private Q_SLOTS:
     void anotherDesignReplacesTheShellAndIsStored();
     void closingWithAnEditAsksFirst_data();
     void closingWithAnEditAsksFirst();
+    void destroyedWindowEndsTheProgram_data();
+    void destroyedWindowEndsTheProgram();
 
 private:
     void startLauncher();
@@ -91,6 +93,8 @@ private:
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestSupport::LauncherWindow> m_launcher;
+    // openbox, for the tests that close the window as a desktop does.
+    QProcess m_windowManager;
 };
 
 void TestSettingsEndToEnd::initTestCase()
@@ -119,6 +123,7 @@ void TestSettingsEndToEnd::cleanup()
         m_launcher->stop();
     const QString finalLog = ran ? log() : QString();
     m_launcher.reset();
+    TestSupport::stopProgram(m_windowManager);
     m_dir.reset();
     m_localAppData.reset();
     // Qt's own messages reach the launcher's log: the page did its work without a QML warning.
@@ -328,16 +333,18 @@ void TestSettingsEndToEnd::closingWithAnEditAsksFirst_data()
     QTest::addColumn<bool>("ends");
     QTest::addColumn<bool>("written");
 
-    // The question opens with the keyboard on the dialog: Tab reaches "Don't save", "Cancel" and
-    // "Save" in turn.
+    // The question opens with the focus on "Save", which Enter presses; Tab goes on round the
+    // dialog's buttons to "Don't save".
     const QString tab = QStringLiteral("Tab");
     const QString space = QStringLiteral("space");
-    QTest::newRow("window system, save") << false << false << QStringList{tab, tab, tab, space} << true << true;
+    const QString enter = QStringLiteral("Return");
+    QTest::newRow("window system, Enter saves") << false << false << QStringList{enter} << true << true;
+    QTest::newRow("window system, round to Save")
+        << false << false << QStringList{tab, tab, tab, space} << true << true;
     QTest::newRow("title bar, don't save") << true << false << QStringList{tab, space} << true << false;
     QTest::newRow("window system, Escape") << false << false << QStringList{QStringLiteral("Escape")} << false
                                            << false;
-    QTest::newRow("damaged file, the save fails")
-        << false << true << QStringList{tab, tab, tab, space} << false << false;
+    QTest::newRow("damaged file, the save fails") << false << true << QStringList{enter} << false << false;
 }
 
 void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
@@ -352,6 +359,8 @@ void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
     if (damaged)
         QVERIFY(TestSupport::writeFile(userFile(), damagedText));
     const QByteArray before = TestSupport::fileBytes(userFile());
+    QString managerError;
+    QVERIFY2(TestSupport::startWindowManager(m_windowManager, &managerError), qPrintable(managerError));
     startLauncher();
     type(repeated(QStringLiteral("Tab"), tabsToDisplayRow(QStringLiteral("display.windowMode")))
          << QStringLiteral("Down"));
@@ -388,6 +397,34 @@ void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
     QVERIFY(m_launcher->isRunning());
     if (damaged)
         QCOMPARE(TestSupport::fileBytes(userFile()), damagedText);
+}
+
+void TestSettingsEndToEnd::destroyedWindowEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("nothing pending") << false;
+    QTest::newRow("an edit pending") << true;
+}
+
+// The window system destroys the window outright (xdotool's windowclose) rather than asking it to
+// close: nobody is left to answer a question, and the program ends; the edit stays unwritten.
+void TestSettingsEndToEnd::destroyedWindowEndsTheProgram()
+{
+    QFETCH(bool, pending);
+    const QByteArray before = TestSupport::fileBytes(userFile());
+    QString managerError;
+    QVERIFY2(TestSupport::startWindowManager(m_windowManager, &managerError), qPrintable(managerError));
+    startLauncher();
+    if (pending)
+        type(repeated(QStringLiteral("Tab"), tabsToDisplayRow(QStringLiteral("display.windowMode")))
+             << QStringLiteral("Down"));
+    QVERIFY(TestSupport::runXdotool({QStringLiteral("windowclose"), m_launcher->window()}));
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_launcher->isRunning(), qPrintable(log()), kStepTimeout);
+    QCOMPARE(m_launcher->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_launcher->process().exitCode(), 0);
+    QCOMPARE(logLines(QStringLiteral("window: destroyed by the window system; the launcher ends")), 1);
+    QCOMPARE(logLines(QStringLiteral(" without writing ")), pending ? 1 : 0);
+    QCOMPARE(TestSupport::fileBytes(userFile()), before);
 }
 
 int main(int argc, char *argv[])

@@ -82,6 +82,50 @@ bool closeWindow(const QString &window)
     return sent;
 }
 
+namespace {
+
+// A window manager announces itself on the root window (EWMH's _NET_SUPPORTING_WM_CHECK).
+bool windowManagerRuns()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    bool runs = false;
+    if (!xcb_connection_has_error(connection)) {
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, uint16_t(sizeof name - 1), name), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t *property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+                nullptr);
+            runs = property && xcb_get_property_value_length(property) >= 4;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return runs;
+}
+
+} // namespace
+
+bool startWindowManager(QProcess &manager, QString *error)
+{
+    manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!manager.waitForStarted(kXdotoolTimeout)) {
+        *error = QStringLiteral("openbox: ") + manager.errorString();
+        return false;
+    }
+    for (int waited = 0; !windowManagerRuns(); waited += 50) {
+        if (waited > kXdotoolTimeout || manager.state() != QProcess::Running) {
+            *error = QStringLiteral("openbox did not take the display");
+            return false;
+        }
+        usleep(50 * 1000);
+    }
+    return true;
+}
+
 void stopProgram(QProcess &program)
 {
     if (program.state() == QProcess::NotRunning)

@@ -29,4 +29,8 @@ bool closeWindow(const QString &window);
 // Ends a launcher started by a test: asks it to close, and kills it when it does not.
 void stopProgram(QProcess &program);
 
+// Starts openbox on the test's display in `manager` and waits until it manages the display, so
+// that windows are framed, focused and closed as on a desktop; false with the reason otherwise.
+bool startWindowManager(QProcess &manager, QString *error);
+
 } // namespace TestSupport

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class QWindow;
+
+namespace Launcher {
+
+// Tells when the window system destroys a window outright (another program destroys it, where a
+// window manager's close button or Alt+F4 would ask it to close): Qt sees no more of that than
+// the window hidden from view, as when it is minimised, so a program that ends with its last
+// window would run on with no window and no way left to end it.
+class DestroyedWindowWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the window; the watch is a child of it.
+    explicit DestroyedWindowWatch(QWindow *window);
+
+Q_SIGNALS:
+    // Emitted once, when the window turns out to be gone.
+    void windowDestroyed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWindow *m_window = nullptr;
+    bool m_reported = false;
+};
+
+} // namespace Launcher

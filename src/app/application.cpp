@@ -3,6 +3,7 @@
 #include "app/launcherlog.h"
 #include "app/windowfit.h"
 #include "game/language.h"
+#include "game/pathrevealer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -98,6 +99,7 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
     connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
+    connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::openFailed);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
     handLanguageToManagers();
@@ -214,6 +216,11 @@ void Application::setEngine(QQmlEngine *engine)
 void Application::openGameLog()
 {
     m_diagnosticsManager.revealLog();
+}
+
+void Application::showGameLogView()
+{
+    Q_EMIT gameLogViewRequested();
 }
 
 void Application::applyTranslator()

@@ -290,6 +290,34 @@ Window {
                     window.close()
                 }
             }
+
+            // Said when a folder or file button opened nothing, above the page's own dialog that
+            // may have held that button. Built with the shell, after the first frame: a dialog
+            // built and opened at once lays its title row out at no width, its badge left low.
+            Loader {
+                id: openFailed
+                objectName: "openFailed"
+                anchors.fill: parent
+                z: 101
+                active: window.built
+                source: "components/OpenFailedDialog.qml"
+            }
+
+            Connections {
+                target: App
+                function onOpenFailed(path, missing, gameLog) {
+                    if (openFailed.item)
+                        openFailed.item.show(path, missing, gameLog)
+                }
+            }
+
+            Connections {
+                target: openFailed.item
+                function onShowLog() {
+                    window.page = "diagnostics"
+                    App.showGameLogView()
+                }
+            }
         }
 
         // The toasts' icons come from Qt Quick Controls, a module that nothing else in the

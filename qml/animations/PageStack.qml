@@ -13,6 +13,10 @@ Item {
     property real leftInset: 0
     property real rightInset: 0
 
+    // The home screens show the shader cache's size: the game or a clear may have changed it
+    // while another page was on show.
+    onPageChanged: if (page === "home") Diag.refreshCache()
+
     component Slot: Loader {
         id: slot
 

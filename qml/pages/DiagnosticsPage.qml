@@ -12,6 +12,12 @@ Item {
     property string resultTitle: ""
     property string resultText: ""
 
+    function showGameLog() {
+        logView.text = Diag.logTail(400)
+        logView.title = Diag.logPath
+        page.openOnText(logView, logKeys)
+    }
+
     // A result reads from its first line, however far the keys took the last one.
     function showResult(title, text) {
         page.resultTitle = title
@@ -275,11 +281,7 @@ Item {
                         objectName: "gameLogTool"
                         iconName: "file-text"
                         text: qsTr("Show the game log")
-                        onClicked: {
-                            logView.text = Diag.logTail(400)
-                            logView.title = Diag.logPath
-                            page.openOnText(logView, logKeys)
-                        }
+                        onClicked: page.showGameLog()
                     }
                     Tool {
                         objectName: "logsFolderTool"
@@ -538,6 +540,14 @@ Item {
         acceptKind: "danger"
         rejectText: qsTr("Cancel")
         onAccepted: Diag.clearShaderCache()
+    }
+
+    // The game's log that the desktop could not open, asked for from another page.
+    Connections {
+        target: App
+        function onGameLogViewRequested() {
+            page.showGameLog()
+        }
     }
 
     Connections {

@@ -25,6 +25,10 @@ Item {
     readonly property bool fileBlocksSaving: String(GameSettings.fileProblem).length > 0
     readonly property var noGroup: ({ title: "", rows: [] })
 
+    // The file may have been changed by hand while another page was on show, in a folder the
+    // manager could not watch yet.
+    onVisibleChanged: if (visible) GameSettings.followFileOnDisk()
+
     // A new section starts at its top rather than at the scroll position of the previous one.
     onSectionChanged: {
         page.scrollToRestore = -1
@@ -234,6 +238,20 @@ Item {
                 borderAlpha: 0.45
                 icon: "alert"
                 text: GameSettings.fileProblem
+            }
+        }
+
+        Loader {
+            objectName: "fileChangedNotice"
+            Layout.fillWidth: true
+            active: String(GameSettings.fileChangedNotice).length > 0
+            visible: active
+
+            sourceComponent: SettingsNotice {
+                tone: Theme.warn
+                borderAlpha: 0.4
+                icon: "info"
+                text: GameSettings.fileChangedNotice
             }
         }
 

@@ -473,6 +473,41 @@
     </message>
 </context>
 <context>
+    <name>OpenFailedDialog</name>
+    <message>
+        <source>It could not be opened</source>
+        <translation>Открыть не удалось</translation>
+    </message>
+    <message>
+        <source>No application on this computer opened it. Copy the path to open it another way, or read the log here.</source>
+        <translation>Ни одно приложение на этом компьютере его не открыло. Скопируйте путь, чтобы открыть его иначе, или прочитайте журнал здесь.</translation>
+    </message>
+    <message>
+        <source>No application on this computer opened it. Copy the path to open it another way.</source>
+        <translation>Ни одно приложение на этом компьютере его не открыло. Скопируйте путь, чтобы открыть его иначе.</translation>
+    </message>
+    <message>
+        <source>Nothing is at this path yet, so there is nothing to open.</source>
+        <translation>По этому пути пока ничего нет — открывать нечего.</translation>
+    </message>
+    <message>
+        <source>Show the log here</source>
+        <translation>Показать журнал здесь</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Copy the path</source>
+        <translation>Скопировать путь</translation>
+    </message>
+    <message>
+        <source>The path is in the clipboard.</source>
+        <translation>Путь скопирован в буфер обмена.</translation>
+    </message>
+</context>
+<context>
     <name>PlayButton</name>
     <message>
         <source>Play</source>

@@ -4,6 +4,7 @@
 #include "app/windowfit.h"
 #include "app/windowwatch.h"
 #include "game/language.h"
+#include "game/pathrevealer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -99,6 +100,7 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
     connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
+    connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::openFailed);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
     handLanguageToManagers();
@@ -228,6 +230,11 @@ void Application::endWithoutWindow()
 void Application::openGameLog()
 {
     m_diagnosticsManager.revealLog();
+}
+
+void Application::showGameLogView()
+{
+    Q_EMIT gameLogViewRequested();
 }
 
 void Application::applyTranslator()

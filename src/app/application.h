@@ -122,8 +122,10 @@ public:
     Q_INVOKABLE void chooseGame(const QString &profileId, const QString &root);
     // Detection again; refused from a launch request until the game ends.
     Q_INVOKABLE void redetect();
-    // Shows the game's log in the file manager.
+    // Shows the game's log in the file manager; openFailed() follows when nothing opens it.
     Q_INVOKABLE void openGameLog();
+    // Asks the diagnostics page to show the game's log in its own view.
+    Q_INVOKABLE void showGameLogView();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
     // The window is built and its shown page has loaded, so keys reach what the user sees: logs
@@ -161,6 +163,11 @@ Q_SIGNALS:
     void requestMinimize();
     void requestRestore();
     void message(const QString &text, const QString &kind);
+    // A folder or file that the desktop did not open, in the system's notation; missing when
+    // nothing is there; gameLog when it was the game's log (or its folder), which the launcher
+    // can show itself.
+    void openFailed(const QString &path, bool missing, bool gameLog);
+    void gameLogViewRequested();
 
 private:
     bool isRussian() const;

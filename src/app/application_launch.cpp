@@ -73,6 +73,8 @@ void Application::onGameStarted()
 {
     lockManagersForTheGame(true);
     m_diagnosticsManager.setGameRunning(true);
+    // The home screens show the cache's size too: a start may already have changed it.
+    m_diagnosticsManager.refreshCache();
 
     logInfo(QStringLiteral("game process %1: %2")
                 .arg(QString::number(m_processManager.pid()), m_processManager.commandLine()));
@@ -130,6 +132,8 @@ void Application::onLaunchFailed(const QString &message, const QString &details)
 void Application::onGameWindowShown()
 {
     logInfo(QStringLiteral("game window shown (PID %1)").arg(m_processManager.pid()));
+    // By its window the game has opened this run's cache generation.
+    m_diagnosticsManager.refreshCache();
 }
 
 void Application::onSavesOperationFinished(bool ok, const QString &text)

@@ -4,6 +4,7 @@
 #include "game/detection.h"
 #include "game/fileutils.h"
 #include "game/language.h"
+#include "game/pathrevealer.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "settings/settingsmanager.h"
@@ -364,14 +365,15 @@ bool DiagnosticsManager::revealLog() const
     if (!m_game)
         return false;
     const QString log = gameLogFilePath();
+    PathRevealer &revealer = PathRevealer::instance();
     if (!log.isEmpty() && QFileInfo::exists(log))
-        return revealInExplorer(log);
-    return revealInExplorer(m_game->logsDir);
+        return revealer.reveal(log, PathRevealer::Kind::GameLog);
+    return revealer.reveal(m_game->logsDir, PathRevealer::Kind::GameLog);
 }
 
 bool DiagnosticsManager::revealGameFolder() const
 {
-    return m_game && revealInExplorer(m_game->root);
+    return m_game && PathRevealer::instance().reveal(m_game->root);
 }
 
 bool DiagnosticsManager::revealConfigFolder() const
@@ -380,8 +382,8 @@ bool DiagnosticsManager::revealConfigFolder() const
         return false;
     const QString userFile = m_settings->userFile();
     if (!userFile.isEmpty() && QFileInfo::exists(userFile))
-        return revealInExplorer(userFile);
-    return m_game && revealInExplorer(m_game->configPath);
+        return PathRevealer::instance().reveal(userFile);
+    return m_game && PathRevealer::instance().reveal(m_game->configPath);
 }
 
 bool DiagnosticsManager::revealCache() const
@@ -390,8 +392,8 @@ bool DiagnosticsManager::revealCache() const
         return false;
     const QString folder = QDir::fromNativeSeparators(cacheDir());
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return revealInExplorer(folder);
-    return revealInExplorer(m_game->shaderCacheDir);
+        return PathRevealer::instance().reveal(folder);
+    return PathRevealer::instance().reveal(m_game->shaderCacheDir);
 }
 
 } // namespace Launcher

@@ -740,14 +740,6 @@ QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
     return lines.join(u'\n');
 }
 
-bool revealInExplorer(const QString &path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return false;
-    return Platform::showInFileManager(toNativePath(info.absoluteFilePath()));
-}
-
 QString win32ErrorText(const char *step)
 {
     const Platform::Status status = Platform::lastFailure(); // before anything can change it

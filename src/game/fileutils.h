@@ -184,10 +184,6 @@ QString formatSize(qint64 bytes, bool russian);
 // "" when it cannot be read.
 QString readFileTail(const QString &path, qint64 maxBytes, int maxLines);
 
-// Asks the file manager to show path (a file selected in its folder); false when it is missing
-// or the file manager could not be asked. Does not wait for it.
-bool revealInExplorer(const QString &path);
-
 // "%1: %2 (%3)": step, the system's message for the thread's last error, and its number.
 QString win32ErrorText(const char *step);
 

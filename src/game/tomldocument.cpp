@@ -174,10 +174,32 @@ QString keyText(const QString &key)
     return isBareTomlKey(key) ? key : quoteTomlString(key);
 }
 
-// Whether text continues past prefix as a dotted key does: "Display.width" below "Display".
-bool startsWithSegment(QStringView text, QStringView prefix)
+QStringList piecesOf(const QString &name)
 {
-    return text.size() > prefix.size() && text.startsWith(prefix) && text.at(prefix.size()) == u'.';
+    return name.isEmpty() ? QStringList() : QStringList{name};
+}
+
+// Whether pieces continue past prefix as a dotted key does: Display.width below Display.
+bool startsWithPieces(const QStringList &pieces, const QStringList &prefix, qsizetype from = 0)
+{
+    if (pieces.size() <= from + prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (pieces.at(from + i) != prefix.at(i))
+            return false;
+    }
+    return true;
+}
+
+bool hasPiecesFrom(const QStringList &pieces, qsizetype from, const QStringList &wanted)
+{
+    if (pieces.size() - from != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (pieces.at(from + i) != wanted.at(i))
+            return false;
+    }
+    return true;
 }
 
 enum class FullName { Unrelated, Same, Below };
@@ -186,17 +208,21 @@ enum class FullName { Unrelated, Same, Below };
 // stands to name, for an entry whose table is the root or lies above name; an entry of name's
 // own table or of one below it is unrelated. Compared in place: an edit asks this of every
 // entry, and building each full name made a large document's edits cost more than its parse.
-FullName fullNameRelation(const TomlEntry &entry, QStringView name)
+FullName fullNameRelation(const TomlEntry &entry, const QStringList &name)
 {
-    QStringView rest = name;
-    if (!entry.table.isEmpty()) {
-        if (!startsWithSegment(name, entry.table))
-            return FullName::Unrelated;
-        rest = name.sliced(entry.table.size() + 1);
-    }
-    if (entry.key == rest)
+    if (!entry.tablePieces.isEmpty() && !startsWithPieces(name, entry.tablePieces))
+        return FullName::Unrelated;
+    const qsizetype rest = entry.tablePieces.size();
+    if (hasPiecesFrom(name, rest, entry.keyPieces))
         return FullName::Same;
-    return startsWithSegment(entry.key, rest) ? FullName::Below : FullName::Unrelated;
+    // The key's pieces run on past the rest of the name: a dotted key below it.
+    if (entry.keyPieces.size() <= name.size() - rest)
+        return FullName::Unrelated;
+    for (qsizetype i = rest; i < name.size(); ++i) {
+        if (entry.keyPieces.at(i - rest) != name.at(i))
+            return FullName::Unrelated;
+    }
+    return FullName::Below;
 }
 
 // Internal to the reader: thrown at the fault and caught at the reader's boundary, never beyond.
@@ -226,7 +252,7 @@ public:
 
     void read(QList<TomlEntry> &entries, QList<TomlTable> &tables);
     // One pair that starts on the cursor's line, in the given table.
-    TomlEntry readPair(const QString &table);
+    TomlEntry readPair(const QStringList &tablePieces);
 
 private:
     bool atEnd() const { return m_line >= m_lineCount; }
@@ -247,7 +273,7 @@ private:
     void parseTableHeader(QList<TomlTable> &tables);
     void parsePair(TomlEntry &entry);
 
-    QString parseKey();
+    QStringList parseKey();
     QString parseSimpleKey();
     QVariant parseValue();
     QString parseBasicString();
@@ -265,11 +291,12 @@ private:
     qsizetype m_column = 0;
     QStringView m_current;
     int m_arrayDepth = 0;
-    QString m_table;
-    QSet<QString> m_tableNames;
+    QStringList m_tablePieces;
+    QString m_table; // the pieces joined, as entries show it
+    QSet<QStringList> m_tableNames;
     // A table's pairs all follow its one header, so a key can only repeat within the run of
     // pairs since the latest header: one set for that run, each key hashed once.
-    QSet<QString> m_keysOfTable;
+    QSet<QStringList> m_keysOfTable;
 };
 
 void TomlReader::moveToLine(int line)
@@ -315,9 +342,10 @@ void TomlReader::read(QList<TomlEntry> &entries, QList<TomlTable> &tables)
     }
 }
 
-TomlEntry TomlReader::readPair(const QString &table)
+TomlEntry TomlReader::readPair(const QStringList &tablePieces)
 {
-    m_table = table;
+    m_tablePieces = tablePieces;
+    m_table = tablePieces.join(u'.');
     skipBlanks();
     TomlEntry entry;
     parsePair(entry);
@@ -330,25 +358,28 @@ void TomlReader::parseTableHeader(QList<TomlTable> &tables)
         fail(QStringLiteral("arrays of tables are not supported"));
     ++m_column;
     skipBlanks();
-    m_table = parseKey();
+    m_tablePieces = parseKey();
+    m_table = m_tablePieces.join(u'.');
     skipBlanks();
     if (peek() != u']')
         fail(QStringLiteral("']' expected"));
     ++m_column;
     expectLineEnd();
     const qsizetype known = m_tableNames.size();
-    m_tableNames.insert(m_table);
+    m_tableNames.insert(m_tablePieces);
     if (m_tableNames.size() == known)
         fail(QStringLiteral("table [%1] defined twice").arg(m_table));
     m_keysOfTable.clear();
-    tables.append(TomlTable{m_table, m_line});
+    tables.append(TomlTable{m_table, m_tablePieces, m_line});
 }
 
 void TomlReader::parsePair(TomlEntry &entry)
 {
     entry.table = m_table;
+    entry.tablePieces = m_tablePieces;
     entry.firstLine = m_line;
-    entry.key = parseKey();
+    entry.keyPieces = parseKey();
+    entry.key = entry.keyPieces.join(u'.');
     skipBlanks();
     if (peek() != u'=')
         fail(QStringLiteral("'=' expected after \"%1\"").arg(entry.key));
@@ -360,22 +391,21 @@ void TomlReader::parsePair(TomlEntry &entry)
     entry.valueEndColumn = int(m_column);
     expectLineEnd();
     const qsizetype known = m_keysOfTable.size();
-    m_keysOfTable.insert(entry.key);
+    m_keysOfTable.insert(entry.keyPieces);
     if (m_keysOfTable.size() == known)
         fail(QStringLiteral("key \"%1\" defined twice in [%2]").arg(entry.key, entry.table));
 }
 
-QString TomlReader::parseKey()
+QStringList TomlReader::parseKey()
 {
-    QString key = parseSimpleKey();
+    QStringList pieces{parseSimpleKey()};
     for (;;) {
         skipBlanks();
         if (peek() != u'.')
-            return key;
+            return pieces;
         ++m_column;
         skipBlanks();
-        key += u'.';
-        key += parseSimpleKey();
+        pieces.append(parseSimpleKey());
     }
 }
 
@@ -785,14 +815,14 @@ void TomlDocument::shiftLinesFrom(int index, int by)
     }
 }
 
-bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
-                                QString *error)
+bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QStringList &tablePieces,
+                                TomlEntry *entry, QString *error)
 {
     TomlDocument single;
     single.m_edited.append(text);
     single.m_lines.append(LineSpan{0, -1});
     try {
-        *entry = TomlReader(single).readPair(table);
+        *entry = TomlReader(single).readPair(tablePieces);
     } catch (const ParseError &failure) {
         if (error)
             *error = describe(ParseError{lineIndex + failure.line, failure.message});
@@ -805,9 +835,14 @@ bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QStrin
 
 int TomlDocument::indexOf(const QString &table, const QString &key) const
 {
+    return indexOf(piecesOf(table), QStringList{key});
+}
+
+int TomlDocument::indexOf(const QStringList &tablePieces, const QStringList &keyPieces) const
+{
     for (int i = 0; i < entries.size(); ++i) {
         const TomlEntry &entry = entries.at(i);
-        if (entry.table == table && entry.key == key)
+        if (entry.tablePieces == tablePieces && entry.keyPieces == keyPieces)
             return i;
     }
     return -1;
@@ -826,9 +861,15 @@ QVariant TomlDocument::value(const QString &table, const QString &key, const QVa
 
 bool TomlDocument::setValue(const QString &table, const QString &key, const QVariant &value, QString *error)
 {
+    return setValue(piecesOf(table), QStringList{key}, value, error);
+}
+
+bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &keyPieces,
+                            const QVariant &value, QString *error)
+{
     const QString valueText = formatTomlValue(value);
-    const QString pairText = keyText(key) + QStringLiteral(" = ") + valueText;
-    const int index = indexOf(table, key);
+    const QString pairText = tomlKeyText(keyPieces) + QStringLiteral(" = ") + valueText;
+    const int index = indexOf(tablePieces, keyPieces);
 
     // Where the pair's line goes and what it reads; the lines around it are only moved.
     int pairLine = 0;
@@ -850,7 +891,7 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
             newLine = keyLine.left(indent).toString() + pairText;
             removedBelow = entry.lastLine - entry.firstLine;
         }
-    } else if (table.isEmpty()) {
+    } else if (tablePieces.isEmpty()) {
         int lastRootLine = -1;
         for (const TomlEntry &entry : std::as_const(entries)) {
             if (entry.table.isEmpty())
@@ -872,13 +913,13 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
     } else {
         int headerLine = -1;
         for (const TomlTable &header : std::as_const(tables)) {
-            if (header.name == table)
+            if (header.pieces == tablePieces)
                 headerLine = header.headerLine;
         }
         if (headerLine >= 0) {
             int lastLine = headerLine;
             for (const TomlEntry &entry : std::as_const(entries)) {
-                if (entry.table == table)
+                if (entry.tablePieces == tablePieces)
                     lastLine = qMax(lastLine, entry.lastLine);
             }
             pairLine = lastLine + 1;
@@ -886,19 +927,19 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
         } else {
             // A header would define the table a second time, which TOML refuses: readers of the
             // whole language would then set the file aside.
-            if (const TomlEntry *defining = entryDefiningTable(table)) {
+            if (const TomlEntry *defining = entryDefiningTable(tablePieces)) {
                 if (error)
                     *error =
                         QStringLiteral("line %1: [%2] is set by \"%3\" there, without a header; a header "
                                        "would define it twice")
                             .arg(defining->firstLine + 1)
-                            .arg(table, defining->key);
+                            .arg(tablePieces.join(u'.'), defining->key);
                 return false;
             }
             newHeader = true;
             if (lineCount() > 0 && !isBlankLine(line(lineCount() - 1)))
                 inserted.append(QString());
-            inserted.append(u'[' + keyText(table) + u']');
+            inserted.append(u'[' + tomlKeyText(tablePieces) + u']');
             pairLine = lineCount() + int(inserted.size());
             inserted.append(pairText);
         }
@@ -906,9 +947,9 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
 
     // Read before anything changes: a pair that does not read back leaves the document as it was.
     TomlEntry entry;
-    if (!readPairLine(newLine, pairLine, table, &entry, error))
+    if (!readPairLine(newLine, pairLine, tablePieces, &entry, error))
         return false;
-    if (entry.key != key) {
+    if (entry.keyPieces != keyPieces) {
         if (error)
             *error = QStringLiteral("line %1: the key reads back as \"%2\"").arg(pairLine + 1).arg(entry.key);
         return false;
@@ -924,7 +965,7 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
     const int firstInserted = newHeader ? lineCount() : pairLine;
     insertLines(firstInserted, inserted);
     if (newHeader)
-        tables.append(TomlTable{table, pairLine - 1});
+        tables.append(TomlTable{tablePieces.join(u'.'), tablePieces, pairLine - 1});
     // Entries stay in file order.
     const auto at = std::lower_bound(entries.begin(), entries.end(), pairLine,
                                      [](const TomlEntry &e, int line) { return e.firstLine < line; });
@@ -932,7 +973,7 @@ bool TomlDocument::setValue(const QString &table, const QString &key, const QVar
     return true;
 }
 
-const TomlEntry *TomlDocument::entryDefiningTable(const QString &table) const
+const TomlEntry *TomlDocument::entryDefiningTable(const QStringList &table) const
 {
     // An entry's full name, as a dotted key from the root: the name itself (an inline table or
     // any other value there) or a name below it (a dotted key) defines the table, unless the
@@ -944,7 +985,7 @@ const TomlEntry *TomlDocument::entryDefiningTable(const QString &table) const
     return nullptr;
 }
 
-const TomlEntry *TomlDocument::entryNamed(const QString &name) const
+const TomlEntry *TomlDocument::entryNamed(const QStringList &name) const
 {
     for (const TomlEntry &entry : entries) {
         if (fullNameRelation(entry, name) == FullName::Same)
@@ -955,7 +996,12 @@ const TomlEntry *TomlDocument::entryNamed(const QString &name) const
 
 bool TomlDocument::remove(const QString &table, const QString &key, QString *error)
 {
-    const int index = indexOf(table, key);
+    return remove(piecesOf(table), QStringList{key}, error);
+}
+
+bool TomlDocument::remove(const QStringList &tablePieces, const QStringList &keyPieces, QString *error)
+{
+    const int index = indexOf(tablePieces, keyPieces);
     if (index < 0) {
         if (error)
             error->clear();
@@ -1042,6 +1088,15 @@ bool isBareTomlKey(const QString &text)
             return false;
     }
     return true;
+}
+
+QString tomlKeyText(const QStringList &pieces)
+{
+    QStringList written;
+    written.reserve(pieces.size());
+    for (const QString &piece : pieces)
+        written.append(keyText(piece));
+    return written.join(u'.');
 }
 
 QString formatTomlValue(const QVariant &value)

@@ -18,6 +18,10 @@ struct TomlEntry
 {
     QString table; // "" for the root table
     QString key;   // dotted pieces joined with "."
+    // The names as the file's pieces: lookups and comparisons use these, since a quoted piece
+    // may hold a dot ("Display.width" = 1 is one root key, not the width of [Display]).
+    QStringList tablePieces; // empty for the root table
+    QStringList keyPieces;
     QVariant value;
     int firstLine = 0;
     int lastLine = 0;
@@ -27,7 +31,8 @@ struct TomlEntry
 
 struct TomlTable
 {
-    QString name;
+    QString name; // pieces joined with "."
+    QStringList pieces;
     int headerLine = 0;
 };
 
@@ -40,27 +45,34 @@ public:
     // "line N: message" (or "the file is not UTF-8 text") and the document has no lines.
     bool parse(const QByteArray &bytes, QString *error = nullptr);
 
+    // Lookups and edits by name take a table ("" = root) and a key of one piece each, as the
+    // games' own names are: the key "a.b" is the one written "a.b" = ..., never a.b = ...
     int indexOf(const QString &table, const QString &key) const;
+    // The same by pieces (no pieces = the root table): [a.b] c.d = ... is {"a", "b"}, {"c", "d"}.
+    int indexOf(const QStringList &tablePieces, const QStringList &keyPieces) const;
     bool contains(const QString &table, const QString &key) const;
     QVariant value(const QString &table, const QString &key, const QVariant &defaultValue = {}) const;
 
     // The first entry that defines the table without a header of its own: an inline table or
-    // other value of that name, or a dotted key below it ("Display.width" at the root defines
+    // other value of that name, or a dotted key below it (Display.width at the root defines
     // [Display]); null when there is none. The reader indexes such keys as they are written, so
     // a lookup by table and key does not find them.
-    const TomlEntry *entryDefiningTable(const QString &table) const;
+    const TomlEntry *entryDefiningTable(const QStringList &tablePieces) const;
     // The entry whose full name (its table's and its key's pieces as one dotted key from the
-    // root) is name, however the file writes it: "width" under [Display], or "Display.width" at
-    // the root; null when there is none. A key inside an inline table is not an entry.
-    const TomlEntry *entryNamed(const QString &name) const;
+    // root) has these pieces, however the file writes it: width under [Display], or Display.width
+    // at the root; null when there is none. A key inside an inline table is not an entry.
+    const TomlEntry *entryNamed(const QStringList &pieces) const;
 
     // Sets the value of the key in the table ("" = root), rewriting only that entry's lines or
     // inserting a line (and a header when the table has none); only those lines are read again.
     // Returns false, with the document unchanged, when the edited text does not read back, and
     // when a header is needed for a table that entryDefiningTable finds defined already.
     bool setValue(const QString &table, const QString &key, const QVariant &value, QString *error = nullptr);
+    bool setValue(const QStringList &tablePieces, const QStringList &keyPieces, const QVariant &value,
+                  QString *error = nullptr);
     // Deletes the entry's lines. False with an empty error when there is no such entry.
     bool remove(const QString &table, const QString &key, QString *error = nullptr);
+    bool remove(const QStringList &tablePieces, const QStringList &keyPieces, QString *error = nullptr);
 
     // The file's bytes: lines joined with the document's line end, a line end after the last
     // line, and the byte-order marks when the file had them.
@@ -100,8 +112,8 @@ private:
     void removeLines(int index, int count);
     void shiftLinesFrom(int index, int by);
     // Reads text as the one line of a pair of the table, numbered lineIndex.
-    static bool readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
-                             QString *error);
+    static bool readPairLine(const QString &text, int lineIndex, const QStringList &tablePieces,
+                             TomlEntry *entry, QString *error);
 
     QString m_text;
     QList<LineSpan> m_lines;
@@ -125,6 +137,8 @@ bool readTomlFile(const QString &path, TomlDocument &document, QString *error = 
 // ASCII letters, digits, '_' and '-'.
 bool isBareKeyChar(QChar c);
 bool isBareTomlKey(const QString &text);
+// A name as TOML writes it: its pieces joined with ".", each bare where it can be, else quoted.
+QString tomlKeyText(const QStringList &pieces);
 
 // A value as TOML text: booleans, integers, floats, arrays; everything else as a string.
 QString formatTomlValue(const QVariant &value);

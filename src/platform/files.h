@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,9 @@ bool isHeldByAnotherProcess(const std::filesystem::path &path);
 
 // Asks the desktop's file manager to show an existing absolute path: a folder opened, a file
 // selected in its folder. Does not wait for the file manager; false when it could not be asked.
-bool showInFileManager(const std::filesystem::path &path);
+// When it returns true, finished (if given) is called once the desktop has answered, with
+// whether it showed the path, on a thread of the layer's choosing (the desktop may have no
+// application that opens it, which only its tools' answer tells).
+bool showInFileManager(const std::filesystem::path &path, std::function<void(bool shown)> finished = {});
 
 } // namespace Launcher::Platform

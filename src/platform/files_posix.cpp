@@ -624,7 +624,7 @@ bool isHeldByAnotherProcess(const fs::path &path)
     return held;
 }
 
-bool showInFileManager(const fs::path &path)
+bool showInFileManager(const fs::path &path, std::function<void(bool shown)> finished)
 {
     struct stat info = {};
     if (!path.is_absolute() || ::stat(path.c_str(), &info) != 0)
@@ -633,11 +633,16 @@ bool showInFileManager(const fs::path &path)
     if (commands.empty())
         return false;
     // The tools can take seconds (a file manager starting on demand): never make the caller wait.
-    std::thread([commands = std::move(commands)] {
+    std::thread([commands = std::move(commands), finished = std::move(finished)] {
+        bool shown = false;
         for (const Command &command : commands) {
-            if (runAndWait(command))
-                return;
+            if (runAndWait(command)) {
+                shown = true;
+                break;
+            }
         }
+        if (finished)
+            finished(shown);
     }).detach();
     return true;
 }

@@ -452,9 +452,7 @@ private:
     bool m_initialised;
 };
 
-} // namespace
-
-bool showInFileManager(const fs::path &path)
+bool showInShell(const fs::path &path)
 {
     const DWORD attributes = attributesOf(path);
     if (!path.is_absolute() || attributes == INVALID_FILE_ATTRIBUTES)
@@ -473,6 +471,17 @@ bool showInFileManager(const fs::path &path)
     const HRESULT result = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     ILFree(item);
     return SUCCEEDED(result);
+}
+
+} // namespace
+
+bool showInFileManager(const fs::path &path, std::function<void(bool shown)> finished)
+{
+    // The shell answers before these calls return: the answer is the result.
+    const bool shown = showInShell(path);
+    if (shown && finished)
+        finished(true);
+    return shown;
 }
 
 } // namespace Launcher::Platform

@@ -4,6 +4,7 @@
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
 #include "game/language.h"
+#include "game/pathrevealer.h"
 
 #include <QDir>
 #include <QFutureWatcher>
@@ -432,7 +433,7 @@ void SaveManager::cancelJobs()
 
 bool SaveManager::reveal(const QString &path) const
 {
-    return revealInExplorer(QDir::fromNativeSeparators(path));
+    return PathRevealer::instance().reveal(QDir::fromNativeSeparators(path));
 }
 
 QVariantList SaveManager::saves() const

@@ -202,6 +202,11 @@ bool SettingsManager::save()
 void SettingsManager::revert()
 {
     m_pending.clear();
+    // Without edits the page shows the file as it is: a change from outside is read now.
+    if (m_changedOutside) {
+        reloadAndAnnounce();
+        return;
+    }
     bumpRevision();
     Q_EMIT valuesChanged();
 }

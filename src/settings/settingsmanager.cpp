@@ -40,7 +40,7 @@ const TomlEntry *headerlessCatalogueTable(const TomlDocument &document, QString 
     }();
     const TomlEntry *first = nullptr;
     for (const QString &name : tables) {
-        const TomlEntry *entry = document.entryDefiningTable(name);
+        const TomlEntry *entry = document.entryDefiningTable(QStringList{name});
         if (entry && (!first || entry->firstLine < first->firstLine)) {
             first = entry;
             *table = name;
@@ -130,6 +130,14 @@ bool isCompositeRow(const QString &id)
 SettingsManager::SettingsManager(QObject *parent)
     : QObject(parent)
 {
+    m_fileSettle.setSingleShot(true);
+    m_fileSettle.setInterval(150);
+    connect(&m_fileSettle, &QTimer::timeout, this, &SettingsManager::followFileOnDisk);
+    // The folder too: an editor's or the game's save replaces the file by a new one, which a
+    // watch on the file alone stops seeing.
+    connect(&m_fileWatcher, &QFileSystemWatcher::fileChanged, &m_fileSettle, qOverload<>(&QTimer::start));
+    connect(&m_fileWatcher, &QFileSystemWatcher::directoryChanged, &m_fileSettle,
+            qOverload<>(&QTimer::start));
 }
 
 SettingsManager::~SettingsManager() = default;
@@ -177,6 +185,8 @@ void SettingsManager::setGame(const GameProfile *profile, const QString &product
         m_capabilities |= int(SettingsCapability::FidelityFx);
 
     m_pending.clear();
+    if (const QStringList watched = m_fileWatcher.files() + m_fileWatcher.directories(); !watched.isEmpty())
+        m_fileWatcher.removePaths(watched);
     reloadAndAnnounce();
 }
 
@@ -192,32 +202,16 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
         !readTomlFile(m_productFile, m_productDoc, nullptr, TomlFileLimit::ReadHead))
         m_productDoc = TomlDocument();
 
+    m_changedOutside = false;
     if (writtenUserDoc) {
         m_userDoc = *writtenUserDoc;
-    } else if (!m_userFile.isEmpty() && QFileInfo::exists(m_userFile)) {
-        QString error;
-        if (!readTomlFile(m_userFile, m_userDoc, &error)) {
-            m_userFileOk = false;
-            m_userDoc = TomlDocument();
-            m_fileProblem =
-                pick("Файл настроек %1 не читается (%2). Лаунчер его не перезапишет; игра при запуске "
-                     "отложит его как .corrupt и начнёт с настроек по умолчанию.",
-                     "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
-                     "start the game sets it aside as .corrupt and uses the defaults.")
-                    .arg(QDir::toNativeSeparators(m_userFile), error);
-        } else if (QString table; const TomlEntry *entry = headerlessCatalogueTable(m_userDoc, &table)) {
-            // The rest of the file is shown as it is; no save may go over it.
-            m_userFileOk = false;
-            m_fileProblem =
-                pick("Файл настроек %1 задаёт [%2] без заголовка таблицы — ключом с точкой или "
-                     "встроенной таблицей (строка %3). Такие записи лаунчер не правит и файл не "
-                     "перезапишет; чтобы менять эти значения здесь, запишите их под заголовком [%2].",
-                     "The settings file %1 sets [%2] without a table header, through a dotted key "
-                     "or an inline table (line %3). The launcher does not edit such entries and will "
-                     "not overwrite the file; to change these values here, write them under a [%2] "
-                     "header.")
-                    .arg(QDir::toNativeSeparators(m_userFile), table, QString::number(entry->firstLine + 1));
-        }
+        m_userFileExists = true;
+    } else {
+        UserFileRead read = readUserFile();
+        m_userDoc = std::move(read.document);
+        m_userFileExists = read.exists;
+        m_userFileOk = read.ok;
+        m_fileProblem = read.problem;
     }
 
     m_launchProfile = standardProfile;
@@ -227,26 +221,123 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
         m_launchProfile = experimentalProfile;
 }
 
-const TomlEntry *SettingsManager::userFileEntry(const SettingDefinition &definition) const
+SettingsManager::UserFileRead SettingsManager::readUserFile() const
 {
-    const int index = m_userDoc.indexOf(definition.table, definition.key);
+    UserFileRead read;
+    if (m_userFile.isEmpty() || !QFileInfo::exists(m_userFile))
+        return read;
+    read.exists = true;
+    QString error;
+    if (!readTomlFile(m_userFile, read.document, &error)) {
+        read.ok = false;
+        read.document = TomlDocument();
+        read.problem =
+            pick("Файл настроек %1 не читается (%2). Лаунчер его не перезапишет; игра при запуске "
+                 "отложит его как .corrupt и начнёт с настроек по умолчанию.",
+                 "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
+                 "start the game sets it aside as .corrupt and uses the defaults.")
+                .arg(QDir::toNativeSeparators(m_userFile), error);
+    } else if (QString table; const TomlEntry *entry = headerlessCatalogueTable(read.document, &table)) {
+        // The rest of the file is shown as it is; no save may go over it.
+        read.ok = false;
+        read.problem =
+            pick("Файл настроек %1 задаёт [%2] без заголовка таблицы — ключом с точкой или "
+                 "встроенной таблицей (строка %3). Такие записи лаунчер не правит и файл не "
+                 "перезапишет; чтобы менять эти значения здесь, запишите их под заголовком [%2].",
+                 "The settings file %1 sets [%2] without a table header, through a dotted key "
+                 "or an inline table (line %3). The launcher does not edit such entries and will "
+                 "not overwrite the file; to change these values here, write them under a [%2] "
+                 "header.")
+                .arg(QDir::toNativeSeparators(m_userFile), table, QString::number(entry->firstLine + 1));
+    }
+    return read;
+}
+
+bool SettingsManager::sameAsLoaded(const UserFileRead &read) const
+{
+    // Compared as the documents' text: the launcher's own save, read back, is no change.
+    return read.exists == m_userFileExists && read.ok == m_userFileOk && read.problem == m_fileProblem &&
+           read.document.toByteArray() == m_userDoc.toByteArray();
+}
+
+void SettingsManager::watchUserFile()
+{
+    if (m_userFile.isEmpty())
+        return;
+    // A path drops out of the watch when it is replaced or removed; it is added again as soon as
+    // it exists again. A folder that does not exist yet is watched once a save makes it.
+    const QString folder = QFileInfo(m_userFile).absolutePath();
+    for (const QString &path : {folder, m_userFile}) {
+        if (QFileInfo::exists(path) && !m_fileWatcher.files().contains(path) &&
+            !m_fileWatcher.directories().contains(path))
+            m_fileWatcher.addPath(path);
+    }
+}
+
+void SettingsManager::followFileOnDisk()
+{
+    watchUserFile();
+    if (!m_profile)
+        return;
+    const UserFileRead read = readUserFile();
+    if (sameAsLoaded(read))
+        return;
+    if (m_pending.isEmpty()) {
+        reloadAndAnnounce();
+        return;
+    }
+    if (m_changedOutside)
+        return;
+    m_changedOutside = true;
+    bumpRevision();
+    Q_EMIT valuesChanged();
+}
+
+QString SettingsManager::fileChangedNotice() const
+{
+    if (!m_changedOutside)
+        return {};
+    return pick("Файл настроек изменён вне лаунчера. Сохранение запишет в него только ваши правки, "
+                "остальные строки останутся как есть; «Отменить» покажет файл таким, какой он сейчас.",
+                "The settings file was changed outside the launcher. Saving writes only your edits into "
+                "it and keeps its other lines as they are; Revert shows the file as it is now.");
+}
+
+namespace {
+
+const TomlEntry *settingEntryIn(const TomlDocument &document, const SettingDefinition &definition)
+{
+    const int index = document.indexOf(definition.table, definition.key);
     if (index >= 0)
-        return &m_userDoc.entries.at(index);
+        return &document.entries.at(index);
     // A file that sets the table through dotted keys ("Display.width = 1920" at the root) is
     // never saved over, but its values are shown as it sets them.
-    return m_userDoc.entryNamed(definition.table.isEmpty() ? definition.key
-                                                           : definition.table + u'.' + definition.key);
+    return document.entryNamed(definition.table.isEmpty() ? QStringList{definition.key}
+                                                          : QStringList{definition.table, definition.key});
+}
+
+} // namespace
+
+const TomlEntry *SettingsManager::userFileEntry(const SettingDefinition &definition) const
+{
+    return settingEntryIn(m_userDoc, definition);
 }
 
 QVariant SettingsManager::readFileValue(const SettingDefinition &definition, QString *issue) const
 {
+    return readFileValue(m_userDoc, definition, issue);
+}
+
+QVariant SettingsManager::readFileValue(const TomlDocument &document, const SettingDefinition &definition,
+                                        QString *issue) const
+{
     if (!m_profile)
         return {};
-    const TomlEntry *entry = userFileEntry(definition);
+    const TomlEntry *entry = settingEntryIn(document, definition);
     if (!entry) {
         // The keys of an inline table are kept as its text, never read one by one: the row
         // must not pass the default off as what the file sets.
-        if (const TomlEntry *holder = m_userDoc.entryNamed(definition.table); holder && issue)
+        if (const TomlEntry *holder = document.entryNamed(QStringList{definition.table}); holder && issue)
             *issue = pick("[%1] задана в строке %2 без заголовка и здесь не читается",
                           "[%1] is set on line %2 without a header and is not read here")
                          .arg(definition.table, QString::number(holder->firstLine + 1));
@@ -430,6 +521,7 @@ void SettingsManager::bumpRevision()
 void SettingsManager::reloadAndAnnounce(const TomlDocument *writtenUserDoc)
 {
     loadFiles(writtenUserDoc);
+    watchUserFile();
     updateSections();
     Q_EMIT structureChanged();
     Q_EMIT launchProfileChanged();

@@ -9,11 +9,13 @@
 #include "game/tomldocument.h"
 #include "settings/settingdefinition.h"
 
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 namespace Launcher {
@@ -30,6 +32,8 @@ class SettingsManager : public QObject
     Q_PROPERTY(QString userFile READ userFile NOTIFY structureChanged FINAL)
     Q_PROPERTY(QString productFile READ productFile NOTIFY structureChanged FINAL)
     Q_PROPERTY(QString fileProblem READ fileProblem NOTIFY valuesChanged FINAL)
+    // Says that the user file changed on disk while edits were pending; empty otherwise.
+    Q_PROPERTY(QString fileChangedNotice READ fileChangedNotice NOTIFY valuesChanged FINAL)
     Q_PROPERTY(
         QString launchProfile READ launchProfile WRITE setLaunchProfile NOTIFY launchProfileChanged FINAL)
     Q_PROPERTY(QString launcherStateFile READ launcherStateFile NOTIFY structureChanged FINAL)
@@ -49,6 +53,7 @@ public:
     QString userFile() const { return m_userFile; }
     QString productFile() const { return m_productFile; }
     QString fileProblem() const { return m_fileProblem; }
+    QString fileChangedNotice() const;
     QString launchProfile() const { return m_launchProfile; }
     QString launcherStateFile() const;
 
@@ -82,7 +87,12 @@ public:
     Q_INVOKABLE void revert();
     Q_INVOKABLE void resetSection(const QString &sectionId);
     Q_INVOKABLE void reload();
-    // Remarks on the user settings file, one per line; empty when there is nothing to say.
+    // Takes in a user file changed from outside: read again when no edit is pending, else only
+    // noted (a save merges the edits into the file as it is then). The manager calls it itself
+    // when the file or its folder changes; a page may call it when it shows.
+    Q_INVOKABLE void followFileOnDisk();
+    // Remarks on the user settings file as it is on disk now, one per line; empty when there is
+    // nothing to say.
     Q_INVOKABLE QString checkUserFile() const;
     Q_INVOKABLE QString lastError() const { return m_lastError; }
 
@@ -115,6 +125,19 @@ private:
     QString pick(const char *russianText, const char *englishText) const;
     // writtenUserDoc: the user file's document as just written, taken instead of reading it again.
     void loadFiles(const TomlDocument *writtenUserDoc = nullptr);
+    // The user file as it is on disk: its document and, when it cannot be read or edited, why.
+    struct UserFileRead
+    {
+        bool exists = false;
+        bool ok = true;
+        QString problem;
+        TomlDocument document;
+    };
+    UserFileRead readUserFile() const;
+    bool sameAsLoaded(const UserFileRead &read) const;
+    void watchUserFile();
+    QVariant readFileValue(const TomlDocument &document, const SettingDefinition &definition,
+                           QString *issue) const;
     void setPendingValue(const QString &id, const QVariant &value);
     void bumpRevision();
     void reloadAndAnnounce(const TomlDocument *writtenUserDoc = nullptr);
@@ -132,7 +155,12 @@ private:
     QString m_exeDir;
     TomlDocument m_productDoc;
     TomlDocument m_userDoc;
+    bool m_userFileExists = false;
     bool m_userFileOk = true;
+    bool m_changedOutside = false;
+    QFileSystemWatcher m_fileWatcher;
+    // Editors and the game write a file in several steps: their burst is taken in once.
+    QTimer m_fileSettle;
     QString m_fileProblem;
     QString m_lastError;
     QHash<QString, QVariant> m_pending;

@@ -1,9 +1,9 @@
 // Remarks on the user settings file for the diagnostics: tables the runtime does not read,
-// keys it does not know and values it refuses. Only reports; the file is never touched.
+// keys it does not know and values it refuses. Only reports; the file is never touched. The file
+// is read when the check runs: a hand edit since the manager last read it must not pass unseen.
 
 #include "settings/settingsmanager.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 namespace Launcher {
@@ -96,9 +96,10 @@ const QSet<QString> &knownFileKeys()
 
 QString SettingsManager::checkUserFile() const
 {
-    if (!m_userFileOk)
-        return m_fileProblem;
-    if (!QFileInfo::exists(m_userFile)) {
+    const UserFileRead read = readUserFile();
+    if (!read.ok)
+        return read.problem;
+    if (!read.exists) {
         return pick("Файла пользовательских настроек нет — игра использует %1.",
                     "No user settings file: the game uses %1.")
             .arg(m_profile ? m_profile->configFileName : QString());
@@ -106,7 +107,7 @@ QString SettingsManager::checkUserFile() const
 
     const QString keyboardTable = QStringLiteral("Keyboard");
     QStringList remarks;
-    for (const TomlEntry &entry : m_userDoc.entries) {
+    for (const TomlEntry &entry : read.document.entries) {
         if (entry.table == keyboardTable)
             continue;
         if (!knownFileTables().contains(entry.table)) {
@@ -122,10 +123,11 @@ QString SettingsManager::checkUserFile() const
             continue;
         }
         for (const SettingDefinition &definition : settingDefinitions()) {
-            if (definition.table != entry.table || definition.key != entry.key)
+            if (entry.tablePieces != QStringList{definition.table} ||
+                entry.keyPieces != QStringList{definition.key})
                 continue;
             QString issue;
-            readFileValue(definition, &issue);
+            readFileValue(read.document, definition, &issue);
             if (!issue.isEmpty())
                 remarks.append(QStringLiteral("[%1] %2 — %3").arg(entry.table, entry.key, issue));
         }

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void runningGameIsAdoptedOutsideScreenshotMode_data();
     void runningGameIsAdoptedOutsideScreenshotMode();
     void gameStartedLaterLocksTheSaves();
+    void theCacheIsMeasuredWhenTheGameStarts();
     void playWaitsForTheRepairOfTheSaves();
     void theRepairWaitsForTheGameItFindsRunning();
 
@@ -534,6 +535,31 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
     QVERIFY(app->processManager()->gameRunning());
     game.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!app->saveManager()->locked(), 20000);
+}
+
+// The home screens show the cache's size from the diagnostics manager: a run that begins must
+// measure it again, not leave the size of before the game until the diagnostics are refreshed.
+void TestGameLifetime::theCacheIsMeasuredWhenTheGameStarts()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    DiagnosticsManager *diagnostics = app->diagnosticsManager();
+    QTRY_VERIFY_WITH_TIMEOUT(diagnostics->isCacheKnown(), 20000);
+    QCOMPARE(diagnostics->cacheGenerations(), 0);
+
+    // The run's generation is there by the time the launcher sees the game; the game itself
+    // leaves its files alone, so nothing but the start can have measured it.
+    const QString generation = root + QStringLiteral("/cache/shaders/ZKVA40021/gen1");
+    QVERIFY(TestSupport::writeFile(generation + QStringLiteral("/generation"), QByteArray()));
+    QVERIFY(TestSupport::writeFile(generation + QStringLiteral("/shaders.bin"), QByteArray(4096, 'a')));
+    TestSupport::FakeGame game(
+        root + QStringLiteral("/CindralPC.exe"),
+        {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
+    QVERIFY(game.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(app->processManager()->gameRunning(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(diagnostics->cacheGenerations(), 1, 20000);
+    QCOMPARE(diagnostics->cacheBytes(), qlonglong(4096));
+    game.stop();
 }
 
 namespace {

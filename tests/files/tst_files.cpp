@@ -1,5 +1,6 @@
 #include "game/fileutils.h"
 
+#include "game/pathrevealer.h"
 #include "platform/status.h"
 #include "scopedlocalappdata.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -101,7 +103,9 @@ private Q_SLOTS:
 #endif
     void readFileTail_data();
     void readFileTail();
-    void revealMissingPath();
+    void readFileTailOfNoFile();
+    void revealSaysWhenNothingOpened_data();
+    void revealSaysWhenNothingOpened();
     void win32ErrorText();
 
 private:
@@ -902,12 +906,70 @@ void TestFiles::readFileTail()
     QCOMPARE(Launcher::readFileTail(path(QStringLiteral("log.txt")), maxBytes, maxLines), tail);
 }
 
-void TestFiles::revealMissingPath()
+void TestFiles::readFileTailOfNoFile()
 {
-    QVERIFY(!revealInExplorer(path(QStringLiteral("missing"))));
-    QVERIFY(!revealInExplorer(QString()));
     QCOMPARE(Launcher::readFileTail(path(QStringLiteral("missing")), 100, 10), QString());
     QCOMPARE(Launcher::readFileTail(m_temp->path(), 100, 10), QString());
+}
+
+void TestFiles::revealSaysWhenNothingOpened_data()
+{
+    QTest::addColumn<QString>("target");  // relative to the temporary folder; "" for no path
+    QTest::addColumn<QString>("desktop"); // "refuses", "answers no", "answers yes"
+    QTest::addColumn<bool>("gameLog");
+    QTest::addColumn<bool>("asked"); // what reveal() returns
+    QTest::addColumn<bool>("failed");
+
+    QTest::newRow("shown") << "folder"
+                           << "answers yes" << false << true << false;
+    QTest::newRow("no tool to ask") << "folder"
+                                    << "refuses" << false << false << true;
+    QTest::newRow("no application answers") << "folder"
+                                            << "answers no" << false << true << true;
+    QTest::newRow("the game's log") << "folder/game.log"
+                                    << "answers no" << true << true << true;
+    QTest::newRow("missing path") << "missing"
+                                  << "answers yes" << false << false << true;
+    QTest::newRow("no path") << ""
+                             << "answers yes" << false << false << false;
+}
+
+void TestFiles::revealSaysWhenNothingOpened()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, desktop);
+    QFETCH(bool, gameLog);
+    QFETCH(bool, asked);
+    QFETCH(bool, failed);
+
+    writeFile(path(QStringLiteral("folder/game.log")), "log");
+    PathRevealer &revealer = PathRevealer::instance();
+    // The desktop answers from a thread of its own, as the platform's tools do.
+    std::thread answering;
+    revealer.setAsker([&](const QString &, std::function<void(bool)> finished) {
+        if (desktop == QLatin1String("refuses"))
+            return false;
+        answering =
+            std::thread([finished, shown = desktop == QLatin1String("answers yes")] { finished(shown); });
+        return true;
+    });
+    QSignalSpy failures(&revealer, &PathRevealer::failed);
+    const QString full = target.isEmpty() ? QString() : path(target);
+
+    QCOMPARE(revealer.reveal(full, gameLog ? PathRevealer::Kind::GameLog : PathRevealer::Kind::Other), asked);
+    if (answering.joinable())
+        answering.join();
+    if (failed) {
+        QTRY_COMPARE(failures.size(), 1);
+        QCOMPARE(failures.at(0).at(0).toString(), QDir::toNativeSeparators(full));
+        QCOMPARE(failures.at(0).at(1).toBool(), target == QLatin1String("missing"));
+        QCOMPARE(failures.at(0).at(2).toBool(), gameLog);
+    } else {
+        // The answer is posted back to this thread: once it was handled, nothing was said.
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 0);
+    }
+    revealer.setAsker({});
 }
 
 void TestFiles::win32ErrorText()

@@ -11,12 +11,15 @@
 #include "sfobuilder.h"
 #include "xdisplay.h"
 
+#include "platform/desktop.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,12 +71,13 @@ private Q_SLOTS:
     void copyReportAndClearTheCache();
     void clearWhileTheGameRunsLeavesTheRequest();
     void pageShortcutLeavesTheFocusOnItsEntry();
+    void aLogThatNothingOpensIsShownHere();
 
 private:
     QString makeEdition();
     // Lets the fake game leave its log and `generations` shader-cache generations, as a run would.
     void playOnce(int generations);
-    void startLauncher(const QString &page);
+    void startLauncher(const QString &page, const QProcessEnvironment &extra = {});
     // Gives the launcher's window the keyboard, then presses the keys one after another.
     void type(const QStringList &keys);
     QStringList tabs(int count) const { return QStringList(count, QStringLiteral("Tab")); }
@@ -145,12 +149,13 @@ void TestPagesEndToEnd::playOnce(int generations)
     QCOMPARE(folderNames(cacheRoot()).size(), generations);
 }
 
-void TestPagesEndToEnd::startLauncher(const QString &page)
+void TestPagesEndToEnd::startLauncher(const QString &page, const QProcessEnvironment &extra)
 {
     m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
     // Ready means the page has read its lists too, so no button is disabled for a refresh.
     QVERIFY2(m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
-                                QStringLiteral("en"), QStringLiteral("--page"), page}),
+                                QStringLiteral("en"), QStringLiteral("--page"), page},
+                               extra),
              qPrintable(m_launcher->errorString()));
 }
 
@@ -285,6 +290,54 @@ void TestPagesEndToEnd::pageShortcutLeavesTheFocusOnItsEntry()
     QCOMPARE(folderNames(backups()).size(), 1);
     m_launcher.reset();
     TestSupport::stopProgram(windowManager);
+}
+
+void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
+{
+    // A window manager on the display, as a user has: the dialog's keys go where it puts them.
+    QProcess windowManager;
+    QString error;
+    QVERIFY2(TestSupport::startWindowManager(windowManager, &error), qPrintable(error));
+    const auto stopWindowManager = qScopeGuard([&] { TestSupport::stopProgram(windowManager); });
+    playOnce(1);
+    QDirIterator logs(m_root, {QStringLiteral("CindralPC.log")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(logs.hasNext());
+    const QString gameLog = QFileInfo(logs.next()).absoluteFilePath();
+
+    // A desktop with neither a file manager nor xdg-open: the launcher finds no tool to ask.
+    QTemporaryDir emptyBin;
+    QProcessEnvironment noTools;
+    noTools.insert(QStringLiteral("PATH"), emptyBin.path());
+    startLauncher(QStringLiteral("diagnostics"), noTools);
+    const qint64 pid = m_launcher->process().processId();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const auto &window : Launcher::Platform::listTopLevelWindows()) {
+                if (window.processId == quint32(pid))
+                    return true;
+            }
+            return false;
+        }(),
+        kStepTimeout);
+
+    // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts; under
+    // a window manager the first Tab only brings the focus into the window.
+    QGuiApplication::clipboard()->clear();
+    type(tabs(6) << QStringLiteral("space"));
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("no application opened ") + gameLog), qPrintable(log()),
+                              kStepTimeout);
+
+    // The dialog's first stop copies the path.
+    type({QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), gameLog, kStepTimeout);
+
+    // Its answer "Show the log here" opens the page's log view on the game's log; its Copy copies
+    // what it shows.
+    type({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    type({QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(QStringLiteral("session started")),
+                             kStepTimeout);
+    QVERIFY(m_launcher->isRunning());
 }
 
 int main(int argc, char *argv[])

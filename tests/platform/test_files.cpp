@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
@@ -677,6 +678,31 @@ TEST_CASE("the file manager is asked over D-Bus, then by opening the folder, wit
         CHECK(args.find("--method\norg.freedesktop.FileManager1.ShowItems\n") != std::string::npos);
         CHECK(args.find("['file://" + temp.root().string() + "/my%20saves%2C%201/it%27s.txt']\n") !=
               std::string::npos);
+    }
+
+    SUBCASE("when every tool fails, the answer says that nothing showed it")
+    {
+        fakeTool(temp.path("bin"), "gdbus", 1, temp.path("gdbus.args"));
+        fakeTool(temp.path("bin"), "dbus-send", 1, temp.path("dbus-send.args"));
+        fakeTool(temp.path("bin"), "xdg-open", 3, temp.path("xdg-open.args"));
+        std::promise<bool> answer;
+        REQUIRE(
+            showInFileManager(temp.path("my saves, 1"), [&answer](bool shown) { answer.set_value(shown); }));
+        std::future<bool> shown = answer.get_future();
+        REQUIRE(shown.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+        CHECK_FALSE(shown.get());
+        CHECK(fs::exists(temp.path("xdg-open.args")));
+    }
+
+    SUBCASE("the answer says that the first tool that worked showed it")
+    {
+        fakeTool(temp.path("bin"), "gdbus", 0, temp.path("gdbus.args"));
+        std::promise<bool> answer;
+        REQUIRE(
+            showInFileManager(temp.path("my saves, 1"), [&answer](bool shown) { answer.set_value(shown); }));
+        std::future<bool> shown = answer.get_future();
+        REQUIRE(shown.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+        CHECK(shown.get());
     }
 
     SUBCASE("a folder is opened by the default handler when D-Bus fails")

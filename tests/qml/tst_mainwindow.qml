@@ -277,6 +277,55 @@ TestCase {
             verify(GameSettings.dirty, "the edits are still pending")
     }
 
+    function test_aPathThatNothingOpensIsSaid_data() {
+        return [
+            { tag: "a folder", missing: false, gameLog: false, buttons: ["", "Close"],
+              text: "No application on this computer opened it. Copy the path to open it another way." },
+            { tag: "the game's log", missing: false, gameLog: true, buttons: ["Close", "Show the log here"],
+              text: "No application on this computer opened it. Copy the path to open it another way, or read the log here." },
+            { tag: "no log yet", missing: true, gameLog: true, buttons: ["", "Close"],
+              text: "Nothing is at this path yet, so there is nothing to open." },
+        ]
+    }
+    function test_aPathThatNothingOpensIsSaid(data) {
+        withGame("desktop", "home")
+        const window = openWindow()
+        // A button of the shown page was pressed: the page has loaded and taken its focus.
+        tryVerify(() => window.loaded, 20000, "the shown page has loaded")
+        activate(window)
+        const path = "C:\\Games\\Vantor\\logs\\%1 CindralPC.log"
+        App.openFailed(path, data.missing, data.gameLog)
+        const dialog = part(window, "openFailed").item
+        verify(dialog && dialog.opened)
+        // The window system may hand the window its keyboard a moment after it reads as active.
+        tryVerify(() => dialog.holdsFocus(), 5000, "the keyboard is in the message")
+        const title = findChild(dialog, "title")
+        compare(title.text, "It could not be opened")
+        compare(findChild(dialog, "text").text, data.text)
+        // The badge stands beside the title's line, not where a row laid out at no width put it.
+        const badge = findChild(dialog, "badge")
+        const besideTitle = () => {
+            const middle = badge.mapToItem(dialog, 0, badge.height / 2).y
+            const top = title.mapToItem(dialog, 0, 0).y
+            return middle > top && middle < top + title.implicitHeight
+        }
+        tryVerify(besideTitle, 2000, "the badge beside the title")
+        compare(findChild(dialog, "pathText").text, path, "the path as it is, to select")
+        compare(["rejectButton", "acceptButton"].map(name => findChild(dialog, name).visible ? findChild(dialog, name).text : ""),
+                data.buttons)
+        mouseClick(findChild(dialog, "copyPathButton"))
+        compare(Diag.callsTo("copyText").map(call => call.args[0]), [path])
+        verify(dialog.opened, "copying leaves the path on show")
+
+        mouseClick(findChild(dialog, "acceptButton"))
+        verify(!dialog.opened)
+        const offered = data.gameLog && !data.missing
+        compare(window.page, offered ? "diagnostics" : "home")
+        compare(App.callsTo("showGameLogView").length, offered ? 1 : 0)
+        if (offered)
+            tryVerify(() => findChild(window.contentItem, "logView").opened, 2000, "the log in the launcher's own view")
+    }
+
     // The focus mark shows wherever the keyboard left the focus, also where the focus came back
     // by itself (a dialog closed with Escape), and never after a click.
     function test_focusMarkFollowsTheKeyboard() {

@@ -83,6 +83,18 @@ TestCase {
         compare(Diag.callsTo("refresh").length, 1)
     }
 
+    function test_homeMeasuresTheCacheWhenItShows() {
+        const stack = createTemporaryObject(stackComponent, testCase)
+        compare(Diag.callsTo("refreshCache").length, 0, "the first showing has the start's own refresh")
+        stack.page = "diagnostics"
+        compare(Diag.callsTo("refreshCache").length, 0)
+        stack.page = "home"
+        compare(Diag.callsTo("refreshCache").length, 1, "home shows the cache's size: measured again")
+        stack.page = "saves"
+        stack.page = "home"
+        compare(Diag.callsTo("refreshCache").length, 2)
+    }
+
     function test_fadeAndLift() {
         const stack = createTemporaryObject(stackComponent, testCase)
         stack.page = "saves"

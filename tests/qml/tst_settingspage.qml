@@ -364,6 +364,30 @@ Item {
             verify(item("saveButton").enabled)
         }
 
+        function test_fileChangedOutsideNotice() {
+            verify(!item("fileChangedNotice").visible)
+            GameSettings.dirty = true
+            GameSettings.pendingCount = 1
+            const said = "The settings file was changed outside the launcher. Saving writes only your edits into it and keeps its other lines as they are; Revert shows the file as it is now."
+            GameSettings.fileChangedNotice = said
+            const notice = item("fileChangedNotice")
+            verify(notice.visible)
+            compare(findChild(notice, "noticeText").text, said)
+            // Only said: the edits can still be saved, merged into the file as it is.
+            tryCompare(item("saveBar"), "opacity", 1)
+            verify(item("saveButton").enabled)
+            verify(item("sectionList").mapToItem(page, 0, 0).y >= notice.mapToItem(page, 0, notice.height).y)
+            GameSettings.fileChangedNotice = ""
+            verify(!item("fileChangedNotice").visible)
+        }
+
+        function test_showingThePageFollowsTheFile() {
+            const before = GameSettings.callsTo("followFileOnDisk").length
+            page.visible = false
+            page.visible = true
+            compare(GameSettings.callsTo("followFileOnDisk").length, before + 1)
+        }
+
         function test_languageSwitchRetranslatesAtOnce() {
             mouseClick(item("section_effects"))
             GameSettings.dirty = true

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace Launcher;
@@ -72,6 +73,10 @@ private Q_SLOTS:
     void launchEnvironmentOrder_data();
     void launchEnvironmentOrder();
     void editsLiveUntilSavedRevertedOrGameChanged();
+    void fileChangedOutsideIsReadAgain_data();
+    void fileChangedOutsideIsReadAgain();
+    void fileChangedOutsideWithPendingEditsIsSaid();
+    void ownSaveIsNoOutsideChange();
 };
 
 void SettingsEditsTest::signalOrder_data()
@@ -836,6 +841,95 @@ void SettingsEditsTest::editsLiveUntilSavedRevertedOrGameChanged()
     f.manager.setValue("display.showFps", false);
     f.start(&SettingsFixture::nocturn());
     QVERIFY(!f.manager.isDirty());
+}
+
+void SettingsEditsTest::fileChangedOutsideIsReadAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fileAtStart");
+
+    // Editors and the game replace the file by a new one, which only a watch on the folder sees.
+    QTest::newRow("written in place") << "in place" << true;
+    QTest::newRow("replaced by a rename") << "rename" << true;
+    QTest::newRow("created in the folder") << "in place" << false;
+}
+
+void SettingsEditsTest::fileChangedOutsideIsReadAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, fileAtStart);
+
+    SettingsFixture f;
+    if (fileAtStart)
+        f.writeUser("[Display]\nwidth = 1600\n");
+    else
+        QVERIFY(QDir().mkpath(f.userFolder()));
+    f.manager.setRussian(false);
+    f.start();
+    QCOMPARE(f.manager.value("display.width"), integer(fileAtStart ? 1600 : 1280));
+
+    const QByteArray edited = "[Display]\nwidth = 1920\nshowFps = 7\n";
+    if (how == "rename") {
+        const QString temporary = f.userFolder() + "/settings.toml.new";
+        QVERIFY(writeFile(temporary, edited));
+        QVERIFY(std::rename(QFile::encodeName(temporary).constData(),
+                            QFile::encodeName(f.userFile()).constData()) == 0);
+    } else {
+        f.writeUser(edited);
+    }
+    QTRY_COMPARE(f.manager.value("display.width"), integer(1920));
+    QCOMPARE(f.manager.fileIssue("display.showFps"), QStringLiteral("not true/false in the file"));
+    QVERIFY(f.manager.fileChangedNotice().isEmpty());
+
+    // The next change is seen too: the watch follows the file that replaced the first.
+    f.writeUser("[Display]\nwidth = 2560\n");
+    QTRY_COMPARE(f.manager.value("display.width"), integer(2560));
+    QVERIFY(f.manager.fileIssue("display.showFps").isEmpty());
+}
+
+void SettingsEditsTest::fileChangedOutsideWithPendingEditsIsSaid()
+{
+    SettingsFixture f;
+    f.writeUser("[Display]\nwidth = 1600\n");
+    f.manager.setRussian(false);
+    f.start();
+    f.manager.setValue("display.showFps", false);
+
+    f.writeUser("[Display]\nwidth = 1920\n# by hand\n");
+    QTRY_VERIFY(!f.manager.fileChangedNotice().isEmpty());
+    QCOMPARE(
+        f.manager.fileChangedNotice(),
+        QStringLiteral("The settings file was changed outside the launcher. Saving writes only your edits "
+                       "into it and keeps its other lines as they are; Revert shows the file as it is now."));
+    // The edits stay; the rows keep what was read until the edits are saved or given up.
+    QVERIFY(f.manager.isPending("display.showFps"));
+    QCOMPARE(f.manager.value("display.width"), integer(1600));
+
+    QVERIFY(f.manager.save());
+    QCOMPARE(f.readUser(), QByteArray("[Display]\nwidth = 1920\nshowFps = false\n# by hand\n"));
+    QVERIFY(f.manager.fileChangedNotice().isEmpty());
+    QCOMPARE(f.manager.value("display.width"), integer(1920));
+
+    f.manager.setValue("display.showFps", true);
+    f.writeUser("[Display]\nwidth = 2560\n");
+    QTRY_VERIFY(!f.manager.fileChangedNotice().isEmpty());
+    f.manager.revert();
+    QVERIFY(f.manager.fileChangedNotice().isEmpty());
+    QCOMPARE(f.manager.value("display.width"), integer(2560));
+}
+
+void SettingsEditsTest::ownSaveIsNoOutsideChange()
+{
+    SettingsFixture f;
+    f.writeUser("[Display]\r\nwidth = 1600\r\n");
+    f.start();
+    f.manager.setValue("display.showFps", false);
+    QVERIFY(f.manager.save());
+    f.manager.setValue("display.width", 1920);
+    // What a watch would do once the save's own write is seen: nothing changed but the edit.
+    f.manager.followFileOnDisk();
+    QVERIFY(f.manager.fileChangedNotice().isEmpty());
+    QVERIFY(f.manager.isPending("display.width"));
 }
 
 QTEST_GUILESS_MAIN(SettingsEditsTest)

@@ -121,6 +121,8 @@ private Q_SLOTS:
     void valueText();
     void checkUserFileReport();
     void checkUserFileSimpleCases();
+    void checkUserFileReadsTheFileAsItIs_data();
+    void checkUserFileReadsTheFileAsItIs();
     void everyRowAnswersOnTheDemoDefaults();
 };
 
@@ -203,6 +205,16 @@ void SettingsManagerTest::valuePrecedence_data()
     QTest::newRow("composite size from both files")
         << "display.windowSize" << QByteArray("[Display]\nheight = 1080\n")
         << QByteArray("[Display]\nwidth = 1920\n") << QVariant(QStringLiteral("1920x1080")) << true;
+    // The game reads a quoted key with a dot as one key of the root, never as a table's key.
+    QTest::newRow("quoted root key with a dot")
+        << "display.width" << QByteArray() << QByteArray("\"Display.width\" = 1234\n") << integer(1280)
+        << false;
+    QTest::newRow("quoted key with a dot beside the table's")
+        << "display.width" << QByteArray()
+        << QByteArray("\"Display.width\" = 1234\n[Display]\nwidth = 1600\n") << integer(1600) << true;
+    QTest::newRow("dotted root key with a quoted piece")
+        << "display.width" << QByteArray() << QByteArray("\"Display\".width = 1234\n") << integer(1234)
+        << true;
     QTest::newRow("composite size default") << "display.windowSize" << QByteArray() << QByteArray()
                                             << QVariant(QStringLiteral("1280x720")) << false;
 }
@@ -1229,6 +1241,55 @@ void SettingsManagerTest::checkUserFileSimpleCases()
     QVERIFY(writeFile(f.userFolder(SettingsFixture::nocturn()) + "/settings.toml",
                       "# only good lines\n[Display]\nshowFps = false\nwidth = 1920\n[Graphics]\nfsr = 1\n"));
     f.manager.reload();
+    QCOMPARE(f.manager.checkUserFile(), QString());
+}
+
+void SettingsManagerTest::checkUserFileReadsTheFileAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<QString>("remarks");
+
+    QTest::newRow("hand edit")
+        << QByteArray("[Display]\nwidth = \"wide\"\nfullscreen = 7\nbogus1 = 1\nbogus2 = 2\n[Mods]\nx = 1\n")
+        << "[Display] width — not a number in the file\n"
+           "[Display] fullscreen — not true/false in the file\n"
+           "[Display] bogus1: an unknown key (the runtime skips it, the line is kept)\n"
+           "[Display] bogus2: an unknown key (the runtime skips it, the line is kept)\n"
+           "[Mods] x: a table the runtime does not read (the line is kept)";
+    QTest::newRow("quoted key with a dot")
+        << QByteArray("\"Display.width\" = 1234\n")
+        << "[] Display.width: a table the runtime does not read (the line is "
+           "kept)";
+    QTest::newRow("removed") << QByteArray() << "No user settings file: the game uses CindralPC.toml.";
+    QTest::newRow("no longer TOML") << QByteArray("[Display\n")
+                                    << "The settings file %1 cannot be read (line 1: "
+                                       "']' expected). The launcher will not "
+                                       "overwrite it; at its start the game sets it "
+                                       "aside as .corrupt and uses the defaults.";
+}
+
+void SettingsManagerTest::checkUserFileReadsTheFileAsItIs()
+{
+    // The check reads the file when it runs: an edit by hand since the manager read it, or the
+    // edit's undoing, shows at once, without a reload.
+    QFETCH(QByteArray, edited);
+    QFETCH(QString, remarks);
+
+    SettingsFixture f;
+    const QByteArray clean = "[Display]\nwidth = 1920\nfullscreen = false\n";
+    f.writeUser(clean);
+    f.manager.setRussian(false);
+    f.start();
+    QCOMPARE(f.manager.checkUserFile(), QString());
+
+    if (edited.isEmpty())
+        QVERIFY(QFile::remove(f.userFile()));
+    else
+        f.writeUser(edited);
+    QCOMPARE(f.manager.checkUserFile(),
+             remarks.contains("%1") ? remarks.arg(QDir::toNativeSeparators(f.userFile())) : remarks);
+
+    f.writeUser(clean);
     QCOMPARE(f.manager.checkUserFile(), QString());
 }
 

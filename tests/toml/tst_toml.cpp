@@ -73,7 +73,9 @@ private Q_SLOTS:
     void multiLineArrayPositions();
     void oneLinePositions_data();
     void oneLinePositions();
+    void keysAndTables_data();
     void keysAndTables();
+    void quotedDotIsPartOfOneKey();
     void lookups();
     void lookupsByFullName_data();
     void lookupsByFullName();
@@ -256,7 +258,9 @@ void TestToml::parseErrors_data()
     QTest::newRow("root key twice") << QByteArray("a = 1\na = 2\n")
                                     << "line 2: key \"a\" defined twice in []";
     QTest::newRow("dotted key twice")
-        << QByteArray("[t]\na.b = 1\n\"a.b\" = 2\n") << "line 3: key \"a.b\" defined twice in [t]";
+        << QByteArray("[t]\na.b = 1\n\"a\".b = 2\n") << "line 3: key \"a.b\" defined twice in [t]";
+    QTest::newRow("escaped piece twice")
+        << QByteArray("ab = 1\n\"a\\u0062\" = 2\n") << "line 2: key \"ab\" defined twice in []";
     QTest::newRow("twice after multi-line value")
         << QByteArray("a = 1\na = [\n1,\n]\n") << "line 4: key \"a\" defined twice in []";
     QTest::newRow("second token") << QByteArray("x = 1 2\n") << "line 1: unexpected text after the value";
@@ -396,26 +400,74 @@ void TestToml::oneLinePositions()
     QCOMPARE(doc.lines().at(1).mid(entry.valueColumn, rawValue.size()), rawValue);
 }
 
+void TestToml::keysAndTables_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("tablePieces");
+    QTest::addColumn<QStringList>("keyPieces");
+
+    QTest::newRow("bare") << QByteArray("a = 1\n") << QStringList() << QStringList{"a"};
+    QTest::newRow("quoted with a dot") << QByteArray("\"a.b\" = 1\n") << QStringList() << QStringList{"a.b"};
+    QTest::newRow("literal with a dot") << QByteArray("'a.b' = 1\n") << QStringList() << QStringList{"a.b"};
+    QTest::newRow("escaped dot") << QByteArray("\"a\\u002Eb\" = 1\n") << QStringList() << QStringList{"a.b"};
+    QTest::newRow("dotted with blanks")
+        << QByteArray("a . b = 1\n") << QStringList() << QStringList{"a", "b"};
+    QTest::newRow("quoted piece of a dotted key")
+        << QByteArray("\"a.b\".c = 1\n") << QStringList() << QStringList{"a.b", "c"};
+    QTest::newRow("escaped piece") << QByteArray("\"a\\u0062\" = 1\n") << QStringList() << QStringList{"ab"};
+    QTest::newRow("empty quoted") << QByteArray("'' = 1\n") << QStringList() << QStringList{""};
+    QTest::newRow("dotted header") << QByteArray("[ \"x y\" . z ]\n p . 'q r' . s = 1\n")
+                                   << QStringList{"x y", "z"} << QStringList{"p", "q r", "s"};
+    QTest::newRow("quoted header with a dot")
+        << QByteArray("[\"x.y\"]\nk = 1\n") << QStringList{"x.y"} << QStringList{"k"};
+}
+
 void TestToml::keysAndTables()
 {
-    const QByteArray text = "a.b = 1\n"
-                            "\"x.y\" = 2\n"
-                            "'' = 3\n"
-                            "[ a ]\n"
-                            "b = 4\n"
-                            "[ \"x y\" . z ]\n"
-                            " p . 'q r' . s = 5\n";
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, tablePieces);
+    QFETCH(QStringList, keyPieces);
+
     TomlDocument doc;
     QString error;
     QVERIFY2(doc.parse(text, &error), qPrintable(error));
-    QCOMPARE(doc.value("", "a.b"), qll(1));
-    QCOMPARE(doc.value("", "x.y"), qll(2));
-    QCOMPARE(doc.value("", ""), qll(3));
-    QCOMPARE(doc.value("a", "b"), qll(4));
-    QCOMPARE(doc.value("x y.z", "p.q r.s"), qll(5));
-    QCOMPARE(doc.tables.size(), 2);
-    QCOMPARE(doc.tables.at(1).name, QStringLiteral("x y.z"));
-    QCOMPARE(doc.tables.at(1).headerLine, 5);
+    QCOMPARE(doc.entries.size(), 1);
+    const TomlEntry &entry = doc.entries.constFirst();
+    QCOMPARE(entry.tablePieces, tablePieces);
+    QCOMPARE(entry.keyPieces, keyPieces);
+    QCOMPARE(entry.table, tablePieces.join(u'.'));
+    QCOMPARE(entry.key, keyPieces.join(u'.'));
+    QCOMPARE(doc.indexOf(tablePieces, keyPieces), 0);
+    QCOMPARE(doc.tables.isEmpty() ? QStringList() : doc.tables.constFirst().pieces, tablePieces);
+}
+
+void TestToml::quotedDotIsPartOfOneKey()
+{
+    // The game reads a quoted piece as one key: these are four entries, none of them another's.
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse("a.b = 1\n\"a.b\" = 2\n\"Display.width\" = 1234\n[a]\n\"b.c\" = 3\n", &error),
+             qPrintable(error));
+    QCOMPARE(doc.entries.size(), 4);
+    QCOMPARE(doc.value("", "a.b"), qll(2));
+    QCOMPARE(doc.value("a", "b.c"), qll(3));
+    QCOMPARE(doc.indexOf(QStringList(), QStringList{"a", "b"}), 0);
+    QVERIFY(!doc.entryNamed({"Display", "width"}));
+    QVERIFY(!doc.entryDefiningTable({"Display"}));
+    QCOMPARE(doc.entryNamed({"Display.width"}), &doc.entries.at(2));
+    QCOMPARE(doc.entryNamed({"a", "b"}), &doc.entries.at(0));
+    QCOMPARE(doc.entryNamed({"a", "b.c"}), &doc.entries.at(3));
+    QVERIFY(!doc.entryNamed({"a", "b", "c"}));
+
+    // An edit of the one finds that one, and a new table of that name is free to have a header.
+    QVERIFY2(doc.setValue("", "a.b", 5, &error), qPrintable(error));
+    QVERIFY2(doc.setValue("Display", "width", 1920, &error), qPrintable(error));
+    QCOMPARE(doc.toByteArray(),
+             QByteArray("a.b = 1\n\"a.b\" = 5\n\"Display.width\" = 1234\n[a]\n\"b.c\" = 3\n\n[Display]\n"
+                        "width = 1920\n"));
+    QVERIFY2(doc.remove("", "a.b", &error), qPrintable(error));
+    QCOMPARE(doc.value(QString(), QStringLiteral("a.b")), QVariant());
+    QCOMPARE(doc.entries.constFirst().keyPieces, (QStringList{"a", "b"}));
 }
 
 void TestToml::lookups()
@@ -434,8 +486,8 @@ void TestToml::lookups()
 
 void TestToml::lookupsByFullName_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("line"); // 1-based; 0 when no entry has the name
+    QTest::addColumn<QString>("name"); // pieces joined with "."
+    QTest::addColumn<int>("line");     // 1-based; 0 when no entry has the name
     QTest::addColumn<QVariant>("value");
 
     QTest::newRow("dotted root key") << "Display.width" << 1 << QVariant(qll(1920));
@@ -458,7 +510,7 @@ void TestToml::lookupsByFullName()
 
     TomlDocument doc;
     QVERIFY(doc.parse("Display.width = 1920\na = { b = 1 }\n[t]\nu.v = 2\nw = 3\n[t.x]\ny = 4\n"));
-    const TomlEntry *entry = doc.entryNamed(name);
+    const TomlEntry *entry = doc.entryNamed(name.split(u'.'));
     QCOMPARE(entry ? entry->firstLine + 1 : 0, line);
     if (entry)
         QCOMPARE(entry->value, value);
@@ -605,8 +657,11 @@ void TestToml::setValueText_data()
     QTest::newRow("names that only begin alike")
         << QByteArray("Displayed = 1\n[Disp]\nlay.x = 1\n") << "Display"
         << "x" << one << QByteArray("Displayed = 1\n[Disp]\nlay.x = 1\n\n[Display]\nx = 1\n");
-    QTest::newRow("dotted root key found") << QByteArray("a.b = 1\n") << ""
-                                           << "a.b" << QVariant(2) << QByteArray("a.b = 2\n");
+    QTest::newRow("quoted key with a dot found") << QByteArray("\"a.b\" = 1\n") << ""
+                                                 << "a.b" << QVariant(2) << QByteArray("\"a.b\" = 2\n");
+    QTest::newRow("dotted key is another key")
+        << QByteArray("a.b = 1\n") << ""
+        << "a.b" << QVariant(2) << QByteArray("a.b = 1\n\"a.b\" = 2\n");
     QTest::newRow("BOM and CR LF kept") << QByteArray("\xEF\xBB\xBF"
                                                       "a = 1\r\n# c\r\n")
                                         << ""
@@ -656,6 +711,10 @@ void TestToml::setValueNeverDefinesATableTwice_data()
     QTest::newRow("dotted key under a header")
         << QByteArray("[a]\nb.c = 1\n") << "a.b"
         << "line 2: [a.b] is set by \"b.c\" there, without a header; a header would define it twice";
+    QTest::newRow("quoted piece of a dotted root key")
+        << QByteArray("\"Display\".width = 1920\n") << "Display"
+        << "line 1: [Display] is set by \"Display.width\" there, without a header; a header would define it "
+           "twice";
 }
 
 void TestToml::setValueNeverDefinesATableTwice()
@@ -664,11 +723,12 @@ void TestToml::setValueNeverDefinesATableTwice()
     QFETCH(QString, table);
     QFETCH(QString, error);
 
+    const QStringList tablePieces = table.split(u'.');
     TomlDocument doc;
     QVERIFY(doc.parse(text));
-    QVERIFY(doc.entryDefiningTable(table));
+    QVERIFY(doc.entryDefiningTable(tablePieces));
     QString reason;
-    QVERIFY(!doc.setValue(table, QStringLiteral("height"), 1440, &reason));
+    QVERIFY(!doc.setValue(tablePieces, {QStringLiteral("height")}, 1440, &reason));
     QCOMPARE(reason, error);
     QCOMPARE(doc.toByteArray(), text);
     TomlDocument fresh;
@@ -783,8 +843,8 @@ void TestToml::editsTouchOnlyTheirLines()
 
     struct Edit
     {
-        QString table;
-        QString key;
+        QStringList table;
+        QStringList key;
         bool remove = false;
         QVariant value;
     };
@@ -793,16 +853,18 @@ void TestToml::editsTouchOnlyTheirLines()
                               QVariant(QStringLiteral("a \"b\"\n")), QVariant(QVariantList{1, 2})};
     for (int i = 0; i < base.entries.size(); ++i) {
         const TomlEntry &entry = base.entries.at(i);
-        edits.append({entry.table, entry.key, false, values.at(i % values.size())});
-        edits.append({entry.table, entry.key, true, {}});
+        edits.append({entry.tablePieces, entry.keyPieces, false, values.at(i % values.size())});
+        edits.append({entry.tablePieces, entry.keyPieces, true, {}});
     }
     for (const TomlTable &table : std::as_const(base.tables))
-        edits.append({table.name, QStringLiteral("added key"), false, 1});
-    edits.append({QString(), QStringLiteral("rootAdded"), false, 1});
-    edits.append({QStringLiteral("Missing.Table"), QStringLiteral("k"), false, 1});
+        edits.append({table.pieces, {QStringLiteral("added key")}, false, 1});
+    edits.append({{}, {QStringLiteral("rootAdded")}, false, 1});
+    edits.append({{QStringLiteral("Missing"), QStringLiteral("Table")}, {QStringLiteral("k")}, false, 1});
+    edits.append({{QStringLiteral("Missing.Table")}, {QStringLiteral("a"), QStringLiteral("b.c")}, false, 1});
 
     for (const Edit &edit : std::as_const(edits)) {
-        const QString what = edit.table + u'/' + edit.key + (edit.remove ? u'-' : u'=');
+        const QString what =
+            tomlKeyText(edit.table) + u'/' + tomlKeyText(edit.key) + (edit.remove ? u'-' : u'=');
         TomlDocument doc = base;
         const int index = doc.indexOf(edit.table, edit.key);
         const bool ok = edit.remove ? doc.remove(edit.table, edit.key, &error)
@@ -822,8 +884,12 @@ void TestToml::editsTouchOnlyTheirLines()
         TomlDocument reread;
         QVERIFY2(reread.parse(doc.toByteArray(), &error), qPrintable(what + error));
         QCOMPARE(reread.entries.size(), base.entries.size() + (edit.remove ? -1 : (index >= 0 ? 0 : 1)));
-        if (!edit.remove)
-            QCOMPARE(reread.value(edit.table, edit.key), doc.value(edit.table, edit.key));
+        if (!edit.remove) {
+            const int written = reread.indexOf(edit.table, edit.key);
+            QVERIFY2(written >= 0, qPrintable(what));
+            QCOMPARE(reread.entries.at(written).value,
+                     doc.entries.at(doc.indexOf(edit.table, edit.key)).value);
+        }
     }
 }
 
@@ -852,6 +918,7 @@ void TestToml::editsKeepTheIndexOfAFreshRead()
             const TomlEntry &a = doc.entries.at(i);
             const TomlEntry &b = fresh.entries.at(i);
             QVERIFY2(a.table == b.table && a.key == b.key, qPrintable(what + a.key));
+            QVERIFY2(a.tablePieces == b.tablePieces && a.keyPieces == b.keyPieces, qPrintable(what + a.key));
             QVERIFY2(a.firstLine == b.firstLine && a.lastLine == b.lastLine, qPrintable(what + a.key));
             QVERIFY2(a.valueColumn == b.valueColumn && doc.rawValue(a) == fresh.rawValue(b),
                      qPrintable(what + a.key));
@@ -863,6 +930,7 @@ void TestToml::editsKeepTheIndexOfAFreshRead()
         QCOMPARE(doc.tables.size(), fresh.tables.size());
         for (qsizetype i = 0; i < doc.tables.size(); ++i) {
             QCOMPARE(doc.tables.at(i).name, fresh.tables.at(i).name);
+            QCOMPARE(doc.tables.at(i).pieces, fresh.tables.at(i).pieces);
             QCOMPARE(doc.tables.at(i).headerLine, fresh.tables.at(i).headerLine);
         }
     };
@@ -872,10 +940,10 @@ void TestToml::editsKeepTheIndexOfAFreshRead()
                               QVariant(QStringLiteral("a \"b\"\n"))};
     for (qsizetype i = 0; i < original.size(); ++i) {
         const TomlEntry &entry = original.at(i);
-        QVERIFY(doc.setValue(entry.table, entry.key, values.at(i % values.size()), &error));
+        QVERIFY(doc.setValue(entry.tablePieces, entry.keyPieces, values.at(i % values.size()), &error));
         compareWithFreshRead(QStringLiteral("set %1/%2: ").arg(entry.table, entry.key));
         if (i % 3 == 0) {
-            QVERIFY(doc.remove(entry.table, entry.key, &error));
+            QVERIFY(doc.remove(entry.tablePieces, entry.keyPieces, &error));
             compareWithFreshRead(QStringLiteral("remove %1/%2: ").arg(entry.table, entry.key));
         }
     }

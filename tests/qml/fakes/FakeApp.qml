@@ -45,6 +45,8 @@ Fake {
     signal requestMinimize()
     signal requestRestore()
     signal message(string text, string kind)
+    signal openFailed(string path, bool missing, bool gameLog)
+    signal gameLogViewRequested()
 
     function useGame(id) {
         const nocturn = id === "nocturn"
@@ -78,6 +80,10 @@ Fake {
     function chooseGame(profileId, root) { record("chooseGame", arguments) }
     function redetect() { record("redetect", arguments) }
     function openGameLog() { record("openGameLog", arguments) }
+    function showGameLogView() {
+        record("showGameLogView", arguments)
+        gameLogViewRequested()
+    }
     function takeScreenshot(item) { record("takeScreenshot", arguments) }
     function reportInterfaceReady() { record("reportInterfaceReady", arguments) }
     function reportShellBuilt(file) { record("reportShellBuilt", arguments) }

@@ -10,6 +10,7 @@ Fake {
     property bool editable: true
     property string lockReason: ""
     property string fileProblem: ""
+    property string fileChangedNotice: ""
     property string userFile: ""
     property string productFile: ""
     property string launcherStateFile: ""
@@ -84,6 +85,7 @@ Fake {
         record("resetSection", arguments)
         bumpRevision()
     }
+    function followFileOnDisk() { record("followFileOnDisk", arguments) }
     function reload() {
         record("reload", arguments)
         bumpRevision()

@@ -97,6 +97,12 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_processManager, &ProcessManager::failed, this, &Application::onLaunchFailed);
     connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
     connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
+    connect(&m_saveManager, &SaveManager::changingFilesChanged, this,
+            &Application::onSavesChangingFilesChanged);
+    connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
+    connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
+        m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
+    });
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
@@ -244,6 +250,8 @@ void Application::reportInterfaceReady()
     if (std::exchange(m_interfaceReported, true))
         return;
     logInfo(QStringLiteral("interface: ready"));
+    for (const auto &[text, kind] : std::exchange(m_messagesBeforeInterface, {}))
+        Q_EMIT message(text, kind);
 }
 
 void Application::reportShellBuilt(const QString &file)

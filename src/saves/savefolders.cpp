@@ -76,9 +76,9 @@ bool removeOwnFolder(const QString &root, const QString &path, QString *error)
     return false;
 }
 
-void removeQuietly(const QString &root, const QString &path)
+void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel)
 {
-    removeInside(root, path, nullptr);
+    removeInside(root, path, nullptr, cancel);
 }
 
 bool discardOwnFolder(const QString &userDataDir, const QString &path, QString *error)

@@ -57,7 +57,8 @@ bool isFolderAt(const QString &path);
 // asks the system by the name it holds, which a name that is no valid text needs).
 bool removeOwnFolder(const QString &root, const QString &path, QString *error = nullptr);
 
-void removeQuietly(const QString &root, const QString &path);
+// Stops at the next file once cancel is set: what is left is removed at a later start.
+void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel = nullptr);
 
 // Removes a folder of the launcher's own beside the saves, whose whole content a backup holds.
 // What cannot be removed (a read-only file inside, a name only the system's own calls reach) is

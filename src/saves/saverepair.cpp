@@ -15,7 +15,7 @@ namespace {
 
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
 // mark was not yet taken off is finished.
-void settleBackups(const QString &backupsRoot)
+void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 {
     std::vector<Platform::FolderEntry> entries;
     Platform::readFolder(toNativePath(backupsRoot), &entries);
@@ -24,7 +24,7 @@ void settleBackups(const QString &backupsRoot)
             continue;
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
         if (fromNativePath(entry.name).startsWith(QLatin1String(backupStagingPrefix))) {
-            removeQuietly(backupsRoot, folder);
+            removeQuietly(backupsRoot, folder, cancel);
             continue;
         }
         // The backup gets its name only once its copy is whole: the mark is all that is left.
@@ -213,7 +213,8 @@ bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
 }
 
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,
-                              const FolderMove &move)
+                              const FolderMove &move, const CancelFlag *cancel,
+                              const GameRunningCheck &gameRunning)
 {
     SavesRepairReport report;
     if (!needsRepair(userDataDir, titleIds))
@@ -226,7 +227,14 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             report.lockError.clear();
         return report;
     }
-    settleBackups(backupsFolder(userDataDir));
+    // A game started meanwhile may be writing the saves that the next item moves.
+    const auto mustStop = [&] {
+        report.gameRunning = report.gameRunning || (gameRunning && gameRunning());
+        return report.gameRunning || isCancelled(cancel);
+    };
+    settleBackups(backupsFolder(userDataDir), cancel);
+    if (isCancelled(cancel))
+        return report;
 
     const QString home = savesFolder(userDataDir);
     RestoreJournal journal;
@@ -238,11 +246,13 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.setAsideJournal = RestoreJournal::setAside(userDataDir, now);
         return report;
     case RestoreJournal::State::Usable: {
-        const GameRunningCheck noCheck;
-        RestoreRun run{userDataDir, home, journal, move, noCheck, nullptr};
+        RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel};
         report.safetyCopy = run.safetyPath();
-        for (RestoreItem &item : run.journal.items)
+        for (RestoreItem &item : run.journal.items) {
+            if (mustStop())
+                return report; // the journal stays for the items left
             repairItem(run, item, &report);
+        }
         // Kept while an item could not be settled, so that the next start tries again.
         if (report.failed.isEmpty())
             RestoreJournal::remove(userDataDir);
@@ -253,6 +263,8 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     }
 
     for (const RestoreItem &item : liveItems(home, titleIds)) {
+        if (mustStop())
+            break;
         if (!report.failed.contains(item.name()))
             settleLeftovers(userDataDir, item, move, &report);
     }

@@ -149,6 +149,11 @@ Item {
                     // Only while it works: a wait for the game or for another launcher may be long.
                     visible: Saves.repairWait === ""
                 }
+                AppIcon {
+                    name: "clock"
+                    color: Theme.info
+                    visible: Saves.repairWait !== ""
+                }
                 Text {
                     id: repairText
                     objectName: "repairText"
@@ -278,7 +283,8 @@ Item {
                         objectName: "savesEmpty"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: Saves.saves.length === 0 && !Saves.busy
+                        // Saves set aside by work cut short are not listed until the repair has settled them.
+                        visible: Saves.saves.length === 0 && !Saves.busy && !Saves.repairing
                         text: qsTr("No saves yet. They appear here after the game saves for the first time.")
                         color: Theme.textDim
                         font.family: Theme.body

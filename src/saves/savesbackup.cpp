@@ -3,6 +3,7 @@
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -12,10 +13,16 @@ namespace {
 
 constexpr qint64 abandonedLockMs = 10000;
 
+QString restoringMarkPath(const QString &userDataDir)
+{
+    return RestoreJournal::path(userDataDir) + QStringLiteral(".lock.restoring");
+}
+
 // The text that says another launcher works on these saves, by what it left beside the backups.
 QString otherLauncherText(const QString &userDataDir)
 {
-    return QFileInfo::exists(RestoreJournal::path(userDataDir))
+    return QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
+                   QFileInfo::exists(restoringMarkPath(userDataDir))
                ? QStringLiteral("another launcher is restoring these saves")
                : QStringLiteral("another launcher is backing up these saves");
 }
@@ -30,15 +37,26 @@ SavesLock::SavesLock(const QString &userDataDir)
     m_lock->setStaleLockTime(0);
 }
 
-SavesLock::~SavesLock() = default;
+SavesLock::~SavesLock()
+{
+    if (m_toldRestoring)
+        QFile::remove(restoringMarkPath(m_userDataDir));
+}
+
+void SavesLock::tellRestoring()
+{
+    m_toldRestoring = writeFileAtomically(restoringMarkPath(m_userDataDir), "restore");
+}
 
 bool SavesLock::lock(QString *error)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
     m_heldElsewhere = false;
-    if (m_lock->tryLock(0))
+    if (m_lock->tryLock(0)) {
+        QFile::remove(restoringMarkPath(m_userDataDir)); // of a holder that has ended
         return true;
+    }
     if (m_lock->error() == QLockFile::LockFailedError) {
         // A holder writes who it is right after creating the file. One that says nothing long
         // after (a power cut between the two) belongs to nobody and would block these saves for
@@ -50,8 +68,10 @@ bool SavesLock::lock(QString *error)
         const bool mute = !m_lock->getLockInfo(&pid, &host, &application);
         const bool abandoned = mute && file.isFile() &&
                                file.lastModified().msecsTo(QDateTime::currentDateTime()) > abandonedLockMs;
-        if (abandoned && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+        if (abandoned && m_lock->removeStaleLockFile() && m_lock->tryLock(0)) {
+            QFile::remove(restoringMarkPath(m_userDataDir));
             return true;
+        }
         m_heldElsewhere =
             m_lock->error() == QLockFile::LockFailedError && (!mute || (file.isFile() && !abandoned));
     }

@@ -30,11 +30,16 @@ public:
     // it cannot be created (a full disk, a folder that cannot be written).
     bool lock(QString *error);
     bool heldElsewhere() const { return m_heldElsewhere; }
+    // While held: tells the launchers that find it held that it restores (before its journal
+    // exists, its safety copy would read as a backup). Written in a file beside the lock, since
+    // the lock file's content is Qt's; whoever takes the lock next removes what an ended holder left.
+    void tellRestoring();
 
 private:
     QString m_userDataDir;
     std::unique_ptr<QLockFile> m_lock;
     bool m_heldElsewhere = false;
+    bool m_toldRestoring = false;
 };
 
 // createBackup under the saves' lock: the backup on request and the copy before each launch.

@@ -408,8 +408,11 @@ Item {
             for (let i = 0; i < 2; ++i)
                 verify(!findChild(row(page, "backupList", i), "restoreButton").enabled)
             verify(findChild(page, "refreshButton").enabled)
+            // Saves set aside by the work cut short are not "no saves yet".
+            verify(!findChild(page, "savesEmpty").visible)
             Saves.repairing = false
             verify(!strip.visible)
+            verify(findChild(page, "savesEmpty").visible)
             compare(findChild(page, "lockStrip").visible, data.locked)
             verify(findChild(page, "backupNowButton").enabled)
         }

@@ -303,7 +303,7 @@ void BenchSaves::repairOfARestoreCutBetweenItsMoves()
 
 // From the program's start to "interface: ready" in its log, on a game whose restore of 20,000
 // small files was cut between its moves, against the same game with nothing to repair: the
-// window must not wait for the repair. Screenshot mode ends the run on its own.
+// window must not wait for the repair.
 void BenchSaves::interfaceReadyWithARepairDue()
 {
 #ifndef Q_OS_LINUX
@@ -331,28 +331,34 @@ void BenchSaves::interfaceReadyWithARepairDue()
         launcher.setProcessEnvironment(environment);
         launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QDateTime started = QDateTime::currentDateTime();
-        launcher.start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
-                       {QStringLiteral("--game-root"), root, QStringLiteral("--page"),
-                        QStringLiteral("saves"), QStringLiteral("--screenshot"),
-                        dir.filePath(QStringLiteral("shot.png"))});
-        QVERIFY(launcher.waitForFinished(120000));
-        QCOMPARE(launcher.exitCode(), 0);
-
-        QFile log(launcherLogFilePath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+        launcher.start(
+            QStringLiteral(LAUNCHER_PROGRAM_PATH),
+            {QStringLiteral("--game-root"), root, QStringLiteral("--page"), QStringLiteral("saves")});
+        QVERIFY(launcher.waitForStarted());
+        QStringList lines;
         const auto msecsTo = [&](const QString &text) {
-            for (const QString &line : lines) {
+            for (const QString &line : std::as_const(lines)) {
                 if (line.contains(text))
                     return double(started.msecsTo(
                         QDateTime::fromString(line.mid(1, 23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
             }
             return -1.0;
         };
+        // The repair tells what it did in the log, after or before the interface.
+        const bool logged = QTest::qWaitFor(
+            [&] {
+                QFile log(launcherLogFilePath());
+                if (log.open(QIODevice::ReadOnly))
+                    lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+                return msecsTo(QStringLiteral("interface: ready")) >= 0 &&
+                       (!repairDue || msecsTo(QStringLiteral("] saves: ")) >= 0);
+            },
+            120000);
+        launcher.kill();
+        launcher.waitForFinished();
+        QVERIFY2(logged, qPrintable(lines.join(u'\n')));
         *readyMs = msecsTo(QStringLiteral("interface: ready"));
         *repairMs = msecsTo(QStringLiteral("] saves: "));
-        QVERIFY2(*readyMs >= 0, qPrintable(lines.join(u'\n')));
-        // Either the repair ended, or the run's end stopped it at a safe point: never half a folder.
         QVERIFY(folderStats(userData + QStringLiteral("/home") + titleFolder).files >= 20000);
     };
     QList<double> clean;
@@ -373,8 +379,7 @@ void BenchSaves::interfaceReadyWithARepairDue()
     }
     qInfo(
         "\"interface: ready\" after the start: %.0f ms with a restore of 20,000 files cut between its moves "
-        "to repair (its message at %.0f ms, -1 when the run ended first), %.0f ms with nothing to repair "
-        "(medians of 3)",
+        "to repair (the repair's message at %.0f ms), %.0f ms with nothing to repair (medians of 3)",
         median(due), median(repairs), median(clean));
 #endif
 }

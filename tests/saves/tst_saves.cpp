@@ -233,6 +233,22 @@ int waitForChild(pid_t child)
     return WEXITSTATUS(status);
 }
 
+// Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
+// it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
+pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
+                         const std::function<bool(SavesLock &)> &work)
+{
+    return runInChild([&] {
+        SavesLock lock(userData);
+        if (!lock.lock(nullptr) || !work(lock))
+            _exit(2);
+        writeFile(ready, {});
+        while (!QFileInfo::exists(go))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _exit(0);
+    });
+}
+
 // In the child: ends the process the moment condition holds, wherever its work has got to.
 void exitOnceTrue(std::function<bool()> condition)
 {
@@ -338,6 +354,7 @@ private Q_SLOTS:
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aRepairWaitsForTheLockHeldElsewhere();
+    void aRestoreInItsSafetyCopySaysItRestores();
     void aLockThatCannotBeCreatedSaysSo_data();
     void aLockThatCannotBeCreatedSaysSo();
     void aLockThatNamesNoHolderIsTakenOnceOld();
@@ -2134,15 +2151,8 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
     const QString saves = home();
-    const pid_t other = runInChild([&] {
-        SavesLock lock(userData);
-        if (!lock.lock(nullptr) || !copyFolder(saves, partial))
-            _exit(2);
-        writeFile(ready, {});
-        while (!QFileInfo::exists(go))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        _exit(0);
-    });
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [&](SavesLock &) { return copyFolder(saves, partial); });
     auto release = qScopeGuard([&] {
         writeFile(go, {});
         waitForChild(other);
@@ -2177,6 +2187,49 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(finished.count(), 0); // nothing of the player's was touched
     QCOMPARE(manager->repairNotice(), QString());
+#endif
+}
+
+// Before its journal exists a restore makes its safety copy, which reads as a backup on the disk:
+// the lock tells the others that it restores. Its mark goes with the next holder.
+void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const QString userData = m_userData;
+    // It ends as a killed launcher ends: its mark stays behind.
+    const pid_t other = holdTheLockInChild(userData, ready, go, [](SavesLock &lock) {
+        lock.tellRestoring();
+        return true;
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+
+    const QString restoring = QStringLiteral("another launcher is restoring these saves");
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error, restoring);
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.error, restoring);
+
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
+             qPrintable(error));
+    SavesLock lock(m_userData);
+    QVERIFY(lock.lock(nullptr));
+    QCOMPARE(namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore.lock.")), QStringList());
 #endif
 }
 

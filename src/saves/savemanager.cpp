@@ -352,7 +352,8 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
     }
     if (std::exchange(m_listAfterRepair, false) || toTell)
         list(true);
-    // Refused as any request is while a repair waits; asked anew once it has ended.
+    // A backup or restore asked during the look: made now, or refused as it would have been
+    // while a repair is due or waits.
     if (const std::function<void()> request = std::exchange(m_afterTheLook, {}))
         request();
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void gameStartedLaterLocksTheSaves();
     void playWaitsForTheRepairOfTheSaves();
     void theRepairWaitsForTheGameItFindsRunning();
+    void aRepairsToastWaitsForTheInterface();
 
 private:
     QString makeEdition(const QString &game, bool realExecutable);
@@ -637,6 +639,30 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
                  QStringLiteral("An interrupted restore of the saves was undone")),
              qPrintable(messages[0][0].toString()));
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+}
+
+// A repair may end before the window has loaded its toasts: its message is handed to them once
+// the interface is ready, and its notice is there from the start.
+void TestGameLifetime::aRepairsToastWaitsForTheInterface()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), false);
+    const QString live = leaveSavesSetAside(root);
+    QVERIFY(!live.isEmpty());
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    Application app(options);
+    QQmlEngine engine;
+    app.setEngine(&engine);
+    QSignalSpy messages(&app, &Application::message);
+    app.chooseGame(QStringLiteral("cindral"), root);
+    SaveManager *saves = app.saveManager();
+    QTRY_VERIFY(!saves->repairNotice().isEmpty());
+    QTRY_VERIFY(!saves->isChangingFiles());
+    QVERIFY(messages.isEmpty());
+    app.reportInterfaceReady();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0][0].toString(), saves->repairNotice());
+    QCOMPARE(messages[0][1].toString(), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestGameLifetime)

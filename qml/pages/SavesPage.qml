@@ -213,7 +213,8 @@ Item {
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
-                    wrapMode: Text.WrapAnywhere
+                    // At spaces where it can, inside a long path where it must.
+                    wrapMode: Text.Wrap
                     maximumLineCount: 4
                     elide: Text.ElideRight
                 }

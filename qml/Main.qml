@@ -374,7 +374,8 @@ Window {
         interval: 50
         repeat: true
         running: window.built && !window.loaded
-        onTriggered: window.loaded = !Diag.loading && !Saves.busy && !Saves.backupsLoading
+        // A repair is shown as such (its strip) and may take long: the page has loaded meanwhile.
+        onTriggered: window.loaded = !Diag.loading && (!Saves.busy || Saves.repairing) && !Saves.backupsLoading
                                      && !window.stillLoading(content)
     }
 

@@ -115,7 +115,8 @@ Item {
             objectName: "lockStrip"
             Layout.fillWidth: true
             implicitHeight: Theme.px(40)
-            visible: Saves.locked
+            // While a repair waits, backing up waits too: the repair's strip says so instead.
+            visible: Saves.locked && !Saves.repairing
             radius: Theme.radiusM
             color: Qt.rgba(Theme.warn.r, Theme.warn.g, Theme.warn.b, 0.12)
             border.width: 1
@@ -146,7 +147,7 @@ Item {
         Rectangle {
             objectName: "repairStrip"
             Layout.fillWidth: true
-            implicitHeight: Theme.px(40)
+            implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + 2 * Theme.px(10))
             visible: Saves.repairing
             radius: Theme.radiusM
             color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.12)
@@ -158,19 +159,87 @@ Item {
                 anchors.margins: Theme.px(10)
 
                 Spinner {
+                    objectName: "repairSpinner"
                     size: Theme.px(14)
-                    visible: !Saves.locked
+                    // Only while it works: a wait for the game or for another launcher may be long.
+                    visible: Saves.repairWait === ""
+                }
+                AppIcon {
+                    name: "clock"
+                    color: Theme.info
+                    visible: Saves.repairWait !== ""
                 }
                 Text {
+                    id: repairText
                     objectName: "repairText"
                     Layout.fillWidth: true
-                    text: Saves.locked
-                          ? qsTr("An interrupted restore of the saves will be finished once the game is closed.")
-                          : qsTr("An interrupted restore of the saves is being finished: backups, restores and Play wait for it.")
+                    // Its width is what the strip leaves, never what its own text asks for.
+                    Layout.preferredWidth: 0
+                    text: Saves.repairWait === "game"
+                          ? qsTr("Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.")
+                          : Saves.repairWait === "lock"
+                            ? qsTr("Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.")
+                            : qsTr("Saves work that was cut short is being settled: backups, restores and Play wait for it.")
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
+                }
+            }
+        }
+
+        // What the last repair did stays until the user has read it: it may have moved saves
+        // aside or failed, and it may have ended before this page was ever shown.
+        Rectangle {
+            id: repairNotice
+            objectName: "repairNotice"
+            readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
+            Layout.fillWidth: true
+            implicitHeight: Math.max(Theme.px(40), noticeRow.implicitHeight + 2 * Theme.px(8))
+            visible: Saves.repairNotice !== ""
+            radius: Theme.radiusM
+            color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+            border.width: 1
+            border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.4)
+
+            RowLayout {
+                id: noticeRow
+                anchors.fill: parent
+                anchors.leftMargin: Theme.px(10)
+                anchors.rightMargin: Theme.px(8)
+                anchors.topMargin: Theme.px(8)
+                anchors.bottomMargin: Theme.px(8)
+                spacing: Theme.px(10)
+
+                AppIcon {
+                    Layout.alignment: Qt.AlignTop
+                    name: Saves.repairNoticeOk ? "check" : "alert"
+                    color: repairNotice.tone
+                }
+                Text {
+                    objectName: "repairNoticeText"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    // Paths and system errors, as the manager wrote them.
+                    text: Saves.repairNotice
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(12)
+                    // At spaces where it can, inside a long path where it must.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                }
+                LButton {
+                    objectName: "dismissNoticeButton"
+                    Layout.alignment: Qt.AlignTop
+                    compact: true
+                    kind: "ghost"
+                    text: qsTr("Dismiss")
+                    onClicked: Saves.dismissRepairNotice()
                 }
             }
         }
@@ -230,7 +299,8 @@ Item {
                         objectName: "savesEmpty"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: Saves.saves.length === 0 && !Saves.busy
+                        // Saves set aside by work cut short are not listed until the repair has settled them.
+                        visible: Saves.saves.length === 0 && !Saves.busy && !Saves.repairing
                         text: qsTr("No saves yet. They appear here after the game saves for the first time.")
                         color: Theme.textDim
                         font.family: Theme.body
@@ -402,7 +472,8 @@ Item {
                         }
                         Text {
                             objectName: "copiesCount"
-                            text: qsTr("%n copies", "", Saves.backups.length)
+                            // Not "0 copies" before the backups are known: they would look gone.
+                            text: Saves.backupsListed ? qsTr("%n copies", "", Saves.backups.length) : "\u2026"
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)

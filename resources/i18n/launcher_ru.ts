@@ -553,12 +553,20 @@
         <translation>Игра запущена: сохранения можно смотреть и копировать, но не восстанавливать.</translation>
     </message>
     <message>
-        <source>An interrupted restore of the saves will be finished once the game is closed.</source>
-        <translation>Прерванное восстановление сохранений будет завершено, когда игра закроется.</translation>
+        <source>Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.</source>
+        <translation>Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать.</translation>
     </message>
     <message>
-        <source>An interrupted restore of the saves is being finished: backups, restores and Play wait for it.</source>
-        <translation>Завершается прерванное восстановление сохранений: копирование, восстановление и запуск игры ждут его.</translation>
+        <source>Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.</source>
+        <translation>С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут.</translation>
+    </message>
+    <message>
+        <source>Saves work that was cut short is being settled: backups, restores and Play wait for it.</source>
+        <translation>Прерванная работа с сохранениями доводится до конца: копирование, восстановление и запуск игры ждут её.</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Скрыть</translation>
     </message>
     <message>
         <source>Game saves</source>

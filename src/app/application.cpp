@@ -99,6 +99,12 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_processManager, &ProcessManager::failed, this, &Application::onLaunchFailed);
     connect(&m_processManager, &ProcessManager::windowShown, this, &Application::onGameWindowShown);
     connect(&m_saveManager, &SaveManager::operationFinished, this, &Application::onSavesOperationFinished);
+    connect(&m_saveManager, &SaveManager::changingFilesChanged, this,
+            &Application::onSavesChangingFilesChanged);
+    connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
+    connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
+        m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
+    });
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
     connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::openFailed);
     m_gameWatch.setInterval(gameWatchIntervalMs);
@@ -265,6 +271,8 @@ void Application::reportInterfaceReady()
     if (std::exchange(m_interfaceReported, true))
         return;
     logInfo(QStringLiteral("interface: ready"));
+    for (const auto &[text, kind] : std::exchange(m_messagesBeforeInterface, {}))
+        Q_EMIT message(text, kind);
 }
 
 void Application::reportShellBuilt(const QString &file)

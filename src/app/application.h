@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <utility>
+
 class QQmlEngine;
 class QQuickItemGrabResult;
 class QQuickWindow;
@@ -195,6 +197,11 @@ private:
     void onLaunchFailed(const QString &message, const QString &details);
     void onGameWindowShown();
     void onSavesOperationFinished(bool ok, const QString &text);
+    // A Play that waited for this launcher's own saves work goes on once it is done.
+    void onSavesChangingFilesChanged();
+    void onSavesRepairingChanged();
+    // Why Play waits for the repair, by what the repair waits for.
+    QString playWaitsForTheRepairText() const;
     void onSettingsSaved(bool ok, const QString &text);
 
     CommandLineOptions m_options;
@@ -214,6 +221,8 @@ private:
     bool m_restoreAfterExit = true;
     QString m_graphicsApi;
     bool m_interfaceReported = false;
+    QList<std::pair<QString, QString>> m_messagesBeforeInterface; // text and kind
+    bool m_playWhenSavesFree = false;
     bool m_systemFactsGathered = false;
     SystemInfo m_systemInfo;
     QList<MonitorInfo> m_monitors;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace Launcher {
 
 namespace {
@@ -26,20 +28,22 @@ void Application::play()
     // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
     if (m_saveManager.repairing()) {
         logInfo(QStringLiteral("play: refused while the saves are repaired"));
-        Q_EMIT message(
-            localized(QStringLiteral("Дождитесь завершения прерванного восстановления сохранений."),
-                      QStringLiteral("Wait until the interrupted restore of the saves is finished.")),
-            QStringLiteral("error"));
+        Q_EMIT message(playWaitsForTheRepairText(), QStringLiteral("error"));
         return;
     }
+    // This launcher's own saves work takes turns: the game starts, with its copy, once it is done.
     if (m_saveManager.isChangingFiles()) {
-        logInfo(QStringLiteral("play: refused while a backup or restore runs"));
-        Q_EMIT message(localized(QStringLiteral("Дождитесь окончания копирования или восстановления "
-                                                "сохранений."),
-                                 QStringLiteral("Wait until the saves are copied or restored.")),
-                       QStringLiteral("error"));
+        if (!std::exchange(m_playWhenSavesFree, true) && m_saveManager.operationRunning()) {
+            logInfo(QStringLiteral("play: waits for the saves work under way"));
+            Q_EMIT message(
+                localized(QStringLiteral("Игра запустится, когда копирование или восстановление "
+                                         "сохранений закончится."),
+                          QStringLiteral("The game starts once the saves are copied or restored.")),
+                QStringLiteral("info"));
+        }
         return;
     }
+    m_playWhenSavesFree = false;
 
     if (m_settingsManager.isDirty() && !m_settingsManager.save()) {
         Q_EMIT message(m_settingsManager.lastError(), QStringLiteral("error"));
@@ -53,6 +57,44 @@ void Application::play()
     m_processManager.launch(spec);
     if (m_processManager.busy())
         lockManagersForTheGame(true);
+}
+
+QString Application::playWaitsForTheRepairText() const
+{
+    const QString wait = m_saveManager.repairWait();
+    if (wait == QLatin1String("lock"))
+        return localized(
+            QStringLiteral("С этими сохранениями работает другой лаунчер: игру можно будет запустить, "
+                           "когда он закончит."),
+            QStringLiteral("Another launcher is using these saves: the game can start once it is "
+                           "done."));
+    if (wait == QLatin1String("game"))
+        return localized(
+            QStringLiteral("Игра уже запущена: прерванная работа с сохранениями будет доведена до "
+                           "конца, когда она закроется."),
+            QStringLiteral("The game is already running: saves work that was cut short is settled "
+                           "once it is closed."));
+    return localized(
+        QStringLiteral("Дождитесь, пока прерванная работа с сохранениями будет доведена до конца."),
+        QStringLiteral("Wait until saves work that was cut short is settled."));
+}
+
+void Application::onSavesRepairingChanged()
+{
+    // Play waited for the look, which found a repair to make: it does not start by itself later.
+    if (m_playWhenSavesFree && m_saveManager.repairing()) {
+        m_playWhenSavesFree = false;
+        logInfo(QStringLiteral("play: refused while the saves are repaired"));
+        Q_EMIT message(playWaitsForTheRepairText(), QStringLiteral("error"));
+    }
+}
+
+void Application::onSavesChangingFilesChanged()
+{
+    if (m_playWhenSavesFree && !m_saveManager.isChangingFiles()) {
+        m_playWhenSavesFree = false;
+        play();
+    }
 }
 
 void Application::lockManagersForTheGame(bool locked)
@@ -139,7 +181,13 @@ void Application::onGameWindowShown()
 void Application::onSavesOperationFinished(bool ok, const QString &text)
 {
     logInfo(QStringLiteral("saves: %1 %2").arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"), text));
-    Q_EMIT message(text, ok ? QStringLiteral("ok") : QStringLiteral("error"));
+    const QString kind = ok ? QStringLiteral("ok") : QStringLiteral("error");
+    // A repair may end before the window has its toasts: it is told once they can show it.
+    if (m_engine && !m_interfaceReported) {
+        m_messagesBeforeInterface.append({text, kind});
+        return;
+    }
+    Q_EMIT message(text, kind);
 }
 
 void Application::onSettingsSaved(bool ok, const QString &text)

@@ -46,7 +46,16 @@ struct SavesCopy
 {
     QString note; // the copy folder when copied, else the failure; empty when nothing was done
     bool copied = false;
+    bool heldElsewhere = false; // another launcher works on the saves: the game must not start
 };
+
+// Whether the saves' lock is held by another launcher now. The one place that asks the lock's
+// state for the launch.
+bool savesHeldElsewhere(const QString &userDataDir)
+{
+    SavesLock lock(userDataDir);
+    return !lock.lock(nullptr) && lock.heldElsewhere();
+}
 
 // Copies the saves before the game may change them, with the one backup writer: a launch in
 // the same second as another gets a copy of its own, and a copy cut short is never left to be
@@ -58,9 +67,9 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
     QString target;
     QString error;
     if (backUpSaves(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel))
-        return {QDir::toNativeSeparators(target), true};
+        return {QDir::toNativeSeparators(target), true, false};
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
-            false};
+            false, savesHeldElsewhere(spec.userDataDir)};
 }
 
 } // namespace
@@ -166,6 +175,20 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
     }
 
     const SavesCopy copy = copySavesBeforeLaunch(spec, russian, cancel);
+    // A game started now would write the saves that another launcher is copying or moving.
+    if (copy.heldElsewhere) {
+        prepared.error =
+            pickText(russian, "Сохранения заняты другим лаунчером", "Another launcher is using the saves");
+        prepared.details =
+            pickText(russian,
+                     "Игра не запущена: пока другой лаунчер копирует или восстанавливает её "
+                     "сохранения, их нельзя ни скопировать, ни менять. Запустите игру, когда он "
+                     "закончит.",
+                     "The game was not started: while another launcher copies or restores its "
+                     "saves, they can be neither copied nor changed. Start the game once it is "
+                     "done.");
+        return prepared;
+    }
     prepared.backupNote = copy.note;
     prepared.backupCopied = copy.copied;
     return prepared;

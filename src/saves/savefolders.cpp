@@ -66,9 +66,9 @@ bool isFolderAt(const QString &path)
     return !path.isEmpty() && Platform::isFolder(toNativePath(path));
 }
 
-void removeQuietly(const QString &root, const QString &path)
+void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel)
 {
-    removeInside(root, path, nullptr);
+    removeInside(root, path, nullptr, cancel);
 }
 
 bool isCrossVolume(const Platform::Status &status)

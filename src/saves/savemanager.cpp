@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
@@ -197,6 +198,11 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
 SaveManager::SaveManager(QObject *parent)
     : QObject(parent)
 {
+    // Another launcher's backup or restore ends within seconds to minutes; one look a second
+    // costs a lock attempt.
+    m_lockRetry.setInterval(1000);
+    m_lockRetry.setSingleShot(true);
+    connect(&m_lockRetry, &QTimer::timeout, this, &SaveManager::startRepair);
 }
 
 SaveManager::~SaveManager() = default;
@@ -212,7 +218,7 @@ void SaveManager::list(bool measureAfresh)
         return;
     m_measureAfresh = m_measureAfresh || measureAfresh;
     // What the repair moves would be listed half-way.
-    if (m_repair == Repair::Due) {
+    if (holdsTheLists()) {
         m_listAfterRepair = true;
         return;
     }
@@ -236,63 +242,191 @@ void SaveManager::list(bool measureAfresh)
                                          }));
 }
 
-void SaveManager::setRepair(Repair repair, bool running)
+void SaveManager::announce(const States &before)
 {
-    const bool wasRepairing = repairing();
-    const bool wasBusy = busy();
-    m_repair = repair;
-    m_repairRunning = running;
-    if (repairing() != wasRepairing)
+    const States now = states();
+    if (now.repairing != before.repairing || now.wait != before.wait)
         Q_EMIT repairingChanged();
-    if (busy() != wasBusy)
+    if (now.changingFiles != before.changingFiles)
+        Q_EMIT changingFilesChanged();
+    if (now.busy != before.busy)
         Q_EMIT busyChanged();
 }
 
+void SaveManager::setRepair(Repair repair, bool running)
+{
+    const States before = states();
+    m_repair = repair;
+    m_repairRunning = running;
+    announce(before);
+}
+
+QString SaveManager::repairWait() const
+{
+    switch (m_repair) {
+    case Repair::WaitingForGame:
+        return QStringLiteral("game");
+    case Repair::WaitingForLock:
+        return QStringLiteral("lock");
+    default:
+        return {};
+    }
+}
+
+struct SaveManager::RepairOutcome
+{
+    // Found comes first, as soon as the look has found something; one of the others ends the task.
+    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock };
+    Kind kind = Kind::NothingDue;
+    SavesRepairReport report;
+};
+
+namespace {
+
+// The one place that decides from the lock's state whether the repair waits for its holder.
+// Another launcher at work is waited for; a lock that cannot be had for any other reason is
+// told in the report's lockError.
+bool waitsForTheLock(const SavesRepairReport &report)
+{
+    return report.otherLauncher;
+}
+
+bool settledEverything(const SavesRepairReport &report)
+{
+    return report.failed.isEmpty() && report.lockError.isEmpty() && report.journalProblem.isEmpty();
+}
+
+} // namespace
+
 void SaveManager::startRepair()
 {
-    if (m_repair != Repair::Due || m_repairRunning || m_operationRunning)
+    if (!holdsTheLists() && m_repair != Repair::WaitingForLock)
         return;
-    m_repairRunning = true;
-    struct Outcome
-    {
-        bool deferred = false;
-        SavesRepairReport report;
-    };
+    if (m_repairRunning || m_operationRunning || !m_profile)
+        return;
+    setRepair(m_repair, true);
     const qint64 serial = m_gameSerial;
-    auto *watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
-        const Outcome outcome = watcher->result();
-        if (serial != m_gameSerial) {
-            // Of the game chosen before: the one chosen now may wait for it.
-            setRepair(m_repair, false);
-            startRepair();
-            return;
-        }
-        setRepair(outcome.deferred ? Repair::Deferred : Repair::None, false);
-        if (!outcome.deferred && outcome.report.anything()) {
-            const SavesRepairReport &report = outcome.report;
-            Q_EMIT operationFinished(report.failed.isEmpty() && report.missing.isEmpty() &&
-                                         report.lockError.isEmpty() && report.journalProblem.isEmpty(),
-                                     repairMessage(report, m_russian));
-        }
-        if (std::exchange(m_listAfterRepair, false) || (!outcome.deferred && outcome.report.anything()))
-            list(true);
+    const Cancel cancel = std::make_shared<CancelFlag>(false);
+    m_repairCancel = cancel;
+    auto *watcher = new QFutureWatcher<RepairOutcome>(this);
+    // Told as soon as the look has found something: the page says what it waits for while the
+    // repair works.
+    connect(watcher, &QFutureWatcher<RepairOutcome>::resultReadyAt, this, [this, watcher, serial](int index) {
+        if (watcher->resultAt(index).kind == RepairOutcome::Kind::Found && serial == m_gameSerial &&
+            m_repair == Repair::Checking)
+            setRepair(Repair::Due, m_repairRunning);
     });
+    connect(watcher, &QFutureWatcher<RepairOutcome>::finished, this,
+            [this, watcher, serial, cancel, gameName = m_profile->gameName] {
+                watcher->deleteLater();
+                if (*cancel) {
+                    setRepair(m_repair, false);
+                    return; // the window has closed: nothing is told
+                }
+                const QFuture<RepairOutcome> future = watcher->future();
+                onRepairEnded(serial, gameName, future.resultAt(future.resultCount() - 1));
+            });
+    // The look reads one status per backup: on the pool, never on the window's thread.
     watcher->setFuture(
         QtConcurrent::run(QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(),
-                                                          move = m_folderMove, running = m_gameRunningCheck] {
+                                                          move = m_folderMove, running = m_gameRunningCheck,
+                                                          cancel](QPromise<RepairOutcome> &promise) {
+            using Kind = RepairOutcome::Kind;
+            if (!needsRepair(userDataDir, titleIds)) {
+                promise.addResult(RepairOutcome{});
+                return;
+            }
+            promise.addResult(RepairOutcome{Kind::Found, {}});
             // A game that runs may write its saves while they are moved: the repair waits for its end.
-            if (running && running())
-                return Outcome{true, {}};
-            return Outcome{false,
-                           Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move)};
+            if (running && running()) {
+                promise.addResult(RepairOutcome{Kind::WaitForGame, {}});
+                return;
+            }
+            SavesRepairReport report = Launcher::repairSaves(
+                userDataDir, titleIds, QDateTime::currentDateTime(), move, cancel.get(), running);
+            const Kind kind = waitsForTheLock(report) ? Kind::WaitForLock
+                              : report.gameRunning    ? Kind::WaitForGame
+                                                      : Kind::Settled;
+            promise.addResult(RepairOutcome{kind, std::move(report)});
         }));
+}
+
+bool SaveManager::waitForTheLook(std::function<void()> request)
+{
+    if (m_repair != Repair::Checking)
+        return false;
+    if (!m_afterTheLook)
+        m_afterTheLook = std::move(request);
+    return true;
+}
+
+void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome)
+{
+    using Kind = RepairOutcome::Kind;
+    const bool toTell = outcome.report.anything();
+    if (serial != m_gameSerial) {
+        // Of the game chosen before: what it did is still told, naming that game; the game
+        // chosen now may wait for it.
+        if (toTell) {
+            setRepairNotice(outcome.report, gameName);
+            Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
+        }
+        setRepair(m_repair, false);
+        startRepair();
+        return;
+    }
+    Repair next = Repair::None;
+    if (outcome.kind == Kind::WaitForGame)
+        next = Repair::WaitingForGame;
+    else if (outcome.kind == Kind::WaitForLock)
+        next = Repair::WaitingForLock;
+    setRepair(next, false);
+    if (next == Repair::WaitingForLock)
+        m_lockRetry.start();
+    if (toTell) {
+        setRepairNotice(outcome.report, {});
+        Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
+    }
+    if (std::exchange(m_listAfterRepair, false) || toTell)
+        list(true);
+    // A backup or restore asked during the look: made now, or refused as it would have been
+    // while a repair is due or waits.
+    if (const std::function<void()> request = std::exchange(m_afterTheLook, {}))
+        request();
+}
+
+void SaveManager::setRepairNotice(const SavesRepairReport &report, const QString &gameName)
+{
+    m_notice = Notice{report, gameName};
+    Q_EMIT repairNoticeChanged();
+}
+
+QString SaveManager::repairNotice() const
+{
+    if (!m_notice)
+        return {};
+    const QString text = repairMessage(m_notice->report, m_russian);
+    if (m_notice->gameName.isEmpty())
+        return text;
+    return QStringLiteral("%1: %2").arg(m_notice->gameName, text);
+}
+
+bool SaveManager::repairNoticeOk() const
+{
+    return m_notice && settledEverything(m_notice->report);
+}
+
+void SaveManager::dismissRepairNotice()
+{
+    if (!m_notice)
+        return;
+    m_notice.reset();
+    Q_EMIT repairNoticeChanged();
 }
 
 void SaveManager::retryRepair()
 {
-    if (m_repair != Repair::Deferred)
+    if (m_repair != Repair::WaitingForGame)
         return;
     setRepair(Repair::Due, m_repairRunning);
     startRepair();
@@ -316,6 +450,7 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     if (!acceptListing(request, cancel))
         return;
     m_saveEntries = saves;
+    m_savesListed = true;
     setListing(false, true);
     publishChange();
 
@@ -345,6 +480,7 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         return;
     m_backupEntries = listing.backups;
     m_backupMeasurements = listing.measured;
+    m_backupsListed = true;
     if (listing.afresh)
         m_measureAfresh = false;
     setListing(false, false);
@@ -366,9 +502,25 @@ void SaveManager::setListing(bool listing, bool backupsLoading)
 
 void SaveManager::backupNow()
 {
+    if (waitForTheLook([this] { backupNow(); }))
+        return;
     // A backup during the repair would copy its leftovers.
     if (!m_profile || busy() || repairing())
         return;
+    // The launch holds the saves for its own copy: a backup now would either fail on this
+    // launcher's own lock or take the saves from that copy.
+    if (m_launchPreparing) {
+        Q_EMIT operationFinished(
+            false,
+            backupMessage(false,
+                          pickText(m_russian,
+                                   QStringLiteral("игра запускается, и её сохранения сейчас копируются; "
+                                                  "сделайте копию, когда игра запустится"),
+                                   QStringLiteral("the game is being started and its saves are being "
+                                                  "copied; back up once it has started")),
+                          m_russian));
+        return;
+    }
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(), russian = m_russian,
                   clock = m_clock](const CancelFlag *cancel) {
         QString path;
@@ -382,6 +534,8 @@ void SaveManager::backupNow()
 
 void SaveManager::restore(const QString &backupPath)
 {
+    if (waitForTheLook([this, backupPath] { restore(backupPath); }))
+        return;
     if (!m_profile || busy())
         return;
     if (m_locked) {
@@ -402,16 +556,18 @@ void SaveManager::restore(const QString &backupPath)
 
 void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *cancel)> task)
 {
+    const States before = states();
     m_operationRunning = true;
-    Q_EMIT busyChanged();
+    announce(before);
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_operationCancel = cancel;
     auto *watcher = new QFutureWatcher<OperationResult>(this);
     connect(watcher, &QFutureWatcher<OperationResult>::finished, this, [this, watcher, cancel] {
         watcher->deleteLater();
         const OperationResult result = watcher->result();
+        const States before = states();
         m_operationRunning = false;
-        Q_EMIT busyChanged();
+        announce(before);
         startRepair(); // the one due for a game chosen meanwhile
         if (*cancel)
             return;
@@ -425,10 +581,11 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
 
 void SaveManager::cancelJobs()
 {
-    for (const Cancel &cancel : {m_listingCancel, m_operationCancel}) {
+    for (const Cancel &cancel : {m_listingCancel, m_operationCancel, m_repairCancel}) {
         if (cancel)
             *cancel = true;
     }
+    m_lockRetry.stop();
 }
 
 bool SaveManager::reveal(const QString &path) const
@@ -462,6 +619,9 @@ QString SaveManager::backupsRoot() const
 
 QString SaveManager::totalSize() const
 {
+    // "0 B" before the listing would read as saves that are gone.
+    if (!m_savesListed)
+        return QStringLiteral("\u2026");
     qint64 total = 0;
     for (const SaveEntry &entry : m_saveEntries)
         total += entry.size;
@@ -480,17 +640,20 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupEntries.clear();
     m_backupMeasurements.clear();
     m_measureAfresh = true;
+    m_savesListed = false;
+    m_backupsListed = false;
     publishChange();
     ++m_gameSerial;
     m_listAfterRepair = false;
+    m_afterTheLook = {};
+    m_lockRetry.stop();
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
-    // left in them is settled. A look at a few folders says whether there is anything; the work
-    // itself waits for the event loop, so that the window shows first, and for a running backup
-    // or restore of the previous choice (maybe of the same folder), not to be taken for one cut short.
-    const bool due = profile && !userDataDir.isEmpty() &&
-                     (needsRepair(userDataDir, titleIds()) || hasLeftoversToRemove(userDataDir, titleIds()));
-    setRepair(due ? Repair::Due : Repair::None, m_repairRunning);
-    if (due)
+    // left in them is settled. Both the look and the work wait for the event loop and run on the
+    // pool, so that the window shows first, and for a running backup or restore of the previous
+    // choice (maybe of the same folder), not to be taken for one cut short.
+    const bool toLook = profile && !userDataDir.isEmpty();
+    setRepair(toLook ? Repair::Checking : Repair::None, m_repairRunning);
+    if (toLook)
         QMetaObject::invokeMethod(this, &SaveManager::startRepair, Qt::QueuedConnection);
 }
 
@@ -506,6 +669,8 @@ void SaveManager::setRussian(bool russian)
         return;
     m_russian = russian;
     publishChange(); // the size texts
+    if (m_notice)
+        Q_EMIT repairNoticeChanged();
 }
 
 // The lists are built once per change rather than at every read: the page binds to them in

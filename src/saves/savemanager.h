@@ -11,10 +11,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Launcher {
 
@@ -29,10 +31,14 @@ class SaveManager : public QObject
     Q_PROPERTY(QString savesRoot READ savesRoot NOTIFY changed FINAL)
     Q_PROPERTY(QString backupsRoot READ backupsRoot NOTIFY changed FINAL)
     Q_PROPERTY(QString totalSize READ totalSize NOTIFY changed FINAL)
+    Q_PROPERTY(bool backupsListed READ backupsListed NOTIFY changed FINAL)
     Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
-    Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY busyChanged FINAL)
+    Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(QString repairWait READ repairWait NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
+    Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -49,26 +55,38 @@ public:
     Q_INVOKABLE void restore(const QString &backupPath);
     // Shows the path in the file manager; false when it does not exist.
     Q_INVOKABLE bool reveal(const QString &path) const;
+    // The user has read what the last repair did.
+    Q_INVOKABLE void dismissRepairNotice();
 
     QVariantList saves() const;
     QVariantList backups() const;
-    // The saves are being listed, or a backup, restore or repair runs.
-    bool busy() const
-    {
-        return m_listing || m_operationRunning || m_repairRunning || m_repair == Repair::Due;
-    }
+    // The saves are being listed, a backup or restore runs, or the repair looks or works (its
+    // waits for the game or for another launcher are not: the lists are shown meanwhile).
+    bool busy() const { return m_listing || m_operationRunning || holdsTheLists(); }
     // The backups are being listed and measured (after the saves: it may take long).
     bool backupsLoading() const { return m_backupsLoading; }
     QString savesRoot() const;
     QString backupsRoot() const;
+    // The saves' total size; "…" until the saves of the game set now have been listed.
     QString totalSize() const;
+    // The backups of the game set now have been listed at least once.
+    bool backupsListed() const { return m_backupsListed; }
     bool locked() const { return m_locked; }
-    // A backup, restore or repair is writing into the saves' folders, or a repair waits to (a
-    // listing only reads them).
-    bool isChangingFiles() const { return m_operationRunning || m_repairRunning || repairing(); }
+    // A backup or restore of this launcher runs.
+    bool operationRunning() const { return m_operationRunning; }
+    // A backup, restore or repair is writing into the saves' folders, a repair waits to, or the
+    // look for one has not ended (a listing only reads them).
+    bool isChangingFiles() const { return m_operationRunning || m_repairRunning || m_repair != Repair::None; }
     // What a launcher stopped half-way left in the saves is being settled, or waits for the game
-    // to end; backups and restores wait for it.
-    bool repairing() const { return m_repair != Repair::None; }
+    // to end or for another launcher; backups and restores wait for it.
+    bool repairing() const { return m_repair != Repair::None && m_repair != Repair::Checking; }
+    // What a waiting repair waits for: "game" (to end), "lock" (another launcher holds the
+    // saves), empty while it works or when none is due.
+    QString repairWait() const;
+    // What the last repair did, until dismissed; empty when there is nothing to tell.
+    QString repairNotice() const;
+    // The last repair settled everything it found.
+    bool repairNoticeOk() const;
 
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
     // half-way left something in its saves, a repair (see repairSaves) starts once the
@@ -77,6 +95,11 @@ public:
     void setGame(const GameProfile *profile, const QString &userDataDir);
     // Starts a repair that waited because the game ran; does nothing otherwise.
     void retryRepair();
+    // How often a repair that found the saves held by another launcher looks again.
+    void setLockRetryInterval(int ms) { m_lockRetry.setInterval(ms); }
+    // While this launcher prepares the game (its copy of the saves before the start), a backup
+    // on request is refused with a text that says so.
+    void setLaunchPreparing(bool preparing) { m_launchPreparing = preparing; }
     // While locked (from a launch request until the game ends) restores are refused; every call
     // emits busyChanged, also for an unchanged value.
     void setLocked(bool locked);
@@ -99,7 +122,9 @@ Q_SIGNALS:
     void changed();
     void busyChanged();
     void backupsLoadingChanged();
+    void changingFilesChanged();
     void repairingChanged();
+    void repairNoticeChanged();
     void operationFinished(bool ok, const QString &message);
 
 private:
@@ -116,12 +141,31 @@ private:
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
-    enum class Repair { None, Due, Deferred };
+    // Checking: whether anything is to be settled is being looked at; Due: it is being settled.
+    enum class Repair { None, Checking, Due, WaitingForGame, WaitingForLock };
+    bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
+    struct States
+    {
+        bool busy;
+        bool changingFiles;
+        bool repairing;
+        QString wait;
+    };
+    States states() const { return {busy(), isChangingFiles(), repairing(), repairWait()}; }
+    // Emits the notify of each of these states that differs from before.
+    void announce(const States &before);
     // Sets the repair's state, and whether a repair task runs; notifies what that changed.
     void setRepair(Repair repair, bool running);
-    // Settles what a launcher stopped half-way left in the game's folders, on a pool thread, and
-    // tells what it did; waits while a backup or restore of this launcher runs.
+    // Looks whether what a launcher stopped half-way left in the game's folders needs settling,
+    // and settles it, on a pool thread; tells what it did. Waits while a backup or restore of
+    // this launcher runs.
     void startRepair();
+    struct RepairOutcome;
+    void onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome);
+    // A backup or restore asked while the look for a repair runs (a moment at each start) is
+    // made once the look has ended; true when it was kept for then.
+    bool waitForTheLook(std::function<void()> request);
+    void setRepairNotice(const SavesRepairReport &report, const QString &gameName);
     struct BackupListing
     {
         QList<BackupEntry> backups;
@@ -157,6 +201,19 @@ private:
     qint64 m_gameSerial = 0; // moves on with every change of game
     Cancel m_listingCancel;  // of the latest listing
     Cancel m_operationCancel;
+    Cancel m_repairCancel;
+    QTimer m_lockRetry;
+    bool m_launchPreparing = false;
+    std::function<void()> m_afterTheLook;
+    bool m_savesListed = false;
+    bool m_backupsListed = false;
+    // What the last repair did, kept in its facts so that its text follows the language.
+    struct Notice
+    {
+        SavesRepairReport report;
+        QString gameName; // of a game chosen before the one set now, else empty
+    };
+    std::optional<Notice> m_notice;
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

@@ -16,7 +16,7 @@ namespace {
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
 // mark was not yet taken off is finished, and one that holds nothing yet (a backup made for a
 // kept leftover, before the leftover was moved in) is removed.
-void settleBackups(const QString &backupsRoot)
+void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 {
     std::vector<Platform::FolderEntry> entries;
     Platform::readFolder(toNativePath(backupsRoot), &entries);
@@ -25,7 +25,7 @@ void settleBackups(const QString &backupsRoot)
             continue;
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
         if (fromNativePath(entry.name).startsWith(QLatin1String(backupStagingPrefix))) {
-            removeQuietly(backupsRoot, folder);
+            removeQuietly(backupsRoot, folder, cancel);
             continue;
         }
         // The backup gets its name only once its copy is whole: the mark is all that is left.
@@ -291,7 +291,8 @@ bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
 }
 
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,
-                              const FolderMove &move)
+                              const FolderMove &move, const CancelFlag *cancel,
+                              const GameRunningCheck &gameRunning)
 {
     SavesRepairReport report;
     if (!needsRepair(userDataDir, titleIds) && !hasLeftoversToRemove(userDataDir, titleIds))
@@ -304,7 +305,14 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             report.lockError.clear();
         return report;
     }
-    settleBackups(backupsFolder(userDataDir));
+    // A game started meanwhile may be writing the saves that the next item moves.
+    const auto mustStop = [&] {
+        report.gameRunning = report.gameRunning || (gameRunning && gameRunning());
+        return report.gameRunning || isCancelled(cancel);
+    };
+    settleBackups(backupsFolder(userDataDir), cancel);
+    if (isCancelled(cancel))
+        return report;
 
     const QString home = savesFolder(userDataDir);
     RestoreJournal journal;
@@ -316,10 +324,11 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.setAsideJournal = RestoreJournal::setAside(userDataDir, now);
         return report;
     case RestoreJournal::State::Usable: {
-        const GameRunningCheck noCheck;
-        RestoreRun run{userDataDir, home, journal, move, noCheck, nullptr};
+        RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel};
         report.safetyCopy = run.safetyPath();
         for (RestoreItem &item : run.journal.items) {
+            if (mustStop())
+                return report; // the journal stays for the items left
             if (const QString link = linkOnTheWay(home, item); !link.isEmpty()) {
                 report.failed.append(item.name());
                 report.error = link;
@@ -337,8 +346,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     }
 
     for (const RestoreItem &item : liveItems(home, titleIds)) {
+        if (mustStop())
+            break;
         for (const QString &hidden : hiddenLeftovers(item.folder(home), item.titleId))
-            removeQuietly(home, hidden); // what stays is tried again at a later start
+            removeQuietly(home, hidden, cancel); // what stays is tried again at a later start
         if (!report.failed.contains(item.name()))
             settleLeftovers(userDataDir, item, move, &report);
     }

@@ -33,6 +33,7 @@ struct SavesRepairReport
     QString journalProblem;     // why it could not be used
     QString lockError;          // the lock could not be created: nothing was looked at
     bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
+    bool gameRunning = false;   // the game was found running before a move: the rest waits
 
     bool anything() const
     {
@@ -60,9 +61,12 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 // between its two moves is finished and every other unfinished item keeps its live saves.
 // Without a journal nothing the player wrote is deleted: a set-aside folder goes back in place
 // when the live one is missing, and is kept as a listed backup otherwise. Backups cut short are
-// removed, and a whole one still marked as being written is finished.
+// removed, and a whole one still marked as being written is finished. Before each item's moves
+// it asks gameRunning and looks at cancel: either stops it there, every item settled so far
+// stays settled and the rest is left to the next repair.
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds,
                               const QDateTime &now = QDateTime::currentDateTime(),
-                              const FolderMove &move = moveFolderThrough);
+                              const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
+                              const GameRunningCheck &gameRunning = {});
 
 } // namespace Launcher

@@ -349,6 +349,7 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     SavesLock lock(userDataDir);
     if (!lock.lock(&out.error))
         return false;
+    lock.tellRestoring();
     // Its journal would be written over: the repair comes first.
     if (QFileInfo::exists(RestoreJournal::path(userDataDir))) {
         out.error = QStringLiteral("an interrupted restore of these saves is not settled yet");

@@ -3,16 +3,23 @@
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace Launcher {
 
 namespace {
 
+QString restoringMarkPath(const QString &userDataDir)
+{
+    return RestoreJournal::path(userDataDir) + QStringLiteral(".lock.restoring");
+}
+
 // The text that says another launcher works on these saves, by what it left beside the backups.
 QString otherLauncherText(const QString &userDataDir)
 {
-    return QFileInfo::exists(RestoreJournal::path(userDataDir))
+    return QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
+                   QFileInfo::exists(restoringMarkPath(userDataDir))
                ? QStringLiteral("another launcher is restoring these saves")
                : QStringLiteral("another launcher is backing up these saves");
 }
@@ -25,7 +32,16 @@ SavesLock::SavesLock(const QString &userDataDir)
 {
 }
 
-SavesLock::~SavesLock() = default;
+SavesLock::~SavesLock()
+{
+    if (m_toldRestoring)
+        QFile::remove(restoringMarkPath(m_userDataDir));
+}
+
+void SavesLock::tellRestoring()
+{
+    m_toldRestoring = writeFileAtomically(restoringMarkPath(m_userDataDir), "restore");
+}
 
 bool SavesLock::lock(QString *error)
 {
@@ -34,7 +50,9 @@ bool SavesLock::lock(QString *error)
     // Never waited for: a backup or restore may hold it for minutes.
     const bool taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
     m_heldElsewhere = m_lock->heldByAnother();
-    if (!taken && error)
+    if (taken)
+        QFile::remove(restoringMarkPath(m_userDataDir)); // of a holder that has ended
+    else if (error)
         *error = m_lock->failureText(otherLauncherText(m_userDataDir));
     return taken;
 }

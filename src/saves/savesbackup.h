@@ -32,11 +32,16 @@ public:
     // Why lock() failed. Abandoned: no launcher works on these saves, but the lock an ended one
     // left cannot be replaced, so whatever it cut short waits for its repair.
     LockFile::Outcome outcome() const { return m_lock->outcome(); }
+    // While held: tells the launchers that find it held that it restores (before its journal
+    // exists, its safety copy would read as a backup). Written in a file beside the lock, since
+    // the lock file's content is Qt's; whoever takes the lock next removes what an ended holder left.
+    void tellRestoring();
 
 private:
     QString m_userDataDir;
     std::unique_ptr<LockFile> m_lock;
     bool m_heldElsewhere = false;
+    bool m_toldRestoring = false;
 };
 
 // createBackup under the saves' lock: the backup on request and the copy before each launch.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void managerResultsBecomeToasts();
     void gameAndSavesStayFromTheLaunchRequest_data();
     void gameAndSavesStayFromTheLaunchRequest();
-    void playIsRefusedWhileABackupRuns();
+    void playAfterARunningBackupWaitsForIt();
     void playLaunchesTheGameAndComesBack();
     void runningGameIsAdoptedOutsideScreenshotMode_data();
     void runningGameIsAdoptedOutsideScreenshotMode();
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void theCacheIsMeasuredWhenTheGameStarts();
     void playWaitsForTheRepairOfTheSaves();
     void theRepairWaitsForTheGameItFindsRunning();
+    void aRepairsToastWaitsForTheInterface();
 
 private:
     QString makeEdition(const QString &game, bool realExecutable);
@@ -134,6 +136,11 @@ std::unique_ptr<Application> TestGameLifetime::makeApp(const QString &profileId,
     options.language = QStringLiteral("en");
     auto app = std::make_unique<Application>(options);
     app->chooseGame(profileId, root);
+    // The look for a repair runs on the pool once the event loop does: the tests start from what
+    // it found.
+    SaveManager *saves = app->saveManager();
+    if (!QTest::qWaitFor([saves] { return !saves->isChangingFiles() || saves->repairing(); }, 30000))
+        qWarning("the look for a repair did not end");
     return app;
 }
 
@@ -371,6 +378,14 @@ void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
     app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
     verifyHeld();
+    // The launch makes its own copy of the saves now: a backup on request says so, and blames
+    // no other launcher.
+    savesFinished.clear();
+    saves->backupNow();
+    QCOMPARE(savesFinished.size(), 1);
+    QCOMPARE(savesFinished.first().at(1).toString(),
+             QStringLiteral("No backup was made: the game is being started and its saves are being copied; "
+                            "back up once it has started"));
     if (gameStarts) {
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() || !failed.isEmpty(), 30000);
         if (!failed.isEmpty() && failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
@@ -387,8 +402,8 @@ void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
     QCOMPARE(app->profileId(), QStringLiteral("nocturn"));
 }
 
-// The pre-launch copy would read saves that a backup or restore is changing.
-void TestGameLifetime::playIsRefusedWhileABackupRuns()
+// The pre-launch copy would read saves that a backup or restore is changing: Play waits for it.
+void TestGameLifetime::playAfterARunningBackupWaitsForIt()
 {
     const QString cindral = makeEdition(QStringLiteral("Cindral"), false);
     QVERIFY(TestSupport::writeFile(cindral + QStringLiteral("/userdata/home/1000/savedata/ZKVA40021/S/data"),
@@ -407,19 +422,24 @@ void TestGameLifetime::playIsRefusedWhileABackupRuns()
     QVERIFY(saves->isChangingFiles());
     QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
 
+    // One launcher's own saves work takes turns: the launch, with its copy of the saves, follows
+    // the backup.
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
+    app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
-    QCOMPARE(logLines(QStringLiteral("play: refused while a backup or restore runs")).size(), 1);
+    QCOMPARE(logLines(QStringLiteral("play: waits for the saves work under way")).size(), 1);
     QCOMPARE(messages.size(), 1); // never a click that does nothing and says nothing
-    QCOMPARE(messages[0][0].toString(), QStringLiteral("Wait until the saves are copied or restored."));
+    QCOMPARE(messages[0][0].toString(),
+             QStringLiteral("The game starts once the saves are copied or restored."));
+    QSignalSpy failed(app->processManager(), &ProcessManager::failed);
     releaseClock.dismiss();
     clockReleased.release();
     QVERIFY(savesFinished.wait());
-    app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
-    QSignalSpy failed(app->processManager(), &ProcessManager::failed);
     QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
+    // The backup asked for, and the launch's own copy.
+    QCOMPARE(QDir(saves->backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 
 void TestGameLifetime::playLaunchesTheGameAndComesBack()
@@ -582,23 +602,38 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     const QString root = makeEdition(QStringLiteral("Cindral"), false);
     const QString live = leaveSavesSetAside(root);
     QVERIFY(!live.isEmpty());
-    const auto app = makeApp(QStringLiteral("cindral"), root);
+    // Made here: the repair must not start before the test holds it.
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    const auto app = std::make_unique<Application>(options);
+    app->chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
-    QVERIFY(saves->repairing());
     QVERIFY(!QFileInfo::exists(live));                  // untouched so far
     QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
+    // Held in its move back, so that Play comes while it works.
+    QSemaphore moveReleased;
+    saves->setFolderMove([&moveReleased](const QString &from, const QString &to) {
+        moveReleased.acquire();
+        return moveFolderThrough(from, to);
+    });
+    auto release = qScopeGuard([&] { moveReleased.release(); });
+    QTRY_VERIFY(saves->repairing());
 
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0][0].toString(),
-             QStringLiteral("Wait until the interrupted restore of the saves is finished."));
+             QStringLiteral("Wait until saves work that was cut short is settled."));
+    release.dismiss();
+    moveReleased.release();
     QTRY_VERIFY(!saves->repairing());
     QTRY_COMPARE(messages.size(), 2);
-    QCOMPARE(messages[1][0].toString(),
-             QStringLiteral("An interrupted restore of the saves was undone, the saves are as they were: %1.")
-                 .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021"))));
+    const QString told =
+        QStringLiteral("An interrupted restore of the saves was undone, the saves are as they were: %1.")
+            .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021")));
+    QCOMPARE(messages[1][0].toString(), told);
+    QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
@@ -630,6 +665,30 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
                  QStringLiteral("An interrupted restore of the saves was undone")),
              qPrintable(messages[0][0].toString()));
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+}
+
+// A repair may end before the window has loaded its toasts: its message is handed to them once
+// the interface is ready, and its notice is there from the start.
+void TestGameLifetime::aRepairsToastWaitsForTheInterface()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), false);
+    const QString live = leaveSavesSetAside(root);
+    QVERIFY(!live.isEmpty());
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    Application app(options);
+    QQmlEngine engine;
+    app.setEngine(&engine);
+    QSignalSpy messages(&app, &Application::message);
+    app.chooseGame(QStringLiteral("cindral"), root);
+    SaveManager *saves = app.saveManager();
+    QTRY_VERIFY(!saves->repairNotice().isEmpty());
+    QTRY_VERIFY(!saves->isChangingFiles());
+    QVERIFY(messages.isEmpty());
+    app.reportInterfaceReady();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0][0].toString(), saves->repairNotice());
+    QCOMPARE(messages[0][1].toString(), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestGameLifetime)

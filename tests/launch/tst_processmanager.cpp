@@ -1,6 +1,7 @@
 #include "game/gameprofile.h"
 #include "launch/processmanager.h"
 #include "platform/desktop.h"
+#include "saves/savesbackup.h"
 
 #include "editionbuilder.h"
 #include "fakegame.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +263,15 @@ void TestProcessManager::preparationFailures_data()
         << "{exe}";
     QTest::newRow("the game already runs, Russian") << "already running" << true << "Игра уже запущена"
                                                     << "{exe}";
+    // The copy would fail, and the game would write the saves that launcher copies or moves.
+    QTest::newRow("another launcher holds the saves")
+        << "saves held" << false << "Another launcher is using the saves"
+        << "The game was not started: while another launcher copies or restores its saves, they can be "
+           "neither copied nor changed. Start the game once it is done.";
+    QTest::newRow("another launcher holds the saves, Russian")
+        << "saves held" << true << "Сохранения заняты другим лаунчером"
+        << "Игра не запущена: пока другой лаунчер копирует или восстанавливает её сохранения, их нельзя ни "
+           "скопировать, ни менять. Запустите игру, когда он закончит.";
 }
 
 void TestProcessManager::preparationFailures()
@@ -295,6 +306,13 @@ void TestProcessManager::preparationFailures()
     } else if (breakage == "already running") {
         other = std::make_unique<GameFolder>(QFileInfo(game.exePath).fileName().toUpper());
         startOutside(other->exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
+    }
+    std::optional<SavesLock> heldElsewhere;
+    if (breakage == "saves held") {
+        QVERIFY(
+            TestSupport::writeFile(spec.userDataDir + "/home/1000/savedata/ZKVA40021/SAVE0/data", "save"));
+        heldElsewhere.emplace(spec.userDataDir);
+        QVERIFY(heldElsewhere->lock(nullptr));
     }
 
     ProcessManager manager;

@@ -368,20 +368,26 @@ Item {
         }
 
         function test_repairStrip_data() {
-            return [
-                { tag: "en, being finished", language: "en", locked: false,
-                  text: "An interrupted restore of the saves is being finished: backups, restores and Play wait for it." },
-                { tag: "en, once the game is closed", language: "en", locked: true,
-                  text: "An interrupted restore of the saves will be finished once the game is closed." },
-                { tag: "ru, being finished", language: "ru", locked: false,
-                  text: "Завершается прерванное восстановление сохранений: копирование, восстановление и запуск игры ждут его." },
-                { tag: "ru, once the game is closed", language: "ru", locked: true,
-                  text: "Прерванное восстановление сохранений будет завершено, когда игра закроется." },
-            ]
+            const working = { en: "Saves work that was cut short is being settled: backups, restores and Play wait for it.",
+                              ru: "Прерванная работа с сохранениями доводится до конца: копирование, восстановление и запуск игры ждут её." }
+            const game = { en: "Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.",
+                           ru: "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать." }
+            const lock = { en: "Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.",
+                           ru: "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут." }
+            const rows = []
+            for (const language of ["en", "ru"]) {
+                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", spinner: true, text: working[language] })
+                // A game this launcher runs, or one started outside it that it has not adopted.
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", spinner: false, text: game[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", spinner: false, text: game[language] })
+                rows.push({ tag: language + ", another launcher", language: language, locked: false, wait: "lock", spinner: false, text: lock[language] })
+            }
+            return rows
         }
 
-        // While a restore cut short is settled the page says so, and neither a backup nor a
-        // restore can be started; refreshing goes on.
+        // While what was cut short is settled, or waits to be, the page says what it waits for,
+        // spins only while it works, and neither a backup nor a restore can be started (the
+        // game's lock strip, which offers backups, gives way); refreshing goes on.
         function test_repairStrip(data) {
             verify(Harness.setLanguage(data.language))
             Saves.backups = backups(2)
@@ -390,17 +396,92 @@ Item {
             const strip = findChild(page, "repairStrip")
             verify(!strip.visible)
             verify(findChild(page, "backupNowButton").enabled)
+            Saves.repairWait = data.wait
             Saves.repairing = true
             verify(strip.visible)
-            compare(strip.height, Theme.px(40))
+            verify(!findChild(page, "lockStrip").visible)
             compare(findChild(page, "repairText").text, data.text)
+            compare(findChild(page, "repairSpinner").visible, data.spinner)
+            tryVerify(() => findChild(page, "repairText").width > 0 && !findChild(page, "repairText").truncated)
+            verify(strip.height >= Theme.px(40))
             verify(!findChild(page, "backupNowButton").enabled)
             for (let i = 0; i < 2; ++i)
                 verify(!findChild(row(page, "backupList", i), "restoreButton").enabled)
             verify(findChild(page, "refreshButton").enabled)
+            // Saves set aside by the work cut short are not "no saves yet".
+            verify(!findChild(page, "savesEmpty").visible)
             Saves.repairing = false
             verify(!strip.visible)
+            verify(findChild(page, "savesEmpty").visible)
+            compare(findChild(page, "lockStrip").visible, data.locked)
             verify(findChild(page, "backupNowButton").enabled)
+        }
+
+        function test_repairNotice_data() {
+            // The manager's texts, one row per kind of outcome; the page shows each as it stands.
+            return [
+                { tag: "completed", ok: true, icon: "check",
+                  text: "An interrupted restore of the saves was completed: 1000/savedata/ZKVA40021. The previous ones are in C:\\b\\20260314_092653_before_restore" },
+                { tag: "undone", ok: true, icon: "check",
+                  text: "An interrupted restore of the saves was undone, the saves are as they were: 1000/savedata/ZKVA40021." },
+                { tag: "kept as backups", ok: true, icon: "check",
+                  text: "Saves found beside the current ones were kept as backups: C:\\b\\20260314_092653_replaced." },
+                { tag: "set aside", ok: false, icon: "alert",
+                  text: "The record of an interrupted restore of the saves cannot be used (%1), so nothing was changed; it was set aside as C:\\b\\.launcher-restore.%2." },
+                { tag: "not settled", ok: false, icon: "alert",
+                  text: "An interrupted restore of the saves could not be finished: 1000/savedata/ZKVA40021 (cannot move <b>x</b> back in place (errno 18))." },
+                { tag: "of the game chosen before", ok: true, icon: "check",
+                  text: "Nocturn: An interrupted restore of the saves was undone, the saves are as they were: 1000/savedata/ZKVA51873." },
+            ]
+        }
+
+        // What the last repair did stays on the page, whatever the page did meanwhile, until the
+        // user dismisses it.
+        function test_repairNotice(data) {
+            Saves.saves = [saveEntry()]
+            Saves.backups = backups(2)
+            const page = createPage()
+            const notice = findChild(page, "repairNotice")
+            verify(!notice.visible)
+            Saves.repairNotice = data.text
+            Saves.repairNoticeOk = data.ok
+            verify(notice.visible)
+            const text = findChild(page, "repairNoticeText")
+            compare(text.text, data.text)
+            compare(text.textFormat, Text.PlainText)
+            compare(notice.border.color, Qt.rgba((data.ok ? Theme.ok : Theme.danger).r, (data.ok ? Theme.ok : Theme.danger).g,
+                                                 (data.ok ? Theme.ok : Theme.danger).b, 0.4))
+            // Nothing the page does meanwhile takes it away.
+            mouseClick(findChild(page, "refreshButton"))
+            Saves.busy = true
+            Saves.busy = false
+            verify(notice.visible)
+            const dismiss = findChild(page, "dismissNoticeButton")
+            tryVerify(() => dismiss.mapToItem(notice, dismiss.width, 0).x <= notice.width)
+            mouseClick(dismiss)
+            compare(Saves.callsTo("dismissRepairNotice").length, 1)
+            verify(!notice.visible)
+        }
+
+        function test_totalsWaitForTheLists_data() {
+            return [
+                { tag: "en", language: "en", copies: "2 copies" },
+                { tag: "ru", language: "ru", copies: "2 копии" },
+            ]
+        }
+
+        // Before the lists are known the totals say so, not "0 copies": the saves would look gone.
+        function test_totalsWaitForTheLists(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.backupsListed = false
+            Saves.totalSize = "\u2026"
+            Saves.busy = true
+            const page = createPage()
+            compare(findChild(page, "copiesCount").text, "\u2026")
+            compare(findChild(page, "totalSize").text, "\u2026")
+            Saves.backups = backups(2)
+            Saves.backupsListed = true
+            compare(findChild(page, "copiesCount").text, data.copies)
         }
 
         function test_buttonsCallTheManager() {

@@ -1,8 +1,13 @@
 // Figures, not a timed test: the backup listing after one more backup, with and without what
 // earlier listings measured; when a refresh shows the saves and when the backups beside them;
 // the folder copy beside `cp -a` on many large and many small files; a restore, and the repair at
-// the next start of one cut between its moves. Each run checks its result; only a wrong result fails.
+// the next start of one cut between its moves, and the time the launcher takes to show its
+// interface with such a repair due against a clean start. Each run checks its result; only a
+// wrong result fails.
 
+#include "editionbuilder.h"
+
+#include "app/launcherlog.h"
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
 #include "saves/savelisting.h"
@@ -60,6 +65,27 @@ double milliseconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+#ifdef Q_OS_LINUX
+// A restore of backup into userData ended by the end of its process between its two moves.
+bool restoreEndingBetweenItsMoves(const QString &userData, const QString &backup)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        int moves = 0;
+        restoreBackup(userData, {titleId}, backup, nullptr, QDateTime::currentDateTime(),
+                      [&moves](const QString &from, const QString &to) {
+                          const Platform::Status status = moveFolderThrough(from, to);
+                          if (++moves == 1)
+                              _exit(0);
+                          return status;
+                      });
+        _exit(1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -79,6 +105,7 @@ private Q_SLOTS:
     void copyBesideCp();
     void restoreWithItsFlush();
     void repairOfARestoreCutBetweenItsMoves();
+    void interfaceReadyWithARepairDue();
 };
 
 void BenchSaves::listingAfterOneMoreBackup()
@@ -260,21 +287,7 @@ void BenchSaves::repairOfARestoreCutBetweenItsMoves()
         const QString backup = userData + QStringLiteral("/savedata_backups/20260101_120000_launcher");
         QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 60, 100, 1024));
         QVERIFY(buildTree(backup + titleFolder, 60, 100, 1024));
-        const pid_t child = fork();
-        if (child == 0) {
-            int moves = 0;
-            restoreBackup(userData, {titleId}, backup, nullptr, QDateTime::currentDateTime(),
-                          [&moves](const QString &from, const QString &to) {
-                              const Platform::Status status = moveFolderThrough(from, to);
-                              if (++moves == 1)
-                                  _exit(0);
-                              return status;
-                          });
-            _exit(1);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(restoreEndingBetweenItsMoves(userData, backup));
 
         SavesRepairReport report;
         const double repairMs = milliseconds([&] { report = repairSaves(userData, {titleId}); });
@@ -285,6 +298,89 @@ void BenchSaves::repairOfARestoreCutBetweenItsMoves()
     qInfo("repair at the next start of a restore of 6,000 files of 1 KiB cut between its moves: %.0f ms "
           "(median of 3; it runs on a pool thread after the window shows)",
           median(repairs));
+#endif
+}
+
+// From the program's start to "interface: ready" in its log, on a game whose restore of 20,000
+// small files was cut between its moves, against the same game with nothing to repair: the
+// window must not wait for the repair.
+void BenchSaves::interfaceReadyWithARepairDue()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    const auto readyAfter = [](bool repairDue, double *readyMs, double *repairMs) {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("Cindral"));
+        QString error;
+        QVERIFY2(TestSupport::buildEdition(root, {}, &error), qPrintable(error));
+        const QString userData = root + QStringLiteral("/userdata");
+        const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+        QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 200, 100, 256));
+        if (repairDue) {
+            const QString backup = userData + QStringLiteral("/savedata_backups/20260101_120000_launcher");
+            QVERIFY(buildTree(backup + titleFolder, 200, 100, 256));
+            QVERIFY(restoreEndingBetweenItsMoves(userData, backup));
+            QVERIFY(needsRepair(userData, {titleId}));
+        }
+        const QString localAppData = dir.filePath(QStringLiteral("localappdata"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LOCALAPPDATA"), localAppData);
+        qputenv("LOCALAPPDATA", localAppData.toUtf8()); // where the log is read from
+        QProcess launcher;
+        launcher.setProcessEnvironment(environment);
+        launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QDateTime started = QDateTime::currentDateTime();
+        launcher.start(
+            QStringLiteral(LAUNCHER_PROGRAM_PATH),
+            {QStringLiteral("--game-root"), root, QStringLiteral("--page"), QStringLiteral("saves")});
+        QVERIFY(launcher.waitForStarted());
+        QStringList lines;
+        const auto msecsTo = [&](const QString &text) {
+            for (const QString &line : std::as_const(lines)) {
+                if (line.contains(text))
+                    return double(started.msecsTo(
+                        QDateTime::fromString(line.mid(1, 23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+            }
+            return -1.0;
+        };
+        // The repair tells what it did in the log, after or before the interface.
+        const bool logged = QTest::qWaitFor(
+            [&] {
+                QFile log(launcherLogFilePath());
+                if (log.open(QIODevice::ReadOnly))
+                    lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+                return msecsTo(QStringLiteral("interface: ready")) >= 0 &&
+                       (!repairDue || msecsTo(QStringLiteral("] saves: ")) >= 0);
+            },
+            120000);
+        launcher.kill();
+        launcher.waitForFinished();
+        QVERIFY2(logged, qPrintable(lines.join(u'\n')));
+        *readyMs = msecsTo(QStringLiteral("interface: ready"));
+        *repairMs = msecsTo(QStringLiteral("] saves: "));
+        QVERIFY(folderStats(userData + QStringLiteral("/home") + titleFolder).files >= 20000);
+    };
+    QList<double> clean;
+    QList<double> due;
+    QList<double> repairs;
+    for (int round = 0; round < 3; ++round) {
+        double ready = 0;
+        double repair = 0;
+        readyAfter(false, &ready, &repair);
+        if (QTest::currentTestFailed())
+            return;
+        clean.append(ready);
+        readyAfter(true, &ready, &repair);
+        if (QTest::currentTestFailed())
+            return;
+        due.append(ready);
+        repairs.append(repair);
+    }
+    qInfo(
+        "\"interface: ready\" after the start: %.0f ms with a restore of 20,000 files cut between its moves "
+        "to repair (the repair's message at %.0f ms), %.0f ms with nothing to repair (medians of 3)",
+        median(due), median(repairs), median(clean));
 #endif
 }
 

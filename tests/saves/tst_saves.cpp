@@ -253,6 +253,22 @@ int waitForChild(pid_t child)
     return WEXITSTATUS(status);
 }
 
+// Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
+// it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
+pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
+                         const std::function<bool(SavesLock &)> &work)
+{
+    return runInChild([&] {
+        SavesLock lock(userData);
+        if (!lock.lock(nullptr) || !work(lock))
+            _exit(2);
+        writeFile(ready, {});
+        while (!QFileInfo::exists(go))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _exit(0);
+    });
+}
+
 // In the child: ends the process the moment condition holds, wherever its work has got to.
 void exitOnceTrue(std::function<bool()> condition)
 {
@@ -362,13 +378,18 @@ private Q_SLOTS:
     void backupsCutShortAreSettledAtTheNextStart();
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
-    void aStartBesideABackupInAnotherLauncherLeavesIt();
+    void aRepairWaitsForTheLockHeldElsewhere();
+    void aRestoreInItsSafetyCopySaysItRestores();
     void aLockThatCannotBeCreatedSaysSo_data();
     void aLockThatCannotBeCreatedSaysSo();
     void aLockThatNamesNoHolderIsTakenOnceOld();
     void aLockHeldFromAnotherComputerIsNeverTakenOver();
     void theRepairWaitsForTheEventLoopAndTheGame();
     void gameStartedLaterRefusesTheRestore();
+    void theRepairsNoticeStaysUntilDismissed_data();
+    void theRepairsNoticeStaysUntilDismissed();
+    void theNoticeOfTheGameChosenBeforeNamesIt();
+    void aClosingWindowStopsTheRepairAtASafePoint();
     void namesThatAreNoValidTextRoundTrip();
 
 private:
@@ -419,6 +440,11 @@ std::unique_ptr<SaveManager> SavesTest::makeManager()
     manager->setGame(&m_profile, m_userData);
     manager->setRussian(false);
     manager->setClock([] { return fixedNow; });
+    // The look for a repair runs on the pool once the event loop does. With nothing to repair the
+    // tests start once it has ended; a test of the repair watches it from the start.
+    if (!needsRepair(m_userData, m_profile.titleIds) &&
+        !QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, 30000))
+        qWarning("the look for a repair did not end");
     return manager;
 }
 
@@ -690,7 +716,8 @@ void SavesTest::onlyTheLatestRefreshApplies()
     manager->refresh();
     QTRY_COMPARE(changed.count(), 3); // setGame, then the latest listing's saves and backups
 
-    QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false}));
+    // The stale listing ends while the new game is looked at for a repair, which its listing follows.
+    QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false, true, false}));
     const QVariantList saves = manager->saves();
     QCOMPARE(saves.size(), 1);
     QCOMPARE(saves[0].toMap().value(QStringLiteral("dir")).toString(), QStringLiteral("ONLY"));
@@ -780,35 +807,60 @@ void SavesTest::setLockedAlwaysNotifies()
 void SavesTest::propertiesNotifyOncePerChange_data()
 {
     // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked"; backupsLoading
-    // at each backupsLoadingChanged, as "loading" or "loaded".
+    // at each backupsLoadingChanged, as "loading" or "loaded"; changingFiles at each
+    // changingFilesChanged, as "changing" or "still"; the repair's state at each repairingChanged,
+    // as "none", "repairing" or what it waits for.
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("changed");
     QTest::addColumn<QStringList>("busyNotifies");
     QTest::addColumn<QStringList>("loadingNotifies");
+    QTest::addColumn<QStringList>("changingNotifies");
+    QTest::addColumn<QStringList>("repairNotifies");
     QTest::addColumn<int>("finished");
 
     const QStringList none;
     const QStringList loading{"loading"};
     const QStringList loadedAfter{"loading", "loaded"};
-    QTest::newRow("another game") << "setGame other" << 1 << none << none << 0;
-    QTest::newRow("the same game again empties the lists") << "setGame same" << 1 << none << none << 0;
-    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << 0;
+    const QStringList changing{"changing"};
+    const QStringList changedBack{"changing", "still"};
+    // Choosing a game starts the look for a repair, on the pool: the lists wait for it.
+    QTest::newRow("another game") << "setGame other" << 1 << QStringList{"busy/open"} << none << changing
+                                  << none << 0;
+    QTest::newRow("the same game again empties the lists")
+        << "setGame same" << 1 << QStringList{"busy/open"} << none << changing << none << 0;
+    QTest::newRow("a look that finds nothing")
+        << "setGame settled" << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
+        << 0;
+    QTest::newRow("a repair, then its listing")
+        << "repair" << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << changedBack << QStringList{"repairing", "none"} << 1;
+    QTest::newRow("a repair that waits for the game, then runs")
+        << "repair after the game" << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
+                                                       "busy/open", "idle/open", "busy/open", "idle/open"}
+        << QStringList{"loading", "loaded", "loading", "loaded"} << changedBack
+        << QStringList{"repairing", "game", "repairing", "none"} << 1;
+    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << none << none
+                                     << 0;
     // A listing never waits for another; the interface is told again although busy stays set.
     QTest::newRow("refresh asked while one runs")
-        << "refresh again" << 0 << QStringList{"busy/open"} << none << 0;
+        << "refresh again" << 0 << QStringList{"busy/open"} << none << none << none << 0;
     // The saves are shown first, the backups when they are measured.
     QTest::newRow("refresh applied") << "refresh settled" << 2 << QStringList{"busy/open", "idle/open"}
-                                     << loadedAfter << 0;
-    QTest::newRow("refresh without a saves folder") << "refresh no folder" << 0 << none << none << 0;
-    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << none << 0;
-    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << none << 0;
+                                     << loadedAfter << none << none << 0;
+    QTest::newRow("refresh without a saves folder")
+        << "refresh no folder" << 0 << none << none << none << none << 0;
+    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << none << none << none << 0;
+    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << none << none << none
+                                  << 0;
     QTest::newRow("backup, then its refresh")
         << "backup" << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
-        << 1;
-    QTest::newRow("backup while a listing runs") << "backup while busy" << 0 << none << none << 0;
-    QTest::newRow("restore while the game runs") << "restore locked" << 0 << none << none << 1;
-    QTest::newRow("language switched") << "russian" << 1 << none << none << 0;
-    QTest::newRow("the same language again") << "english" << 0 << none << none << 0;
+        << changedBack << none << 1;
+    QTest::newRow("backup while a listing runs")
+        << "backup while busy" << 0 << none << none << none << none << 0;
+    QTest::newRow("restore while the game runs")
+        << "restore locked" << 0 << none << none << none << none << 1;
+    QTest::newRow("language switched") << "russian" << 1 << none << none << none << none << 0;
+    QTest::newRow("the same language again") << "english" << 0 << none << none << none << none << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface reads
@@ -819,11 +871,16 @@ void SavesTest::propertiesNotifyOncePerChange()
     QFETCH(int, changed);
     QFETCH(QStringList, busyNotifies);
     QFETCH(QStringList, loadingNotifies);
+    QFETCH(QStringList, changingNotifies);
+    QFETCH(QStringList, repairNotifies);
     QFETCH(int, finished);
 
     buildSaves();
     const QString otherUserData = m_dir->path() + QStringLiteral("/other");
+    auto gameRuns = std::make_shared<std::atomic_bool>(operation == QLatin1String("repair after the game"));
     auto manager = makeManager();
+    manager->setGameRunningCheck([gameRuns] { return gameRuns->load(); });
+    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
     if (operation == QLatin1String("setGame same")) {
         manager->refresh();
         QTRY_VERIFY(settled(*manager));
@@ -834,6 +891,10 @@ void SavesTest::propertiesNotifyOncePerChange()
         manager->setGame(&m_profile, QString());
     } else if (operation == QLatin1String("lock again") || operation == QLatin1String("restore locked")) {
         manager->setLocked(true);
+    } else if (operation.startsWith(QLatin1String("repair"))) {
+        // User 1000's saves set aside by a restore that ended there.
+        QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                              live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
     }
 
     const NotifyRecorder recorder(manager.get());
@@ -847,11 +908,35 @@ void SavesTest::propertiesNotifyOncePerChange()
     QStringList loadingSeen;
     connect(manager.get(), &SaveManager::backupsLoadingChanged, this,
             [&] { loadingSeen.append(QLatin1String(manager->backupsLoading() ? "loading" : "loaded")); });
+    QStringList changingSeen;
+    connect(manager.get(), &SaveManager::changingFilesChanged, this,
+            [&] { changingSeen.append(QLatin1String(manager->isChangingFiles() ? "changing" : "still")); });
+    QStringList repairSeen;
+    connect(manager.get(), &SaveManager::repairingChanged, this, [&] {
+        repairSeen.append(!manager->repairing()             ? QStringLiteral("none")
+                          : manager->repairWait().isEmpty() ? QStringLiteral("repairing")
+                                                            : manager->repairWait());
+    });
 
     if (operation == QLatin1String("setGame other")) {
         manager->setGame(&m_profile, otherUserData);
     } else if (operation == QLatin1String("setGame same")) {
         manager->setGame(&m_profile, m_userData);
+    } else if (operation == QLatin1String("setGame settled")) {
+        manager->setGame(&m_profile, m_userData);
+        QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    } else if (operation == QLatin1String("repair")) {
+        manager->setGame(&m_profile, m_userData);
+        QVERIFY(finishedSpy.wait());
+        QTRY_VERIFY(settled(*manager));
+    } else if (operation == QLatin1String("repair after the game")) {
+        manager->setGame(&m_profile, m_userData);
+        manager->refresh();
+        QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("game"));
+        *gameRuns = false;
+        manager->retryRepair();
+        QVERIFY(finishedSpy.wait());
+        QTRY_VERIFY(settled(*manager));
     } else if (operation.startsWith(QLatin1String("refresh"))) {
         manager->refresh();
         if (operation == QLatin1String("refresh settled"))
@@ -872,8 +957,10 @@ void SavesTest::propertiesNotifyOncePerChange()
         QFAIL(qPrintable(operation));
     }
     QCOMPARE(changedSpy.size(), changed);
-    QCOMPARE(busySeen, busyNotifies);
-    QCOMPARE(loadingSeen, loadingNotifies);
+    QCOMPARE(busySeen.join(u','), busyNotifies.join(u','));
+    QCOMPARE(loadingSeen.join(u','), loadingNotifies.join(u','));
+    QCOMPARE(changingSeen.join(u','), changingNotifies.join(u','));
+    QCOMPARE(repairSeen.join(u','), repairNotifies.join(u','));
     QCOMPARE(finishedSpy.size(), finished);
     QCOMPARE(recorder.unannouncedChanges(), QStringList());
 }
@@ -2326,14 +2413,14 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     const SavesRepairReport start = repairSaves(m_userData, {titleId});
     QVERIFY(start.otherLauncher);
     QVERIFY(!start.anything());
+    // A launcher started meanwhile finds what that restore left: its repair waits for the lock,
+    // and "Back up now" with it, while the page says why.
     auto manager = makeManager();
+    manager->setLockRetryInterval(20);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
     manager->backupNow();
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.last()[1].toString(),
-             QStringLiteral("No backup was made: another launcher is restoring these saves"));
-    QTRY_VERIFY(settled(*manager));
+    QVERIFY(!manager->busy());
     QCOMPARE(treeHash(m_userData), during);
 
     release.dismiss();
@@ -2344,11 +2431,14 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     QCOMPARE(treeHash(live(QStringLiteral("1000"))),
              treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
     QVERIFY(!anyNameContains(path, QStringLiteral(".re")));
+    // Its restore ended whole: nothing was left to repair, nor told.
+    QTRY_VERIFY(!manager->repairing());
+    QCOMPARE(finished.count(), 0);
 #endif
 }
 
 // A launcher that starts while another writes a backup leaves that backup's copy be.
-void SavesTest::aStartBesideABackupInAnotherLauncherLeavesIt()
+void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the other launcher is a forked process");
@@ -2360,15 +2450,12 @@ void SavesTest::aStartBesideABackupInAnotherLauncherLeavesIt()
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
     const QString saves = home();
-    const pid_t other = runInChild([&] {
-        SavesLock lock(userData);
-        if (!lock.lock(nullptr) || !copyFolder(saves, partial))
-            _exit(2);
-        writeFile(ready, {});
-        while (!QFileInfo::exists(go))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        _exit(0);
-    });
+    // A whole backup whose mark an ended launcher never took off makes the repair due.
+    const QString marked = backupsRoot() + QStringLiteral("/20260101_120000");
+    QVERIFY(copyFolder(home(), marked));
+    QVERIFY(writeFile(marked + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [&](SavesLock &) { return copyFolder(saves, partial); });
     auto release = qScopeGuard([&] {
         writeFile(go, {});
         waitForChild(other);
@@ -2376,22 +2463,76 @@ void SavesTest::aStartBesideABackupInAnotherLauncherLeavesIt()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
     const auto copying = treeHash(partial);
 
+    // The repair waits for that launcher, and so do backups, restores and Play; the saves are
+    // listed meanwhile.
     auto manager = makeManager();
-    QVERIFY(manager->repairing()); // something is there to look at
+    manager->setLockRetryInterval(20);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
-    QCOMPARE(finished.count(), 0);
-    QVERIFY(!manager->repairing());
-    QCOMPARE(treeHash(partial), copying);
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
+    QVERIFY(manager->repairing());
+    QVERIFY(manager->isChangingFiles()); // Play waits
     QCOMPARE(manager->saves().size(), 3);
+    manager->backupNow();
+    QVERIFY(!manager->busy());
+    QTest::qWait(100); // several looks at the lock
+    QVERIFY(manager->repairing());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(treeHash(partial), copying);
+
+    // Its launcher ended without finishing it: a copy cut short, removed once the lock is free.
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    QTRY_VERIFY(!manager->repairing());
+    QTRY_VERIFY(settled(*manager));
+    QVERIFY(!manager->isChangingFiles());
+    QVERIFY(!QFileInfo::exists(partial));
+    QCOMPARE(finished.count(), 0); // nothing of the player's was touched
+    QCOMPARE(manager->repairNotice(), QString());
+#endif
+}
+
+// Before its journal exists a restore makes its safety copy, which reads as a backup on the disk:
+// the lock tells the others that it restores. Its mark goes with the next holder.
+void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const QString userData = m_userData;
+    // It ends as a killed launcher ends: its mark stays behind.
+    const pid_t other = holdTheLockInChild(userData, ready, go, [](SavesLock &lock) {
+        lock.tellRestoring();
+        return true;
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+
+    const QString restoring = QStringLiteral("another launcher is restoring these saves");
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error, restoring);
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.error, restoring);
 
     release.dismiss();
     QVERIFY(writeFile(go, {}));
     QCOMPARE(waitForChild(other), 0);
-    // Its launcher ended without finishing it: a copy cut short.
-    QVERIFY(!repairSaves(m_userData, {titleId}).anything());
-    QVERIFY(!QFileInfo::exists(partial));
+    QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
+             qPrintable(error));
+    SavesLock lock(m_userData);
+    QVERIFY(lock.lock(nullptr));
+    QCOMPARE(namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore.lock.")), QStringList());
 #endif
 }
 
@@ -2526,18 +2667,16 @@ void SavesTest::theRepairWaitsForTheEventLoopAndTheGame()
     manager.setRussian(false);
     manager.setClock([] { return fixedNow; });
     manager.setGameRunningCheck([gameRuns] { return gameRuns->load(); });
-    QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
-    QVERIFY(manager.repairing());
+    QVERIFY(!manager.repairing()); // not looked at yet
     QVERIFY(manager.busy());
     QVERIFY(manager.isChangingFiles()); // Play waits
-    QCOMPARE(repairing.count(), 1);
     QCOMPARE(treeHash(m_userData), cut);
 
     // The game runs: the repair waits for its end, and the saves are listed meanwhile.
     manager.refresh();
-    QTRY_VERIFY(settled(manager));
+    QTRY_VERIFY(settled(manager) && manager.repairWait() == QLatin1String("game"));
     QVERIFY(manager.repairing());
     QCOMPARE(manager.saves().size(), 1); // user 1000's folder is set aside
     manager.backupNow();
@@ -2557,7 +2696,6 @@ void SavesTest::theRepairWaitsForTheEventLoopAndTheGame()
                                           QStringLiteral("_before_restore"))));
     QTRY_VERIFY(settled(manager));
     QVERIFY(!manager.repairing());
-    QCOMPARE(repairing.count(), 2);
     QCOMPARE(manager.saves().size(), 2);
     manager.retryRepair(); // nothing waits any more
     QVERIFY(!manager.busy());
@@ -2658,6 +2796,164 @@ void SavesTest::namesThatAreNoValidTextRoundTrip()
     // Qt's own removal would not find these names again.
     std::filesystem::remove_all(toNativePath(m_dir->path()));
 #endif
+}
+
+void SavesTest::theRepairsNoticeStaysUntilDismissed_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("russianStart");
+
+    const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
+    QTest::newRow("undone") << "aside, no live" << true
+                            << QStringLiteral(
+                                   "An interrupted restore of the saves was undone, the saves are as "
+                                   "they were: %1.")
+                                   .arg(item)
+                            << QStringLiteral("Прерванное восстановление сохранений отменено");
+    QTest::newRow("kept as a backup")
+        << "aside beside live" << true
+        << QStringLiteral("Saves found beside the current ones were kept as backups: %1.")
+               .arg(QDir::toNativeSeparators(QStringLiteral("{backups}/") + fixedStamp +
+                                             QStringLiteral("_replaced")))
+        << QStringLiteral("Сохранения, найденные рядом с текущими, оставлены как резервные копии");
+    QTest::newRow("could not be settled")
+        << "move fails" << false
+        << QStringLiteral(
+               "An interrupted restore of the saves could not be finished: %1 (cannot move %2 back in "
+               "place (%3 %4)).")
+               .arg(item,
+                    QDir::toNativeSeparators(QStringLiteral("{home}/1000/savedata/") + titleId +
+                                             QStringLiteral(".replaced-") + fixedStamp),
+                    codeLabel, QString::number(EBUSY))
+        << QStringLiteral("Прерванное восстановление сохранений не удалось завершить");
+    QTest::newRow("a journal set aside")
+        << "unusable journal" << false
+        << QStringLiteral("The record of an interrupted restore of the saves cannot be used (")
+        << QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (");
+}
+
+// Whatever the repair did is kept on the saves page until the user has read it: through later
+// listings, in the language chosen since, and gone only when dismissed.
+void SavesTest::theRepairsNoticeStaysUntilDismissed()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, ok);
+    QFETCH(QString, english);
+    QFETCH(QString, russianStart);
+    buildSaves();
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    if (fixture == QLatin1String("aside beside live"))
+        QVERIFY(copyFolder(live(QStringLiteral("1000")), aside));
+    else if (fixture == QLatin1String("unusable journal"))
+        QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"), "not a journal"));
+    else
+        QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
+    english.replace(QStringLiteral("{backups}"), QDir::toNativeSeparators(backupsRoot()))
+        .replace(QStringLiteral("{home}"), QDir::toNativeSeparators(home()));
+
+    SaveManager manager;
+    manager.setRussian(false);
+    manager.setClock([] { return fixedNow; });
+    if (fixture == QLatin1String("move fails"))
+        manager.setFolderMove(ScriptedMove{{1}});
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    QSignalSpy notice(&manager, &SaveManager::repairNoticeChanged);
+    manager.setGame(&m_profile, m_userData);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished[0][0].toBool(), ok);
+    QVERIFY2(manager.repairNotice().startsWith(english), qPrintable(manager.repairNotice()));
+    QCOMPARE(manager.repairNotice(), finished[0][1].toString());
+    QCOMPARE(manager.repairNoticeOk(), ok);
+    QCOMPARE(notice.count(), 1);
+
+    QTRY_VERIFY(settled(manager));
+    manager.refresh();
+    QTRY_VERIFY(settled(manager));
+    QVERIFY(manager.repairNotice().startsWith(english));
+    manager.setRussian(true);
+    QVERIFY2(manager.repairNotice().startsWith(russianStart), qPrintable(manager.repairNotice()));
+    QCOMPARE(notice.count(), 2);
+
+    manager.dismissRepairNotice();
+    QCOMPARE(manager.repairNotice(), QString());
+    QCOMPARE(notice.count(), 3);
+    manager.dismissRepairNotice();
+    QCOMPARE(notice.count(), 3);
+}
+
+// A repair still running for the game chosen before ends after the choice changed: what it did
+// is told all the same, naming its game.
+void SavesTest::theNoticeOfTheGameChosenBeforeNamesIt()
+{
+    buildSaves();
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                          live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+    GameProfile previous = m_profile;
+    previous.gameName = QStringLiteral("Cindral");
+    SaveManager manager;
+    manager.setRussian(false);
+    QSemaphore moveReleased;
+    manager.setFolderMove([&moveReleased](const QString &from, const QString &to) {
+        moveReleased.acquire();
+        return moveFolderThrough(from, to);
+    });
+    auto release = qScopeGuard([&] { moveReleased.release(); });
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&previous, m_userData);
+    QTRY_VERIFY(manager.repairing()); // held in its move
+    manager.setGame(&m_profile, m_dir->path() + QStringLiteral("/other"));
+    release.dismiss();
+    moveReleased.release();
+    QVERIFY(finished.wait());
+    const QString expected =
+        QStringLiteral(
+            "Cindral: An interrupted restore of the saves was undone, the saves are as they were: %1.")
+            .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId));
+    QCOMPARE(finished[0][1].toString(), expected);
+    QCOMPARE(manager.repairNotice(), expected);
+    QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
+}
+
+// The window closes while the repair removes a large copy cut short: it stops at its next file,
+// so that the process ends at once, says nothing, and the next start finishes the work.
+void SavesTest::aClosingWindowStopsTheRepairAtASafePoint()
+{
+    buildSaves();
+    const QString partial =
+        backupsRoot() + u'/' + QLatin1String(backupStagingPrefix) + fixedStamp + QStringLiteral("_launcher");
+    for (int folder = 0; folder < 20; ++folder) {
+        for (int file = 0; file < 100; ++file)
+            QVERIFY(writeFile(QStringLiteral("%1/%2/f%3").arg(partial).arg(folder).arg(file), "x"));
+    }
+    // A whole backup whose mark was never taken off makes the repair due; the copy cut short is
+    // removed with it.
+    const QString marked = backupsRoot() + QStringLiteral("/20260101_120000");
+    QVERIFY(copyFolder(home(), marked));
+    QVERIFY(writeFile(marked + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    QSemaphore lookedAtTheGame;
+    QSemaphore closed;
+    SaveManager manager;
+    // The repair's first look at the game is the moment the window closes.
+    manager.setGameRunningCheck([&] {
+        lookedAtTheGame.release();
+        closed.acquire();
+        return false;
+    });
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    QTRY_VERIFY(lookedAtTheGame.available() == 1);
+    manager.cancelJobs();
+    closed.release(100);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QVERIFY(QFileInfo::exists(partial)); // stopped at its first file
+    QTest::qWait(20);
+    QCOMPARE(finished.count(), 0);
+
+    const SavesRepairReport next = repairSaves(m_userData, {titleId});
+    QVERIFY(!next.anything());
+    QVERIFY(!QFileInfo::exists(partial));
 }
 
 QTEST_MAIN(SavesTest)

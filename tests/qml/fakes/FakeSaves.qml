@@ -10,6 +10,10 @@ Fake {
     property bool changingFiles: false
     property bool locked: false
     property bool repairing: false
+    property string repairWait: ""
+    property string repairNotice: ""
+    property bool repairNoticeOk: true
+    property bool backupsListed: true
     property string savesRoot: ""
     property string backupsRoot: ""
     property string totalSize: "0 B"
@@ -20,6 +24,10 @@ Fake {
     function refresh() { record("refresh", arguments) }
     function backupNow() { record("backupNow", arguments) }
     function restore(backupPath) { record("restore", arguments) }
+    function dismissRepairNotice() {
+        record("dismissRepairNotice", arguments)
+        repairNotice = ""
+    }
     function reveal(path) {
         record("reveal", arguments)
         return true

@@ -38,7 +38,8 @@ ComboBox {
     hoverEnabled: true
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     implicitWidth: Theme.px(280)
-    implicitHeight: Theme.px(36)
+    // Taller when the value in force wraps: a choice's value shows whole.
+    implicitHeight: Math.max(Theme.px(36), Math.ceil(shown.implicitHeight) + Theme.px(12))
     leftPadding: 0
     rightPadding: 0
     opacity: enabled ? 1 : 0.45
@@ -69,6 +70,8 @@ ComboBox {
     }
 
     contentItem: Text {
+        id: shown
+        objectName: "shownValue"
         leftPadding: Theme.px(12)
         rightPadding: Theme.px(34)
         text: control.displayText
@@ -77,7 +80,7 @@ ComboBox {
         font.family: Theme.body
         font.pixelSize: Theme.px(13)
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
     }
 
     indicator: AppIcon {
@@ -134,6 +137,7 @@ ComboBox {
 
                 Text {
                     id: label
+                    objectName: "label"
                     width: row.width - Theme.px(40)
                     text: String(row.modelData.label ?? "")
                     textFormat: Text.PlainText

@@ -134,7 +134,9 @@ Item {
         return r;
     }
 
-    // Every control in view under `root`, the host's own cards aside.
+    // Every control in view under `root`, the host's own cards aside, in `found.controls`, and in
+    // `found.rows` the row each one stands in where it stands in a list (a setting's row with its
+    // label and help), which is less in the way than a control but still read.
     function controlsIn(root, found) {
         const children = root.children;
         for (let i = 0; i < children.length; ++i) {
@@ -143,12 +145,26 @@ Item {
                 continue;
             if (host.isControl(child)) {
                 const r = host.shownRect(child);
-                if (r)
-                    found.push(r);
+                if (r) {
+                    found.controls.push(r);
+                    const frame = Keyboard.frameOf(child);
+                    const row = frame !== child && frame.height <= host.height / 3 ? host.shownRect(frame) : null;
+                    if (row)
+                        found.rows.push(row);
+                }
             }
             host.controlsIn(child, found);
         }
         return found;
+    }
+
+    // The window's content that holds the host, without what the window lays above it all (the
+    // resize grips along its edges, which no card can hide).
+    function surface() {
+        let top = host;
+        while (top.parent && top.parent !== host.Window.contentItem)
+            top = top.parent;
+        return top;
     }
 
     // How much of `r`, widened by the cards' spacing, the block covers.
@@ -159,10 +175,12 @@ Item {
     }
 
     // The whole stack as one block placed where it covers no control, nearest the bottom right
-    // corner: beside or between the controls, the page's free side, the title bar's band. Where
-    // every place covers some control, the one that covers the least of them. Null when the
-    // block cannot keep clear of what it must, for the column-wise placement below.
-    function freePlacement(heights, clear, controls) {
+    // corner or the top right one: beside or between the controls, the page's free side, the
+    // title bar's band; of those, where it covers the least of the controls' rows. Where every place covers some
+    // control, the one that covers the least of them. Null when the block cannot keep clear of
+    // what it must, for the column-wise placement below.
+    function freePlacement(heights, clear, found) {
+        const controls = found.controls;
         const gap = Theme.px(8);
         const margin = Theme.px(22);
         const edge = Theme.px(4);
@@ -172,7 +190,7 @@ Item {
         const preferred = { x: host.width - margin - host.cardWidth, y: host.height - host.floor - total };
         const xs = [preferred.x, margin];
         const ys = [preferred.y, edge];
-        for (const r of clear.concat(controls)) {
+        for (const r of clear.concat(controls, found.rows)) {
             xs.push(r.left - gap - host.cardWidth, r.right + gap);
             ys.push(r.top - gap - total, r.bottom + gap);
         }
@@ -189,9 +207,14 @@ Item {
                 let covered = 0;
                 for (const r of controls)
                     covered += host.overlap(block, r, gap);
-                const distance = Math.abs(x - preferred.x) + Math.abs(y - preferred.y);
-                if (!best || covered < best.covered || (covered === best.covered && distance < best.distance))
-                    best = { x: x, y: y, covered: covered, distance: distance };
+                let rows = 0;
+                for (const r of found.rows)
+                    rows += host.overlap(block, r, 0);
+                // Nearest the corner, or else nearest the top right, the title bar's band.
+                const distance = Math.abs(x - preferred.x) + Math.min(Math.abs(y - preferred.y), y - edge);
+                if (!best || covered < best.covered || (covered === best.covered && rows < best.rows)
+                        || (covered === best.covered && rows === best.rows && distance < best.distance))
+                    best = { x: x, y: y, covered: covered, rows: rows, distance: distance };
             }
         }
         if (!best)
@@ -248,8 +271,9 @@ Item {
         }
         const dialog = host.openDialog();
         const clear = host.keptClear(dialog);
-        const root = dialog ? dialog : host.Window.contentItem;
-        const free = host.freePlacement(heights, clear, root ? host.controlsIn(root, []) : []);
+        const root = dialog ? dialog : host.surface();
+        const free = host.freePlacement(heights, clear, root ? host.controlsIn(root, { controls: [], rows: [] })
+                                                            : { controls: [], rows: [] });
         if (free)
             return free;
         right.tops = host.stackTops(right.left, heights, clear);

@@ -305,7 +305,8 @@ TestCase {
     // at the corner, they keep clear of it too.
     function test_cardsCoverNoControl_data() {
         return [
-            { tag: "controls down the right side", lefts: [900], top: 60, rows: 12, side: "left" },
+            { tag: "controls down the right side", lefts: [900], top: 30, rows: 12, side: "left" },
+            { tag: "controls down the right side, a band above them", lefts: [900], top: 90, rows: 12, side: "top" },
             { tag: "controls across the page", lefts: [40, 360, 680, 960], top: 56, rows: 12, side: "top" },
             { tag: "two cards, controls across the page", lefts: [40, 360, 680, 960], top: 110, rows: 11, cards: 2, side: "top" },
         ]

@@ -118,42 +118,41 @@ Item {
                && item.width > 0 && item.height > 0 && item.height <= host.height / 3;
     }
 
-    // The part of the item in view: cut by every clipping item around it, so that the rows a list
-    // scrolled away are no obstacle. Null when nothing of it shows.
-    function shownRect(item) {
-        let r = host.rectOf(item);
-        for (let up = item.parent; up; up = up.parent) {
-            if (!up.clip)
-                continue;
-            const c = host.rectOf(up);
-            r = { left: Math.max(r.left, c.left), top: Math.max(r.top, c.top),
-                  right: Math.min(r.right, c.right), bottom: Math.min(r.bottom, c.bottom) };
-            if (r.left >= r.right || r.top >= r.bottom)
-                return null;
-        }
-        return r;
+    function intersection(a, b) {
+        const r = { left: Math.max(a.left, b.left), top: Math.max(a.top, b.top),
+                    right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom) };
+        return r.left < r.right && r.top < r.bottom ? r : null;
     }
 
     // Every control in view under `root`, the host's own cards aside, in `found.controls`, and in
     // `found.rows` the row each one stands in where it stands in a list (a setting's row with its
-    // label and help), which is less in the way than a control but still read.
-    function controlsIn(root, found) {
+    // label and help), which is less in the way than a control but still read. Each is cut to
+    // `view`, what the clipping items around it let show, so that the rows a list scrolled away
+    // are no obstacle.
+    function controlsIn(root, view, found) {
         const children = root.children;
         for (let i = 0; i < children.length; ++i) {
             const child = children[i];
             if (!child || child === host || !child.visible || child.opacity <= 0)
                 continue;
+            let inner = view;
+            if (child.clip) {
+                inner = host.intersection(view, host.rectOf(child));
+                if (!inner)
+                    continue;
+            }
             if (host.isControl(child)) {
-                const r = host.shownRect(child);
+                const r = host.intersection(view, host.rectOf(child));
                 if (r) {
                     found.controls.push(r);
                     const frame = Keyboard.frameOf(child);
-                    const row = frame !== child && frame.height <= host.height / 3 ? host.shownRect(frame) : null;
+                    const row = frame !== child && frame.height <= host.height / 3
+                              ? host.intersection(view, host.rectOf(frame)) : null;
                     if (row)
                         found.rows.push(row);
                 }
             }
-            host.controlsIn(child, found);
+            host.controlsIn(child, inner, found);
         }
         return found;
     }
@@ -176,9 +175,9 @@ Item {
 
     // The whole stack as one block placed where it covers no control, nearest the bottom right
     // corner or the top right one: beside or between the controls, the page's free side, the
-    // title bar's band; of those, where it covers the least of the controls' rows. Where every place covers some
-    // control, the one that covers the least of them. Null when the block cannot keep clear of
-    // what it must, for the column-wise placement below.
+    // title bar's band; of those, where it covers the least of the controls' rows. Where every
+    // place covers some control, the one that covers the least of them. Null when the block
+    // cannot keep clear of what it must, for the column-wise placement below.
     function freePlacement(heights, clear, found) {
         const controls = found.controls;
         const gap = Theme.px(8);
@@ -194,28 +193,38 @@ Item {
             xs.push(r.left - gap - host.cardWidth, r.right + gap);
             ys.push(r.top - gap - total, r.bottom + gap);
         }
-        let best = null;
+        // Tried nearest first: the first place that covers neither a control nor a row is the one.
+        const candidates = [];
         for (const x of xs) {
             if (x < edge || x + host.cardWidth > host.width - edge)
                 continue;
             for (const y of ys) {
                 if (y < edge || y + total > host.height - edge)
                     continue;
-                const block = { left: x, top: y, right: x + host.cardWidth, bottom: y + total };
-                if (clear.some(r => host.overlap(block, r, gap) > 0))
-                    continue;
-                let covered = 0;
-                for (const r of controls)
-                    covered += host.overlap(block, r, gap);
-                let rows = 0;
-                for (const r of found.rows)
-                    rows += host.overlap(block, r, 0);
-                // Nearest the corner, or else nearest the top right, the title bar's band.
-                const distance = Math.abs(x - preferred.x) + Math.min(Math.abs(y - preferred.y), y - edge);
-                if (!best || covered < best.covered || (covered === best.covered && rows < best.rows)
-                        || (covered === best.covered && rows === best.rows && distance < best.distance))
-                    best = { x: x, y: y, covered: covered, rows: rows, distance: distance };
+                // Nearest the corner, or else nearest the top right, the title bar's band, which
+                // counts as a sixth of the window further: a step up beside the focus comes first.
+                const up = Math.min(Math.abs(y - preferred.y), host.height / 6 + 2 * (y - edge));
+                candidates.push({ x: x, y: y, distance: Math.abs(x - preferred.x) + up });
             }
+        }
+        candidates.sort((a, b) => a.distance - b.distance);
+        let best = null;
+        for (const place of candidates) {
+            const block = { left: place.x, top: place.y, right: place.x + host.cardWidth, bottom: place.y + total };
+            if (clear.some(r => host.overlap(block, r, gap) > 0))
+                continue;
+            let covered = 0;
+            for (const r of controls)
+                covered += host.overlap(block, r, gap);
+            if (best && covered > best.covered)
+                continue;
+            let rows = 0;
+            for (const r of found.rows)
+                rows += host.overlap(block, r, 0);
+            if (!best || covered < best.covered || (covered === best.covered && rows < best.rows))
+                best = { x: place.x, y: place.y, covered: covered, rows: rows };
+            if (best.covered === 0 && best.rows === 0)
+                break;
         }
         if (!best)
             return null;
@@ -272,7 +281,8 @@ Item {
         const dialog = host.openDialog();
         const clear = host.keptClear(dialog);
         const root = dialog ? dialog : host.surface();
-        const free = host.freePlacement(heights, clear, root ? host.controlsIn(root, { controls: [], rows: [] })
+        const whole = { left: 0, top: 0, right: host.width, bottom: host.height };
+        const free = host.freePlacement(heights, clear, root ? host.controlsIn(root, whole, { controls: [], rows: [] })
                                                             : { controls: [], rows: [] });
         if (free)
             return free;

@@ -38,7 +38,10 @@ ComboBox {
     hoverEnabled: true
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     implicitWidth: Theme.px(280)
-    implicitHeight: Theme.px(36)
+    // Taller when the value in force wraps: a choice's value shows whole. Measured apart from the
+    // shown text, whose size is the box's own: reading that back while a layout sizes the box
+    // loops. A layout gives the box the width it asks for; only a narrower one counts.
+    implicitHeight: Math.max(Theme.px(36), Math.ceil(valueHeight.implicitHeight) + Theme.px(12))
     leftPadding: 0
     rightPadding: 0
     opacity: enabled ? 1 : 0.45
@@ -73,6 +76,8 @@ ComboBox {
     }
 
     contentItem: Text {
+        id: shown
+        objectName: "shownValue"
         leftPadding: Theme.px(12)
         rightPadding: Theme.px(34)
         text: control.displayText
@@ -81,7 +86,19 @@ ComboBox {
         font.family: Theme.body
         font.pixelSize: Theme.px(13)
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
+    }
+
+    Text {
+        id: valueHeight
+        visible: false
+        width: control.width > 0 ? Math.min(control.implicitWidth, control.width) : control.implicitWidth
+        leftPadding: shown.leftPadding
+        rightPadding: shown.rightPadding
+        text: control.displayText
+        textFormat: Text.PlainText
+        font: shown.font
+        wrapMode: Text.Wrap
     }
 
     indicator: AppIcon {
@@ -138,6 +155,7 @@ ComboBox {
 
                 Text {
                     id: label
+                    objectName: "label"
                     width: row.width - Theme.px(40)
                     text: String(row.modelData.label ?? "")
                     textFormat: Text.PlainText

@@ -36,8 +36,20 @@ function fillLine(text, values) {
 // the value of placeholder `number` gives way, shortened with `mode` (Qt.ElideMiddle for a path,
 // Qt.ElideRight for a name), so that the launcher's words and the other values stay whole.
 // `metrics` is a FontMetrics of the line's font. When the line does not fit even without that
-// value, it comes back whole, for the Text's own elide.
+// value, it comes back whole, for the Text's own elide or wrap.
 function fitLine(metrics, text, values, number, width, mode) {
+    return fitLineShortening(metrics, text, values, number, width,
+                             (value, room) => metrics.elidedText(value, mode, room));
+}
+
+// fitLine() for a value that is a file's path: it keeps its file name whole and as much of its
+// folder as fits (see elidePath).
+function fitPathLine(metrics, text, values, number, width) {
+    return fitLineShortening(metrics, text, values, number, width,
+                             (value, room) => elidePath(metrics, value, room));
+}
+
+function fitLineShortening(metrics, text, values, number, width, shorten) {
     const whole = fillLine(text, values);
     if (metrics.advanceWidth(whole) <= width)
         return whole;
@@ -48,6 +60,31 @@ function fitLine(metrics, text, values, number, width, mode) {
     const tail = fillLine(around[1], values);
     // Measured apart, the pieces may round differently from the line laid out whole.
     const room = width - metrics.advanceWidth(head + tail) - 2;
-    const value = room > 0 ? metrics.elidedText(line(values[number - 1]), mode, room) : "";
+    const value = room > 0 ? shorten(line(values[number - 1]), room) : "";
     return value === "" ? whole : head + value + tail;
+}
+
+// A path shortened to `width` in the font of `metrics`: the folder gives way from its middle and
+// the file name stays whole, since a path cut inside its name no longer says which file it is.
+// Empty when not even the name with an ellipsis before it fits.
+function elidePath(metrics, path, width) {
+    path = String(path);
+    if (metrics.advanceWidth(path) <= width)
+        return path;
+    const cut = Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/"));
+    const name = path.slice(cut + 1);
+    const separator = cut >= 0 ? path.charAt(cut) : "";
+    const ellipsis = metrics.advanceWidth("\u2026");
+    if (cut <= 0 || metrics.advanceWidth("\u2026" + separator + name) > width)
+        return "";
+    // The folder's own ellipsis, or one of ours where none of the folder fits. Measured apart,
+    // the pieces may round differently from the path laid out whole: the folder gets narrower
+    // until the whole fits.
+    for (let room = width - metrics.advanceWidth(separator + name); room >= ellipsis; room -= 1) {
+        const folder = metrics.elidedText(path.slice(0, cut), Qt.ElideMiddle, room);
+        const shown = (folder === "" ? "\u2026" : folder) + separator + name;
+        if (metrics.advanceWidth(shown) <= width)
+            return shown;
+    }
+    return "\u2026" + separator + name;
 }

@@ -1,10 +1,11 @@
 import QtQuick
 import Launcher
 
-// Every App.message as a small card at the bottom right, the newest nearest the bottom edge,
-// stepping around the control that holds the keyboard focus and an open dialog's buttons, so that
-// a notice never hides what the user is about to use. The host itself takes no input: only the
-// cards do.
+// Every App.message as a small card at the bottom right, the newest nearest the bottom edge; where
+// the cards would cover a control there, they stand where they cover none (another part of the
+// page, the title bar's band), never over the control that holds the keyboard focus nor an open
+// dialog's buttons, so that a notice never hides what the user is about to use. The host itself
+// takes no input: only the cards do.
 Item {
     id: host
 
@@ -71,25 +72,169 @@ Item {
         return { left: corner.x, top: corner.y, right: corner.x + item.width, bottom: corner.y + item.height };
     }
 
-    // What the cards keep clear of, in the host's coordinates: the control that holds the keyboard
-    // focus, with its row where it stands in a list, and the buttons of the dialog that holds the
-    // focus. A focus holder as large as a panel (a dialog itself, a log's text) is no place a card
-    // could keep clear of.
-    function keptClear() {
-        const focused = host.Window.activeFocusItem;
+    // The dialog that is open over the window, if any: found from the focus, or among the items
+    // of the dialog layer.
+    function openDialog() {
+        for (let item = host.Window.activeFocusItem; item; item = item.parent) {
+            if (item.opened === true && item.buttonRow)
+                return item;
+        }
+        const layer = Theme.overlay;
+        for (let i = 0; layer && i < layer.children.length; ++i) {
+            const dialog = layer.children[i];
+            if (dialog.opened === true && dialog.buttonRow)
+                return dialog;
+        }
+        return null;
+    }
+
+    // What the cards must keep clear of, in the host's coordinates: the control that holds the
+    // keyboard focus, with its row where it stands in a list, the buttons of an open dialog and
+    // the controls along the window's foot (a page's save bar, the cinematic navigation). A focus
+    // holder as large as a panel (a dialog itself, a log's text) is no place a card could keep
+    // clear of.
+    function keptClear(dialog) {
         const clear = [];
-        if (!focused)
-            return clear;
-        const frame = Keyboard.frameOf(focused);
-        if (frame.visible && frame.height <= host.height / 3)
-            clear.push(host.rectOf(frame));
-        for (let item = focused; item; item = item.parent) {
-            if (item.opened === true && item.buttonRow) {
-                clear.push(host.rectOf(item.buttonRow));
-                break;
-            }
+        const focused = host.Window.activeFocusItem;
+        if (focused) {
+            const frame = Keyboard.frameOf(focused);
+            if (frame.visible && frame.height <= host.height / 3)
+                clear.push(host.rectOf(frame));
+        }
+        if (dialog)
+            clear.push(host.rectOf(dialog.buttonRow));
+        for (const guard of [Theme.toastFloor, Theme.toastNavigation]) {
+            if (guard && guard.visible && !dialog)
+                clear.push(host.rectOf(guard));
         }
         return clear;
+    }
+
+    // Something the user clicks or types into: a control the keys reach, or an area that takes
+    // clicks (a window button, a tile). An item as large as a panel is a scrolling area or a
+    // dialog's shade, not a control.
+    function isControl(item) {
+        return (item.activeFocusOnTab === true || (item instanceof MouseArea && item.enabled))
+               && item.width > 0 && item.height > 0 && item.height <= host.height / 3;
+    }
+
+    function intersection(a, b) {
+        const r = { left: Math.max(a.left, b.left), top: Math.max(a.top, b.top),
+                    right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom) };
+        return r.left < r.right && r.top < r.bottom ? r : null;
+    }
+
+    // Every control in view under `root`, the host's own cards aside, in `found.controls`, and in
+    // `found.rows` the row each one stands in where it stands in a list (a setting's row with its
+    // label and help), which is less in the way than a control but still read. Each is cut to
+    // `view`, what the clipping items around it let show, so that the rows a list scrolled away
+    // are no obstacle.
+    function controlsIn(root, view, found) {
+        const children = root.children;
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i];
+            if (!child || child === host || !child.visible || child.opacity <= 0)
+                continue;
+            let inner = view;
+            if (child.clip) {
+                inner = host.intersection(view, host.rectOf(child));
+                if (!inner)
+                    continue;
+            }
+            if (host.isControl(child)) {
+                const r = host.intersection(view, host.rectOf(child));
+                if (r) {
+                    found.controls.push(r);
+                    const frame = Keyboard.frameOf(child);
+                    const row = frame !== child && frame.height <= host.height / 3
+                              ? host.intersection(view, host.rectOf(frame)) : null;
+                    if (row)
+                        found.rows.push(row);
+                }
+            }
+            host.controlsIn(child, inner, found);
+        }
+        return found;
+    }
+
+    // The window's content that holds the host, without what the window lays above it all (the
+    // resize grips along its edges, which no card can hide).
+    function surface() {
+        let top = host;
+        while (top.parent && top.parent !== host.Window.contentItem)
+            top = top.parent;
+        return top;
+    }
+
+    // How much of `r`, widened by the cards' spacing, the block covers.
+    function overlap(block, r, gap) {
+        const w = Math.min(block.right, r.right + gap) - Math.max(block.left, r.left - gap);
+        const h = Math.min(block.bottom, r.bottom + gap) - Math.max(block.top, r.top - gap);
+        return w > 0 && h > 0 ? w * h : 0;
+    }
+
+    // The whole stack as one block placed where it covers no control, nearest the bottom right
+    // corner or the top right one: beside or between the controls, the page's free side, the
+    // title bar's band; of those, where it covers the least of the controls' rows. Where every
+    // place covers some control, the one that covers the least of them. Null when the block
+    // cannot keep clear of what it must, for the column-wise placement below.
+    function freePlacement(heights, clear, found) {
+        const controls = found.controls;
+        const gap = Theme.px(8);
+        const margin = Theme.px(22);
+        const edge = Theme.px(4);
+        let total = gap * (heights.length - 1);
+        for (const h of heights)
+            total += h;
+        const preferred = { x: host.width - margin - host.cardWidth, y: host.height - host.floor - total };
+        const xs = [preferred.x, margin];
+        const ys = [preferred.y, edge];
+        for (const r of clear.concat(controls, found.rows)) {
+            xs.push(r.left - gap - host.cardWidth, r.right + gap);
+            ys.push(r.top - gap - total, r.bottom + gap);
+        }
+        // Tried nearest first: the first place that covers neither a control nor a row is the one.
+        const candidates = [];
+        for (const x of xs) {
+            if (x < edge || x + host.cardWidth > host.width - edge)
+                continue;
+            for (const y of ys) {
+                if (y < edge || y + total > host.height - edge)
+                    continue;
+                // Nearest the corner, or else nearest the top right, the title bar's band, which
+                // counts as a sixth of the window further: a step up beside the focus comes first.
+                const up = Math.min(Math.abs(y - preferred.y), host.height / 6 + 2 * (y - edge));
+                candidates.push({ x: x, y: y, distance: Math.abs(x - preferred.x) + up });
+            }
+        }
+        candidates.sort((a, b) => a.distance - b.distance);
+        let best = null;
+        for (const place of candidates) {
+            const block = { left: place.x, top: place.y, right: place.x + host.cardWidth, bottom: place.y + total };
+            if (clear.some(r => host.overlap(block, r, gap) > 0))
+                continue;
+            let covered = 0;
+            for (const r of controls)
+                covered += host.overlap(block, r, gap);
+            if (best && covered > best.covered)
+                continue;
+            let rows = 0;
+            for (const r of found.rows)
+                rows += host.overlap(block, r, 0);
+            if (!best || covered < best.covered || (covered === best.covered && rows < best.rows))
+                best = { x: place.x, y: place.y, covered: covered, rows: rows };
+            if (best.covered === 0 && best.rows === 0)
+                break;
+        }
+        if (!best)
+            return null;
+        const tops = [];
+        let top = best.y;
+        for (const h of heights) {
+            tops.push(top);
+            top += h + gap;
+        }
+        return { left: best.x, tops: tops };
     }
 
     // The cards' tops in a column whose left edge is `left`: from the floor upwards, the newest
@@ -117,8 +262,9 @@ Item {
         return tops;
     }
 
-    // Where the cards stand: the right-hand column, or the left-hand one when keeping clear pushed
-    // the stack out of the window's top and there it fits.
+    // Where the cards stand: as one block where they cover no control (see freePlacement); when
+    // the block fits nowhere clear of the focus, card by card up the right-hand column, or the
+    // left-hand one when keeping clear pushed the stack out of the window's top and there it fits.
     readonly property var placement: {
         host.placementRevision;
         const heights = [];
@@ -127,9 +273,21 @@ Item {
             heights.push(card ? card.height : 0);
         }
         const margin = Theme.px(22);
-        const clear = host.keptClear();
-        const right = { left: host.width - margin - host.cardWidth, tops: host.stackTops(host.width - margin - host.cardWidth, heights, clear) };
-        if (heights.length === 0 || clear.length === 0 || right.tops[0] >= margin)
+        const right = { left: host.width - margin - host.cardWidth, tops: [] };
+        if (heights.length === 0) {
+            right.tops = host.stackTops(right.left, heights, []);
+            return right;
+        }
+        const dialog = host.openDialog();
+        const clear = host.keptClear(dialog);
+        const root = dialog ? dialog : host.surface();
+        const whole = { left: 0, top: 0, right: host.width, bottom: host.height };
+        const free = host.freePlacement(heights, clear, root ? host.controlsIn(root, whole, { controls: [], rows: [] })
+                                                            : { controls: [], rows: [] });
+        if (free)
+            return free;
+        right.tops = host.stackTops(right.left, heights, clear);
+        if (right.tops[0] >= margin)
             return right;
         const left = { left: margin, tops: host.stackTops(margin, heights, clear) };
         return left.tops[0] >= margin ? left : right;

@@ -95,12 +95,15 @@ Item {
                     font.bold: true
                 }
                 Text {
+                    objectName: "subtitle"
                     Layout.fillWidth: true
+                    // Its width is what the header leaves, never what its own text asks for.
+                    Layout.preferredWidth: 0
                     text: qsTr("Only what the launcher could establish; everything else is shown as unknown.")
                     color: Theme.textFaint
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
             }
 
@@ -175,14 +178,40 @@ Item {
                         }
                     }
 
+                    // The longest run of a value that a line may not break: the widest of its
+                    // words, where an identifier or a name is one word.
+                    FontMetrics {
+                        id: factMetrics
+                        font.family: Theme.body
+                        font.pixelSize: Theme.px(13)
+                    }
+                    function widestWord(text) {
+                        let widest = 0
+                        for (const word of String(text).split(/\s+/))
+                            widest = Math.max(widest, factMetrics.advanceWidth(word))
+                        return widest
+                    }
+
                     delegate: Rectangle {
                         id: kv
 
                         required property var modelData
                         readonly property string itemState: modelData.state
+                        readonly property string shownValue: Texts.withoutDirectionMarks(modelData.value)
+
+                        readonly property real textLeft: Theme.px(8) + Theme.px(8) + Theme.px(12)
+                        readonly property real textWidth: Math.max(0, kv.width - kv.textLeft - Theme.px(8))
+                        readonly property real labelWidth: Math.min(Theme.px(230), list.width * 0.3)
+                        // Beside the label the value has what the label leaves. A value with a word
+                        // (an identifier such as the Content ID) that would break there but fits the
+                        // row's whole width goes under the label, so that it breaks nowhere.
+                        readonly property bool stacked: {
+                            const word = list.widestWord(kv.shownValue)
+                            return word > kv.textWidth - kv.labelWidth - Theme.px(12) && word <= kv.textWidth
+                        }
 
                         width: list.width - Theme.px(10)
-                        height: Math.max(Theme.px(34), valueText.implicitHeight + Theme.px(14))
+                        height: Math.max(Theme.px(34), texts.implicitHeight + Theme.px(14))
                         radius: Theme.radiusS
                         color: kvHover.hovered ? Theme.surfaceHover : "transparent"
 
@@ -190,50 +219,68 @@ Item {
                             id: kvHover
                         }
 
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: Theme.px(8)
-                            anchors.rightMargin: Theme.px(8)
-                            spacing: Theme.px(12)
+                        Rectangle {
+                            objectName: "dot"
+                            x: Theme.px(8)
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Theme.px(8)
+                            height: Theme.px(8)
+                            radius: width / 2
+                            color: kv.itemState === "ok" ? Theme.ok
+                                 : kv.itemState === "warn" ? Theme.warn
+                                 : kv.itemState === "error" ? Theme.danger : Theme.textFaint
+                        }
 
-                            Rectangle {
-                                objectName: "dot"
-                                Layout.preferredWidth: Theme.px(8)
-                                Layout.preferredHeight: Theme.px(8)
-                                radius: width / 2
-                                color: kv.itemState === "ok" ? Theme.ok
-                                     : kv.itemState === "warn" ? Theme.warn
-                                     : kv.itemState === "error" ? Theme.danger : Theme.textFaint
-                            }
+                        // The label and the value side by side, or one above the other (see stacked);
+                        // the folder button takes its room from the value while it shows.
+                        Item {
+                            id: texts
+
+                            readonly property real valueRoom: kv.textWidth - (folderButton.visible ? folderButton.width + Theme.px(12) : 0)
+
+                            x: kv.textLeft
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: kv.textWidth
+                            implicitHeight: kv.stacked ? label.implicitHeight + Theme.px(2) + valueText.implicitHeight
+                                                       : Math.max(label.implicitHeight, valueText.implicitHeight)
+                            height: implicitHeight
+
                             Text {
+                                id: label
                                 objectName: "label"
-                                Layout.preferredWidth: Math.min(Theme.px(230), list.width * 0.3)
+                                width: kv.stacked ? texts.width : kv.labelWidth
+                                y: kv.stacked ? 0 : (texts.height - height) / 2
                                 text: kv.modelData.label
                                 textFormat: Text.PlainText
                                 color: Theme.textDim
                                 font.family: Theme.body
                                 font.pixelSize: Theme.px(13)
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
                             Text {
                                 id: valueText
                                 objectName: "value"
-                                Layout.fillWidth: true
-                                text: Texts.withoutDirectionMarks(kv.modelData.value)
+                                x: kv.stacked ? 0 : kv.labelWidth + Theme.px(12)
+                                y: kv.stacked ? label.height + Theme.px(2) : (texts.height - height) / 2
+                                width: Math.max(0, texts.valueRoom - x)
+                                text: kv.shownValue
                                 textFormat: Text.PlainText
                                 color: kv.itemState === "unknown" ? Theme.textFaint : Theme.text
-                                font.family: Theme.body
-                                font.pixelSize: Theme.px(13)
+                                font: factMetrics.font
                                 wrapMode: Text.Wrap
                             }
-                            LButton {
-                                objectName: "folderButton"
-                                compact: true
-                                kind: "ghost"
-                                iconName: "folder"
-                                visible: kv.modelData.path !== "" && kvHover.hovered
-                                onClicked: Saves.reveal(kv.modelData.path)
-                            }
+                        }
+                        LButton {
+                            id: folderButton
+                            objectName: "folderButton"
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.px(8)
+                            anchors.verticalCenter: parent.verticalCenter
+                            compact: true
+                            kind: "ghost"
+                            iconName: "folder"
+                            visible: kv.modelData.path !== "" && kvHover.hovered
+                            onClicked: Saves.reveal(kv.modelData.path)
                         }
                     }
                 }

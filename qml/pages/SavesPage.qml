@@ -67,9 +67,10 @@ Item {
                     Layout.fillWidth: true
                     // Its width is what the header leaves, never what its own text asks for.
                     Layout.preferredWidth: 0
-                    // The folder gives way from its middle; the game and its Title ID stay whole.
-                    text: Texts.fitLine(subtitleMetrics, qsTr("%1 · Title ID %2 · %3"),
-                                        [App.gameName, App.titleId, Saves.savesRoot], 3, width, Qt.ElideMiddle)
+                    // The folder gives way from its middle, keeping its own name; the game and its
+                    // Title ID stay whole.
+                    text: Texts.fitPathLine(subtitleMetrics, qsTr("%1 · Title ID %2 · %3"),
+                                            [App.gameName, App.titleId, Saves.savesRoot], 3, width)
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
@@ -114,7 +115,7 @@ Item {
         Rectangle {
             objectName: "lockStrip"
             Layout.fillWidth: true
-            implicitHeight: Theme.px(40)
+            implicitHeight: Math.max(Theme.px(40), lockText.implicitHeight + Theme.px(20))
             // While a repair waits, backing up waits too: the repair's strip says so instead.
             visible: Saves.locked && !Saves.repairing
             radius: Theme.radiusM
@@ -131,13 +132,14 @@ Item {
                     color: Theme.warn
                 }
                 Text {
+                    id: lockText
                     objectName: "lockText"
                     Layout.fillWidth: true
                     text: qsTr("The game is running: saves can be viewed and backed up, not restored.")
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
             }
         }
@@ -147,7 +149,7 @@ Item {
         Rectangle {
             objectName: "repairStrip"
             Layout.fillWidth: true
-            implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + 2 * Theme.px(10))
+            implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + Theme.px(20))
             visible: Saves.repairing
             radius: Theme.radiusM
             color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.12)
@@ -184,8 +186,6 @@ Item {
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
                 }
             }
         }
@@ -228,10 +228,9 @@ Item {
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
-                    // At spaces where it can, inside a long path where it must.
+                    // At spaces where it can, inside a long path where it must; never cut, as it
+                    // says where the saves are.
                     wrapMode: Text.Wrap
-                    maximumLineCount: 4
-                    elide: Text.ElideRight
                 }
                 LButton {
                     objectName: "dismissNoticeButton"
@@ -553,7 +552,9 @@ Item {
                             required property var modelData
 
                             width: backupList.width
-                            height: Theme.px(58)
+                            // Taller when the facts wrap: a backup's folder name is what tells
+                            // backups apart, and shows whole.
+                            height: Math.max(Theme.px(58), backupTexts.implicitHeight + Theme.px(16))
                             radius: Theme.radiusM
                             color: hoverB.hovered ? Theme.surfaceHover : Qt.rgba(1, 1, 1, 0.03)
                             border.width: 1
@@ -569,13 +570,17 @@ Item {
                                 anchors.rightMargin: Theme.px(6)
                                 spacing: Theme.px(10)
 
-                                ColumnLayout {
+                                // A positioner, not a layout: a layout kept the height the facts had
+                                // while they wrapped at an earlier width, over the row's edge.
+                                Column {
+                                    id: backupTexts
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 0
                                     spacing: Theme.px(2)
 
                                     Text {
                                         objectName: "backupDate"
-                                        Layout.fillWidth: true
+                                        width: backupTexts.width
                                         text: App.formatDate(backup.modelData.created)
                                         textFormat: Text.PlainText
                                         color: Theme.text
@@ -586,19 +591,18 @@ Item {
                                     }
                                     Text {
                                         objectName: "backupFacts"
-                                        Layout.fillWidth: true
-                                        Layout.preferredWidth: 0
-                                        // The folder's name gives way; the count and the size stay whole.
+                                        width: backupTexts.width
+                                        // Wrapped at its words where it is too long for the row: the
+                                        // folder's name, the count and the size all stay whole.
                                         text: backup.modelData.hasTitle === true
-                                              ? Texts.fitLine(backupFactsMetrics, qsTr("%1 · saves: %2 · %3"),
-                                                              [backup.modelData.name, backup.modelData.saves,
-                                                               backup.modelData.size], 1, width, Qt.ElideRight)
-                                              : Texts.fitLine(backupFactsMetrics, qsTr("%1 · no saves of this game"),
-                                                              [backup.modelData.name], 1, width, Qt.ElideRight)
+                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
+                                                               [backup.modelData.name, backup.modelData.saves,
+                                                                backup.modelData.size])
+                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name])
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font: backupFactsMetrics.font
-                                        elide: Text.ElideRight
+                                        wrapMode: Text.Wrap
                                         // Outlined as the save rows' facts are, for the art's bright spots.
                                         style: Text.Outline
                                         styleColor: page.factsOutline

@@ -157,11 +157,15 @@ Item {
         spacing: Theme.px(14)
 
         RowLayout {
+            id: header
             objectName: "header"
             Layout.fillWidth: true
             spacing: Theme.px(12)
 
             ColumnLayout {
+                // Known before the header is laid out: a subtitle that wrapped anew during that
+                // pass left the header with the height of its earlier lines.
+                Layout.preferredWidth: header.width - (defaultsButton.visible ? defaultsButton.implicitWidth + header.spacing : 0)
                 Layout.fillWidth: true
                 spacing: Theme.px(2)
 
@@ -178,19 +182,18 @@ Item {
                     id: subtitle
                     objectName: "subtitle"
                     Layout.fillWidth: true
-                    // Its width is what the header leaves, never what its own text asks for.
-                    Layout.preferredWidth: 0
-                    // The path gives way from its middle; the sentence stays whole.
+                    // The path's folder gives way from its middle, its file name and the sentence
+                    // stay whole; a page too narrow for the sentence itself wraps it.
                     text: page.onLauncher
                           ? qsTr("The launcher's own preferences (they do not change the game)")
-                          : Texts.fitLine(subtitleMetrics,
-                                          qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept"),
-                                          [String(GameSettings.userFile).replace(/\//g, "\\")], 1, width, Qt.ElideMiddle)
+                          : Texts.fitPathLine(subtitleMetrics,
+                                              qsTr("Written to %1 — the file the game reads; unknown keys and comments are kept"),
+                                              [String(GameSettings.userFile).replace(/\//g, "\\")], 1, width)
                     textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
-                    elide: Text.ElideMiddle
+                    wrapMode: Text.Wrap
 
                     FontMetrics {
                         id: subtitleMetrics
@@ -200,6 +203,7 @@ Item {
             }
 
             LButton {
+                id: defaultsButton
                 objectName: "defaultsButton"
                 kind: "ghost"
                 compact: true
@@ -502,7 +506,9 @@ Item {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.margins: Theme.px(10)
-                    height: Theme.px(54)
+                    // Taller when its sentence wraps (a narrow window, a longer language).
+                    height: Math.max(Theme.px(54), (saveBarContents.item ? saveBarContents.item.implicitHeight : 0)
+                                                   + Theme.px(16))
                     radius: Theme.radiusM
                     color: Theme.surfaceSolid
                     border.width: 1
@@ -528,6 +534,7 @@ Item {
                     // Hidden until there are edits: its contents follow the page's first frame,
                     // well before anything can be edited.
                     Loader {
+                        id: saveBarContents
                         objectName: "saveBarContents"
                         anchors.fill: parent
                         anchors.leftMargin: Theme.px(16)
@@ -554,7 +561,7 @@ Item {
                                 color: Theme.text
                                 font.family: Theme.body
                                 font.pixelSize: Theme.px(13)
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
 
                             LButton {

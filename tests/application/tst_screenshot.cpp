@@ -266,7 +266,13 @@ void TestScreenshot::logHoldsNoWarning()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
     QVERIFY2(logText.contains(QStringLiteral("screenshot saved: ")), qPrintable(logText));
-    QVERIFY2(!logText.contains(QStringLiteral("[Warning]")), qPrintable(logText));
+    // The lines themselves: the whole log would be cut before them in the failure's message.
+    QStringList warnings;
+    for (const QString &line : logText.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("[Warning]")))
+            warnings.append(line);
+    }
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestScreenshot)

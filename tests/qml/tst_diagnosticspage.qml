@@ -55,6 +55,8 @@ Item {
 
         function cleanup() {
             Harness.setLanguage("en")
+            scene.width = 1280
+            scene.height = 760
         }
 
         function item(group, label, value, state, path) {
@@ -172,6 +174,47 @@ Item {
             const value = findChild(shown[1], "value")
             compare(shown[1].height, Math.max(Theme.px(34), value.implicitHeight + Theme.px(14)))
             compare(findChild(shown[0], "dot").width, Theme.px(8))
+        }
+
+        // At the smallest window, with the room the desktop design leaves the page, labels wrap
+        // rather than cut, and an identifier that would break beside its label goes under it
+        // whole; an ordinary value stays beside its label.
+        function test_factsAtTheSmallestWindow_data() {
+            return [
+                { tag: "en", language: "en", label: "Active device (from the log)", user: "User settings" },
+                { tag: "ru", language: "ru", label: "Активное устройство (по журналу)", user: "Настройки пользователя" },
+            ]
+        }
+        function test_factsAtTheSmallestWindow(data) {
+            verify(Harness.setLanguage(data.language))
+            Theme.windowWidth = 960
+            Theme.windowHeight = 600
+            const contentId = "EP0000-ZKVA40021_00-CINDRALPCEDITION"
+            Diag.items = [item("Game", "Content ID", contentId, "ok"),
+                          item("PC runtime", data.label, "NVIDIA GeForce RTX 4070 Ti SUPER (driver 552.44)", "ok"),
+                          item("PC runtime", data.user, "C:\\Users\\Александра Преображенская\\AppData\\Local\\CindralPC\\user_settings.toml",
+                               "ok", "C:/Users/x/user_settings.toml")]
+            scene.width = 690
+            scene.height = 520
+            const page = createPage()
+            const shown = rows(page)
+            const id = findChild(shown[0], "value")
+            tryCompare(id, "lineCount", 1)
+            verify(id.contentWidth <= id.width + 0.5, id.contentWidth + " > " + id.width)
+            const idLabel = findChild(shown[0], "label")
+            verify(id.mapToItem(shown[0], 0, 0).y >= idLabel.mapToItem(shown[0], 0, idLabel.height).y, "under its label")
+            for (const row of shown) {
+                const label = findChild(row, "label")
+                const value = findChild(row, "value")
+                verify(!label.truncated && label.contentWidth <= label.width + 0.5, label.text)
+                verify(value.contentWidth <= value.width + 0.5, value.text)
+                verify(value.mapToItem(row, 0, value.height).y <= row.height, "the value inside its row")
+                verify(label.mapToItem(row, 0, label.height).y <= row.height, "the label inside its row")
+            }
+            const device = shown[1]
+            verify(findChild(device, "label").lineCount >= 2, "the long label wraps")
+            verify(findChild(device, "value").mapToItem(device, 0, 0).x > findChild(device, "label").mapToItem(device, 0, 0).x,
+                   "a sentence stays beside its label")
         }
 
         // The facts hold no control: Tab stops at the list and marks it, and the keys scroll it

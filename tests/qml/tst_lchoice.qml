@@ -82,6 +82,36 @@ Item {
             compare(choice.popup.width, data.listWidth)
         }
 
+        // A value longer than the box, as a settings row gives it at the smallest window, shows
+        // whole: wrapped in the closed box, which grows to hold its lines, and whole in its list.
+        function test_longValueShowsWhole_data() {
+            return [
+                { tag: "en, k 0.85", k: 0.85, width: 190, label: "Automatic (the window / the display decides)" },
+                { tag: "en, k 1", k: 1, width: 200, label: "Automatic (as the resolution of the display allows)" },
+                { tag: "ru, k 0.85", k: 0.85, width: 190, label: "Автоматически (по разрешению окна или дисплея, как решит система)" },
+            ]
+        }
+        function test_longValueShowsWhole(data) {
+            setScale(data.k)
+            const choices = [{ value: "auto", label: data.label }, { value: "windowed", label: "Windowed" }]
+            const choice = create({ choices: choices, current: "auto", width: data.width })
+            const shown = choice.contentItem
+            compare(shown.text, data.label)
+            tryVerify(() => shown.lineCount >= 2, 1000, "wraps: " + shown.lineCount)
+            verify(!shown.truncated)
+            verify(shown.contentWidth <= shown.width - shown.leftPadding - shown.rightPadding + 0.5)
+            tryVerify(() => choice.height >= shown.contentHeight, 1000, "the box holds every line")
+            const list = openList(choice)
+            const label = findChild(rowAt(list, 0), "label")
+            compare(label.text, data.label)
+            verify(!label.truncated)
+            verify(label.contentWidth <= label.width + 0.5)
+            verify(rowAt(list, 0).height >= label.contentHeight)
+            // A short value keeps the box at its usual height.
+            choice.current = "windowed"
+            tryCompare(choice, "implicitHeight", Theme.px(36))
+        }
+
         function test_currentAndDisplayText_data() {
             return [
                 { tag: "matching", choices: modes, current: "borderless", index: 1, text: "Borderless" },

@@ -102,9 +102,9 @@ Item {
             compare(findChild(page, "subtitle").text, "Vantor: Cindral · Title ID ZKVA40021 · D:\\%2 saves\\%3")
         }
 
-        // At the smallest window, in Russian, a backup row keeps its count and size whole and
-        // shortens the folder's name; the subtitle keeps the game and its Title ID and shortens
-        // the folder from its middle.
+        // At the smallest window, in Russian, a backup row shows its folder's name, count and size
+        // whole, its facts wrapped and the row taller; the subtitle keeps the game and its Title
+        // ID and shortens the folder from its middle.
         function test_smallestWindowKeepsTheFacts() {
             verify(Harness.setLanguage("ru"))
             Theme.windowWidth = 960
@@ -115,11 +115,18 @@ Item {
             Saves.backups = [backupEntry({ name: "20261216_022000_before_restore_after_a_long_evening", saves: 3, size: "246 КБ" }),
                              backupEntry({ name: "20261216_021500_before_restore_after_a_long_evening", hasTitle: false, saves: 0 })]
             const page = createPage()
-            const shown = [row(page, "backupList", 0), row(page, "backupList", 1)].map(backup => findChild(backup, "backupFacts"))
-            tryVerify(() => shown[0].text.indexOf("…") > 0, 1000, shown[0].text)
-            verify(shown[0].text.startsWith("20261216_"), shown[0].text)
-            verify(shown[0].text.endsWith("… · сохранений: 3 · 246 КБ"), shown[0].text)
-            verify(shown[1].text.endsWith("… · сохранений этой игры нет"), shown[1].text)
+            const backups = [row(page, "backupList", 0), row(page, "backupList", 1)]
+            const shown = backups.map(backup => findChild(backup, "backupFacts"))
+            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений: 3 · 246 КБ")
+            compare(shown[1].text, "20261216_021500_before_restore_after_a_long_evening · сохранений этой игры нет")
+            for (let i = 0; i < shown.length; ++i) {
+                const facts = shown[i]
+                tryVerify(() => facts.lineCount > 1, 1000, "wraps: " + facts.text)
+                verify(facts.contentWidth <= facts.width + 0.5, facts.text)
+                tryVerify(() => facts.mapToItem(backups[i], 0, facts.height).y <= backups[i].height, 1000,
+                          "inside its row: " + facts.mapToItem(backups[i], 0, facts.height).y + " > " + backups[i].height
+                          + " " + facts.height + " " + facts.implicitHeight + " " + facts.lineCount)
+            }
             const subtitle = findChild(page, "subtitle")
             verify(subtitle.text.startsWith("Vantor: Cindral · Title ID ZKVA40021 · C:\\"), subtitle.text)
             verify(subtitle.text.endsWith("\\home"), subtitle.text)

@@ -206,8 +206,9 @@ Item {
             ]
         }
 
-        // At the smallest window a long path gives way from its middle and the sentence stays
-        // whole; only a page too narrow for the sentence itself elides the line.
+        // At the smallest window a long path gives way from the middle of its folder, and its
+        // file name and the sentence stay whole; a page too narrow for the sentence itself wraps
+        // the line, cutting nothing.
         function test_subtitleKeepsTheSentence(data) {
             verify(Harness.setLanguage(data.language))
             GameSettings.userFile = "C:/Users/player.name/AppData/Local/CindralPC/profiles/main/settings.toml"
@@ -216,10 +217,47 @@ Item {
             const subtitle = item("subtitle")
             tryVerify(() => subtitle.text.indexOf("…") > 0, 1000, subtitle.text)
             verify(subtitle.text.startsWith(data.head), subtitle.text)
-            verify(subtitle.text.endsWith(data.tail), subtitle.text)
+            verify(subtitle.text.endsWith("\\" + data.tail), subtitle.text)
             verify(!subtitle.truncated)
+            compare(subtitle.lineCount, 1)
             root.width = 400
-            tryVerify(() => subtitle.truncated)
+            tryVerify(() => subtitle.lineCount > 1, 1000, subtitle.text)
+            verify(!subtitle.truncated)
+            verify(subtitle.text.indexOf("…") < 0, subtitle.text)
+            verify(subtitle.contentWidth <= subtitle.width + 0.5)
+        }
+
+        // The unsaved-changes sentence wraps in a narrow window rather than being cut, and the bar
+        // grows to hold it beside its buttons.
+        function test_saveBarSentenceWraps_data() {
+            return [
+                { tag: "en", language: "en", text: "Unsaved changes: 12. The game reads them at its next start." },
+                { tag: "ru", language: "ru", text: "Несохранённых изменений: 12. Игра прочитает их при следующем запуске." },
+            ]
+        }
+        function test_saveBarSentenceWraps(data) {
+            verify(Harness.setLanguage(data.language))
+            showAt(960, 600)
+            root.width = 560
+            GameSettings.pendingCount = 12
+            GameSettings.dirty = true
+            const bar = item("saveBar")
+            tryCompare(bar, "opacity", 1)
+            const sentence = item("pendingText")
+            compare(sentence.text, data.text)
+            tryVerify(() => sentence.lineCount > 1, 1000, "wraps: " + sentence.lineCount)
+            verify(!sentence.truncated)
+            verify(sentence.contentWidth <= sentence.width + 0.5)
+            const within = part => {
+                const top = part.mapToItem(bar, 0, 0).y
+                return top >= 0 && top + part.height <= bar.height
+            }
+            tryVerify(() => within(sentence), 1000, "the sentence inside the bar")
+            verify(within(item("saveButton")) && within(item("revertButton")))
+            verify(sentence.mapToItem(bar, sentence.width, 0).x <= item("revertButton").mapToItem(bar, 0, 0).x)
+            // The rows stay clear of the taller bar.
+            const rowList = item("rowList")
+            verify(rowList.mapToItem(page, 0, rowList.height).y <= bar.mapToItem(page, 0, 0).y)
         }
 
         function test_launcherEntryShowsThePreferences() {

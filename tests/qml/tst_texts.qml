@@ -97,6 +97,52 @@ TestCase {
         compare(Texts.fitLine(metrics, "%1 and %1 again", ["long value"], 1, 20, Qt.ElideRight), "long value and long value again")
     }
 
+    // A path too long for its place keeps its file name whole and as much of its folder as fits,
+    // from both ends; where not even the name fits, it is left for the line to wrap. Widths are
+    // in parts of the whole path's width.
+    function test_elidePath_data() {
+        const deep = "C:\\Users\\Александра Преображенская\\AppData\\Local\\CindralPC\\profiles\\main\\user_settings.toml"
+        return [
+            { tag: "fits", path: deep, width: 1.05, head: deep, tail: "" },
+            { tag: "deep Windows folder", path: deep, width: 0.6, head: "C:\\Users\\", tail: "\\main\\user_settings.toml" },
+            { tag: "little room: the name with an ellipsis", path: deep, width: 0.3, head: "", tail: "\\user_settings.toml" },
+            { tag: "forward slashes", path: "/home/player/.local/share/CindralPC/profiles/main/settings.toml", width: 0.55,
+              head: "/home/", tail: "/settings.toml" },
+            { tag: "not even the name fits", path: deep, width: 0.1, empty: true },
+            { tag: "no folder", path: "a_settings_file_with_a_very_long_name.toml", width: 0.5, empty: true },
+        ]
+    }
+    function test_elidePath(data) {
+        const width = metrics.advanceWidth(data.path) * data.width
+        const shown = Texts.elidePath(metrics, data.path, width)
+        if (data.empty) {
+            compare(shown, "")
+            return
+        }
+        verify(shown.startsWith(data.head), shown)
+        verify(shown.endsWith(data.tail), shown)
+        verify(metrics.advanceWidth(shown) <= width, shown + ": " + metrics.advanceWidth(shown) + " > " + width)
+        compare(shown.indexOf("…") >= 0, data.width < 1, shown)
+        // The file name is never cut.
+        const name = data.path.split(/[\\/]/).pop()
+        verify(shown.endsWith(name), shown)
+    }
+
+    // In a sentence the path gives way before any of the words around it.
+    function test_fitPathLine() {
+        const path = "C:\\Users\\player.name\\AppData\\Local\\CindralPC\\profiles\\main\\settings.toml"
+        const text = "Записывается в %1 — файл, который читает игра"
+        const whole = Texts.fillLine(text, [path])
+        const width = metrics.advanceWidth(whole) * 0.75
+        const fitted = Texts.fitPathLine(metrics, text, [path], 1, width)
+        verify(fitted.startsWith("Записывается в C:\\"), fitted)
+        verify(fitted.endsWith("\\settings.toml — файл, который читает игра"), fitted)
+        verify(fitted.indexOf("…") > 0, fitted)
+        verify(metrics.advanceWidth(fitted) <= width)
+        // Too narrow for the name beside the words: the line comes back whole, to be wrapped.
+        compare(Texts.fitPathLine(metrics, text, [path], 1, metrics.advanceWidth("Записывается в  — файл, который читает игра")), whole)
+    }
+
     // In places of several lines only the direction marks go; the lines stay.
     function test_withoutDirectionMarks() {
         compare(Texts.withoutDirectionMarks("\u202e01.00\nbuild 7 (APP_VER)\u2066x\u2069"), "01.00\nbuild 7 (APP_VER)x")

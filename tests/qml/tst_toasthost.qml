@@ -163,12 +163,13 @@ TestCase {
         return r.left >= 0 && r.top >= 0 && r.right <= testCase.width && r.bottom <= testCase.height
     }
 
+    // Focused by the test alone: no control the cards would keep clear of for itself, only while
+    // it holds the focus.
     Component {
         id: focusTarget
         Rectangle {
             width: 300
             height: 40
-            activeFocusOnTab: true
         }
     }
 
@@ -178,7 +179,7 @@ TestCase {
         return [
             { tag: "at the corner", y: 700, h: 40, count: 3, column: "right" },
             { tag: "in the column's middle", y: 560, h: 40, count: 5, column: "right" },
-            { tag: "too tall to pass in the column", y: 200, h: 250, count: 10, column: "left" },
+            { tag: "too tall to pass in the column", y: 200, h: 250, count: 10, column: "beside" },
         ]
     }
     function test_cardsKeepClearOfTheFocus(data) {
@@ -194,7 +195,10 @@ TestCase {
         verify(shown.every(inside), "every card within the window")
         const x = shown[0].mapToItem(testCase, 0, 0).x
         verify(shown.every(card => card.mapToItem(testCase, 0, 0).x === x), "one column")
-        compare(x, data.column === "right" ? 1280 - 22 - 460 : 22)
+        if (data.column === "right")
+            compare(x, 1280 - 22 - 460)
+        else
+            verify(x + 460 <= 1280 - 400 - 8, "beside the control: " + x)
         for (let i = 1; i < shown.length; ++i)
             verify(topOf(shown[i]) >= topOf(shown[i - 1]) + shown[i - 1].height + 8, "in order, 8 apart at least")
 
@@ -259,6 +263,86 @@ TestCase {
         dialog.close()
         tryVerify(() => topOf(cards(host)[2]) + cards(host)[2].height === 760 - 22, 2000,
                   "back in the corner once the dialog is closed")
+    }
+
+    // Controls laid out as a page lays them: `rows` of focusable controls (a setting's slider or
+    // choice) of `h` pixels every `step` pixels down from `top`, in the columns that start at
+    // `lefts`, and the window's buttons at the top right, which take clicks without the focus.
+    Component {
+        id: pageComponent
+        Item {
+            id: fixture
+            property var lefts: []
+            property int firstTop: 0
+            property int rows: 0
+            property int step: 60
+            property int h: 36
+            anchors.fill: parent
+
+            Repeater {
+                model: fixture.lefts.length * fixture.rows
+                Rectangle {
+                    required property int index
+                    objectName: "pageControl"
+                    x: fixture.lefts[index % fixture.lefts.length]
+                    y: fixture.firstTop + Math.floor(index / fixture.lefts.length) * fixture.step
+                    width: 300
+                    height: fixture.h
+                    activeFocusOnTab: true
+                }
+            }
+            MouseArea {
+                objectName: "windowButtons"
+                x: 1280 - 138
+                width: 138
+                height: 34
+            }
+        }
+    }
+
+    // The cards stand where they cover no control when there is such a place: the page's free
+    // side, or the title bar's band beside the window's buttons; with the focus on the control
+    // at the corner, they keep clear of it too.
+    function test_cardsCoverNoControl_data() {
+        return [
+            { tag: "controls down the right side", lefts: [900], top: 30, rows: 12, side: "left" },
+            { tag: "controls down the right side, a band above them", lefts: [900], top: 90, rows: 12, side: "top" },
+            { tag: "controls across the page", lefts: [40, 360, 680, 960], top: 56, rows: 12, side: "top" },
+            { tag: "two cards, controls across the page", lefts: [40, 360, 680, 960], top: 110, rows: 11, cards: 2, side: "top" },
+        ]
+    }
+    function test_cardsCoverNoControl(data) {
+        const fixture = createTemporaryObject(pageComponent, testCase,
+                                              { lefts: data.lefts, firstTop: data.top, rows: data.rows })
+        const host = createTemporaryObject(hostComponent, testCase)
+        const controls = findChildren(fixture, "pageControl").concat([findChild(fixture, "windowButtons")])
+        const corner = { left: 1280 - 22 - 460, top: 760 - 22 - 40, right: 1280 - 22, bottom: 760 - 22 }
+        verify(controls.some(control => meet(rectIn(control), corner)), "a control lies in the corner")
+        controls[controls.length - 2].forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < (data.cards ?? 1); ++i)
+            host.show("Settings saved: C:\\Games\\settings.toml", "ok")
+        holdTimers(host)
+        laidOut(host, data.cards ?? 1)
+        tryVerify(() => controls.every(control => clearOf(host, control)), 2000, "no card over a control")
+        const shown = cards(host)
+        verify(shown.every(inside))
+        if (data.side === "left")
+            verify(shown.every(card => rectIn(card).right <= data.lefts[0]), "on the page's free side")
+        else
+            verify(shown.every(card => rectIn(card).bottom <= data.top), "in the band above the controls")
+    }
+
+    function findChildren(root, name) {
+        const found = []
+        const pending = [root]
+        while (pending.length > 0) {
+            const item = pending.pop()
+            if (item.objectName === name)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                pending.push(item.children[i])
+        }
+        return found
     }
 
     function test_narrowHost() {

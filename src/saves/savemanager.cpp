@@ -333,7 +333,16 @@ void SaveManager::startRepair()
                                                           cancel](QPromise<RepairOutcome> &promise) {
             using Kind = RepairOutcome::Kind;
             if (!needsRepair(userDataDir, titleIds)) {
-                promise.addResult(RepairOutcome{});
+                // Copies cut short that an earlier removal left only wait to be removed: tried
+                // again within the look, with no strip, notice or wait, and whatever stays is left
+                // for a later start. Anything that became due meanwhile is told as a repair.
+                SavesRepairReport swept;
+                if (hasLeftoversToRemove(userDataDir, titleIds))
+                    swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
+                                                  cancel.get(), running);
+                swept.lockError.clear();
+                promise.addResult(swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)}
+                                                   : RepairOutcome{});
                 return;
             }
             promise.addResult(RepairOutcome{Kind::Found, {}});

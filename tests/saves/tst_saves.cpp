@@ -376,6 +376,7 @@ private Q_SLOTS:
     void leftoversWithoutJournalAreSettled();
     void leftoversThatCannotBeRemovedAreToldOnce();
     void backupsCutShortAreSettledAtTheNextStart();
+    void aCopyCutShortIsRemovedWithoutARepair();
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aRepairWaitsForTheLockHeldElsewhere();
@@ -1680,7 +1681,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
     // Two users, so two items of two moves each: set aside, put in place. What each user's saves
     // are after the next start: "restored" (the backup's), "previous" (as before the restore) or
     // "played" (as the game left them after the end of the process).
-    QTest::addColumn<QString>("cut");           // "copy", "move", "refused", "unplaced" or "repair"
+    QTest::addColumn<QString>("cut"); // "copy", "move", "refused", "unplaced" or "repair"
     // "move": the restore's moves made (three an item: set aside, put in place, the set-aside
     // folder out of the saves); "repair": the repair's.
     QTest::addColumn<int>("moves");
@@ -2304,6 +2305,29 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
     // Qt's own removal would not find these names again.
     std::filesystem::remove_all(toNativePath(m_dir->path()));
 #endif
+}
+
+// A copy cut short only waits to be removed: the start's look for a repair removes it without
+// a repair, so the page never says that work cut short is being settled, tells nothing, and
+// holds the saves and Play for the look alone.
+void SavesTest::aCopyCutShortIsRemovedWithoutARepair()
+{
+    buildSaves();
+    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) +
+                            fixedStamp + QStringLiteral("_launcher");
+    QVERIFY(copyFolder(home(), staging));
+    const auto saves = treeHash(home());
+
+    SaveManager manager;
+    QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    QTRY_VERIFY(!manager.isChangingFiles());
+    QVERIFY(!QFileInfo::exists(staging));
+    QCOMPARE(repairing.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(manager.repairNotice().isEmpty());
+    QCOMPARE(treeHash(home()), saves);
 }
 
 // A backup stopped while copying is removed; one stopped after its copy was whole, with only its

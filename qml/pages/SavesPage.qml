@@ -181,6 +181,8 @@ Item {
                           ? qsTr("Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.")
                           : Saves.repairWait === "lock"
                             ? qsTr("Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.")
+                            : Saves.repairWait === "disk"
+                            ? qsTr("Saves work that was cut short waits: the lock that an ended launcher left cannot be replaced (is the disk full or the folder read-only?). It is tried again every second; backups, restores and Play wait.")
                             : qsTr("Saves work that was cut short is being settled: backups, restores and Play wait for it.")
                     color: Theme.text
                     font.family: Theme.body

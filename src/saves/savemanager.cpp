@@ -268,6 +268,8 @@ QString SaveManager::repairWait() const
         return QStringLiteral("game");
     case Repair::WaitingForLock:
         return QStringLiteral("lock");
+    case Repair::WaitingForRoom:
+        return QStringLiteral("disk");
     default:
         return {};
     }
@@ -276,7 +278,7 @@ QString SaveManager::repairWait() const
 struct SaveManager::RepairOutcome
 {
     // Found comes first, as soon as the look has found something; one of the others ends the task.
-    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock };
+    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock, WaitForRoom };
     Kind kind = Kind::NothingDue;
     SavesRepairReport report;
 };
@@ -300,7 +302,7 @@ bool settledEverything(const SavesRepairReport &report)
 
 void SaveManager::startRepair()
 {
-    if (!holdsTheLists() && m_repair != Repair::WaitingForLock)
+    if (!holdsTheLists() && m_repair != Repair::WaitingForLock && m_repair != Repair::WaitingForRoom)
         return;
     if (m_repairRunning || m_operationRunning || !m_profile)
         return;
@@ -354,6 +356,7 @@ void SaveManager::startRepair()
             SavesRepairReport report = Launcher::repairSaves(
                 userDataDir, titleIds, QDateTime::currentDateTime(), move, cancel.get(), running);
             const Kind kind = waitsForTheLock(report) ? Kind::WaitForLock
+                              : report.lockAbandoned  ? Kind::WaitForRoom
                               : report.gameRunning    ? Kind::WaitForGame
                                                       : Kind::Settled;
             promise.addResult(RepairOutcome{kind, std::move(report)});
@@ -372,7 +375,8 @@ bool SaveManager::waitForTheLook(std::function<void()> request)
 void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome)
 {
     using Kind = RepairOutcome::Kind;
-    const bool toTell = outcome.report.anything();
+    // A repair that waits for room to replace the lock has nothing to tell yet: the strip says why.
+    const bool toTell = outcome.report.anything() && outcome.kind != Kind::WaitForRoom;
     if (serial != m_gameSerial) {
         // Of the game chosen before: what it did is still told, naming that game; the game
         // chosen now may wait for it.
@@ -389,8 +393,10 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
         next = Repair::WaitingForGame;
     else if (outcome.kind == Kind::WaitForLock)
         next = Repair::WaitingForLock;
+    else if (outcome.kind == Kind::WaitForRoom)
+        next = Repair::WaitingForRoom;
     setRepair(next, false);
-    if (next == Repair::WaitingForLock)
+    if (next == Repair::WaitingForLock || next == Repair::WaitingForRoom)
         m_lockRetry.start();
     if (toTell) {
         setRepairNotice(outcome.report, {});

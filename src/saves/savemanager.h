@@ -81,7 +81,8 @@ public:
     // to end or for another launcher; backups and restores wait for it.
     bool repairing() const { return m_repair != Repair::None && m_repair != Repair::Checking; }
     // What a waiting repair waits for: "game" (to end), "lock" (another launcher holds the
-    // saves), empty while it works or when none is due.
+    // saves), "disk" (room to replace the lock an ended launcher left), empty while it works or
+    // when none is due.
     QString repairWait() const;
     // What the last repair did, until dismissed; empty when there is nothing to tell.
     QString repairNotice() const;
@@ -142,7 +143,7 @@ private:
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
     // Checking: whether anything is to be settled is being looked at; Due: it is being settled.
-    enum class Repair { None, Checking, Due, WaitingForGame, WaitingForLock };
+    enum class Repair { None, Checking, Due, WaitingForGame, WaitingForLock, WaitingForRoom };
     bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
     struct States
     {

@@ -303,6 +303,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.otherLauncher = lock.heldElsewhere();
         if (report.otherLauncher)
             report.lockError.clear();
+        report.lockAbandoned = lock.outcome() == LockFile::Outcome::Abandoned;
         return report;
     }
     // A game started meanwhile may be writing the saves that the next item moves.

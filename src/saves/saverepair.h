@@ -33,7 +33,10 @@ struct SavesRepairReport
     QString journalProblem;     // why it could not be used
     QString lockError;          // the lock could not be created: nothing was looked at
     bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
-    bool gameRunning = false;   // the game was found running before a move: the rest waits
+    // The lock an ended launcher left cannot be replaced (a full disk, a read-only folder; said in
+    // lockError): nothing was looked at, and nobody works on these saves.
+    bool lockAbandoned = false;
+    bool gameRunning = false; // the game was found running before a move: the rest waits
 
     bool anything() const
     {

@@ -381,6 +381,8 @@ Item {
                            ru: "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать." }
             const lock = { en: "Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.",
                            ru: "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут." }
+            const disk = { en: "Saves work that was cut short waits: the lock that an ended launcher left cannot be replaced (is the disk full or the folder read-only?). It is tried again every second; backups, restores and Play wait.",
+                           ru: "Прерванная работа с сохранениями ждёт: блокировку, оставленную завершившимся лаунчером, не удаётся заменить (диск заполнен или папка только для чтения?). Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
                 rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", spinner: true, text: working[language] })
@@ -388,6 +390,7 @@ Item {
                 rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", spinner: false, text: game[language] })
                 rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", spinner: false, text: game[language] })
                 rows.push({ tag: language + ", another launcher", language: language, locked: false, wait: "lock", spinner: false, text: lock[language] })
+                rows.push({ tag: language + ", a full disk", language: language, locked: false, wait: "disk", spinner: false, text: disk[language] })
             }
             return rows
         }

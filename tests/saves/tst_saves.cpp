@@ -2619,14 +2619,30 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
                                                                       : LockFile::Outcome::CannotCreate);
 
     auto manager = makeManager();
+    manager->setLockRetryInterval(20);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished[0][0].toBool(), false);
-    QCOMPARE(finished[0][1].toString(),
-             QStringLiteral("The saves could not be checked for interrupted work: %1.").arg(reason));
+    if (blocker != QLatin1String("ended holder")) {
+        QTRY_VERIFY(settled(*manager));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished[0][0].toBool(), false);
+        QCOMPARE(finished[0][1].toString(),
+                 QStringLiteral("The saves could not be checked for interrupted work: %1.").arg(reason));
+        QCOMPARE(treeHash(m_userData), before);
+        return;
+    }
+    // Nobody works on these saves: the repair waits for room to replace the lock, and Play,
+    // backups and restores wait with it, until the room is made.
+    QTRY_COMPARE(manager->repairWait(), QStringLiteral("disk"));
+    QVERIFY(manager->repairing());
+    QVERIFY(manager->isChangingFiles());
+    QTest::qWait(100); // several looks at the lock
+    QCOMPARE(finished.count(), 0);
     QCOMPARE(treeHash(m_userData), before);
+    QVERIFY(QDir(lockPath + QStringLiteral(".rmlock")).removeRecursively());
+    QTRY_VERIFY(!manager->repairing());
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
 }
 
 // A lock file that names no holder (the process ended between creating it and writing itself

@@ -49,14 +49,6 @@ struct SavesCopy
     bool heldElsewhere = false; // another launcher works on the saves: the game must not start
 };
 
-// Whether the saves' lock is held by another launcher now. The one place that asks the lock's
-// state for the launch.
-bool savesHeldElsewhere(const QString &userDataDir)
-{
-    SavesLock lock(userDataDir);
-    return !lock.lock(nullptr) && lock.heldElsewhere();
-}
-
 // Copies the saves before the game may change them, with the one backup writer: a launch in
 // the same second as another gets a copy of its own, and a copy cut short is never left to be
 // taken for a backup.
@@ -66,10 +58,12 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
         return {};
     QString target;
     QString error;
-    if (backUpSaves(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel))
+    bool heldElsewhere = false;
+    if (backUpSaves(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel, {},
+                    &heldElsewhere))
         return {QDir::toNativeSeparators(target), true, false};
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
-            false, savesHeldElsewhere(spec.userDataDir)};
+            false, heldElsewhere};
 }
 
 } // namespace

@@ -58,12 +58,20 @@ bool SavesLock::lock(QString *error)
 }
 
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                 const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check)
+                 const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check,
+                 bool *heldElsewhere)
 {
+    if (heldElsewhere)
+        *heldElsewhere = false;
     if (!QFileInfo(savesFolder(userDataDir)).isDir())
         return createBackup(userDataDir, suffix, backupPath, error, now, cancel); // says there are none
     SavesLock lock(userDataDir);
-    return lock.lock(error) && createBackup(userDataDir, suffix, backupPath, error, now, cancel, check);
+    if (!lock.lock(error)) {
+        if (heldElsewhere)
+            *heldElsewhere = lock.heldElsewhere();
+        return false;
+    }
+    return createBackup(userDataDir, suffix, backupPath, error, now, cancel, check);
 }
 
 bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,

@@ -45,9 +45,10 @@ private:
 };
 
 // createBackup under the saves' lock: the backup on request and the copy before each launch.
+// heldElsewhere, when given, says whether it failed because another launcher holds the lock.
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
                  const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
-                 const BackupCheck &check = {});
+                 const BackupCheck &check = {}, bool *heldElsewhere = nullptr);
 
 // A backup of the saves on request: as backUpSaves, but a copy that holds no save slot of
 // titleIds is removed before it is ever listed, and the error says "there are no saves of %1 in

@@ -3,7 +3,7 @@
 #include "game/fileutils.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
-#include "saves/saverestore.h"
+#include "saves/savefolders.h"
 
 #include <QFile>
 #include <QFileInfo>

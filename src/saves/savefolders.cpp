@@ -1,7 +1,5 @@
 #include "saves/savefolders_p.h"
 
-#include "saves/saverestore.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,6 +57,11 @@ QString titleFolder(const Folder &user, const QString &titleId, Links links)
     if (links == Links::Followed)
         return titleDir;
     return isReparsePoint(savedata) || isReparsePoint(titleDir) ? QString() : titleDir;
+}
+
+Platform::Status moveFolderThrough(const QString &from, const QString &to)
+{
+    return Platform::moveFolder(toNativePath(from), toNativePath(to));
 }
 
 bool isFolderAt(const QString &path)

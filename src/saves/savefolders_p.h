@@ -7,7 +7,7 @@
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "platform/status.h"
-#include "saves/saverestore.h"
+#include "saves/savefolders.h"
 
 #include <QList>
 #include <QString>

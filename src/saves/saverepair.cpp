@@ -13,6 +13,24 @@ namespace Launcher {
 
 namespace {
 
+void tell(const KeptAside &kept, SavesRepairReport *report)
+{
+    report->keptAsBackups += kept.backups;
+    report->failed += kept.failed;
+    if (!kept.error.isEmpty())
+        report->error = kept.error;
+}
+
+// keepAsBackup, told in the repair's report.
+bool keepAside(const QString &userDataDir, const RestoreItem &item, const QString &aside,
+               const FolderMove &move, SavesRepairReport *report)
+{
+    KeptAside kept;
+    const bool ok = keepAsBackup(userDataDir, item, aside, move, &kept);
+    tell(kept, report);
+    return ok;
+}
+
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
 // mark was not yet taken off is finished, and one that holds nothing yet (a backup made for a
 // kept leftover, before the leftover was moved in) is removed.
@@ -180,7 +198,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             // Not reached, or the game made new saves after the live folder was set aside: the
             // live saves stay, the copy goes, and the set-aside saves are kept.
             giveUpStaged(run, item);
-            if (hasAside && keepAsBackup(run.userDataDir, item, aside, run.move, report))
+            if (hasAside && keepAside(run.userDataDir, item, aside, run.move, report))
                 report->gameWroteAnew.append(name);
             else if (!hasAside)
                 report->undone.append(name);
@@ -201,14 +219,17 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     if (item.step == RestoreItem::Step::Copied && isFolderAt(live) && !holdsTheCopy(run, item)) {
         if (!hasAside)
             report->undone.append(name);
-        else if (keepAsBackup(run.userDataDir, item, aside, run.move, report))
+        else if (keepAside(run.userDataDir, item, aside, run.move, report))
             report->gameWroteAnew.append(name);
         return;
     }
     // Both moves were made (or there was nothing to set aside): the restored copy is in place.
     if (isFolderAt(live)) {
-        if (hasAside)
-            dropSetAside(run, item, report);
+        if (hasAside) {
+            KeptAside kept;
+            dropSetAside(run, item, &kept);
+            tell(kept, report);
+        }
         report->completed.append(name);
     } else if (hasAside) {
         putBack();
@@ -254,7 +275,7 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
         }
     }
     for (const QString &name : std::as_const(found.aside)) {
-        if (!keepAsBackup(userDataDir, item, savedata + QLatin1Char('/') + name, move, report))
+        if (!keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, report))
             return;
     }
     if (undone)

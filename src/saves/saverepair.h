@@ -4,7 +4,8 @@
 // a backup cut short) left in the saves. Plain functions on copies of their inputs, so they run
 // on pool threads.
 
-#include "saves/saverestore.h"
+#include "game/fileutils.h"
+#include "saves/savefolders.h"
 
 #include <QDateTime>
 #include <QString>

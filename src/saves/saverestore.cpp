@@ -157,9 +157,9 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     // In place all the same when this fails: the set-aside folder is then found at the next
     // start without a journal, and kept as a backup.
     if (run.writeJournal() && hadLive) {
-        SavesRepairReport dropped;
+        KeptAside dropped;
         dropSetAside(run, item, &dropped);
-        report->keptAsBackups += dropped.keptAsBackups;
+        report->keptAsBackups += dropped.backups;
     }
     return true;
 }
@@ -263,7 +263,7 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
 }
 
 bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
-                  const FolderMove &move, SavesRepairReport *report)
+                  const FolderMove &move, KeptAside *report)
 {
     QString stamp;
     isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
@@ -294,11 +294,11 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
             QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(leftover), error);
         return false;
     }
-    report->keptAsBackups.append(backup);
+    report->backups.append(backup);
     return true;
 }
 
-void dropSetAside(const RestoreRun &run, const RestoreItem &item, SavesRepairReport *report)
+void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *report)
 {
     const QString aside = item.asidePath(run.home);
     if (!isFolderAt(aside))
@@ -312,11 +312,6 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, SavesRepairRep
         return;
     }
     discardOwnFolder(run.userDataDir, aside, run.move);
-}
-
-Platform::Status moveFolderThrough(const QString &from, const QString &to)
-{
-    return Platform::moveFolder(toNativePath(from), toNativePath(to));
 }
 
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,

@@ -4,22 +4,13 @@
 // inputs, so they run on pool threads.
 
 #include "game/fileutils.h"
-#include "platform/status.h"
+#include "saves/savefolders.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace Launcher {
-
-// Moves a folder to a path where nothing exists yet, durably; never replaces what is there.
-using FolderMove = std::function<Platform::Status(const QString &from, const QString &to)>;
-Platform::Status moveFolderThrough(const QString &from, const QString &to);
-
-// Whether the game runs at this moment; called on the restore's or the repair's thread.
-using GameRunningCheck = std::function<bool()>;
 
 // What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
 struct RestoreReport

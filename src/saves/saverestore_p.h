@@ -3,8 +3,9 @@
 // The steps of a restore that its repair takes too. Internal to src/saves.
 
 #include "saves/restorejournal_p.h"
-#include "saves/saverepair.h"
 #include "saves/saverestore.h"
+
+#include <QStringList>
 
 namespace Launcher {
 
@@ -33,13 +34,22 @@ struct RestoreRun
 // journal the copy stays, unless the journal can go altogether.
 void giveUpStaged(RestoreRun &run, RestoreItem &item);
 
+// What became of the set-aside saves that had to be kept: listed backups of their own, or the
+// items whose saves stay where they are, with the reason.
+struct KeptAside
+{
+    QStringList backups; // by path
+    QStringList failed;  // "<user>/savedata/<Title ID>" in native form
+    QString error;
+};
+
 // The player's saves from before a restore, set aside, moved among the backups as a listed
-// backup of their own; false with the reason in report when they stay where they are.
+// backup of their own; false with the reason in kept when they stay where they are.
 bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
-                  const FolderMove &move, SavesRepairReport *report);
+                  const FolderMove &move, KeptAside *kept);
 
 // The item's set-aside folder goes only when the restore's safety copy holds it whole, else it
 // stays as a listed backup of its own.
-void dropSetAside(const RestoreRun &run, const RestoreItem &item, SavesRepairReport *report);
+void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *kept);
 
 } // namespace Launcher

@@ -90,61 +90,67 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
     const QString separator = QStringLiteral(", ");
     QStringList parts;
     if (!report.lockError.isEmpty())
-        parts.append(pickText(russian,
-                              QStringLiteral("Не удалось проверить сохранения после прерванной работы: %1."),
-                              QStringLiteral("The saves could not be checked for interrupted work: %1."))
-                         .arg(report.lockError));
+        parts.append(
+            pickText(russian, QStringLiteral("Не удалось проверить сохранения после прерванной работы: %1."),
+                     QStringLiteral("The saves could not be checked for work that was cut short: %1."))
+                .arg(report.lockError));
     if (!report.journalProblem.isEmpty()) {
         const QString kept = pathForMessage(report.setAsideJournal);
         parts.append(
             kept.isEmpty()
-                ? pickText(russian,
-                           QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
-                                          "поэтому ничего не изменено."),
-                           QStringLiteral("The record of an interrupted restore of the saves cannot be used "
-                                          "(%1), so nothing was changed."))
+                ? pickText(
+                      russian,
+                      QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
+                                     "поэтому ничего не изменено."),
+                      QStringLiteral("The record of a restore of the saves that was cut short cannot be used "
+                                     "(%1), so nothing was changed."))
                       .arg(report.journalProblem)
-                : pickText(russian,
-                           QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
-                                          "поэтому ничего не изменено; она отложена в %2."),
-                           QStringLiteral("The record of an interrupted restore of the saves cannot be used "
-                                          "(%1), so nothing was changed; it was set aside as %2."))
+                : pickText(
+                      russian,
+                      QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
+                                     "поэтому ничего не изменено; она отложена в %2."),
+                      QStringLiteral("The record of a restore of the saves that was cut short cannot be used "
+                                     "(%1), so nothing was changed; it was set aside as %2."))
                       .arg(report.journalProblem, kept));
     }
     if (!report.completed.isEmpty())
         parts.append(pickText(russian, QStringLiteral("Прерванное восстановление сохранений завершено: %1."),
-                              QStringLiteral("An interrupted restore of the saves was completed: %1."))
+                              QStringLiteral("A restore of the saves that was cut short was completed: %1."))
                          .arg(report.completed.join(separator)));
     if (!report.undone.isEmpty())
-        parts.append(pickText(russian,
-                              QStringLiteral("Прерванное восстановление сохранений отменено, сохранения "
-                                             "остались прежними: %1."),
-                              QStringLiteral("An interrupted restore of the saves was undone, the saves are "
-                                             "as they were: %1."))
-                         .arg(report.undone.join(separator)));
+        parts.append(
+            pickText(russian,
+                     QStringLiteral("Прерванное восстановление сохранений отменено, сохранения "
+                                    "остались прежними: %1."),
+                     QStringLiteral("A restore of the saves that was cut short was undone, the saves are "
+                                    "as they were: %1."))
+                .arg(report.undone.join(separator)));
     if (!report.gameWroteAnew.isEmpty())
         parts.append(
             pickText(russian,
                      QStringLiteral("Прерванное восстановление сохранений отменено, но игра уже создала "
                                     "заново %1: там только её новые сохранения, прежние оставлены как "
                                     "резервная копия."),
-                     QStringLiteral("An interrupted restore of the saves was undone, but the game had "
+                     QStringLiteral("A restore of the saves that was cut short was undone, but the game had "
                                     "made %1 anew: it holds only the game's new saves, the previous "
                                     "ones were kept as a backup."))
                 .arg(report.gameWroteAnew.join(separator)));
     if (!report.missing.isEmpty())
         parts.append(
-            pickText(russian,
-                     QStringLiteral("После прерванного восстановления сохранений нет ни восстановленных, "
-                                    "ни прежних сохранений: %1."),
-                     QStringLiteral("After an interrupted restore, neither the restored nor the previous "
-                                    "saves are there: %1."))
+            pickText(
+                russian,
+                QStringLiteral("После прерванного восстановления сохранений нет ни восстановленных, "
+                               "ни прежних сохранений: %1."),
+                QStringLiteral(
+                    "After a restore of the saves that was cut short, neither the restored nor the previous "
+                    "saves are there: %1."))
                 .arg(report.missing.join(separator)));
     if (!report.failed.isEmpty())
         parts.append(
-            pickText(russian,
-                     QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
-                     QStringLiteral("An interrupted restore of the saves could not be finished: %1 (%2)."))
+            pickText(
+                russian,
+                QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
+                QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (%2)."))
                 .arg(report.failed.join(separator), report.error));
     if (!report.keptAsBackups.isEmpty()) {
         QStringList kept;

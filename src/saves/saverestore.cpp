@@ -347,7 +347,7 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     lock.tellRestoring();
     // Its journal would be written over: the repair comes first.
     if (QFileInfo::exists(RestoreJournal::path(userDataDir))) {
-        out.error = QStringLiteral("an interrupted restore of these saves is not settled yet");
+        out.error = QStringLiteral("a restore of these saves that was cut short is not settled yet");
         return false;
     }
 

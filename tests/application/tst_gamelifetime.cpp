@@ -630,7 +630,8 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QTRY_VERIFY(!saves->repairing());
     QTRY_COMPARE(messages.size(), 2);
     const QString told =
-        QStringLiteral("An interrupted restore of the saves was undone, the saves are as they were: %1.")
+        QStringLiteral(
+            "A restore of the saves that was cut short was undone, the saves are as they were: %1.")
             .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021")));
     QCOMPARE(messages[1][0].toString(), told);
     QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
@@ -662,7 +663,7 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
     QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
     QTRY_COMPARE(messages.size(), 1);
     QVERIFY2(messages[0][0].toString().startsWith(
-                 QStringLiteral("An interrupted restore of the saves was undone")),
+                 QStringLiteral("A restore of the saves that was cut short was undone")),
              qPrintable(messages[0][0].toString()));
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }

@@ -431,17 +431,17 @@ Item {
             // The manager's texts, one row per kind of outcome; the page shows each as it stands.
             return [
                 { tag: "completed", ok: true, icon: "check",
-                  text: "An interrupted restore of the saves was completed: 1000/savedata/ZKVA40021. The previous ones are in C:\\b\\20260314_092653_before_restore" },
+                  text: "A restore of the saves that was cut short was completed: 1000/savedata/ZKVA40021. The previous ones are in C:\\b\\20260314_092653_before_restore" },
                 { tag: "undone", ok: true, icon: "check",
-                  text: "An interrupted restore of the saves was undone, the saves are as they were: 1000/savedata/ZKVA40021." },
+                  text: "A restore of the saves that was cut short was undone, the saves are as they were: 1000/savedata/ZKVA40021." },
                 { tag: "kept as backups", ok: true, icon: "check",
                   text: "Saves found beside the current ones were kept as backups: C:\\b\\20260314_092653_replaced." },
                 { tag: "set aside", ok: false, icon: "alert",
-                  text: "The record of an interrupted restore of the saves cannot be used (%1), so nothing was changed; it was set aside as C:\\b\\.launcher-restore.%2." },
+                  text: "The record of a restore of the saves that was cut short cannot be used (%1), so nothing was changed; it was set aside as C:\\b\\.launcher-restore.%2." },
                 { tag: "not settled", ok: false, icon: "alert",
-                  text: "An interrupted restore of the saves could not be finished: 1000/savedata/ZKVA40021 (cannot move <b>x</b> back in place (errno 18))." },
+                  text: "A restore of the saves that was cut short could not be finished: 1000/savedata/ZKVA40021 (cannot move <b>x</b> back in place (errno 18))." },
                 { tag: "of the game chosen before", ok: true, icon: "check",
-                  text: "Nocturn: An interrupted restore of the saves was undone, the saves are as they were: 1000/savedata/ZKVA51873." },
+                  text: "Nocturn: A restore of the saves that was cut short was undone, the saves are as they were: 1000/savedata/ZKVA51873." },
             ]
         }
 

@@ -1995,15 +1995,15 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY(!QFileInfo::exists(backupsRoot() + QStringLiteral("/.launcher-restore")));
     if (usable) {
         QCOMPARE(message,
-                 QStringLiteral("An interrupted restore of the saves was completed: %1. The previous "
+                 QStringLiteral("A restore of the saves that was cut short was completed: %1. The previous "
                                 "ones are in %2")
                      .arg(item, QDir::toNativeSeparators(backupsRoot() + u'/' + safety)));
         QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
         QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
         return;
     }
-    QVERIFY2(message.startsWith(
-                 QStringLiteral("The record of an interrupted restore of the saves cannot be used (it ")),
+    QVERIFY2(message.startsWith(QStringLiteral(
+                 "The record of a restore of the saves that was cut short cannot be used (it ")),
              qPrintable(message));
     QCOMPARE(finished[0][0].toBool(), false);
     QCOMPARE(treeHash(home()), homeBefore);
@@ -2019,9 +2019,10 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     again->refresh();
     QTRY_VERIFY(settled(*again));
     QCOMPARE(finishedAgain.count(), 1);
-    QCOMPARE(finishedAgain[0][1].toString(),
-             QStringLiteral("An interrupted restore of the saves was undone, the saves are as they were: ") +
-                 item + u'.');
+    QCOMPARE(
+        finishedAgain[0][1].toString(),
+        QStringLiteral("A restore of the saves that was cut short was undone, the saves are as they were: ") +
+            item + u'.');
     QCOMPARE(treeHash(live(QStringLiteral("1000"))), previous);
     QCOMPARE(treeHash(outside), outsideBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
@@ -2626,8 +2627,9 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
         QTRY_VERIFY(settled(*manager));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished[0][0].toBool(), false);
-        QCOMPARE(finished[0][1].toString(),
-                 QStringLiteral("The saves could not be checked for interrupted work: %1.").arg(reason));
+        QCOMPARE(
+            finished[0][1].toString(),
+            QStringLiteral("The saves could not be checked for work that was cut short: %1.").arg(reason));
         QCOMPARE(treeHash(m_userData), before);
         return;
     }
@@ -2728,12 +2730,12 @@ void SavesTest::theRepairWaitsForTheEventLoopAndTheGame()
     *gameRuns = false;
     manager.retryRepair();
     QVERIFY(finished.wait());
-    QCOMPARE(
-        finished[0][1].toString(),
-        QStringLiteral("An interrupted restore of the saves was completed: %1. The previous ones are in %2")
-            .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId),
-                 QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp +
-                                          QStringLiteral("_before_restore"))));
+    QCOMPARE(finished[0][1].toString(),
+             QStringLiteral(
+                 "A restore of the saves that was cut short was completed: %1. The previous ones are in %2")
+                 .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId),
+                      QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp +
+                                               QStringLiteral("_before_restore"))));
     QTRY_VERIFY(settled(manager));
     QVERIFY(!manager.repairing());
     QCOMPARE(manager.saves().size(), 2);
@@ -2848,7 +2850,7 @@ void SavesTest::theRepairsNoticeStaysUntilDismissed_data()
     const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
     QTest::newRow("undone") << "aside, no live" << true
                             << QStringLiteral(
-                                   "An interrupted restore of the saves was undone, the saves are as "
+                                   "A restore of the saves that was cut short was undone, the saves are as "
                                    "they were: %1.")
                                    .arg(item)
                             << QStringLiteral("Прерванное восстановление сохранений отменено");
@@ -2861,7 +2863,7 @@ void SavesTest::theRepairsNoticeStaysUntilDismissed_data()
     QTest::newRow("could not be settled")
         << "move fails" << false
         << QStringLiteral(
-               "An interrupted restore of the saves could not be finished: %1 (cannot move %2 back in "
+               "A restore of the saves that was cut short could not be finished: %1 (cannot move %2 back in "
                "place (%3 %4)).")
                .arg(item,
                     QDir::toNativeSeparators(QStringLiteral("{home}/1000/savedata/") + titleId +
@@ -2870,7 +2872,7 @@ void SavesTest::theRepairsNoticeStaysUntilDismissed_data()
         << QStringLiteral("Прерванное восстановление сохранений не удалось завершить");
     QTest::newRow("a journal set aside")
         << "unusable journal" << false
-        << QStringLiteral("The record of an interrupted restore of the saves cannot be used (")
+        << QStringLiteral("The record of a restore of the saves that was cut short cannot be used (")
         << QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (");
 }
 
@@ -2949,7 +2951,7 @@ void SavesTest::theNoticeOfTheGameChosenBeforeNamesIt()
     QVERIFY(finished.wait());
     const QString expected =
         QStringLiteral(
-            "Cindral: An interrupted restore of the saves was undone, the saves are as they were: %1.")
+            "Cindral: A restore of the saves that was cut short was undone, the saves are as they were: %1.")
             .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId));
     QCOMPARE(finished[0][1].toString(), expected);
     QCOMPARE(manager.repairNotice(), expected);

@@ -221,15 +221,19 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-void removeWriteLeftovers(const QString &path)
+namespace {
+
+// The files that writeFileAtomically left beside path when its process died mid-write.
+std::vector<std::filesystem::path> writeLeftovers(const QString &path)
 {
+    std::vector<std::filesystem::path> found;
     const QFileInfo info(path);
     if (isReparsePoint(info.absoluteFilePath()))
-        return;
+        return found;
     const std::filesystem::path folder = toNativePath(info.absolutePath());
     std::vector<Platform::FolderEntry> entries;
     if (!Platform::readFolder(folder, &entries))
-        return;
+        return found;
     const QString fileName = info.fileName();
     for (const Platform::FolderEntry &entry : entries) {
         // A folder or link of such a name is nothing a writer made.
@@ -240,11 +244,25 @@ void removeWriteLeftovers(const QString &path)
             const QString prefix = fileName + kind;
             if (name.size() > prefix.size() && name.startsWith(prefix, pathCase) &&
                 Platform::isUniqueNamePart(toUtf8(name.mid(prefix.size())))) {
-                Platform::deleteFile(folder / entry.name); // one that stays is tried at the next lock
+                found.push_back(folder / entry.name);
                 break;
             }
         }
     }
+    return found;
+}
+
+} // namespace
+
+void removeWriteLeftovers(const QString &path)
+{
+    for (const std::filesystem::path &leftover : writeLeftovers(path))
+        Platform::deleteFile(leftover); // one that stays is tried at the next lock
+}
+
+bool hasWriteLeftovers(const QString &path)
+{
+    return !writeLeftovers(path).empty();
 }
 
 namespace {
@@ -311,8 +329,9 @@ LinkDecider linkEntry(const std::filesystem::path &source, const std::filesystem
             return LinkStep::Stop;
         }
         if (isInsideFolder(target, into) || isInsideFolder(into, target)) {
-            setError(error, QStringLiteral("cannot copy %1: it is a link to %2, which holds the copy being made")
-                                .arg(native(linkPath), native(target)));
+            setError(error,
+                     QStringLiteral("cannot copy %1: it is a link to %2, which holds the copy being made")
+                         .arg(native(linkPath), native(target)));
             return LinkStep::Stop;
         }
         return LinkStep::Enter;

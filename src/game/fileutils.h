@@ -94,6 +94,9 @@ private:
 // removed when path is a link: the lock that guards the file's temporaries is the real path's.
 void removeWriteLeftovers(const QString &path);
 
+// Whether removeWriteLeftovers would find anything to remove beside path.
+bool hasWriteLeftovers(const QString &path);
+
 // Which links a copy takes for the folder they lead to, by their path below the copy's source
 // ("/" separators).
 using FollowedLinks = std::function<bool(const QString &relative)>;

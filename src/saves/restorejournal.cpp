@@ -76,12 +76,12 @@ bool RestoreJournal::write(const QString &userDataDir, QString *error) const
         bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
                  field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\n';
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
-    removeWriteLeftovers(path(userDataDir));
+    removeWriteLeftovers(userDataDir);
     return writeFileAtomically(path(userDataDir), bytes, error);
 }
 
 RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QStringList &titleIds,
-                                           QString *problem)
+                                           JournalProblem *problem)
 {
     const QString file = path(userDataDir);
     if (!QFileInfo::exists(file) && !isReparsePoint(file))
@@ -89,7 +89,7 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
     QFile in(file);
     QString error;
     if (!openRegularFile(in, &error)) {
-        *problem = QStringLiteral("it cannot be read (%1)").arg(error.isEmpty() ? in.errorString() : error);
+        *problem = {JournalProblem::Kind::Unreadable, error.isEmpty() ? in.errorString() : error};
         return State::Unusable;
     }
     const QList<QByteArray> lines = in.readAll().split('\n');
@@ -114,7 +114,7 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
             ok = false;
         }
         if (!ok || readVersion < 1 || readVersion > version) {
-            *problem = QStringLiteral("it is not a restore's record this launcher knows");
+            *problem = {JournalProblem::Kind::Unknown, {}};
             return State::Unusable;
         }
     }
@@ -123,7 +123,7 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
     return check(titleIds, problem) ? State::Usable : State::Unusable;
 }
 
-bool RestoreJournal::fromWholePaths(const QString &userDataDir, QString *problem)
+bool RestoreJournal::fromWholePaths(const QString &userDataDir, JournalProblem *problem)
 {
     const QString backupsRoot = backupsFolder(userDataDir);
     const QString home = savesFolder(userDataDir);
@@ -134,25 +134,25 @@ bool RestoreJournal::fromWholePaths(const QString &userDataDir, QString *problem
              (item.aside.isEmpty() || nameIn(beside, &item.aside));
     }
     if (!ok)
-        *problem = QStringLiteral("it names folders that are not where this restore made them");
+        *problem = {JournalProblem::Kind::Misplaced, {}};
     return ok;
 }
 
-bool RestoreJournal::check(const QStringList &titleIds, QString *problem) const
+bool RestoreJournal::check(const QStringList &titleIds, JournalProblem *problem) const
 {
-    const auto refuse = [problem](const QString &what) {
-        *problem = QStringLiteral("it names %1").arg(what);
+    const auto refuse = [problem](JournalProblem::Kind kind, const QString &item = {}) {
+        *problem = {kind, item.isEmpty() ? QString() : pathForMessage(item)};
         return false;
     };
     const auto isBackupName = [](const QString &name) {
         return isPlainName(name) && !name.startsWith(QLatin1Char('.'));
     };
     if (!isBackupName(backup))
-        return refuse(QStringLiteral("no backup of these saves"));
+        return refuse(JournalProblem::Kind::NoBackup);
     if (!safetyCopy.isEmpty() && !isBackupName(safetyCopy))
-        return refuse(QStringLiteral("a safety copy outside the backups"));
+        return refuse(JournalProblem::Kind::SafetyCopyOutside);
     if (items.isEmpty())
-        return refuse(QStringLiteral("no saves"));
+        return refuse(JournalProblem::Kind::NoSaves);
     QSet<QString> seen;
     for (const RestoreItem &item : items) {
         // On Windows "Ann" and "ann" are one folder: listed twice, the item would be repaired twice.
@@ -160,18 +160,15 @@ bool RestoreJournal::check(const QStringList &titleIds, QString *problem) const
                                 ? (item.user + QLatin1Char('/') + item.titleId).toCaseFolded()
                                 : item.user + QLatin1Char('/') + item.titleId;
         if (!isPlainName(item.user) || !titleIds.contains(item.titleId) || seen.contains(key))
-            return refuse(
-                QStringLiteral("saves other than this game's: %1").arg(pathForMessage(item.name())));
+            return refuse(JournalProblem::Kind::OtherSaves, item.name());
         seen.insert(key);
         const bool named = !item.staged.isEmpty() && !item.aside.isEmpty();
         if ((named || item.step != RestoreItem::Step::Pending) &&
             !(isLeftoverName(item.staged, item.titleId, stagedKind) &&
               isLeftoverName(item.aside, item.titleId, asideKind)))
-            return refuse(QStringLiteral("folders beside %1 that are not a restore's own")
-                              .arg(pathForMessage(item.name())));
+            return refuse(JournalProblem::Kind::NotOwnFolders, item.name());
         if (!named && (!item.staged.isEmpty() || !item.aside.isEmpty()))
-            return refuse(
-                QStringLiteral("half of a restore's folders beside %1").arg(pathForMessage(item.name())));
+            return refuse(JournalProblem::Kind::HalfOwnFolders, item.name());
     }
     return true;
 }
@@ -185,6 +182,16 @@ bool RestoreJournal::remove(const QString &userDataDir)
         gone = gone && !QFileInfo::exists(file) && !isReparsePoint(file);
     }
     return gone;
+}
+
+bool RestoreJournal::hasWriteLeftovers(const QString &userDataDir)
+{
+    return Launcher::hasWriteLeftovers(path(userDataDir));
+}
+
+void RestoreJournal::removeWriteLeftovers(const QString &userDataDir)
+{
+    Launcher::removeWriteLeftovers(path(userDataDir));
 }
 
 bool RestoreJournal::isOwnSafetyCopy(const RestoreItem &item) const

@@ -6,6 +6,8 @@
 // restore makes beside each live Title ID folder, which are all its repair ever touches.
 // Internal to src/saves.
 
+#include "saves/restorejournal.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QLatin1String>
@@ -84,10 +86,15 @@ struct RestoreJournal
     // Reads the journal and proves that it names only this restore's own folders; problem says
     // what it names otherwise. A journal of the first version, with whole paths, is read when
     // each path lies where the folder it names belongs.
-    State read(const QString &userDataDir, const QStringList &titleIds, QString *problem);
+    State read(const QString &userDataDir, const QStringList &titleIds, JournalProblem *problem);
 
     // True once neither the journal nor its previous version is there.
     static bool remove(const QString &userDataDir);
+
+    // The temporary and previous versions that a write cut short by the end of its process left
+    // beside the journal; removed only under the saves' lock.
+    static bool hasWriteLeftovers(const QString &userDataDir);
+    static void removeWriteLeftovers(const QString &userDataDir);
 
     // Whether safetyCopy is the one its restore made right before it set item's live folder aside:
     // "<stamp>_before_restore" (made unique with "_2", "_3" ...) of the stamp of item's
@@ -99,8 +106,8 @@ struct RestoreJournal
     static QString setAside(const QString &userDataDir, const QDateTime &now);
 
 private:
-    bool fromWholePaths(const QString &userDataDir, QString *problem);
-    bool check(const QStringList &titleIds, QString *problem) const;
+    bool fromWholePaths(const QString &userDataDir, JournalProblem *problem);
+    bool check(const QStringList &titleIds, JournalProblem *problem) const;
 };
 
 } // namespace Launcher

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace Launcher {
 
 QString launchCopiesTheSavesText(bool russian)
@@ -33,35 +35,55 @@ QString closeTheGameText(bool russian)
 
 namespace {
 
+// Sentences joined by a space. One that ends with a path has no full stop of its own: it gets
+// one only when another sentence follows.
+QString joinSentences(QStringList sentences)
+{
+    for (qsizetype i = 0; i + 1 < sentences.size(); ++i) {
+        if (!sentences[i].endsWith(QLatin1Char('.')))
+            sentences[i] += QLatin1Char('.');
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString pathList(const QStringList &paths)
+{
+    QStringList shown;
+    for (const QString &path : paths)
+        shown.append(pathForMessage(path));
+    return shown.join(QStringLiteral(", "));
+}
+
 // The saves set aside that the safety copy does not hold whole, kept as backups of their own.
 QString keptAsideText(const RestoreReport &report, bool russian)
 {
-    QStringList kept;
-    for (const QString &path : report.keptAsBackups)
-        kept.append(pathForMessage(path));
     return pickText(
                russian,
-               QStringLiteral(" Прежние сохранения, которых нет в копии, оставлены как резервные копии: %1."),
-               QStringLiteral(" Previous saves the copy does not hold were kept as backups: %1."))
-        .arg(kept.join(QStringLiteral(", ")));
+               QStringLiteral("Прежние сохранения, которых нет в копии, оставлены как резервные копии: %1."),
+               QStringLiteral("Previous saves the copy does not hold were kept as backups: %1."))
+        .arg(pathList(report.keptAsBackups));
 }
 
-} // namespace
-
-QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
+// The saves set aside that could go nowhere yet: beside the live ones until the next start.
+QString setAsideLeftText(const RestoreReport &report, bool russian)
 {
-    if (!report.keptAsBackups.isEmpty()) {
-        RestoreReport rest = report;
-        rest.keptAsBackups.clear();
-        return restoreMessage(ok, rest, russian) + keptAsideText(report, russian);
-    }
+    return pickText(russian,
+                    QStringLiteral("Заменённые сохранения не удалось оставить как резервную копию (%1): они "
+                                   "находятся в %2, и лаунчер разберёт их при следующем запуске."),
+                    QStringLiteral("The saves it replaced could not be kept as a backup (%1): they are in "
+                                   "%2, and the launcher settles them at its next start."))
+        .arg(report.setAsideError, pathList(report.setAsideLeft));
+}
+
+QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
+{
     const QString safetyCopy = pathForMessage(report.safetyCopy);
-    if (!ok && report.gameRunning && report.restored.isEmpty())
+    if (!restoredAll && report.gameRunning && report.restored.isEmpty())
         return closeTheGameText(russian);
-    if (ok && safetyCopy.isEmpty())
+    if (restoredAll && safetyCopy.isEmpty())
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
                         QStringLiteral("Saves restored. There were no previous saves."));
-    if (ok)
+    if (restoredAll)
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежние скопированы в %1"),
                         QStringLiteral("Saves restored. The previous ones are in %1"))
             .arg(safetyCopy);
@@ -72,18 +94,136 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 
     // Earlier items are already in place: saying "nothing" would hide that the saves now mix two times.
     const QString separator = QStringLiteral(", ");
-    QString text =
+    QStringList text{
         pickText(russian,
                  QStringLiteral(
                      "Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (%3)."),
                  QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (%3)."))
-            .arg(report.restored.join(separator), report.notRestored.join(separator), report.error);
+            .arg(report.restored.join(separator), report.notRestored.join(separator), report.error)};
     if (!safetyCopy.isEmpty())
-        text += QLatin1Char(' ') + pickText(russian, QStringLiteral("Прежние скопированы в %1"),
-                                            QStringLiteral("The previous ones are in %1"))
-                                       .arg(safetyCopy);
-    return text;
+        text.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
+                             QStringLiteral("The previous ones are in %1"))
+                        .arg(safetyCopy));
+    return joinSentences(text);
 }
+
+} // namespace
+
+QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
+{
+    // Every item in place, though set-aside saves that could go nowhere make it no success.
+    const bool restoredAll = report.notRestored.isEmpty() && (ok || !report.restored.isEmpty());
+    QStringList sentences{outcomeText(restoredAll, report, russian)};
+    if (!report.keptAsBackups.isEmpty())
+        sentences.append(keptAsideText(report, russian));
+    if (!report.setAsideLeft.isEmpty())
+        sentences.append(setAsideLeftText(report, russian));
+    return joinSentences(sentences);
+}
+
+namespace {
+
+QString journalProblemText(const JournalProblem &problem, bool russian)
+{
+    using Kind = JournalProblem::Kind;
+    switch (problem.kind) {
+    case Kind::Unreadable:
+        return pickText(russian, QStringLiteral("её не удаётся прочитать (%1)"),
+                        QStringLiteral("it cannot be read (%1)"))
+            .arg(problem.detail);
+    case Kind::Unknown:
+        return pickText(russian, QStringLiteral("это не запись о восстановлении, известная этому лаунчеру"),
+                        QStringLiteral("it is not a restore's record this launcher knows"));
+    case Kind::Misplaced:
+        return pickText(russian,
+                        QStringLiteral("в ней названы папки не там, где их создало это восстановление"),
+                        QStringLiteral("it names folders that are not where this restore made them"));
+    case Kind::NoBackup:
+        return pickText(russian, QStringLiteral("в ней не названа резервная копия этих сохранений"),
+                        QStringLiteral("it names no backup of these saves"));
+    case Kind::SafetyCopyOutside:
+        return pickText(russian,
+                        QStringLiteral("в ней названа копия прежних сохранений вне папки резервных копий"),
+                        QStringLiteral("it names a safety copy outside the backups"));
+    case Kind::NoSaves:
+        return pickText(russian, QStringLiteral("в ней не названы сохранения"),
+                        QStringLiteral("it names no saves"));
+    case Kind::OtherSaves:
+        return pickText(russian, QStringLiteral("в ней названы сохранения не этой игры: %1"),
+                        QStringLiteral("it names saves other than this game's: %1"))
+            .arg(problem.detail);
+    case Kind::NotOwnFolders:
+        return pickText(russian,
+                        QStringLiteral("в ней названы папки рядом с %1, которые создало не восстановление"),
+                        QStringLiteral("it names folders beside %1 that are not a restore's own"))
+            .arg(problem.detail);
+    case Kind::HalfOwnFolders:
+        return pickText(russian,
+                        QStringLiteral("в ней названа лишь одна из двух папок восстановления рядом с %1"),
+                        QStringLiteral("it names half of a restore's folders beside %1"))
+            .arg(problem.detail);
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
+QString journalText(const SavesRepairReport &report, bool russian)
+{
+    const QString problem = journalProblemText(report.journalProblem, russian);
+    const QString kept = pathForMessage(report.setAsideJournal);
+    if (kept.isEmpty())
+        return pickText(
+                   russian,
+                   QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
+                                  "поэтому ничего не изменено."),
+                   QStringLiteral("The record of a restore of the saves that was cut short cannot be used "
+                                  "(%1), so nothing was changed."))
+            .arg(problem);
+    // One arg() call: a chained one would also fill a "%2" that the reason itself holds.
+    return pickText(russian,
+                    QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
+                                   "поэтому ничего не изменено; она отложена в %2."),
+                    QStringLiteral("The record of a restore of the saves that was cut short cannot be used "
+                                   "(%1), so nothing was changed; it was set aside as %2."))
+        .arg(problem, kept);
+}
+
+// Saves that a restore cut short set aside and that wait there, their live folder missing.
+QString waitingAsideText(const SavesPlace &place, bool russian)
+{
+    return pickText(russian,
+                    QStringLiteral("Папки %1 сейчас нет: её сохранения находятся в %2, и при следующем "
+                                   "запуске лаунчер вернёт их на место."),
+                    QStringLiteral("%1 is missing now: its saves are in %2, and the launcher puts them back "
+                                   "at its next start."))
+        .arg(place.item, pathForMessage(place.folder));
+}
+
+// An item whose live folder the game made anew, and where its saves from before the restore are.
+QString madeAnewText(const QString &item, const SavesPlace *earlier, bool russian)
+{
+    if (!earlier)
+        return pickText(
+                   russian,
+                   QStringLiteral("Прерванное восстановление сохранений отменено, но игра уже создала "
+                                  "заново %1: там только её новые сохранения, прежние оставлены как "
+                                  "резервная копия."),
+                   QStringLiteral("A restore of the saves that was cut short was undone, but the game had "
+                                  "made %1 anew: it holds only the game's new saves, the previous "
+                                  "ones were kept as a backup."))
+            .arg(item);
+    return pickText(russian,
+                    QStringLiteral("Прерванное восстановление сохранений отменено, но игра уже создала "
+                                   "заново %1: там только её новые сохранения, прежние находятся в "
+                                   "резервной копии %2."),
+                    QStringLiteral("A restore of the saves that was cut short was undone, but the game had "
+                                   "made %1 anew: it holds only the game's new saves, the previous ones "
+                                   "are in the backup %2."))
+        .arg(item, pathForMessage(earlier->folder));
+}
+
+} // namespace
 
 QString repairMessage(const SavesRepairReport &report, bool russian)
 {
@@ -94,25 +234,10 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
             pickText(russian, QStringLiteral("Не удалось проверить сохранения после прерванной работы: %1."),
                      QStringLiteral("The saves could not be checked for work that was cut short: %1."))
                 .arg(report.lockError));
-    if (!report.journalProblem.isEmpty()) {
-        const QString kept = pathForMessage(report.setAsideJournal);
-        parts.append(
-            kept.isEmpty()
-                ? pickText(
-                      russian,
-                      QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
-                                     "поэтому ничего не изменено."),
-                      QStringLiteral("The record of a restore of the saves that was cut short cannot be used "
-                                     "(%1), so nothing was changed."))
-                      .arg(report.journalProblem)
-                : pickText(
-                      russian,
-                      QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (%1), "
-                                     "поэтому ничего не изменено; она отложена в %2."),
-                      QStringLiteral("The record of a restore of the saves that was cut short cannot be used "
-                                     "(%1), so nothing was changed; it was set aside as %2."))
-                      .arg(report.journalProblem, kept));
-    }
+    if (!report.journalProblem.isEmpty())
+        parts.append(journalText(report, russian));
+    for (const SavesPlace &place : report.waitingAside)
+        parts.append(waitingAsideText(place, russian));
     if (!report.completed.isEmpty())
         parts.append(pickText(russian, QStringLiteral("Прерванное восстановление сохранений завершено: %1."),
                               QStringLiteral("A restore of the saves that was cut short was completed: %1."))
@@ -125,16 +250,15 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                      QStringLiteral("A restore of the saves that was cut short was undone, the saves are "
                                     "as they were: %1."))
                 .arg(report.undone.join(separator)));
-    if (!report.gameWroteAnew.isEmpty())
-        parts.append(
-            pickText(russian,
-                     QStringLiteral("Прерванное восстановление сохранений отменено, но игра уже создала "
-                                    "заново %1: там только её новые сохранения, прежние оставлены как "
-                                    "резервная копия."),
-                     QStringLiteral("A restore of the saves that was cut short was undone, but the game had "
-                                    "made %1 anew: it holds only the game's new saves, the previous "
-                                    "ones were kept as a backup."))
-                .arg(report.gameWroteAnew.join(separator)));
+    QStringList namedBackups;
+    for (const QString &item : report.gameWroteAnew) {
+        const auto earlier = std::find_if(report.earlierSaves.cbegin(), report.earlierSaves.cend(),
+                                          [&item](const SavesPlace &place) { return place.item == item; });
+        const bool known = earlier != report.earlierSaves.cend();
+        parts.append(madeAnewText(item, known ? &*earlier : nullptr, russian));
+        if (known)
+            namedBackups.append(earlier->folder);
+    }
     if (!report.missing.isEmpty())
         parts.append(
             pickText(
@@ -152,21 +276,20 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                 QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
                 QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (%2)."))
                 .arg(report.failed.join(separator), report.error));
-    if (!report.keptAsBackups.isEmpty()) {
-        QStringList kept;
-        for (const QString &path : report.keptAsBackups)
-            kept.append(pathForMessage(path));
+    QStringList kept = report.keptAsBackups;
+    for (const QString &named : std::as_const(namedBackups))
+        kept.removeAll(named);
+    if (!kept.isEmpty())
         parts.append(pickText(russian,
                               QStringLiteral("Сохранения, найденные рядом с текущими, оставлены как "
                                              "резервные копии: %1."),
                               QStringLiteral("Saves found beside the current ones were kept as backups: %1."))
-                         .arg(kept.join(separator)));
-    }
+                         .arg(pathList(kept)));
     if (!report.safetyCopy.isEmpty() && (!report.completed.isEmpty() || !report.missing.isEmpty()))
         parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                               QStringLiteral("The previous ones are in %1"))
                          .arg(pathForMessage(report.safetyCopy)));
-    return parts.join(QLatin1Char(' '));
+    return joinSentences(parts);
 }
 
 } // namespace Launcher

@@ -6,6 +6,7 @@
 #include "saves/savesbackup.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -21,14 +22,15 @@ void tell(const KeptAside &kept, SavesRepairReport *report)
         report->error = kept.error;
 }
 
-// keepAsBackup, told in the repair's report.
-bool keepAside(const QString &userDataDir, const RestoreItem &item, const QString &aside,
-               const FolderMove &move, SavesRepairReport *report)
+// keepAsBackup, told in the repair's report; the backup that holds the saves now, empty when
+// they stay where they are.
+QString keepAside(const QString &userDataDir, const RestoreItem &item, const QString &aside,
+                  const FolderMove &move, SavesRepairReport *report)
 {
     KeptAside kept;
     const bool ok = keepAsBackup(userDataDir, item, aside, move, &kept);
     tell(kept, report);
-    return ok;
+    return ok ? kept.backups.constLast() : QString();
 }
 
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
@@ -161,8 +163,27 @@ QString linkOnTheWay(const QString &home, const RestoreItem &item)
     return QString();
 }
 
+// The listed backup that a restore or repair made of item's set-aside folder and ended before
+// it could tell: "<stamp>_replaced" (made unique) of that folder's stamp, holding the item's
+// folder. Empty when there is none.
+QString keptBackupOf(const RestoreRun &run, const RestoreItem &item)
+{
+    QString stamp;
+    if (!isLeftoverName(item.aside, item.titleId, asideKind, &stamp))
+        return {};
+    const QRegularExpression kept(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(stamp.left(15)) + QStringLiteral("_replaced(?:_\\d+)?")));
+    for (const Folder &backup : subfolders(backupsFolder(run.userDataDir), true)) {
+        if (kept.match(backup.name).hasMatch() && isCompleteBackup(backup.path) &&
+            isFolderAt(item.source(backup.path)))
+            return backup.path;
+    }
+    return {};
+}
+
 // Settles one item of a usable journal from what is on the disk: finished only when cut between
 // its two moves (the live folder aside, the whole copy beside it), else left with its live saves.
+// Told as what the disk holds, also when a repair before this one ended part-way through it.
 void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
 {
     const QString live = item.live(run.home);
@@ -182,6 +203,34 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
         }
         report->undone.append(name);
     };
+    // The live folder is as it was, unless the game made it anew after the restore had set the
+    // saves from before aside: those are kept as a listed backup (maybe already, by a repair
+    // that ended before it could tell), and the notice says where.
+    const auto keepWhatWasAside = [&] {
+        const QString kept =
+            hasAside ? keepAside(run.userDataDir, item, aside, run.move, report) : keptBackupOf(run, item);
+        if (kept.isEmpty()) {
+            if (!hasAside)
+                report->undone.append(name);
+            return;
+        }
+        if (!hasAside)
+            report->keptAsBackups.append(kept);
+        report->gameWroteAnew.append(name);
+        report->earlierSaves.append({name, kept});
+    };
+    // The restored copy is in place; the saves it replaced go only when the safety copy holds
+    // them, else they are a listed backup (maybe already).
+    const auto completed = [&] {
+        if (hasAside) {
+            KeptAside kept;
+            dropSetAside(run, item, &kept);
+            tell(kept, report);
+        } else if (const QString kept = keptBackupOf(run, item); !kept.isEmpty()) {
+            report->keptAsBackups.append(kept);
+        }
+        report->completed.append(name);
+    };
 
     if (item.step == RestoreItem::Step::Pending) {
         // Its copy was cut short or given up: never moved in.
@@ -189,6 +238,8 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             discardOwnFolder(run.userDataDir, staged, run.move);
         if (!hasLive && hasAside)
             putBack();
+        else if (hasLive)
+            keepWhatWasAside();
         else
             report->undone.append(name);
         return;
@@ -198,10 +249,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             // Not reached, or the game made new saves after the live folder was set aside: the
             // live saves stay, the copy goes, and the set-aside saves are kept.
             giveUpStaged(run, item);
-            if (hasAside && keepAside(run.userDataDir, item, aside, run.move, report))
-                report->gameWroteAnew.append(name);
-            else if (!hasAside)
-                report->undone.append(name);
+            keepWhatWasAside();
             return;
         }
         if (const Platform::Status placed = run.move(staged, live); !placed) {
@@ -212,29 +260,25 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
         }
         item.step = RestoreItem::Step::Done;
         run.writeJournal();
+        completed();
+        return;
     }
     // Said to be copied, with no copy left beside: moved in only when the live folder holds it;
     // else the copy vanished before its move and the live folder is as it was, or as the game
     // made it anew after the first move.
-    if (item.step == RestoreItem::Step::Copied && isFolderAt(live) && !holdsTheCopy(run, item)) {
-        if (!hasAside)
-            report->undone.append(name);
-        else if (keepAside(run.userDataDir, item, aside, run.move, report))
-            report->gameWroteAnew.append(name);
+    if (item.step == RestoreItem::Step::Copied && hasLive && !holdsTheCopy(run, item)) {
+        keepWhatWasAside();
         return;
     }
     // Both moves were made (or there was nothing to set aside): the restored copy is in place.
-    if (isFolderAt(live)) {
-        if (hasAside) {
-            KeptAside kept;
-            dropSetAside(run, item, &kept);
-            tell(kept, report);
-        }
-        report->completed.append(name);
+    if (hasLive) {
+        completed();
     } else if (hasAside) {
         putBack();
     } else {
         report->missing.append(name);
+        if (const QString kept = keptBackupOf(run, item); !kept.isEmpty())
+            report->keptAsBackups.append(kept);
     }
 }
 
@@ -274,14 +318,34 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
             return;
         }
     }
+    QString newestKept;
+    const QString newestAside = newest(found.aside);
     for (const QString &name : std::as_const(found.aside)) {
-        if (!keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, report))
+        const QString kept = keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, report);
+        if (kept.isEmpty())
             return;
+        if (name == newestAside)
+            newestKept = kept;
     }
     if (undone)
         report->undone.append(item.name());
-    if (wroteAnew)
+    if (wroteAnew) {
         report->gameWroteAnew.append(item.name());
+        report->earlierSaves.append({item.name(), newestKept});
+    }
+}
+
+// The items whose live folder is missing while a restore's set-aside folder beside it holds
+// their saves: the one that a repair without a journal puts back.
+QList<SavesPlace> savesWaitingAside(const QString &home, const QStringList &titleIds)
+{
+    QList<SavesPlace> waiting;
+    for (const RestoreItem &item : liveItems(home, titleIds)) {
+        const Leftovers found = findLeftovers(item.folder(home), item.titleId);
+        if (!found.aside.isEmpty() && !isFolderAt(item.live(home)))
+            waiting.append({item.name(), item.folder(home) + QLatin1Char('/') + newest(found.aside)});
+    }
+    return waiting;
 }
 
 } // namespace
@@ -289,7 +353,8 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
 {
     const auto any = [](const QString &) { return true; };
-    if (!cutShortFolders(backupsFolder(userDataDir), any).isEmpty())
+    if (!cutShortFolders(backupsFolder(userDataDir), any).isEmpty() ||
+        RestoreJournal::hasWriteLeftovers(userDataDir) || SavesLock::hasLeftovers(userDataDir))
         return true;
     const QString home = savesFolder(userDataDir);
     const QList<RestoreItem> items = liveItems(home, titleIds);
@@ -332,18 +397,22 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.gameRunning = report.gameRunning || (gameRunning && gameRunning());
         return report.gameRunning || isCancelled(cancel);
     };
+    RestoreJournal::removeWriteLeftovers(userDataDir); // the lock's taking removed its own
     settleBackups(backupsFolder(userDataDir), cancel);
     if (isCancelled(cancel))
         return report;
 
     const QString home = savesFolder(userDataDir);
     RestoreJournal journal;
-    QString problem;
+    // The journal goes last: a repair ended before that is told again by the next one.
+    bool journalSettled = false;
+    JournalProblem problem;
     switch (journal.read(userDataDir, titleIds, &problem)) {
     case RestoreJournal::State::Unusable:
         // Proves nothing: nothing is moved or deleted on its word, nor beside it this time.
         report.journalProblem = problem;
         report.setAsideJournal = RestoreJournal::setAside(userDataDir, now);
+        report.waitingAside = savesWaitingAside(home, titleIds);
         return report;
     case RestoreJournal::State::Usable: {
         RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel};
@@ -359,8 +428,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             repairItem(run, item, &report);
         }
         // Kept while an item could not be settled, so that the next start tries again.
-        if (report.failed.isEmpty())
-            RestoreJournal::remove(userDataDir);
+        journalSettled = report.failed.isEmpty();
         break;
     }
     case RestoreJournal::State::Absent:
@@ -375,8 +443,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         if (!report.failed.contains(item.name()))
             settleLeftovers(userDataDir, item, move, &report);
     }
-    for (QStringList *list :
-         {&report.completed, &report.undone, &report.failed, &report.missing, &report.gameWroteAnew})
+    if (journalSettled)
+        RestoreJournal::remove(userDataDir);
+    for (QStringList *list : {&report.completed, &report.undone, &report.failed, &report.missing,
+                              &report.gameWroteAnew, &report.keptAsBackups})
         list->removeDuplicates();
     for (const QString &name : std::as_const(report.failed))
         report.undone.removeAll(name);

@@ -5,13 +5,23 @@
 // on pool threads.
 
 #include "game/fileutils.h"
+#include "saves/restorejournal.h"
 #include "saves/savefolders.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace Launcher {
+
+// Where one item's saves are ("<user>/savedata/<Title ID>" in native form, and a folder).
+struct SavesPlace
+{
+    QString item;
+    QString folder;
+    bool operator==(const SavesPlace &other) const = default;
+};
 
 // What a repair did, by item ("<user>/savedata/<Title ID>").
 struct SavesRepairReport
@@ -25,13 +35,17 @@ struct SavesRepairReport
     QStringList missing;
     // The game made these folders anew after the restore had set them aside and before its copy
     // was moved in: they hold only what the game wrote since, and the saves from before are in
-    // keptAsBackups.
+    // keptAsBackups; earlierSaves says which backup holds each one's.
     QStringList gameWroteAnew;
+    QList<SavesPlace> earlierSaves;
     QString error;
-    QString safetyCopy;         // the restore's "_before_restore" backup, when known
-    QStringList keptAsBackups;  // leftovers that may be wanted, now listed backups
-    QString setAsideJournal;    // where a journal that could not be used was put; nothing was changed
-    QString journalProblem;     // why it could not be used
+    QString safetyCopy;            // the restore's "_before_restore" backup, when known
+    QStringList keptAsBackups;     // leftovers that may be wanted, now listed backups
+    QString setAsideJournal;       // where a journal that could not be used was put; nothing was changed
+    JournalProblem journalProblem; // why it could not be used
+    // With such a journal: items whose live folder is missing, and the restore's folder beside it
+    // that holds their saves (put back in place at the next start, which needs no journal).
+    QList<SavesPlace> waitingAside;
     QString lockError;          // the lock could not be created: nothing was looked at
     bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
     // The lock an ended launcher left cannot be replaced (a full disk, a read-only folder; said in
@@ -53,9 +67,11 @@ struct SavesRepairReport
 // (see hasLeftoversToRemove) is no part of it.
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
 
-// Whether folders that a removal left part-way wait for repairSaves to remove them: copies cut
-// short among the backups, and a restore's folders hidden beside the saves for their removal.
-// Never listed nor taken for saves, they need not hold anything up. Reads a few folders.
+// Whether what a process ended part-way left waits for repairSaves to remove it: folders of a
+// removal (copies cut short among the backups, a restore's folders hidden beside the saves for
+// their removal), files of a write of the restore's journal or mark, and a restore's mark that
+// no holder of the lock wrote. Never listed nor taken for saves, they need not hold anything
+// up. Reads a few folders.
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds);
 
 // Settles what a launcher stopped half-way left in userDataDir, under the saves' lock, and

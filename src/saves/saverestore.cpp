@@ -154,12 +154,20 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
         return false;
     }
     item.step = RestoreItem::Step::Done;
-    // In place all the same when this fails: the set-aside folder is then found at the next
-    // start without a journal, and kept as a backup.
-    if (run.writeJournal() && hadLive) {
+    if (!hadLive)
+        return true;
+    // In place all the same when the set-aside saves can go nowhere now: they wait beside the
+    // live folder for the next start, which the journal tells what they are.
+    QString unsettled;
+    if (run.writeJournal(&unsettled)) {
         KeptAside dropped;
         dropSetAside(run, item, &dropped);
         report->keptAsBackups += dropped.backups;
+        unsettled = dropped.error;
+    }
+    if (!unsettled.isEmpty() && isFolderAt(aside)) {
+        report->setAsideLeft.append(aside);
+        report->setAsideError = unsettled;
     }
     return true;
 }
@@ -311,7 +319,11 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *rep
         keepAsBackup(run.userDataDir, item, aside, run.move, report);
         return;
     }
-    discardOwnFolder(run.userDataDir, aside, run.move);
+    QString error;
+    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error)) {
+        report->failed.append(item.name());
+        report->error = error;
+    }
 }
 
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
@@ -374,9 +386,15 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     }
     const bool ok = runItems(run, backupStamp(now), &out);
     // Whatever stopped it, each item is whole in place, as it was or as restored: the journal has
-    // nothing left to finish.
-    RestoreJournal::remove(userDataDir);
-    return ok;
+    // nothing left to finish but the set-aside saves that could go nowhere.
+    if (out.setAsideLeft.isEmpty()) {
+        RestoreJournal::remove(userDataDir);
+        return ok;
+    }
+    run.journal.items.removeIf(
+        [&](const RestoreItem &item) { return !out.setAsideLeft.contains(item.asidePath(home)); });
+    run.writeJournal(); // else the journal as it was written last tells the next start as much
+    return false;
 }
 
 } // namespace Launcher

@@ -23,6 +23,11 @@ struct RestoreReport
     // The saves an item had before, set aside, that the safety copy does not hold whole (the game
     // wrote a save between the copy and the swap): kept as listed backups of their own, by path.
     QStringList keptAsBackups;
+    // The saves an item had before, set aside, that could neither be kept as a backup nor
+    // dropped (the backups' volume full, the journal not written), by path: they wait beside the
+    // live folder, and the journal stays for the next start to settle them. Why in setAsideError.
+    QStringList setAsideLeft;
+    QString setAsideError;
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in
@@ -30,7 +35,8 @@ struct RestoreReport
 // gameRunning says the game runs before a live folder is replaced, and at the next file once
 // cancel is set (each item is replaced whole or not at all); items before it stay restored and
 // are listed in the report. A restore that stops undoes its unfinished item there and then; only
-// one cut short by the end of the process is left to repairSaves.
+// one cut short by the end of the process, and set-aside saves that could go nowhere (false
+// then, though every item is restored), are left to repairSaves.
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
                    RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
                    const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,

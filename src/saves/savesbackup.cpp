@@ -15,11 +15,29 @@ QString restoringMarkPath(const QString &userDataDir)
     return RestoreJournal::path(userDataDir) + QStringLiteral(".lock.restoring");
 }
 
+QString lockPath(const QString &userDataDir)
+{
+    return RestoreJournal::path(userDataDir) + QStringLiteral(".lock");
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A restore's mark holds what the lock file said while that restore held it: a mark that an
+// ended restore left never speaks for whoever holds the lock after it.
+bool aRestoreHoldsTheLock(const QString &userDataDir)
+{
+    const QByteArray mark = contentOf(restoringMarkPath(userDataDir));
+    return !mark.isEmpty() && mark == contentOf(lockPath(userDataDir));
+}
+
 // The text that says another launcher works on these saves, by what it left beside the backups.
 QString otherLauncherText(const QString &userDataDir)
 {
-    return QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
-                   QFileInfo::exists(restoringMarkPath(userDataDir))
+    return QFileInfo::exists(RestoreJournal::path(userDataDir)) || aRestoreHoldsTheLock(userDataDir)
                ? QStringLiteral("another launcher is restoring these saves")
                : QStringLiteral("another launcher is backing up these saves");
 }
@@ -28,7 +46,7 @@ QString otherLauncherText(const QString &userDataDir)
 
 SavesLock::SavesLock(const QString &userDataDir)
     : m_userDataDir(userDataDir)
-    , m_lock(std::make_unique<LockFile>(RestoreJournal::path(userDataDir) + QStringLiteral(".lock")))
+    , m_lock(std::make_unique<LockFile>(lockPath(userDataDir)))
 {
 }
 
@@ -40,7 +58,14 @@ SavesLock::~SavesLock()
 
 void SavesLock::tellRestoring()
 {
-    m_toldRestoring = writeFileAtomically(restoringMarkPath(m_userDataDir), "restore");
+    const QByteArray holder = contentOf(m_lock->fileName());
+    m_toldRestoring = !holder.isEmpty() && writeFileAtomically(restoringMarkPath(m_userDataDir), holder);
+}
+
+bool SavesLock::hasLeftovers(const QString &userDataDir)
+{
+    const QString mark = restoringMarkPath(userDataDir);
+    return hasWriteLeftovers(mark) || (QFileInfo::exists(mark) && !aRestoreHoldsTheLock(userDataDir));
 }
 
 bool SavesLock::lock(QString *error)
@@ -50,9 +75,11 @@ bool SavesLock::lock(QString *error)
     // Never waited for: a backup or restore may hold it for minutes.
     const bool taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
     m_heldElsewhere = m_lock->heldByAnother();
-    if (taken)
-        QFile::remove(restoringMarkPath(m_userDataDir)); // of a holder that has ended
-    else if (error)
+    if (taken) {
+        // Of a holder that has ended.
+        QFile::remove(restoringMarkPath(m_userDataDir));
+        removeWriteLeftovers(restoringMarkPath(m_userDataDir));
+    } else if (error)
         *error = m_lock->failureText(otherLauncherText(m_userDataDir));
     return taken;
 }

@@ -36,6 +36,9 @@ public:
     // exists, its safety copy would read as a backup). Written in a file beside the lock, since
     // the lock file's content is Qt's; whoever takes the lock next removes what an ended holder left.
     void tellRestoring();
+    // Whether a holder that has ended left a mark of its restore, or half of one, for the next
+    // holder to remove.
+    static bool hasLeftovers(const QString &userDataDir);
 
 private:
     QString m_userDataDir;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -381,6 +382,7 @@ private Q_SLOTS:
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aRepairWaitsForTheLockHeldElsewhere();
     void aRestoreInItsSafetyCopySaysItRestores();
+    void whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart();
     void aLockThatCannotBeCreatedSaysSo_data();
     void aLockThatCannotBeCreatedSaysSo();
     void aLockThatNamesNoHolderIsTakenOnceOld();
@@ -1482,28 +1484,48 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data()
     QTest::addColumn<QString>("game"); // what the game does to user 1000's saves at the swap
     QTest::addColumn<bool>("otherVolume");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("nothing") << QString() << false << false;
-    QTest::newRow("a new save") << "new save" << false << true;
-    QTest::newRow("a save rewritten, of the same size") << "rewritten" << false << true;
-    QTest::newRow("an empty slot folder") << "empty slot" << false << true;
-    QTest::newRow("nothing, the backups on another volume") << QString() << true << false;
-    QTest::newRow("a new save, the backups on another volume") << "new save" << true << true;
+    // What stands in the way when the set-aside saves are to be kept: "backup", a folder where
+    // they go in their backup; "journal", a folder where the journal's previous version goes,
+    // so that the journal cannot be written once the copy is in place.
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("nothing") << QString() << false << false << QString();
+    QTest::newRow("a new save") << "new save" << false << true << QString();
+    QTest::newRow("a save rewritten, of the same size") << "rewritten" << false << true << QString();
+    QTest::newRow("an empty slot folder") << "empty slot" << false << true << QString();
+    QTest::newRow("nothing, the backups on another volume") << QString() << true << false << QString();
+    QTest::newRow("a new save, the backups on another volume") << "new save" << true << true << QString();
+    QTest::newRow("a new save, its backup's place taken") << "new save" << false << true << "backup";
+    QTest::newRow("a new save, the journal not written at the swap")
+        << "new save" << false << true << "journal";
 }
 
 // A save the game writes between the safety copy and the swap (started from its own shortcut)
 // is in the set-aside folder alone: that folder is kept as a listed backup and the message names
-// it. One that the safety copy holds file by file is removed, out of the saves first.
+// it. One that the safety copy holds file by file is removed, out of the saves first. When it
+// can be kept nowhere yet, the restore says so and where it is, and the next start keeps it.
 void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
 {
     QFETCH(QString, game);
     QFETCH(bool, otherVolume);
     QFETCH(bool, kept);
+    QFETCH(QString, blocked);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));
     const QString home = this->home();
+    const QString backups = backupsRoot();
+    const QString journalBackup = backups + QStringLiteral("/.launcher-restore.bak");
+    const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
     const auto atTheSwap = std::make_shared<QMap<QString, QByteArray>>();
     const FolderMove move = [=](const QString &from, const QString &to) {
+        if (blocked == QLatin1String("backup") && isInsideFolder(backups, to) &&
+            QDir::cleanPath(from) == aside)
+            QDir().mkpath(to + QStringLiteral("/in the way"));
+        if (blocked == QLatin1String("journal") && QDir::cleanPath(to) == live &&
+            from.contains(u".restore-")) {
+            QFile::remove(journalBackup);
+            QDir().mkpath(journalBackup + QStringLiteral("/in the way"));
+        }
         if (QDir::cleanPath(from) == live && atTheSwap->isEmpty()) {
             if (game == QLatin1String("new save"))
                 writeFile(live + QStringLiteral("/NEW/data.bin"), "written at the swap");
@@ -1520,15 +1542,53 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
     QVERIFY(finished.wait());
-
-    QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    const QString safetyCopy =
+        QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore"));
+    if (!blocked.isEmpty()) {
+        // Restored, yet no success: the saves from before wait beside the live ones, and the
+        // journal for the next start.
+        const QString message = finished[0][1].toString();
+        QVERIFY2(!finished[0][0].toBool(), qPrintable(message));
+        QVERIFY2(
+            message.startsWith(QStringLiteral("Saves restored. The previous ones are in ") + safetyCopy +
+                               QStringLiteral(". The saves it replaced could not be kept as a backup (")),
+            qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("): they are in ") + QDir::toNativeSeparators(aside) +
+                                  QStringLiteral(", and the launcher settles them at its next start.")),
+                 qPrintable(message));
+        QCOMPARE(treeHash(aside), *atTheSwap);
+        QVERIFY(!QFileInfo::exists(keptBackup));
+        QVERIFY(needsRepair(m_userData, {titleId}));
+        QTRY_VERIFY(settled(*manager));
+        manager.reset();
+        QVERIFY(QDir(journalBackup).removeRecursively() || !QFileInfo::exists(journalBackup));
+
+        auto next = makeManager();
+        QSignalSpy told(next.get(), &SaveManager::operationFinished);
+        next->refresh();
+        QTRY_VERIFY(settled(*next));
+        QCOMPARE(told.count(), 1);
+        QVERIFY2(told[0][1].toString().contains(QStringLiteral("were kept as backups: ") +
+                                                QDir::toNativeSeparators(keptBackup) + u'.'),
+                 qPrintable(told[0][1].toString()));
+        QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), *atTheSwap);
+        QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+        QVERIFY(!anyNameContains(home, QStringLiteral(".re")));
+        QVERIFY(journalText(m_userData).isEmpty());
+        return;
+    }
+
+    QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     QCOMPARE(QFileInfo::exists(keptBackup), kept);
-    QCOMPARE(finished[0][1].toString().endsWith(
-                 QStringLiteral(" Previous saves the copy does not hold were kept as backups: ") +
-                 QDir::toNativeSeparators(keptBackup) + u'.'),
-             kept);
+    // Each sentence ends with its full stop, also the one that a path ends.
+    const QString restored = QStringLiteral("Saves restored. The previous ones are in ") + safetyCopy;
+    QCOMPARE(finished[0][1].toString(),
+             kept ? restored +
+                        QStringLiteral(". Previous saves the copy does not hold were kept as backups: ") +
+                        QDir::toNativeSeparators(keptBackup) + u'.'
+                  : restored);
     if (kept)
         QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), *atTheSwap);
     QVERIFY(!anyNameContains(home, QStringLiteral(".re")));
@@ -1681,7 +1741,9 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
     // Two users, so two items of two moves each: set aside, put in place. What each user's saves
     // are after the next start: "restored" (the backup's), "previous" (as before the restore) or
     // "played" (as the game left them after the end of the process).
-    QTest::addColumn<QString>("cut"); // "copy", "move", "refused", "unplaced" or "repair"
+    // "copy", "move", "refused", "unplaced", "repair", or "played, repair cut after" / "before"
+    // (the game saves between the restore and the repair).
+    QTest::addColumn<QString>("cut");
     // "move": the restore's moves made (three an item: set aside, put in place, the set-aside
     // folder out of the saves); "repair": the repair's.
     QTest::addColumn<int>("moves");
@@ -1719,6 +1781,17 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
         << "repair" << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("the repair cut after its move")
         << "repair" << 1 << false << first << QStringList{"1000"} << false;
+    // Cut between the first item's moves; the game then made the folder anew, and the repair was
+    // cut in its turn: before its first move, after moving the copy out, before or after moving
+    // the saves from before into a backup of their own.
+    QTest::newRow("played, then the repair cut before its first move")
+        << "played, repair cut after" << 0 << true << played << QStringList() << true;
+    QTest::newRow("played, then the repair cut once the copy left the saves")
+        << "played, repair cut after" << 1 << true << played << QStringList() << true;
+    QTest::newRow("played, then the repair cut with the backup named, still empty")
+        << "played, repair cut before" << 2 << true << played << QStringList() << true;
+    QTest::newRow("played, then the repair cut once the saves from before were in the backup")
+        << "played, repair cut after" << 2 << true << played << QStringList() << true;
     // The game played from its own shortcut before the launcher opened again.
     QTest::newRow("during the first copy, then played")
         << "copy" << 0 << true << played << QStringList() << false;
@@ -1764,16 +1837,23 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     const QString userData = m_userData;
     const QString staged = live(QStringLiteral("1000")) + QStringLiteral(".restore-") + fixedStamp;
 
-    // A move that ends the process before or after the move numbered stop (counting from 1).
-    const auto movesUntil = [](int stop) {
-        return [stop, made = std::make_shared<int>(0)](const QString &from, const QString &to) {
-            if (*made == stop)
+    // A move that ends the process right after the move numbered stop (counting from 1; 0: at
+    // the first move), or, with before, at the call of that move, before it moves.
+    const auto movesUntil = [](int stop, bool before = false) {
+        return [stop, before, made = std::make_shared<int>(0)](const QString &from, const QString &to) {
+            if (*made == stop || (before && *made + 1 == stop))
                 _exit(0);
             const Platform::Status status = moveFolderThrough(from, to);
             if (++*made == stop)
                 _exit(0);
             return status;
         };
+    };
+    const bool repairCut = cut == QLatin1String("repair") || cut.startsWith(QLatin1String("played, repair"));
+    const auto play = [&] {
+        writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
+                  QStringLiteral("Played"), false, "played on");
+        expected[2][QStringLiteral("1000")] = treeHash(live(QStringLiteral("1000")));
     };
     const pid_t restore = runInChild([&] {
         auto checks = std::make_shared<std::atomic_int>(0);
@@ -1783,7 +1863,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
             exitOnceTrue([checks, userData] {
                 return *checks > 1 && journalText(userData).contains("item\t0\t1000\t");
             });
-        const bool byMoves = cut == QLatin1String("move") || cut == QLatin1String("repair");
+        const bool byMoves = cut == QLatin1String("move") || repairCut;
         // Moves the set-aside folder out of the saves, removes one file of it and ends there.
         const FolderMove dropping = [](const QString &from, const QString &to) {
             const Platform::Status status = moveFolderThrough(from, to);
@@ -1803,22 +1883,22 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
                 return *calls >= 3 && journalText(userData).contains("item\t0\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
-                      byMoves ? FolderMove(movesUntil(cut == QLatin1String("repair") ? 1 : moves))
+                      byMoves                            ? FolderMove(movesUntil(repairCut ? 1 : moves))
                       : cut == QLatin1String("unplaced") ? FolderMove(unplaced)
                       : cut == QLatin1String("dropping") ? dropping
                                                          : FolderMove(moveFolderThrough),
                       nullptr, running);
     });
     QCOMPARE(waitForChild(restore), 0);
-    if (cut == QLatin1String("repair")) {
+    if (repairCut) {
+        if (played)
+            play();
+        const bool before = cut.endsWith(QLatin1String("before"));
         const pid_t repair =
-            runInChild([&] { repairSaves(userData, {titleId}, fixedNow, movesUntil(moves)); });
+            runInChild([&] { repairSaves(userData, {titleId}, fixedNow, movesUntil(moves, before)); });
         QCOMPARE(waitForChild(repair), 0);
-    }
-    if (played) {
-        writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
-                  QStringLiteral("Played"), false, "played on");
-        expected[2][QStringLiteral("1000")] = treeHash(live(QStringLiteral("1000")));
+    } else if (played) {
+        play();
     }
 
     auto manager = makeManager();
@@ -1870,13 +1950,16 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         QCOMPARE(message.contains(QStringLiteral("as they were: ") + undoneNames.join(QStringLiteral(", ")) +
                                   u'.'),
                  !undoneNames.isEmpty());
+        // Where the saves from before are, for the user whose folder the game made anew.
         QCOMPARE(message.contains(QStringLiteral("but the game had made ") +
                                   anewNames.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" anew: it holds only the game's new saves")),
+                                  QStringLiteral(" anew: it holds only the game's new saves, the previous "
+                                                 "ones are in the backup ") +
+                                  QDir::toNativeSeparators(keptBackup) + u'.'),
                  !anewNames.isEmpty());
         QCOMPARE(
             message.contains(QStringLiteral("were kept as backups: ") + QDir::toNativeSeparators(keptBackup)),
-            keptAside);
+            keptAside && anewNames.isEmpty());
         QVERIFY2(!message.contains(QStringLiteral("could not")), qPrintable(message));
     }
 
@@ -2010,8 +2093,28 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     const QStringList setAside =
         namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore.unused-"));
     QCOMPARE(setAside.size(), 1);
-    QVERIFY(message.endsWith(QStringLiteral("; it was set aside as ") +
-                             QDir::toNativeSeparators(backupsRoot() + u'/' + setAside[0]) + u'.'));
+    const QString setAsidePath = QDir::toNativeSeparators(backupsRoot() + u'/' + setAside[0]);
+    QVERIFY2(message.contains(QStringLiteral("; it was set aside as ") + setAsidePath + u'.'),
+             qPrintable(message));
+    // User 1000's folder is missing: the notice says where its saves are.
+    const QString asidePath =
+        QDir::toNativeSeparators(live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp);
+    QVERIFY2(message.endsWith(item + QStringLiteral(" is missing now: its saves are in ") + asidePath +
+                              QStringLiteral(", and the launcher puts them back at its next start.")),
+             qPrintable(message));
+    // In Russian, the reason too: past the names of folders and what the system says, no Latin
+    // letter is left.
+    manager->setRussian(true);
+    const QString russian = manager->repairNotice();
+    QVERIFY2(russian.contains(QStringLiteral("Папки ") + item +
+                              QStringLiteral(" сейчас нет: её сохранения находятся в ") + asidePath),
+             qPrintable(russian));
+    QString rest = russian;
+    for (const QString &name : {asidePath, setAsidePath, item,
+                                QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + otherTitleId)})
+        rest.remove(name);
+    rest.remove(QRegularExpression(QStringLiteral("прочитать \\(.*\\)"))); // the system's words
+    QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(russian));
 
     // Without a journal the next start proves nothing either: the set-aside saves go back in place.
     auto again = makeManager();
@@ -2111,7 +2214,7 @@ void SavesTest::journalItemsAreToldAsTheDiskHoldsThem()
         QVERIFY(!report.journalProblem.isEmpty());
         return;
     }
-    QVERIFY2(report.journalProblem.isEmpty(), qPrintable(report.journalProblem));
+    QVERIFY2(report.journalProblem.isEmpty(), qPrintable(report.journalProblem.detail));
     if (disk == QLatin1String("case")) {
         QCOMPARE(report.undone.size(), 2);
         return;
@@ -2249,8 +2352,6 @@ void SavesTest::leftoversWithoutJournalAreSettled()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     QVERIFY2(!message.contains(QStringLiteral("completed")), qPrintable(message));
     QCOMPARE(message.contains(QStringLiteral("undone, the saves are as they were: ") + item + u'.'), undone);
-    QCOMPARE(message.contains(QStringLiteral("but the game had made ") + item + QStringLiteral(" anew")),
-             outcome == QLatin1String("new"));
     QStringList keptPaths;
     for (const QString &stamp : kept) {
         const QString path = backupsRoot() + u'/' + stamp + QStringLiteral("_replaced");
@@ -2258,9 +2359,16 @@ void SavesTest::leftoversWithoutJournalAreSettled()
         QCOMPARE(treeHash(path + QStringLiteral("/1000/savedata/") + titleId),
                  state.startsWith(QLatin1String("two set aside")) ? older : previous);
     }
+    // Where the saves from before are: named with the folder the game made anew, else together.
+    const bool anew = outcome == QLatin1String("new");
+    QCOMPARE(message.contains(QStringLiteral("but the game had made ") + item +
+                              QStringLiteral(" anew: it holds only the game's new saves, the previous ones "
+                                             "are in the backup ") +
+                              keptPaths.value(0) + u'.'),
+             anew);
     QCOMPARE(message.contains(QStringLiteral("Saves found beside the current ones were kept as backups: ") +
                               keptPaths.join(QStringLiteral(", ")) + u'.'),
-             !kept.isEmpty());
+             !kept.isEmpty() && !anew);
     // Listed, so the player can restore them; nothing is left hidden to be removed.
     QCOMPARE(manager->backups().size(), 1 + kept.size());
     QVERIFY(!anyNameContains(home(), QLatin1String(backupStagingPrefix)));
@@ -2515,6 +2623,69 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(finished.count(), 0); // nothing of the player's was touched
     QCOMPARE(manager->repairNotice(), QString());
+#endif
+}
+
+// A restore ended by a kill leaves its mark beside the lock, and a write of its journal or mark
+// cut short leaves half-written files. The mark never makes another launcher's backup read as a
+// restore, and the next start removes all of them without a word.
+void SavesTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launchers are forked processes");
+#else
+    buildSaves();
+    const QString userData = m_userData;
+    const QString mark = backupsRoot() + QStringLiteral("/.launcher-restore.lock.restoring");
+    const pid_t restorer = runInChild([&] {
+        SavesLock lock(userData);
+        if (!lock.lock(nullptr))
+            _exit(2);
+        lock.tellRestoring();
+        _exit(0);
+    });
+    QCOMPARE(waitForChild(restorer), 0);
+    QFile markFile(mark);
+    QVERIFY(markFile.open(QIODevice::ReadOnly));
+    const QByteArray stale = markFile.readAll();
+    markFile.close();
+
+    // Another launcher backs up beside that mark: one that leaves it, or in the moment before it
+    // removes it.
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [&](SavesLock &) { return writeFile(mark, stale); });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    QString path;
+    QString error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error, QStringLiteral("another launcher is backing up these saves"));
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+
+    const QStringList halfWritten{QStringLiteral(".launcher-restore.tmp.0123456789ab"),
+                                  QStringLiteral(".launcher-restore.bak.0123456789ab"),
+                                  QStringLiteral(".launcher-restore.lock.restoring.tmp.0123456789ab")};
+    for (const QString &name : halfWritten)
+        QVERIFY(writeFile(backupsRoot() + u'/' + name, "half"));
+    const auto saves = treeHash(home());
+    SaveManager manager;
+    QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    QTRY_VERIFY(!manager.isChangingFiles());
+    QVERIFY(!QFileInfo::exists(mark));
+    for (const QString &name : halfWritten)
+        QVERIFY2(!QFileInfo::exists(backupsRoot() + u'/' + name), qPrintable(name));
+    QCOMPARE(repairing.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(treeHash(home()), saves);
 #endif
 }
 

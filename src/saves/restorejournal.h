@@ -1,0 +1,31 @@
+#pragma once
+
+// What the repair tells of a restore's journal that it cannot use.
+
+#include <QString>
+
+namespace Launcher {
+
+// Why a restore's journal proves nothing: nothing is moved or deleted on its word.
+struct JournalProblem
+{
+    enum class Kind {
+        None,
+        Unreadable,        // detail: why, as the system or the reader says it
+        Unknown,           // not a restore's record this launcher knows
+        Misplaced,         // a first version's whole paths lead elsewhere
+        NoBackup,          // it names no backup of these saves
+        SafetyCopyOutside, // its safety copy lies outside the backups
+        NoSaves,           // it names no saves
+        OtherSaves,        // detail: the item, which is no saves of this game's
+        NotOwnFolders,     // detail: the item, beside which it names folders no restore makes
+        HalfOwnFolders,    // detail: the item, beside which it names one of the two folders only
+    };
+
+    Kind kind = Kind::None;
+    QString detail;
+
+    bool isEmpty() const { return kind == Kind::None; }
+};
+
+} // namespace Launcher

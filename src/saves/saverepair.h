@@ -47,14 +47,15 @@ struct SavesRepairReport
 };
 
 // Whether anything cut short is left in userDataDir for repairSaves to settle before the saves
-// are used: a restore's journal or leftovers beside the game's save folders, a whole backup
-// still marked as being written. Reads a few folders. A folder that only waits to be removed
-// (see hasLeftoversToRemove) is no part of it.
+// are used: a restore's journal or leftovers beside the game's save folders. Reads a few folders
+// of the saves, none of the backups: what waits among those (see listBackups' toSettle) is
+// neither listed nor restored, and is settled once the listing has met it. A folder that only
+// waits to be removed (see hasLeftoversToRemove) is no part of it.
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
 
-// Whether folders that a removal left part-way wait for repairSaves to remove them: copies cut
-// short among the backups, and a restore's folders hidden beside the saves for their removal.
-// Never listed nor taken for saves, they need not hold anything up. Reads a few folders.
+// Whether a restore's folders hidden beside the saves for their removal wait for repairSaves to
+// remove them. Never listed nor taken for saves, they need not hold anything up. Reads a few
+// folders of the saves.
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds);
 
 // Settles what a launcher stopped half-way left in userDataDir, under the saves' lock, and

@@ -92,7 +92,8 @@ public:
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
     // half-way left something in its saves, a repair (see repairSaves) starts once the
     // event loop runs, on a pool thread, unless the game runs then; it is told through
-    // operationFinished, and the lists wait for it.
+    // operationFinished, and the lists wait for it. What was cut short among the backups is
+    // settled once their listing has met it.
     void setGame(const GameProfile *profile, const QString &userDataDir);
     // Starts a repair that waited because the game ran; does nothing otherwise.
     void retryRepair();

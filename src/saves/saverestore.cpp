@@ -6,7 +6,6 @@
 #include "saves/savesbackup.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Launcher {

@@ -120,6 +120,9 @@ QString refusal(const QString &root, const QString &path)
 // names are the system's own, so that one that is no valid text goes as well.
 bool removeTree(const std::filesystem::path &folder, QString *error, const CancelFlag *cancel)
 {
+    // A backup keeps the modes of the folders it copies: a read-only slot would keep its
+    // content, and so itself, for ever. Only folders below the root, met as folders, change.
+    Platform::makeFolderWritable(folder);
     // A folder that cannot be listed is reported by its removal, which fails then.
     std::vector<Platform::FolderEntry> entries;
     Platform::readFolder(folder, &entries);
@@ -472,14 +475,6 @@ Platform::Status writeMarker(const QString &folder)
     return status;
 }
 
-// A backup is written under a name the listing passes over and gets its own name only once it
-// is whole: a listing that ran between the folder's creation and its marker would otherwise
-// take it for a complete, empty backup.
-QString stagingName(const QString &name)
-{
-    return QLatin1String(backupStagingPrefix) + name;
-}
-
 // Moves the staged backup to name, or name_2, name_3, ... when another writer took it meanwhile.
 bool moveToUniqueName(const QString &staged, const QString &wanted, QString *moved, QString *error)
 {
@@ -497,30 +492,31 @@ bool moveToUniqueName(const QString &staged, const QString &wanted, QString *mov
 
 } // namespace
 
-bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal, const CancelFlag *cancel,
-                 const FollowedLinks &followed, const BackupCheck &check)
+bool writeBackupFolder(const QString &backupsRoot, const QString &name, BackupFill fill,
+                       const BackupContent &content, QString *backupPath, QString *error,
+                       const TreeRemoval &removal)
 {
-    if (!QFileInfo(from).isDir()) {
-        setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
-        return false;
-    }
     QDir().mkpath(backupsRoot); // a failure shows as the next step's
     QString folder;
-    if (!createUniqueFolder(QDir(backupsRoot).filePath(stagingName(name)), &folder, error))
+    // Written under a name the listing passes over, and given its own name only once whole: a
+    // listing that ran between the folder's creation and its marker would otherwise take it for a
+    // complete, empty backup.
+    if (!createUniqueFolder(QDir(backupsRoot).filePath(partialName(name)), &folder, error))
         return false;
 
-    QString copyError;
-    const QString marker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
+    QString writeError;
+    bool filled = false;
     bool written = false;
     if (const Platform::Status status = writeMarker(folder); !status) {
-        failedAt(&copyError, "creating the temporary file", status, marker);
-    } else if (copyFolder(from, folder, &copyError, nullptr, cancel, followed) &&
-               (!check || check(folder, &copyError)) &&
-               moveToUniqueName(folder, QDir(backupsRoot).filePath(name), &folder, &copyError)) {
-        const QString placedMarker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
-        if (const Platform::Status status = Platform::deleteFile(toNativePath(placedMarker)); !status)
-            failedAt(&copyError, "deleting a file", status, placedMarker);
+        failedAt(&writeError, "creating the temporary file", status,
+                 QDir(folder).filePath(QLatin1String(incompleteBackupMarker)));
+    } else if ((fill == BackupFill::OnlyCopy || content(folder, &writeError)) &&
+               moveToUniqueName(folder, QDir(backupsRoot).filePath(name), &folder, &writeError) &&
+               (fill == BackupFill::Copy || content(folder, &writeError))) {
+        filled = true;
+        const QString marker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
+        if (const Platform::Status status = Platform::deleteFile(toNativePath(marker)); !status)
+            failedAt(&writeError, "deleting a file", status, marker);
         else
             written = true;
     }
@@ -529,14 +525,34 @@ bool writeBackup(const QString &from, const QString &backupsRoot, const QString 
             *backupPath = folder;
         return true;
     }
+    if (filled && fill == BackupFill::OnlyCopy) {
+        // The saves' only copy: the next start takes the mark off.
+        setError(error, writeError + QStringLiteral("; the saves are in %1").arg(native(folder)));
+        return false;
+    }
     QString removalError;
     const bool removed = removal ? removal(backupsRoot, folder, &removalError)
                                  : removeInside(backupsRoot, folder, &removalError);
     if (!removed)
-        copyError += QStringLiteral("; the incomplete copy could not be removed and stays in %1 (%2)")
-                         .arg(native(folder), removalError);
-    setError(error, copyError);
+        writeError += QStringLiteral("; the incomplete copy could not be removed and stays in %1 (%2)")
+                          .arg(native(folder), removalError);
+    setError(error, writeError);
     return false;
+}
+
+bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
+                 QString *error, const TreeRemoval &removal, const CancelFlag *cancel,
+                 const FollowedLinks &followed, const BackupCheck &check)
+{
+    if (!QFileInfo(from).isDir()) {
+        setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
+        return false;
+    }
+    const BackupContent copy = [&](const QString &folder, QString *copyError) {
+        return copyFolder(from, folder, copyError, nullptr, cancel, followed) &&
+               (!check || check(folder, copyError));
+    };
+    return writeBackupFolder(backupsRoot, name, BackupFill::Copy, copy, backupPath, error, removal);
 }
 
 QString savesFolder(const QString &userDataDir)
@@ -574,9 +590,19 @@ bool createBackup(const QString &userDataDir, const QString &suffix, QString *ba
                        cancel, isSavesFolderLink, check);
 }
 
+QString partialName(const QString &name)
+{
+    return QLatin1String(partialPrefix) + name;
+}
+
+bool isPartialName(const QString &name)
+{
+    return name.startsWith(QLatin1String(partialPrefix));
+}
+
 bool isCompleteBackup(const QString &folder)
 {
-    if (QFileInfo(folder).fileName().startsWith(QLatin1String(backupStagingPrefix)))
+    if (isPartialName(QFileInfo(folder).fileName()))
         return false;
     return !QFileInfo::exists(QDir(folder).filePath(QLatin1String(incompleteBackupMarker)));
 }

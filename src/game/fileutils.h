@@ -123,8 +123,13 @@ QString uniquePath(const QString &path);
 
 // The file inside a backup folder that says its copy has not completed.
 inline constexpr char incompleteBackupMarker[] = ".launcher-backup-incomplete";
-// The start of a backup folder's name while it is written; such a folder is never a backup.
-inline constexpr char backupStagingPrefix[] = ".partial-";
+// The start of the name of a folder that is not whole: a backup while it is written, a folder of
+// the launcher's own while it is removed. Such a folder is never a backup, never listed and never
+// taken for saves, and what a process ended part-way leaves under it is removed at a later start.
+inline constexpr char partialPrefix[] = ".partial-";
+QString partialName(const QString &name);
+// Known by the name alone, on every system: nothing sets Windows' hidden attribute on it.
+bool isPartialName(const QString &name);
 
 // How a copy cut short is removed again; removeInside, but for tests.
 using TreeRemoval = std::function<bool(const QString &root, const QString &path, QString *error)>;
@@ -133,10 +138,24 @@ using TreeRemoval = std::function<bool(const QString &root, const QString &path,
 // reason when not.
 using BackupCheck = std::function<bool(const QString &copy, QString *error)>;
 
-// Copies the tree below from into a new folder of backupsRoot named name (name_2, name_3, ...
-// when taken), links as copyFolder. The folder stays marked incomplete until the whole tree is in
-// and check has passed it; a copy that fails, is cancelled or refused is removed, and when that
-// fails too the error says where it stays.
+// How a new backup gets its content, and when. A copy goes in while the folder still has its
+// partial name, so that nothing lists half a copy and a later start removes what a kill left.
+// The only copy of some saves (a folder moved in) goes in once the folder has its own name: a
+// partial folder is removed unseen, while a repair keeps a marked one that holds anything.
+enum class BackupFill { Copy, OnlyCopy };
+// Puts the content into the new backup's folder; false with the reason when it is not all there.
+using BackupContent = std::function<bool(const QString &folder, QString *error)>;
+
+// The one backup writer: a new folder of backupsRoot named name (name_2, name_3, ... when taken,
+// also by another writer meanwhile), marked incomplete on the disk from its creation until its
+// content is in. A folder whose content failed is removed, unless it holds an only copy; when
+// the removal fails too, the error says where it stays.
+bool writeBackupFolder(const QString &backupsRoot, const QString &name, BackupFill fill,
+                       const BackupContent &content, QString *backupPath, QString *error,
+                       const TreeRemoval &removal = {});
+
+// Copies the tree below from into a new backup (writeBackupFolder), links as copyFolder; check
+// says of the whole copy whether it is a backup at all. Stops when cancel is set.
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
                  QString *error, const TreeRemoval &removal = {}, const CancelFlag *cancel = nullptr,
                  const FollowedLinks &followed = {}, const BackupCheck &check = {});
@@ -166,8 +185,9 @@ bool createBackup(const QString &userDataDir, const QString &suffix, QString *ba
 bool isCompleteBackup(const QString &folder);
 
 // Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
-// resolving links on the way to it; links met are removed, never followed. True when the path
-// is gone or was never there; false with cancelledText() when cancel was set before its end.
+// resolving links on the way to it; links met are removed, never followed, and each folder it
+// removes is made writable first (a read-only one that a backup kept read-only). True when the
+// path is gone or was never there; false with cancelledText() when cancel was set before its end.
 bool removeInside(const QString &root, const QString &path, QString *error = nullptr,
                   const CancelFlag *cancel = nullptr);
 

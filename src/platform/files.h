@@ -138,6 +138,11 @@ Status deleteFile(const std::filesystem::path &path);
 
 Status removeEmptyFolder(const std::filesystem::path &path);
 
+// Lets the owner list a folder and add and remove its entries, when its mode or read-only
+// attribute did not (a folder whose mode a copy kept): for removing what it holds. Never acts
+// through a link: a link at path is left as it is.
+Status makeFolderWritable(const std::filesystem::path &path);
+
 // ---- Sharing ---------------------------------------------------------------------------------
 
 // Whether another process holds the file so that it cannot be opened for reading: on Windows a

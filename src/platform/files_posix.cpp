@@ -491,6 +491,32 @@ Status removeEmptyFolder(const fs::path &path)
     return {};
 }
 
+Status makeFolderWritable(const fs::path &path)
+{
+    // Opened without following a link, then changed through the descriptor: a link put at path
+    // meanwhile is never followed. A folder its owner may not read takes a path descriptor,
+    // which fchmod refuses, so it is changed through the descriptor's name in /proc.
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool pathOnly = fd < 0;
+    if (pathOnly)
+        fd = openRetrying(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return lastFailure();
+    struct stat info = {};
+    Status status;
+    if (::fstat(fd, &info) != 0) {
+        status = lastFailure();
+    } else if ((info.st_mode & S_IRWXU) != S_IRWXU) {
+        const mode_t mode = (info.st_mode & 07777) | S_IRWXU;
+        const int changed =
+            pathOnly ? ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode) : ::fchmod(fd, mode);
+        if (changed != 0)
+            status = lastFailure();
+    }
+    ::close(fd);
+    return status;
+}
+
 // ---- File manager ----------------------------------------------------------------------------
 
 namespace {

@@ -264,9 +264,9 @@ Status flushFile(const fs::path &path)
     const DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
         return flushThroughHandle(path);
-    const DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                           FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
-                           FILE_ATTRIBUTE_TEMPORARY;
+    const DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
     const DWORD kept = attributes & settable;
     const DWORD writable = kept & ~DWORD(FILE_ATTRIBUTE_READONLY);
     if (!SetFileAttributesW(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL))
@@ -405,6 +405,20 @@ Status deleteFile(const fs::path &path)
 Status removeEmptyFolder(const fs::path &path)
 {
     if (!RemoveDirectoryW(path.c_str()))
+        return lastFailure();
+    return {};
+}
+
+Status makeFolderWritable(const fs::path &path)
+{
+    // RemoveDirectoryW refuses a read-only folder; its entries go as in any other.
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastFailure();
+    if (isReparsePoint(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !(attributes & FILE_ATTRIBUTE_READONLY))
+        return {};
+    if (!SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
         return lastFailure();
     return {};
 }

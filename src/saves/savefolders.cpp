@@ -10,7 +10,7 @@ namespace Launcher {
 
 namespace {
 
-bool isHidden(const QString &path, const QString &name)
+bool isHiddenBySystem(const QString &path, const QString &name)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(name);
@@ -23,7 +23,12 @@ bool isHidden(const QString &path, const QString &name)
 
 } // namespace
 
-QList<Folder> subfolders(const QString &path, bool sortByName, Links links)
+bool isHiddenFolder(const QString &name, bool hiddenBySystem)
+{
+    return hiddenBySystem || isPartialName(name);
+}
+
+QList<Folder> subfolders(const QString &path, bool sortByName, Links links, bool *partialSeen)
 {
     const std::filesystem::path folderPath = toNativePath(path);
     std::vector<Platform::FolderEntry> entries;
@@ -36,7 +41,9 @@ QList<Folder> subfolders(const QString &path, bool sortByName, Links links)
             continue;
         const QString name = fromNativePath(entry.name);
         const QString folder = QDir(path).absoluteFilePath(name);
-        if (!isHidden(folder, name))
+        if (partialSeen && isPartialName(name))
+            *partialSeen = true;
+        if (!isHiddenFolder(name, isHiddenBySystem(folder, name)))
             folders.append({name, folder, qint64(entry.modifiedMs)});
     }
     if (sortByName)
@@ -84,12 +91,8 @@ bool isCrossVolume(const Platform::Status &status)
 #endif
 }
 
-QString cutShortName(const QString &name)
-{
-    return QLatin1String(backupStagingPrefix) + name;
-}
-
-bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move, QString *error)
+bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move, QString *error,
+                      const CancelFlag *cancel)
 {
     const QString home = savesFolder(userDataDir);
     if (!isFolderAt(path) && !isReparsePoint(path))
@@ -110,11 +113,11 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
     const QString name = QFileInfo(path).fileName();
     const QString backupsRoot = backupsFolder(userDataDir);
     QString root = backupsRoot;
-    QString hidden = uniquePath(backupsRoot + QLatin1Char('/') + cutShortName(name));
+    QString hidden = uniquePath(backupsRoot + QLatin1Char('/') + partialName(name));
     Platform::Status moved = move(path, hidden);
     if (isCrossVolume(moved)) {
         root = home;
-        hidden = uniquePath(QFileInfo(path).absolutePath() + QLatin1Char('/') + cutShortName(name));
+        hidden = uniquePath(QFileInfo(path).absolutePath() + QLatin1Char('/') + partialName(name));
         moved = move(path, hidden);
     }
     if (!moved) {
@@ -123,7 +126,7 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
                          .arg(pathForMessage(path), systemCode(moved));
         return false;
     }
-    removeQuietly(root, hidden); // what stays is hidden, and removed at a later start
+    removeQuietly(root, hidden, cancel); // what stays is hidden, and removed at a later start
     return true;
 }
 

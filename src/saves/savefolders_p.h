@@ -29,10 +29,16 @@ enum class Links {
     Followed, // a user or title folder of the live saves kept elsewhere (a synced folder)
 };
 
+// Whether a listing leaves a folder out: a partial one by its name on every system, any other
+// as the system hides it (hiddenBySystem: Windows' attribute, a leading dot elsewhere).
+bool isHiddenFolder(const QString &name, bool hiddenBySystem);
+
 // The folders directly in path, hidden ones left out, and links and junctions too unless links
 // says to take those leading to a folder. Listed through the platform layer, so that a name that
-// is no valid text is listed and found again as it is.
-QList<Folder> subfolders(const QString &path, bool sortByName, Links links = Links::LeftOut);
+// is no valid text is listed and found again as it is. partialSeen, when given, is set when a
+// partial folder was among them.
+QList<Folder> subfolders(const QString &path, bool sortByName, Links links = Links::LeftOut,
+                         bool *partialSeen = nullptr);
 
 qsizetype countSubfolders(const QString &path);
 
@@ -62,17 +68,15 @@ void removeQuietly(const QString &root, const QString &path, const CancelFlag *c
 bool isCrossVolume(const Platform::Status &status);
 
 // Removes a folder of the launcher's own beside the saves, whose whole content a backup holds.
-// It is first moved out of the saves under a cut-short name among the backups (beside where it
+// It is first moved out of the saves under a partial name among the backups (beside where it
 // was when the backups lie on another volume), so that a removal stopped part-way (a file held
 // open by another program, the process ended) never leaves a half-deleted folder where a listing
 // or a repair would take it for saves: what stays there is removed at a later start. Neither a
-// link nor a folder that leads out of the saves is touched. False, with the reason, only when
-// the folder stays where it was, whole.
+// link nor a folder that leads out of the saves is touched. Once cancel is set the removal
+// stops at its next file: the folder is out of the saves by then. False, with the reason, only
+// when the folder stays where it was, whole.
 bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move,
-                      QString *error = nullptr);
-
-// The name a folder carries while discardOwnFolder removes it beside the live saves.
-QString cutShortName(const QString &name);
+                      QString *error = nullptr, const CancelFlag *cancel = nullptr);
 
 // Whether copy holds every file and folder below folder, at the same relative path, each file
 // with the same size and modification time: only then may folder go with copy as its only copy.

@@ -89,16 +89,20 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
 }
 
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
-                               BackupMeasurements *measured, const CancelFlag *cancel)
+                               BackupMeasurements *measured, const CancelFlag *cancel,
+                               UnsettledBackups *unsettled)
 {
     BackupMeasurements current;
     QList<BackupEntry> entries;
-    for (const Folder &folder : subfolders(backupsFolder(userDataDir), false)) {
+    UnsettledBackups met;
+    for (const Folder &folder : subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.partial)) {
         if (cancel && *cancel)
             return {};
         const QString &path = folder.path;
-        if (!isCompleteBackup(path))
+        if (!isCompleteBackup(path)) {
+            met.marked = true;
             continue;
+        }
         const qint64 folderModifiedMs = folder.modifiedMs;
         const auto known = measured ? measured->constFind(path) : BackupMeasurements::const_iterator();
         const bool unchanged =
@@ -109,6 +113,8 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     }
     if (measured)
         *measured = std::move(current);
+    if (unsettled)
+        *unsettled = met;
     std::sort(entries.begin(), entries.end(),
               [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
     return entries;

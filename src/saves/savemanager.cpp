@@ -167,6 +167,7 @@ void SaveManager::startRepair()
     const qint64 serial = m_gameSerial;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_repairCancel = cancel;
+    const UnsettledBackups backups = m_unsettledBackups;
     auto *watcher = new QFutureWatcher<RepairOutcome>(this);
     // Told as soon as the look has found something: the page says what it waits for while the
     // repair works.
@@ -189,14 +190,17 @@ void SaveManager::startRepair()
     watcher->setFuture(
         QtConcurrent::run(QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(),
                                                           move = m_folderMove, running = m_gameRunningCheck,
-                                                          cancel](QPromise<RepairOutcome> &promise) {
+                                                          cancel, backups](QPromise<RepairOutcome> &promise) {
             using Kind = RepairOutcome::Kind;
-            if (!needsRepair(userDataDir, titleIds)) {
-                // Copies cut short that an earlier removal left only wait to be removed: tried
-                // again within the look, with no strip, notice or wait, and whatever stays is left
-                // for a later start. Anything that became due meanwhile is told as a repair.
+            // A backup still marked may hold saves set aside (its writer ended between moving
+            // them in and taking the mark off): settled as any work cut short.
+            if (!backups.marked && !needsRepair(userDataDir, titleIds)) {
+                // Folders that an earlier removal or backup left part-way only wait to be
+                // removed: tried again within the look, with no strip, notice or wait, and
+                // whatever stays is left for a later start. Anything that became due meanwhile is
+                // told as a repair.
                 SavesRepairReport swept;
-                if (hasLeftoversToRemove(userDataDir, titleIds))
+                if (backups.partial || hasLeftoversToRemove(userDataDir, titleIds))
                     swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
                                                   cancel.get(), running);
                 swept.lockError.clear();
@@ -253,6 +257,8 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
     else if (outcome.kind == Kind::WaitForRoom)
         next = Repair::WaitingForRoom;
     setRepair(next, false);
+    if (next == Repair::None)
+        m_unsettledBackups = {};
     if (next == Repair::WaitingForLock || next == Repair::WaitingForRoom)
         m_lockRetry.start();
     if (toTell) {
@@ -334,16 +340,16 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
         watcher->deleteLater();
         applyBackups(request, cancel, watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
-                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
-                              BackupListing listing;
-                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get());
-                              listing.measured = std::move(measured);
-                              listing.afresh = afresh;
-                              return listing;
-                          }));
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
+         measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
+            BackupListing listing;
+            listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(), &listing.unsettled);
+            listing.measured = std::move(measured);
+            listing.afresh = afresh;
+            return listing;
+        }));
 }
 
 void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
@@ -357,6 +363,15 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         m_measureAfresh = false;
     setListing(false, false);
     publishChange();
+    // What the listing met cut short among the backups is settled by a look of its own, which
+    // holds backups, restores and Play as the start's look does, then lists again.
+    // A repair that waits settles them when it runs.
+    if (listing.unsettled.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {
+        m_unsettledBackups = listing.unsettled;
+        m_listAfterRepair = true;
+        setRepair(Repair::Checking, m_repairRunning);
+        startRepair();
+    }
 }
 
 void SaveManager::setListing(bool listing, bool backupsLoading)
@@ -509,6 +524,8 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     publishChange();
     ++m_gameSerial;
     m_listAfterRepair = false;
+    m_unsettledBackups = {};
+    m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way

@@ -92,7 +92,8 @@ public:
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
     // half-way left something in its saves, a repair (see repairSaves) starts once the
     // event loop runs, on a pool thread, unless the game runs then; it is told through
-    // operationFinished, and the lists wait for it.
+    // operationFinished, and the lists wait for it. What was cut short among the backups is
+    // settled once their listing has met it.
     void setGame(const GameProfile *profile, const QString &userDataDir);
     // Starts a repair that waited because the game ran; does nothing otherwise.
     void retryRepair();
@@ -172,6 +173,7 @@ private:
         QList<BackupEntry> backups;
         BackupMeasurements measured;
         bool afresh = false;
+        UnsettledBackups unsettled;
     };
     void applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing);
     // False when the listing's result is to be dropped; ends its busy state when no other
@@ -206,6 +208,10 @@ private:
     QTimer m_lockRetry;
     bool m_launchPreparing = false;
     std::function<void()> m_afterTheLook;
+    // What the backups' listing met to settle among them, until a repair has settled it; asked
+    // once per game, so that what cannot be settled is not tried again after every listing.
+    UnsettledBackups m_unsettledBackups;
+    bool m_backupsSettleAsked = false;
     bool m_savesListed = false;
     bool m_backupsListed = false;
     // What the last repair did, kept in its facts so that its text follows the language.

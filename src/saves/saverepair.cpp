@@ -44,7 +44,7 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
         if (entry.kind != Platform::EntryKind::Folder)
             continue;
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
-        if (fromNativePath(entry.name).startsWith(QLatin1String(backupStagingPrefix))) {
+        if (isPartialName(fromNativePath(entry.name))) {
             removeQuietly(backupsRoot, folder, cancel);
             continue;
         }
@@ -61,19 +61,19 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 
 bool hasUnsettledBackups(const QString &backupsRoot)
 {
-    const QList<Folder> folders = subfolders(backupsRoot, false);
-    return std::any_of(folders.cbegin(), folders.cend(),
-                       [](const Folder &folder) { return !isCompleteBackup(folder.path); });
+    bool partial = false;
+    const QList<Folder> folders = subfolders(backupsRoot, false, Links::LeftOut, &partial);
+    return partial || std::any_of(folders.cbegin(), folders.cend(),
+                                  [](const Folder &folder) { return !isCompleteBackup(folder.path); });
 }
 
-// The hidden folders whose name starts with the cut-short prefix directly in folder, of the
-// launcher's own making when accepted by ours.
-template <typename Ours> QStringList cutShortFolders(const QString &folder, Ours ours)
+// The partial folders directly in folder, of the launcher's own making when accepted by ours.
+template <typename Ours> QStringList partialFolders(const QString &folder, Ours ours)
 {
     std::vector<Platform::FolderEntry> entries;
     Platform::readFolder(toNativePath(folder), &entries);
     QStringList found;
-    const QString prefix = cutShortName(QString());
+    const QString prefix = QLatin1String(partialPrefix);
     for (const Platform::FolderEntry &entry : entries) {
         const QString name = fromNativePath(entry.name);
         if (entry.kind == Platform::EntryKind::Folder && name.startsWith(prefix) &&
@@ -87,7 +87,7 @@ template <typename Ours> QStringList cutShortFolders(const QString &folder, Ours
 // another volume) and hid beside the live saves to remove it there.
 QStringList hiddenLeftovers(const QString &savedata, const QString &titleId)
 {
-    return cutShortFolders(savedata, [&titleId](const QString &name) {
+    return partialFolders(savedata, [&titleId](const QString &name) {
         return isLeftoverName(name, titleId, stagedKind) || isLeftoverName(name, titleId, asideKind);
     });
 }
@@ -235,7 +235,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     if (item.step == RestoreItem::Step::Pending) {
         // Its copy was cut short or given up: never moved in.
         if (hasStaged)
-            discardOwnFolder(run.userDataDir, staged, run.move);
+            discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
         if (!hasLive && hasAside)
             putBack();
         else if (hasLive)
@@ -352,9 +352,7 @@ QList<SavesPlace> savesWaitingAside(const QString &home, const QStringList &titl
 
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
 {
-    const auto any = [](const QString &) { return true; };
-    if (!cutShortFolders(backupsFolder(userDataDir), any).isEmpty() ||
-        RestoreJournal::hasWriteLeftovers(userDataDir) || SavesLock::hasLeftovers(userDataDir))
+    if (RestoreJournal::hasWriteLeftovers(userDataDir) || SavesLock::hasLeftovers(userDataDir))
         return true;
     const QString home = savesFolder(userDataDir);
     const QList<RestoreItem> items = liveItems(home, titleIds);
@@ -365,9 +363,8 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
 {
-    const QString backupsRoot = backupsFolder(userDataDir);
     if (QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
-        isReparsePoint(RestoreJournal::path(userDataDir)) || hasUnsettledBackups(backupsRoot))
+        isReparsePoint(RestoreJournal::path(userDataDir)))
         return true;
     const QString home = savesFolder(userDataDir);
     const QList<RestoreItem> items = liveItems(home, titleIds);
@@ -381,7 +378,8 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
                               const GameRunningCheck &gameRunning)
 {
     SavesRepairReport report;
-    if (!needsRepair(userDataDir, titleIds) && !hasLeftoversToRemove(userDataDir, titleIds))
+    if (!needsRepair(userDataDir, titleIds) && !hasLeftoversToRemove(userDataDir, titleIds) &&
+        !hasUnsettledBackups(backupsFolder(userDataDir)))
         return report;
     SavesLock lock(userDataDir);
     if (!lock.lock(&report.lockError)) {

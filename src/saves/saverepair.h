@@ -62,16 +62,17 @@ struct SavesRepairReport
 };
 
 // Whether anything cut short is left in userDataDir for repairSaves to settle before the saves
-// are used: a restore's journal or leftovers beside the game's save folders, a whole backup
-// still marked as being written. Reads a few folders. A folder that only waits to be removed
-// (see hasLeftoversToRemove) is no part of it.
+// are used: a restore's journal or leftovers beside the game's save folders. Reads a few folders
+// of the saves, none of the backups: what waits among those (see listBackups' toSettle) is
+// neither listed nor restored, and is settled once the listing has met it. A folder that only
+// waits to be removed (see hasLeftoversToRemove) is no part of it.
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
 
-// Whether what a process ended part-way left waits for repairSaves to remove it: folders of a
-// removal (copies cut short among the backups, a restore's folders hidden beside the saves for
-// their removal), files of a write of the restore's journal or mark, and a restore's mark that
-// no holder of the lock wrote. Never listed nor taken for saves, they need not hold anything
-// up. Reads a few folders.
+// Whether what a process ended part-way left waits for repairSaves to remove it: a restore's
+// folders hidden beside the saves for their removal, files of a write of the restore's journal or
+// mark, and a restore's mark that no holder of the lock wrote. Never listed nor taken for saves,
+// they need not hold anything up. Reads a few folders of the saves; copies cut short among the
+// backups are met by the backups' listing.
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds);
 
 // Settles what a launcher stopped half-way left in userDataDir, under the saves' lock, and

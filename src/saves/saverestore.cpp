@@ -6,7 +6,6 @@
 #include "saves/savesbackup.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Launcher {
@@ -108,13 +107,13 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     // power cut could leave empty files where the saves were.
     if (!copyFolder(item.source(run.backupPath()), staged, error, nullptr, run.cancel) ||
         !flushWrittenData(staged, error)) {
-        discardOwnFolder(run.userDataDir, staged, run.move);
+        discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
         return false;
     }
     item.step = RestoreItem::Step::Copied;
     if (!run.writeJournal(error)) {
         item.step = RestoreItem::Step::Pending; // the journal on the disk still says so
-        discardOwnFolder(run.userDataDir, staged, run.move);
+        discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
         return false;
     }
 
@@ -186,75 +185,6 @@ bool runItems(RestoreRun &run, const QString &stamp, RestoreReport *report)
     return true;
 }
 
-bool markIncomplete(const QString &backup, QString *error)
-{
-    QFile marker(backup + QLatin1Char('/') + QLatin1String(incompleteBackupMarker));
-    if (marker.open(QIODevice::WriteOnly))
-        return true;
-    *error =
-        QStringLiteral("cannot create %1 (%2)").arg(pathForMessage(marker.fileName()), marker.errorString());
-    return false;
-}
-
-bool unmarkBackup(const QString &backup, QString *error)
-{
-    const QString marker = backup + QLatin1Char('/') + QLatin1String(incompleteBackupMarker);
-    if (const Platform::Status deleted = Platform::deleteFile(toNativePath(marker)); !deleted) {
-        *error = QStringLiteral("cannot delete %1 (%2)").arg(pathForMessage(marker), systemCode(deleted));
-        return false;
-    }
-    return true;
-}
-
-// A new backup folder under a cut-short name, marked as being written, holding the folders down
-// to where item's saves go: no listing shows it, and no repair takes it for saves, before it has
-// its name and the saves are in.
-bool stageBackup(const QString &backupsRoot, const QString &name, const RestoreItem &item, QString *staging,
-                 QString *error)
-{
-    *staging = uniquePath(backupsRoot + QLatin1Char('/') + cutShortName(name));
-    std::error_code failed;
-    std::filesystem::create_directories(toNativePath(item.source(*staging)).parent_path(), failed);
-    if (failed) {
-        *error = QStringLiteral("cannot create %1 (%2)")
-                     .arg(pathForMessage(*staging), QString::fromLocal8Bit(failed.message()));
-        return false;
-    }
-    return markIncomplete(*staging, error);
-}
-
-// Gives a staged backup its name, still marked.
-bool nameBackup(const QString &staging, const QString &name, QString *backup, QString *error)
-{
-    *backup = uniquePath(QFileInfo(staging).absolutePath() + QLatin1Char('/') + name);
-    if (const Platform::Status moved = moveFolderThrough(staging, *backup); !moved) {
-        *error = QStringLiteral("cannot move %1 to %2 (%3)")
-                     .arg(pathForMessage(staging), pathForMessage(*backup), systemCode(moved));
-        backup->clear();
-        return false;
-    }
-    return true;
-}
-
-// A leftover on another volume than the backups (a saves folder that is a link to another
-// drive), where no rename reaches: copied whole into a backup of its own, which takes its name
-// only then, and removed from the saves after that.
-bool copyAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
-                  const QString &name, const FolderMove &move, QString *backup, QString *error)
-{
-    const QString backupsRoot = backupsFolder(userDataDir);
-    QString staging;
-    backup->clear();
-    if (!stageBackup(backupsRoot, name, item, &staging, error))
-        return false;
-    if (!copyFolder(leftover, item.source(staging), error) || !flushWrittenData(staging, error) ||
-        !nameBackup(staging, name, backup, error)) {
-        removeQuietly(backupsRoot, staging);
-        return false;
-    }
-    return discardOwnFolder(userDataDir, leftover, move, error);
-}
-
 } // namespace
 
 void giveUpStaged(RestoreRun &run, RestoreItem &item)
@@ -267,7 +197,7 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
         if (!run.writeJournal() && !RestoreJournal::remove(run.userDataDir))
             return;
     }
-    discardOwnFolder(run.userDataDir, staged, run.move);
+    discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
 }
 
 bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
@@ -277,26 +207,40 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
     isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
     const QString name = (stamp.isEmpty() ? QString() : stamp.left(15)) + QStringLiteral("_replaced");
     const QString backupsRoot = backupsFolder(userDataDir);
-    QString staging;
+    bool acrossVolumes = false;
+    const BackupContent moveIn = [&](const QString &folder, QString *error) {
+        const QString into = item.source(folder);
+        std::error_code failed;
+        std::filesystem::create_directories(toNativePath(into).parent_path(), failed);
+        if (failed) {
+            *error = QStringLiteral("cannot create %1 (%2)")
+                         .arg(pathForMessage(into), QString::fromLocal8Bit(failed.message()));
+            return false;
+        }
+        const Platform::Status moved = move(leftover, into);
+        acrossVolumes = isCrossVolume(moved);
+        if (!moved)
+            *error = systemCode(moved);
+        return bool(moved);
+    };
     QString backup;
     QString error;
-    bool kept =
-        stageBackup(backupsRoot, name, item, &staging, &error) && nameBackup(staging, name, &backup, &error);
-    if (kept) {
-        const Platform::Status moved = move(leftover, item.source(backup));
-        if (isCrossVolume(moved)) {
-            removeQuietly(backupsRoot, backup);
-            kept = copyAsBackup(userDataDir, item, leftover, name, move, &backup, &error);
-        } else if (!moved) {
-            error = systemCode(moved);
+    bool kept = writeBackupFolder(backupsRoot, name, BackupFill::OnlyCopy, moveIn, &backup, &error);
+    if (!kept && acrossVolumes) {
+        // The leftover lies on another volume than the backups (a saves folder that is a link to
+        // another drive), where no rename reaches: copied whole and made durable before the copy
+        // takes its name, and removed from the saves only then.
+        const BackupContent copyIn = [&](const QString &folder, QString *copyError) {
+            return copyFolder(leftover, item.source(folder), copyError) &&
+                   flushWrittenData(folder, copyError);
+        };
+        kept = writeBackupFolder(backupsRoot, name, BackupFill::Copy, copyIn, &backup, &error);
+        if (kept && !discardOwnFolder(userDataDir, leftover, move, &error)) {
+            removeQuietly(backupsRoot, backup); // the leftover stays whole where it was
             kept = false;
         }
     }
-    kept = kept && unmarkBackup(backup, &error);
     if (!kept) {
-        removeQuietly(backupsRoot, staging);
-        if (!backup.isEmpty() && isFolderAt(leftover)) // never the saves' only copy
-            removeQuietly(backupsRoot, backup);
         report->failed.append(item.name());
         report->error =
             QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(leftover), error);
@@ -320,7 +264,9 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *rep
         return;
     }
     QString error;
-    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error)) {
+    // A set-aside folder may hold many thousands of files: a closing window stops its removal
+    // at the next file, and the next start removes the rest.
+    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel)) {
         report->failed.append(item.name());
         report->error = error;
     }

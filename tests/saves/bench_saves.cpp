@@ -86,6 +86,54 @@ bool restoreEndingBetweenItsMoves(const QString &userData, const QString &backup
 }
 #endif
 
+// Empties the system's page cache, so that what follows reads the disk as a first start after a
+// boot does; false where this process may not.
+bool dropCaches()
+{
+#ifdef Q_OS_LINUX
+    ::sync();
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("3") == 1 && drop.flush();
+#else
+    return false;
+#endif
+}
+
+struct RefreshTimes
+{
+    double savesShownMs = 0;
+    double backupsListedMs = 0; // 0 when the lists were not what was expected
+};
+
+// The first refresh after the game is chosen, as at the launcher's start (the look for a repair
+// comes first): when the saves showed and when the backups were listed, in ms.
+RefreshTimes timeTheFirstRefresh(const QString &userData, qsizetype saves, qsizetype backups)
+{
+    GameProfile profile;
+    profile.titleIds = {titleId};
+    SaveManager manager;
+    RefreshTimes times;
+    QElapsedTimer timer;
+    QObject::connect(&manager, &SaveManager::changed, &manager, [&] {
+        if (times.savesShownMs == 0 && !manager.saves().isEmpty())
+            times.savesShownMs = double(timer.nsecsElapsed()) / 1e6;
+    });
+    bool listed = false;
+    QObject::connect(&manager, &SaveManager::backupsLoadingChanged, &manager, [&] {
+        if (!manager.backupsLoading() && manager.backupsListed() && !listed) {
+            listed = true;
+            times.backupsListedMs = double(timer.nsecsElapsed()) / 1e6;
+        }
+    });
+    timer.start();
+    manager.setGame(&profile, userData);
+    manager.refresh();
+    if (!QTest::qWaitFor([&] { return listed; }, 120000) || manager.saves().size() != saves ||
+        manager.backups().size() != backups)
+        times.backupsListedMs = 0;
+    return times;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -101,6 +149,8 @@ class BenchSaves : public QObject
 private Q_SLOTS:
     void listingAfterOneMoreBackup();
     void savesShownBeforeBackupsMeasured();
+    void savesShownWithManyBackups_data();
+    void savesShownWithManyBackups();
     void copyBesideCp_data();
     void copyBesideCp();
     void restoreWithItsFlush();
@@ -152,26 +202,10 @@ void BenchSaves::savesShownBeforeBackupsMeasured()
 
     listBackups(userData, {titleId}); // both runs below find the folders in the cache alike
 
-    GameProfile profile;
-    profile.titleIds = {titleId};
-    SaveManager manager;
-    manager.setGame(&profile, userData);
-    double savesShownMs = 0;
-    double backupsMeasuredMs = 0;
-    QElapsedTimer timer;
-    connect(&manager, &SaveManager::changed, &manager, [&] {
-        if (savesShownMs == 0 && !manager.saves().isEmpty())
-            savesShownMs = double(timer.nsecsElapsed()) / 1e6;
-    });
-    connect(&manager, &SaveManager::backupsLoadingChanged, &manager, [&] {
-        if (!manager.backupsLoading())
-            backupsMeasuredMs = double(timer.nsecsElapsed()) / 1e6;
-    });
-    timer.start();
-    manager.refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(backupsMeasuredMs > 0, 120000);
-    QCOMPARE(manager.saves().size(), 10);
-    QCOMPARE(manager.backups().size(), backupCount);
+    const RefreshTimes times = timeTheFirstRefresh(userData, 10, backupCount);
+    QVERIFY(times.backupsListedMs > 0);
+    const double savesShownMs = times.savesShownMs;
+    const double backupsMeasuredMs = times.backupsListedMs;
 
     // What one job for both lists took before the saves could show.
     const double bothMs = milliseconds([&] {
@@ -181,6 +215,45 @@ void BenchSaves::savesShownBeforeBackupsMeasured()
     qInfo("refresh with %d backups of 200 files: saves shown after %.1f ms, backups measured after %.1f ms "
           "(listing both in one job: %.1f ms)",
           backupCount, savesShownMs, backupsMeasuredMs, bothMs);
+}
+
+void BenchSaves::savesShownWithManyBackups_data()
+{
+    QTest::addColumn<int>("backupCount");
+    QTest::newRow("250 backups") << 250;
+    QTest::newRow("2,000 backups") << 2000;
+}
+
+// From the choice of the game to its saves on the page, with many backups beside them (every Play
+// adds one): the saves wait for no look at the backups, only their listing does.
+void BenchSaves::savesShownWithManyBackups()
+{
+    QFETCH(int, backupCount);
+    QTemporaryDir dir;
+    const QString userData = dir.filePath(QStringLiteral("userdata"));
+    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+    // 10 slots of 2 files, and as many in each backup.
+    QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 10, 2, 1024));
+    for (int i = 0; i < backupCount; ++i) {
+        const QString backup =
+            QStringLiteral("%1/savedata_backups/20260101_%2").arg(userData).arg(100000 + i);
+        QVERIFY(buildTree(backup + titleFolder, 10, 2, 1024));
+    }
+
+    QList<double> shown;
+    QList<double> listed;
+    bool cold = true;
+    for (int round = 0; round < 3; ++round) {
+        cold = dropCaches() && cold;
+        const RefreshTimes times = timeTheFirstRefresh(userData, 10, backupCount);
+        QVERIFY(times.backupsListedMs > 0);
+        shown.append(times.savesShownMs);
+        listed.append(times.backupsListedMs);
+    }
+    qInfo("%s: saves shown after %.1f ms, backups listed after %.1f ms (medians of 3, %s)",
+          QTest::currentDataTag(), median(shown), median(listed),
+          cold ? "cold: the page cache dropped before each"
+               : "warm: the page cache could not be dropped here");
 }
 
 void BenchSaves::copyBesideCp_data()

@@ -13,6 +13,7 @@
 #include "game/platformqt.h"
 #include "launch/processmanager.h"
 #include "platform/status.h"
+#include "saves/savefolders_p.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 #include "saves/saverepair.h"
@@ -45,6 +46,8 @@
 #include <utility>
 
 #ifdef Q_OS_LINUX
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -348,6 +351,8 @@ private Q_SLOTS:
     void incompleteBackupIsNeverListed_data();
     void incompleteBackupIsNeverListed();
     void aBackupBeingWrittenIsNeverListed();
+    void partialFoldersAreHiddenByTheirName_data();
+    void partialFoldersAreHiddenByTheirName();
 
     void restorePutsBackupInPlaceAndKeepsSafetyCopy();
     void restoreWithoutLiveSavesMakesNoSafetyCopy();
@@ -363,6 +368,7 @@ private Q_SLOTS:
     void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data();
     void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem();
     void folderPermissionsSurviveBackupAndRestore();
+    void readOnlyFoldersAreRemovedByTheirOwner();
 
     void demoSavesRoundTripEveryByte();
 
@@ -393,6 +399,8 @@ private Q_SLOTS:
     void theRepairsNoticeStaysUntilDismissed();
     void theNoticeOfTheGameChosenBeforeNamesIt();
     void aClosingWindowStopsTheRepairAtASafePoint();
+    void closingStopsASetAsideRemovalAtTheNextFile_data();
+    void closingStopsASetAsideRemovalAtTheNextFile();
     void namesThatAreNoValidTextRoundTrip();
 
 private:
@@ -1166,7 +1174,7 @@ void SavesTest::incompleteBackupIsNeverListed()
     const QString name = fixedStamp + QStringLiteral("_launcher");
     // Written under a passing name until whole; a crash may leave it there, or under its own
     // name while still marked.
-    QString partial = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) + name;
+    QString partial = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + name;
 
     QString error;
     if (cause == QLatin1String("unnamed")) {
@@ -1245,6 +1253,27 @@ void SavesTest::aBackupBeingWrittenIsNeverListed()
         }
     } while (!done);
     QCOMPARE(written.load(), 300);
+}
+
+void SavesTest::partialFoldersAreHiddenByTheirName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hiddenBySystem");
+    QTest::addColumn<bool>("hidden");
+    // Windows hides by an attribute that nothing sets on a partial folder.
+    QTest::newRow("a partial copy that the system shows") << partialName(fixedStamp) << false << true;
+    QTest::newRow("a backup") << fixedStamp << false << false;
+    QTest::newRow("a folder the system hides") << QStringLiteral(".sync") << true << true;
+    QTest::newRow("a name that holds the prefix further on")
+        << QStringLiteral("a") + partialName(fixedStamp) << false << false;
+}
+
+void SavesTest::partialFoldersAreHiddenByTheirName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hiddenBySystem);
+    QFETCH(bool, hidden);
+    QCOMPARE(isHiddenFolder(name, hiddenBySystem), hidden);
 }
 
 void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
@@ -1592,8 +1621,8 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     if (kept)
         QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), *atTheSwap);
     QVERIFY(!anyNameContains(home, QStringLiteral(".re")));
-    QVERIFY(!anyNameContains(home, QLatin1String(backupStagingPrefix)));
-    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(!anyNameContains(home, QLatin1String(partialPrefix)));
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
     QVERIFY(!needsRepair(m_userData, {titleId}));
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->backups().size(), kept ? 3 : 2);
@@ -1627,6 +1656,55 @@ void SavesTest::folderPermissionsSurviveBackupAndRestore()
              qPrintable(report.error));
     QCOMPARE(QFile::permissions(slot), QFile::permissions(copied));
     QVERIFY(!(QFile::permissions(slot) & QFileDevice::WriteOwner));
+}
+
+// A backup keeps a read-only slot read-only, so a copy of it cut short holds read-only folders:
+// their owner removes it all the same, and a read-only folder that a link in it leads to stays
+// as it was. Permissions never refuse root, so as root the repair runs in a child as nobody.
+void SavesTest::readOnlyFoldersAreRemovedByTheirOwner()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("folder modes and users to run as are those of Linux here");
+#else
+    using std::filesystem::perms;
+    const QString partial = backupsRoot() + u'/' + partialName(fixedStamp + QStringLiteral("_launcher"));
+    const QString slot = slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"));
+    writeSlot(slot, QStringLiteral("Gate"), true, QByteArray(300, 'a'));
+    const QString outside = m_dir->path() + QStringLiteral("/outside");
+    QVERIFY(writeFile(outside + QStringLiteral("/kept.bin"), "kept"));
+    QVERIFY(QFile::link(outside, slot + QStringLiteral("/elsewhere")));
+    const perms readOnly = perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                           perms::others_read | perms::others_exec;
+    std::filesystem::permissions(toNativePath(slot + QStringLiteral("/sce_sys")), perms::owner_exec);
+    for (const QString &folder : {slot, outside})
+        std::filesystem::permissions(toNativePath(folder), readOnly);
+
+    const bool asRoot = geteuid() == 0;
+    const passwd *nobody = getpwnam("nobody");
+    if (asRoot && !nobody)
+        QSKIP("no unprivileged user to run as");
+    if (asRoot) {
+        QCOMPARE(lchown(QFile::encodeName(m_dir->path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(toNativePath(m_dir->path())))
+            QCOMPARE(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const QString userData = m_userData;
+    const pid_t repair = runInChild([&] {
+        if (asRoot &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(3);
+        repairSaves(userData, {titleId});
+        _exit(0);
+    });
+    const int exitCode = waitForChild(repair);
+    if (exitCode == 3)
+        QSKIP("this process may not run a child as nobody");
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!QFileInfo::exists(partial));
+    QCOMPARE(std::filesystem::status(toNativePath(outside)).permissions(), readOnly);
+    QCOMPARE(fileBytes(outside + QStringLiteral("/kept.bin")), QByteArray("kept"));
+    std::filesystem::permissions(toNativePath(outside), perms::owner_all);
+#endif
 }
 
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
@@ -1867,7 +1945,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         // Moves the set-aside folder out of the saves, removes one file of it and ends there.
         const FolderMove dropping = [](const QString &from, const QString &to) {
             const Platform::Status status = moveFolderThrough(from, to);
-            if (QFileInfo(to).fileName().startsWith(QLatin1String(backupStagingPrefix) + titleId)) {
+            if (QFileInfo(to).fileName().startsWith(QLatin1String(partialPrefix) + titleId)) {
                 QFile::remove(to + QStringLiteral("/SAVE0/data.bin"));
                 _exit(0);
             }
@@ -1914,7 +1992,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     QVERIFY(namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore")).size() <= 1); // the lock
     // Nothing half-removed is left, nor listed.
-    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
     QCOMPARE(manager->backups().size(), 2 + (keptAside ? 1 : 0)); // the backup and the safety copy
     QVERIFY(journalText(m_userData).isEmpty());
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
@@ -2371,8 +2449,8 @@ void SavesTest::leftoversWithoutJournalAreSettled()
              !kept.isEmpty() && !anew);
     // Listed, so the player can restore them; nothing is left hidden to be removed.
     QCOMPARE(manager->backups().size(), 1 + kept.size());
-    QVERIFY(!anyNameContains(home(), QLatin1String(backupStagingPrefix)));
-    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(!anyNameContains(home(), QLatin1String(partialPrefix)));
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
 }
 
 // A leftover whose removal leaves it where it was (here below a user whose name is no valid text,
@@ -2409,21 +2487,21 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
     QCOMPARE(listBackups(m_userData, {titleId}).size(), 2); // the backup and the safety copy
     const SavesRepairReport second = repairSaves(m_userData, {titleId});
     QVERIFY(!second.anything());
-    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(backupStagingPrefix)).isEmpty());
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
     QVERIFY(!needsRepair(m_userData, {titleId}));
     // Qt's own removal would not find these names again.
     std::filesystem::remove_all(toNativePath(m_dir->path()));
 #endif
 }
 
-// A copy cut short only waits to be removed: the start's look for a repair removes it without
-// a repair, so the page never says that work cut short is being settled, tells nothing, and
-// holds the saves and Play for the look alone.
+// A copy cut short only waits to be removed: once the backups' listing has met it, a look
+// removes it without a repair, so the page never says that work cut short is being settled,
+// tells nothing, and holds backups and Play for that look alone.
 void SavesTest::aCopyCutShortIsRemovedWithoutARepair()
 {
     buildSaves();
-    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) +
-                            fixedStamp + QStringLiteral("_launcher");
+    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + fixedStamp +
+                            QStringLiteral("_launcher");
     QVERIFY(copyFolder(home(), staging));
     const auto saves = treeHash(home());
 
@@ -2431,8 +2509,9 @@ void SavesTest::aCopyCutShortIsRemovedWithoutARepair()
     QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
-    QTRY_VERIFY(!manager.isChangingFiles());
-    QVERIFY(!QFileInfo::exists(staging));
+    manager.refresh();
+    QTRY_VERIFY(!QFileInfo::exists(staging));
+    QTRY_VERIFY(!manager.isChangingFiles() && settled(manager));
     QCOMPARE(repairing.count(), 0);
     QCOMPARE(finished.count(), 0);
     QVERIFY(manager.repairNotice().isEmpty());
@@ -2441,29 +2520,35 @@ void SavesTest::aCopyCutShortIsRemovedWithoutARepair()
 
 // A backup stopped while copying is removed; one stopped after its copy was whole, with only its
 // mark left to take off, is finished and listed; one made for a kept leftover that was never
-// moved in holds nothing, and is removed. A copy cut short only waits to be removed: it makes no
-// repair due.
+// moved in holds nothing, and is removed. None of them is ever listed, so the saves are shown
+// first: the start's look reads no backup, and the backups' listing tells what to settle.
 void SavesTest::backupsCutShortAreSettledAtTheNextStart()
 {
     buildSaves();
-    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(backupStagingPrefix) +
-                            fixedStamp + QStringLiteral("_launcher");
+    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + fixedStamp +
+                            QStringLiteral("_launcher");
     QVERIFY(copyFolder(home(), staging));
-    QVERIFY(!needsRepair(m_userData, {titleId}));
-    QVERIFY(hasLeftoversToRemove(m_userData, {titleId}));
     const QString named = backupsRoot() + QStringLiteral("/20260101_120000");
     QVERIFY(copyFolder(home(), named));
     QVERIFY(writeFile(named + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
     const QString empty = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     QVERIFY(QDir().mkpath(empty + QStringLiteral("/1000/savedata")));
     QVERIFY(writeFile(empty + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
-    QVERIFY(needsRepair(m_userData, {titleId}));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
     const auto wholeCopy = treeHash(home());
 
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    int savesWhenRepairing = -1;
+    connect(manager.get(), &SaveManager::repairingChanged, manager.get(), [&] {
+        if (manager->repairing() && savesWhenRepairing < 0)
+            savesWhenRepairing = int(manager->saves().size());
+    });
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY(savesWhenRepairing >= 0);
+    QCOMPARE(savesWhenRepairing, 3);
+    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
     QCOMPARE(finished.count(), 0); // nothing of the saves themselves changed
     QVERIFY(!QFileInfo::exists(staging));
     QVERIFY(!QFileInfo::exists(empty));
@@ -2578,7 +2663,7 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
 #else
     buildSaves();
     const QString partial =
-        backupsRoot() + u'/' + QLatin1String(backupStagingPrefix) + fixedStamp + QStringLiteral("_launcher");
+        backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
     const QString ready = m_dir->path() + QStringLiteral("/ready");
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
@@ -3135,7 +3220,7 @@ void SavesTest::aClosingWindowStopsTheRepairAtASafePoint()
 {
     buildSaves();
     const QString partial =
-        backupsRoot() + u'/' + QLatin1String(backupStagingPrefix) + fixedStamp + QStringLiteral("_launcher");
+        backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
     for (int folder = 0; folder < 20; ++folder) {
         for (int file = 0; file < 100; ++file)
             QVERIFY(writeFile(QStringLiteral("%1/%2/f%3").arg(partial).arg(folder).arg(file), "x"));
@@ -3156,6 +3241,7 @@ void SavesTest::aClosingWindowStopsTheRepairAtASafePoint()
     });
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
+    manager.refresh(); // the backups' listing finds the mark
     QTRY_VERIFY(lookedAtTheGame.available() == 1);
     manager.cancelJobs();
     closed.release(100);
@@ -3167,6 +3253,73 @@ void SavesTest::aClosingWindowStopsTheRepairAtASafePoint()
     const SavesRepairReport next = repairSaves(m_userData, {titleId});
     QVERIFY(!next.anything());
     QVERIFY(!QFileInfo::exists(partial));
+}
+
+// The window closes as the set-aside saves, thousands of files, start to be removed: not one of
+// them goes after that, and the next start removes them, with nothing to tell.
+void SavesTest::closingStopsASetAsideRemovalAtTheNextFile_data()
+{
+    QTest::addColumn<bool>("cutShortFirst");
+    QTest::newRow("by the restore") << false;
+    QTest::newRow("by the repair of a restore cut between its moves") << true;
+}
+
+void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
+{
+    QFETCH(bool, cutShortFirst);
+    buildSaves();
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(writeFile(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")) +
+                              QStringLiteral("/many/%1.bin").arg(i),
+                          QByteArray::number(i)));
+    const qint64 setAsideFiles = folderStats(live(QStringLiteral("1000"))).files;
+    const QString backup = buildOneSlotBackup();
+    if (cutShortFirst) {
+#ifdef Q_OS_LINUX
+        QVERIFY(restoreEndingBetweenTheMoves(m_userData, backup));
+#else
+        QSKIP("the restore is cut short by ending a forked process");
+#endif
+    }
+    struct Gate
+    {
+        QSemaphore removing;
+        QSemaphore closed;
+        QString partial;
+    };
+    const auto gate = std::make_shared<Gate>();
+    SaveManager manager;
+    manager.setRussian(false);
+    manager.setClock([] { return fixedNow; });
+    manager.setFolderMove([gate](const QString &from, const QString &to) {
+        const Platform::Status moved = moveFolderThrough(from, to);
+        if (moved && from.contains(QStringLiteral(".replaced-")) && isPartialName(QFileInfo(to).fileName())) {
+            gate->partial = to;
+            gate->removing.release();
+            gate->closed.acquire();
+        }
+        return moved;
+    });
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    if (!cutShortFirst) {
+        QTRY_VERIFY(!manager.isChangingFiles());
+        manager.restore(backup);
+    }
+    QTRY_COMPARE(gate->removing.available(), 1);
+    manager.cancelJobs();
+    gate->closed.release();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents(); // the ended task's report, which is dropped
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(folderStats(gate->partial).files, setAsideFiles);
+    QVERIFY(QFileInfo(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("S"))).isDir());
+    QVERIFY(!QFileInfo::exists(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"))));
+
+    const SavesRepairReport next = repairSaves(m_userData, {titleId});
+    QVERIFY(!next.anything());
+    QVERIFY(!QFileInfo::exists(gate->partial));
+    QVERIFY(journalText(m_userData).isEmpty());
 }
 
 QTEST_MAIN(SavesTest)

@@ -4,6 +4,7 @@
 // a backup cut short) left in the saves. Plain functions on copies of their inputs, so they run
 // on pool threads.
 
+#include "game/lockfile.h"
 #include "saves/saverestore.h"
 
 #include <QDateTime>
@@ -27,22 +28,20 @@ struct SavesRepairReport
     // keptAsBackups.
     QStringList gameWroteAnew;
     QString error;
-    QString safetyCopy;         // the restore's "_before_restore" backup, when known
-    QStringList keptAsBackups;  // leftovers that may be wanted, now listed backups
-    QString setAsideJournal;    // where a journal that could not be used was put; nothing was changed
-    QString journalProblem;     // why it could not be used
-    QString lockError;          // the lock could not be created: nothing was looked at
-    bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
-    // The lock an ended launcher left cannot be replaced (a full disk, a read-only folder; said in
-    // lockError): nothing was looked at, and nobody works on these saves.
-    bool lockAbandoned = false;
+    QString safetyCopy;        // the restore's "_before_restore" backup, when known
+    QStringList keptAsBackups; // leftovers that may be wanted, now listed backups
+    QString setAsideJournal;   // where a journal that could not be used was put; nothing was changed
+    QString journalProblem;    // why it could not be used
+    // Why the saves' lock could not be had (outcome Taken when it was): nothing was looked at.
+    // Whatever holds it up (another launcher here or on another computer, a full disk) is waited
+    // for: the repair is tried again later.
+    LockFailure lockFailure;
     bool gameRunning = false; // the game was found running before a move: the rest waits
 
     bool anything() const
     {
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
-               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
-               !lockError.isEmpty();
+               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty();
     }
 };
 

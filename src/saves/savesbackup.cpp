@@ -12,7 +12,7 @@ namespace {
 
 QString restoringMarkPath(const QString &userDataDir)
 {
-    return RestoreJournal::path(userDataDir) + QStringLiteral(".lock.restoring");
+    return SavesLock::path(userDataDir) + QStringLiteral(".restoring");
 }
 
 // The text that says another launcher works on these saves, by what it left beside the backups.
@@ -28,8 +28,15 @@ QString otherLauncherText(const QString &userDataDir)
 
 SavesLock::SavesLock(const QString &userDataDir)
     : m_userDataDir(userDataDir)
-    , m_lock(std::make_unique<LockFile>(RestoreJournal::path(userDataDir) + QStringLiteral(".lock")))
+    , m_lock(std::make_unique<LockFile>(path(userDataDir)))
 {
+}
+
+QString SavesLock::path(const QString &userDataDir)
+{
+    // The name it has always had on the disk, the restore journal's with ".lock": launchers of
+    // earlier versions take it there, and must keep excluding this one.
+    return backupsFolder(userDataDir) + QStringLiteral("/.launcher-restore.lock");
 }
 
 SavesLock::~SavesLock()

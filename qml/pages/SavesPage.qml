@@ -181,9 +181,13 @@ Item {
                           ? qsTr("Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.")
                           : Saves.repairWait === "lock"
                             ? qsTr("Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.")
-                            : Saves.repairWait === "disk"
-                            ? qsTr("Saves work that was cut short waits: the lock that an ended launcher left cannot be replaced (is the disk full or the folder read-only?). It is tried again every second; backups, restores and Play wait.")
+                            : Saves.repairWaitReason !== ""
+                            // A launcher on another computer or a disk with no room: the reason
+                            // names the lock file, which the user can clear.
+                            ? Texts.fill(qsTr("Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait."), [Texts.withoutDirectionMarks(Saves.repairWaitReason)])
                             : qsTr("Saves work that was cut short is being settled: backups, restores and Play wait for it.")
+                    // It may name a computer and a program as a lock file wrote them.
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(13)

@@ -561,8 +561,8 @@
         <translation>С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут.</translation>
     </message>
     <message>
-        <source>Saves work that was cut short waits: the lock that an ended launcher left cannot be replaced (is the disk full or the folder read-only?). It is tried again every second; backups, restores and Play wait.</source>
-        <translation>Прерванная работа с сохранениями ждёт: блокировку, оставленную завершившимся лаунчером, не удаётся заменить (диск заполнен или папка только для чтения?). Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут.</translation>
+        <source>Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait.</source>
+        <translation>Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: %1. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут.</translation>
     </message>
     <message>
         <source>Saves work that was cut short is being settled: backups, restores and Play wait for it.</source>

@@ -68,14 +68,12 @@ QString Application::playWaitsForTheRepairText() const
                            "когда он закончит."),
             QStringLiteral("Another launcher is using these saves: the game can start once it is "
                            "done."));
-    if (wait == QLatin1String("disk"))
-        return localized(
-            QStringLiteral("Сохранения ждут завершения прерванной работы: блокировку, оставленную "
-                           "завершившимся лаунчером, не удаётся заменить (диск заполнен или папка "
-                           "только для чтения?)."),
-            QStringLiteral("The saves wait for work that was cut short to be settled: the lock that an "
-                           "ended launcher left cannot be replaced (is the disk full or the folder "
-                           "read-only?)."));
+    // A launcher on another computer, or a disk with no room for the lock: the reason names the
+    // lock file the user can clear.
+    if (const QString reason = m_saveManager.repairWaitReason(); !reason.isEmpty())
+        return localized(QStringLiteral("Сохранения ждут завершения прерванной работы: %1."),
+                         QStringLiteral("The saves wait for work that was cut short to be settled: %1."))
+            .arg(reason);
     if (wait == QLatin1String("game"))
         return localized(
             QStringLiteral("Игра уже запущена: прерванная работа с сохранениями будет доведена до "

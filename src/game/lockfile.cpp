@@ -1,6 +1,7 @@
 #include "game/lockfile.h"
 
 #include "game/fileutils.h"
+#include "game/language.h"
 #include "game/platformqt.h"
 #include "platform/process.h"
 
@@ -25,6 +26,10 @@ namespace {
 // this long after it was made was left by a process that ended between the two (a kill, a power
 // cut).
 constexpr qint64 unnamedLockGraceMs = 2000;
+
+// Added to a lock's name for the guard of its takeover: the name Qt's own takeover of a dead
+// holder's lock uses as well, so that the two exclude each other.
+const QLatin1String guardSuffix(".rmlock");
 
 // The computer's name as QLockFile writes it into the files it makes.
 QString machineName()
@@ -149,12 +154,11 @@ void LockFile::clearAbandonedGuards()
     // anything; one whose holder has ended is taken over and let go, one held by a live process
     // stays.
     const QFileInfo lock(fileName());
-    const QString guardSuffix = QStringLiteral(".rmlock");
     QStringList guards = QDir(lock.absolutePath())
                              .entryList({lock.fileName() + guardSuffix + u'*'}, QDir::Files | QDir::Hidden);
     guards.removeIf([&](const QString &name) {
         const qsizetype suffixes = (name.size() - lock.fileName().size()) / guardSuffix.size();
-        return name != lock.fileName() + guardSuffix.repeated(suffixes);
+        return name != lock.fileName() + QString(guardSuffix).repeated(suffixes);
     });
     std::sort(guards.begin(), guards.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
@@ -203,8 +207,7 @@ LockFile::Outcome LockFile::attempt()
 
 LockFile::Outcome LockFile::takeOver()
 {
-    // The name Qt's own takeover of a dead holder's lock uses as well, so the two exclude each other.
-    QLockFile guard(m_lock.fileName() + QStringLiteral(".rmlock"));
+    QLockFile guard(m_lock.fileName() + guardSuffix);
     // Held for an instant only: an older one was left by a process that ended while it held it.
     guard.setStaleLockTime(int(unnamedLockGraceMs));
     if (!guard.tryLock(0)) {
@@ -256,25 +259,45 @@ LockFile::Finding LockFile::inspect()
     return holderRuns(m_holder) ? Finding::Live : Finding::Ended;
 }
 
+LockFailure LockFile::failure() const
+{
+    return {m_outcome, m_holder, fileName()};
+}
+
 QString LockFile::failureText(const QString &heldText) const
 {
-    const QString file = pathForMessage(fileName());
-    switch (m_outcome) {
-    case Outcome::Taken:
+    return lockFailureText(failure(), heldText, false);
+}
+
+QString lockFailureText(const LockFailure &failure, const QString &heldText, bool russian)
+{
+    const QString file = pathForMessage(failure.fileName);
+    const LockHolder &holder = failure.holder;
+    switch (failure.outcome) {
+    case LockFile::Outcome::Taken:
         break;
-    case Outcome::Held:
+    case LockFile::Outcome::Held:
         return heldText;
-    case Outcome::HeldFromAnotherComputer:
-        return QStringLiteral(
-                   "%1: it runs on another computer, \"%2\" (process %3 of \"%4\"); delete %5 if no "
-                   "launcher runs there any more")
-            .arg(heldText, m_holder.host, QString::number(m_holder.pid), m_holder.application, file);
-    case Outcome::Abandoned:
-        return QStringLiteral("the lock file %1 was left by a launcher that has ended and cannot be replaced "
-                              "(is the disk full or the folder read-only?)")
+    case LockFile::Outcome::HeldFromAnotherComputer:
+        // Filled in one pass: a host or program name may hold "%1" itself.
+        return pickText(russian,
+                        "%1 с другого компьютера, «%2» (процесс %3 программы «%4»); закройте лаунчер на "
+                        "том компьютере или удалите %5, если там он больше не работает",
+                        "%1 from another computer, \"%2\" (process %3 of \"%4\"); close the launcher on "
+                        "that computer, or delete %5 if none runs there any more")
+            .arg(heldText, holder.host, QString::number(holder.pid), holder.application, file);
+    case LockFile::Outcome::Abandoned:
+        return pickText(russian,
+                        "файл блокировки %1 оставлен завершившимся лаунчером, и его не удаётся заменить "
+                        "(диск заполнен или папка только для чтения?)",
+                        "the lock file %1 was left by a launcher that has ended and cannot be replaced "
+                        "(is the disk full or the folder read-only?)")
             .arg(file);
-    case Outcome::CannotCreate:
-        return QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
+    case LockFile::Outcome::CannotCreate:
+        return pickText(russian,
+                        "не удаётся создать файл блокировки %1 (диск заполнен или папка только для "
+                        "чтения?)",
+                        "cannot create the lock file %1 (is the disk full or the folder read-only?)")
             .arg(file);
     }
     return QString();

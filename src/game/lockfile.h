@@ -9,6 +9,8 @@
 
 namespace Launcher {
 
+struct LockFailure;
+
 // Who a lock file says holds it.
 struct LockHolder
 {
@@ -52,10 +54,10 @@ public:
     QString fileName() const { return m_lock.fileName(); }
     // The holder the lock file named when tryLock last failed.
     const LockHolder &holder() const { return m_holder; }
+    // What the last tryLock found, for a message made later.
+    LockFailure failure() const;
 
-    // Why the last tryLock failed, for a message: heldText (the caller's words for another
-    // launcher at work) when a launcher holds it, with the lock file and its holder named when
-    // that launcher runs on another computer, so that the user can clear it.
+    // Why the last tryLock failed, in English (see lockFailureText).
     QString failureText(const QString &heldText) const;
 
 private:
@@ -71,6 +73,21 @@ private:
     Outcome m_outcome = Outcome::CannotCreate;
     LockHolder m_holder;
 };
+
+// What a failed LockFile::tryLock found, kept so that its message can be made later, in the
+// language shown then. Outcome Taken: the lock was had.
+struct LockFailure
+{
+    LockFile::Outcome outcome = LockFile::Outcome::Taken;
+    LockHolder holder;
+    QString fileName;
+};
+
+// Why a lock could not be had, for a message: heldText (the caller's words for another launcher
+// at work) when a launcher holds it, with the lock file, its holder and what to do named when
+// that launcher runs on another computer, and the lock file named when it cannot be made or
+// replaced, so that the user can clear it either way.
+QString lockFailureText(const LockFailure &failure, const QString &heldText, bool russian);
 
 // Reads who a lock file names; false when it names nobody (empty, cut short, not there, or not
 // a file).

@@ -102,7 +102,7 @@ void SaveManager::list(bool measureAfresh)
 void SaveManager::announce(const States &before)
 {
     const States now = states();
-    if (now.repairing != before.repairing || now.wait != before.wait)
+    if (now.repairing != before.repairing || now.wait != before.wait || now.waitReason != before.waitReason)
         Q_EMIT repairingChanged();
     if (now.changingFiles != before.changingFiles)
         Q_EMIT changingFilesChanged();
@@ -110,12 +110,43 @@ void SaveManager::announce(const States &before)
         Q_EMIT busyChanged();
 }
 
-void SaveManager::setRepair(Repair repair, bool running)
+void SaveManager::setRepair(Repair repair, bool running, const std::optional<LockFailure> &lockFailure)
 {
     const States before = states();
     m_repair = repair;
     m_repairRunning = running;
+    if (lockFailure)
+        m_lockFailure = *lockFailure;
     announce(before);
+}
+
+// What a repair waits for when the saves' lock could not be had. None of these ends the wait for
+// good: the holder here or on another computer may end, the disk may get room, and what stands
+// in the lock's way may be removed, so each is looked at again every second.
+SaveManager::Repair SaveManager::lockWait(LockFile::Outcome outcome)
+{
+    switch (outcome) {
+    case LockFile::Outcome::Taken:
+        break;
+    case LockFile::Outcome::Held:
+        return Repair::WaitingForLock;
+    case LockFile::Outcome::HeldFromAnotherComputer:
+        return Repair::WaitingForRemote;
+    case LockFile::Outcome::Abandoned:
+    case LockFile::Outcome::CannotCreate:
+        return Repair::WaitingForRoom;
+    }
+    return Repair::None;
+}
+
+QString SaveManager::repairWaitReason() const
+{
+    if (m_repair != Repair::WaitingForRemote && m_repair != Repair::WaitingForRoom)
+        return {};
+    return lockFailureText(m_lockFailure,
+                           pickText(m_russian, "с этими сохранениями работает другой лаунчер",
+                                    "another launcher is using these saves"),
+                           m_russian);
 }
 
 QString SaveManager::repairWait() const
@@ -127,6 +158,8 @@ QString SaveManager::repairWait() const
         return QStringLiteral("lock");
     case Repair::WaitingForRoom:
         return QStringLiteral("disk");
+    case Repair::WaitingForRemote:
+        return QStringLiteral("remote");
     default:
         return {};
     }
@@ -135,31 +168,23 @@ QString SaveManager::repairWait() const
 struct SaveManager::RepairOutcome
 {
     // Found comes first, as soon as the look has found something; one of the others ends the task.
-    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock, WaitForRoom };
+    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock };
     Kind kind = Kind::NothingDue;
     SavesRepairReport report;
 };
 
 namespace {
 
-// The one place that decides from the lock's state whether the repair waits for its holder.
-// Another launcher at work is waited for; a lock that cannot be had for any other reason is
-// told in the report's lockError.
-bool waitsForTheLock(const SavesRepairReport &report)
-{
-    return report.otherLauncher;
-}
-
 bool settledEverything(const SavesRepairReport &report)
 {
-    return report.failed.isEmpty() && report.lockError.isEmpty() && report.journalProblem.isEmpty();
+    return report.failed.isEmpty() && report.journalProblem.isEmpty();
 }
 
 } // namespace
 
 void SaveManager::startRepair()
 {
-    if (!holdsTheLists() && m_repair != Repair::WaitingForLock && m_repair != Repair::WaitingForRoom)
+    if (!holdsTheLists() && !waitsForTheLock())
         return;
     if (m_repairRunning || m_operationRunning || !m_profile)
         return;
@@ -203,7 +228,6 @@ void SaveManager::startRepair()
                 if (backups.partial || hasLeftoversToRemove(userDataDir, titleIds))
                     swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
                                                   cancel.get(), running);
-                swept.lockError.clear();
                 promise.addResult(swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)}
                                                    : RepairOutcome{});
                 return;
@@ -216,10 +240,9 @@ void SaveManager::startRepair()
             }
             SavesRepairReport report = Launcher::repairSaves(
                 userDataDir, titleIds, QDateTime::currentDateTime(), move, cancel.get(), running);
-            const Kind kind = waitsForTheLock(report) ? Kind::WaitForLock
-                              : report.lockAbandoned  ? Kind::WaitForRoom
-                              : report.gameRunning    ? Kind::WaitForGame
-                                                      : Kind::Settled;
+            const Kind kind = report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
+                              : report.gameRunning                                   ? Kind::WaitForGame
+                                                                                     : Kind::Settled;
             promise.addResult(RepairOutcome{kind, std::move(report)});
         }));
 }
@@ -236,8 +259,7 @@ bool SaveManager::waitForTheLook(std::function<void()> request)
 void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome)
 {
     using Kind = RepairOutcome::Kind;
-    // A repair that waits for room to replace the lock has nothing to tell yet: the strip says why.
-    const bool toTell = outcome.report.anything() && outcome.kind != Kind::WaitForRoom;
+    const bool toTell = outcome.report.anything();
     if (serial != m_gameSerial) {
         // Of the game chosen before: what it did is still told, naming that game; the game
         // chosen now may wait for it.
@@ -253,13 +275,11 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
     if (outcome.kind == Kind::WaitForGame)
         next = Repair::WaitingForGame;
     else if (outcome.kind == Kind::WaitForLock)
-        next = Repair::WaitingForLock;
-    else if (outcome.kind == Kind::WaitForRoom)
-        next = Repair::WaitingForRoom;
-    setRepair(next, false);
+        next = lockWait(outcome.report.lockFailure.outcome);
+    setRepair(next, false, outcome.report.lockFailure);
     if (next == Repair::None)
         m_unsettledBackups = {};
-    if (next == Repair::WaitingForLock || next == Repair::WaitingForRoom)
+    if (waitsForTheLock())
         m_lockRetry.start();
     if (toTell) {
         setRepairNotice(outcome.report, {});
@@ -552,6 +572,8 @@ void SaveManager::setRussian(bool russian)
     publishChange(); // the size texts
     if (m_notice)
         Q_EMIT repairNoticeChanged();
+    if (!repairWaitReason().isEmpty())
+        Q_EMIT repairingChanged();
 }
 
 // The lists are built once per change rather than at every read: the page binds to them in

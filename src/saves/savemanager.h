@@ -37,6 +37,7 @@ class SaveManager : public QObject
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairWait READ repairWait NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
 
@@ -81,9 +82,13 @@ public:
     // to end or for another launcher; backups and restores wait for it.
     bool repairing() const { return m_repair != Repair::None && m_repair != Repair::Checking; }
     // What a waiting repair waits for: "game" (to end), "lock" (another launcher holds the
-    // saves), "disk" (room to replace the lock an ended launcher left), empty while it works or
-    // when none is due.
+    // saves), "remote" (a launcher on another computer holds them), "disk" (room to make the
+    // lock, or to replace the one an ended launcher left), empty while it works or when none is
+    // due.
     QString repairWait() const;
+    // For "remote" and "disk", why the lock cannot be had, in the chosen language, naming the lock
+    // file (and its holder) that the user can clear; empty otherwise.
+    QString repairWaitReason() const;
     // What the last repair did, until dismissed; empty when there is nothing to tell.
     QString repairNotice() const;
     // The last repair settled everything it found.
@@ -97,7 +102,7 @@ public:
     void setGame(const GameProfile *profile, const QString &userDataDir);
     // Starts a repair that waited because the game ran; does nothing otherwise.
     void retryRepair();
-    // How often a repair that found the saves held by another launcher looks again.
+    // How often a repair that could not have the saves' lock looks again.
     void setLockRetryInterval(int ms) { m_lockRetry.setInterval(ms); }
     // While this launcher prepares the game (its copy of the saves before the start), a backup
     // on request is refused with a text that says so.
@@ -144,20 +149,39 @@ private:
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
     // Checking: whether anything is to be settled is being looked at; Due: it is being settled.
-    enum class Repair { None, Checking, Due, WaitingForGame, WaitingForLock, WaitingForRoom };
+    enum class Repair {
+        None,
+        Checking,
+        Due,
+        WaitingForGame,
+        WaitingForLock,
+        WaitingForRemote,
+        WaitingForRoom
+    };
     bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
+    bool waitsForTheLock() const
+    {
+        return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRemote ||
+               m_repair == Repair::WaitingForRoom;
+    }
+    static Repair lockWait(LockFile::Outcome outcome);
     struct States
     {
         bool busy;
         bool changingFiles;
         bool repairing;
         QString wait;
+        QString waitReason;
     };
-    States states() const { return {busy(), isChangingFiles(), repairing(), repairWait()}; }
+    States states() const
+    {
+        return {busy(), isChangingFiles(), repairing(), repairWait(), repairWaitReason()};
+    }
     // Emits the notify of each of these states that differs from before.
     void announce(const States &before);
-    // Sets the repair's state, and whether a repair task runs; notifies what that changed.
-    void setRepair(Repair repair, bool running);
+    // Sets the repair's state, whether a repair task runs and, when given, what holds up the
+    // lock (kept while the repair looks again); notifies what that changed.
+    void setRepair(Repair repair, bool running, const std::optional<LockFailure> &lockFailure = {});
     // Looks whether what a launcher stopped half-way left in the game's folders needs settling,
     // and settles it, on a pool thread; tells what it did. Waits while a backup or restore of
     // this launcher runs.
@@ -206,6 +230,7 @@ private:
     Cancel m_operationCancel;
     Cancel m_repairCancel;
     QTimer m_lockRetry;
+    LockFailure m_lockFailure; // of the last look that could not have the lock
     bool m_launchPreparing = false;
     std::function<void()> m_afterTheLook;
     // What the backups' listing met to settle among them, until a repair has settled it; asked

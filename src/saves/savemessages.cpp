@@ -229,11 +229,6 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
 {
     const QString separator = QStringLiteral(", ");
     QStringList parts;
-    if (!report.lockError.isEmpty())
-        parts.append(
-            pickText(russian, QStringLiteral("Не удалось проверить сохранения после прерванной работы: %1."),
-                     QStringLiteral("The saves could not be checked for work that was cut short: %1."))
-                .arg(report.lockError));
     if (!report.journalProblem.isEmpty())
         parts.append(journalText(report, russian));
     for (const SavesPlace &place : report.waitingAside)

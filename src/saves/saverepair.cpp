@@ -382,12 +382,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         !hasUnsettledBackups(backupsFolder(userDataDir)))
         return report;
     SavesLock lock(userDataDir);
-    if (!lock.lock(&report.lockError)) {
-        // That launcher's backup or restore runs; it is not cut short.
-        report.otherLauncher = lock.heldElsewhere();
-        if (report.otherLauncher)
-            report.lockError.clear();
-        report.lockAbandoned = lock.outcome() == LockFile::Outcome::Abandoned;
+    if (!lock.lock(nullptr)) {
+        // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
+        // now: nothing is looked at.
+        report.lockFailure = lock.failure();
         return report;
     }
     // A game started meanwhile may be writing the saves that the next item moves.

@@ -5,6 +5,7 @@
 // on pool threads.
 
 #include "game/fileutils.h"
+#include "game/lockfile.h"
 #include "saves/restorejournal.h"
 #include "saves/savefolders.h"
 
@@ -46,18 +47,16 @@ struct SavesRepairReport
     // With such a journal: items whose live folder is missing, and the restore's folder beside it
     // that holds their saves (put back in place at the next start, which needs no journal).
     QList<SavesPlace> waitingAside;
-    QString lockError;          // the lock could not be created: nothing was looked at
-    bool otherLauncher = false; // another launcher holds the saves: nothing was looked at
-    // The lock an ended launcher left cannot be replaced (a full disk, a read-only folder; said in
-    // lockError): nothing was looked at, and nobody works on these saves.
-    bool lockAbandoned = false;
+    // Why the saves' lock could not be had (outcome Taken when it was): nothing was looked at.
+    // Whatever holds it up (another launcher here or on another computer, a full disk) is waited
+    // for: the repair is tried again later.
+    LockFailure lockFailure;
     bool gameRunning = false; // the game was found running before a move: the rest waits
 
     bool anything() const
     {
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
-               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
-               !lockError.isEmpty();
+               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty();
     }
 };
 

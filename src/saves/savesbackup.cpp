@@ -12,12 +12,7 @@ namespace {
 
 QString restoringMarkPath(const QString &userDataDir)
 {
-    return RestoreJournal::path(userDataDir) + QStringLiteral(".lock.restoring");
-}
-
-QString lockPath(const QString &userDataDir)
-{
-    return RestoreJournal::path(userDataDir) + QStringLiteral(".lock");
+    return SavesLock::path(userDataDir) + QStringLiteral(".restoring");
 }
 
 QByteArray contentOf(const QString &path)
@@ -31,7 +26,7 @@ QByteArray contentOf(const QString &path)
 bool aRestoreHoldsTheLock(const QString &userDataDir)
 {
     const QByteArray mark = contentOf(restoringMarkPath(userDataDir));
-    return !mark.isEmpty() && mark == contentOf(lockPath(userDataDir));
+    return !mark.isEmpty() && mark == contentOf(SavesLock::path(userDataDir));
 }
 
 // The text that says another launcher works on these saves, by what it left beside the backups.
@@ -46,8 +41,15 @@ QString otherLauncherText(const QString &userDataDir)
 
 SavesLock::SavesLock(const QString &userDataDir)
     : m_userDataDir(userDataDir)
-    , m_lock(std::make_unique<LockFile>(lockPath(userDataDir)))
+    , m_lock(std::make_unique<LockFile>(path(userDataDir)))
 {
+}
+
+QString SavesLock::path(const QString &userDataDir)
+{
+    // The name it has always had on the disk, the restore journal's with ".lock": launchers of
+    // earlier versions take it there, and must keep excluding this one.
+    return backupsFolder(userDataDir) + QStringLiteral("/.launcher-restore.lock");
 }
 
 SavesLock::~SavesLock()

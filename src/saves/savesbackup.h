@@ -22,6 +22,8 @@ class SavesLock
 public:
     explicit SavesLock(const QString &userDataDir);
     ~SavesLock();
+    // The lock's file, among the backups: it guards them as much as the saves.
+    static QString path(const QString &userDataDir);
     SavesLock(const SavesLock &) = delete;
     SavesLock &operator=(const SavesLock &) = delete;
 
@@ -32,6 +34,8 @@ public:
     // Why lock() failed. Abandoned: no launcher works on these saves, but the lock an ended one
     // left cannot be replaced, so whatever it cut short waits for its repair.
     LockFile::Outcome outcome() const { return m_lock->outcome(); }
+    // What lock() found when it failed, for a message made later (see lockFailureText).
+    LockFailure failure() const { return m_lock->failure(); }
     // While held: tells the launchers that find it held that it restores (before its journal
     // exists, its safety copy would read as a backup). Written in a file beside the lock, since
     // the lock file's content is Qt's; whoever takes the lock next removes what an ended holder left.

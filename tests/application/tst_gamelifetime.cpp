@@ -77,6 +77,8 @@ private Q_SLOTS:
     void gameStartedLaterLocksTheSaves();
     void theCacheIsMeasuredWhenTheGameStarts();
     void playWaitsForTheRepairOfTheSaves();
+    void playNamesTheLockTheRepairWaitsFor_data();
+    void playNamesTheLockTheRepairWaitsFor();
     void theRepairWaitsForTheGameItFindsRunning();
     void aRepairsToastWaitsForTheInterface();
 
@@ -635,6 +637,51 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
             .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021")));
     QCOMPARE(messages[1][0].toString(), told);
     QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+}
+
+void TestGameLifetime::playNamesTheLockTheRepairWaitsFor_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a launcher on another computer")
+        << "another computer"
+        << "another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of "
+           "\"launcher\"); close the launcher on that computer, or delete %1 if none runs there any more";
+    QTest::newRow("no room for the lock file")
+        << "no room"
+        << "cannot create the lock file %1 (is the disk full or the folder read-only?)";
+}
+
+// A repair that waits for a lock that no launcher of this computer will let go: Play says why,
+// naming the lock file, so that the user can clear it; once cleared the repair runs.
+void TestGameLifetime::playNamesTheLockTheRepairWaitsFor()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    const QString root = makeEdition(QStringLiteral("Cindral"), false);
+    const QString live = leaveSavesSetAside(root);
+    QVERIFY(!live.isEmpty());
+    const QString lockPath = root + QStringLiteral("/userdata/savedata_backups/.launcher-restore.lock");
+    if (blocker == QLatin1String("another computer"))
+        QVERIFY(TestSupport::writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+    else
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside"))); // no lock file can be made
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    SaveManager *saves = app->saveManager();
+    QSignalSpy messages(app.get(), &Application::message);
+    QTRY_VERIFY(!saves->repairWaitReason().isEmpty());
+
+    app->play();
+    QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0][0].toString(),
+             QStringLiteral("The saves wait for work that was cut short to be settled: %1.")
+                 .arg(reason.arg(QDir::toNativeSeparators(lockPath))));
+    QVERIFY(!QFileInfo::exists(live));
+
+    QVERIFY(QFile::remove(lockPath) || QDir(lockPath).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 

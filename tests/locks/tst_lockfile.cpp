@@ -215,8 +215,16 @@ void TestLockFile::judgesTheLockFileFound()
     } else if (outcome == Outcome::HeldFromAnotherComputer) {
         QCOMPARE(lock.holder().host, QStringLiteral("studio-pc"));
         QCOMPARE(lock.failureText(QStringLiteral("another launcher is writing")),
-                 QStringLiteral("another launcher is writing: it runs on another computer, \"studio-pc\" "
-                                "(process %1 of \"launcher\"); delete %2 if no launcher runs there any more")
+                 QStringLiteral("another launcher is writing from another computer, \"studio-pc\" "
+                                "(process %1 of \"launcher\"); close the launcher on that computer, or "
+                                "delete %2 if none runs there any more")
+                     .arg(lock.holder().pid)
+                     .arg(file));
+        // Kept for a message in the language shown later.
+        QCOMPARE(lockFailureText(lock.failure(), QStringLiteral("лаунчер пишет"), true),
+                 QStringLiteral("лаунчер пишет с другого компьютера, «studio-pc» (процесс %1 программы "
+                                "«launcher»); закройте лаунчер на том компьютере или удалите %2, если там "
+                                "он больше не работает")
                      .arg(lock.holder().pid)
                      .arg(file));
     } else {

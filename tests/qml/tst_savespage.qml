@@ -381,16 +381,22 @@ Item {
                            ru: "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать." }
             const lock = { en: "Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.",
                            ru: "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут." }
-            const disk = { en: "Saves work that was cut short waits: the lock that an ended launcher left cannot be replaced (is the disk full or the folder read-only?). It is tried again every second; backups, restores and Play wait.",
-                           ru: "Прерванная работа с сохранениями ждёт: блокировку, оставленную завершившимся лаунчером, не удаётся заменить (диск заполнен или папка только для чтения?). Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
+            // The manager's reasons, which name the lock file and its holder, as they stand.
+            const remote = { en: "another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete C:\\b\\.launcher-restore.lock if none runs there any more",
+                             ru: "с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает" }
+            const disk = { en: "cannot create the lock file C:\\b\\.launcher-restore.lock (is the disk full or the folder read-only?)",
+                           ru: "не удаётся создать файл блокировки C:\\b\\.launcher-restore.lock (диск заполнен или папка только для чтения?)" }
+            const held = { en: "Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait.",
+                           ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: %1. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", spinner: true, text: working[language] })
+                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", reason: "", spinner: true, text: working[language] })
                 // A game this launcher runs, or one started outside it that it has not adopted.
-                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", spinner: false, text: game[language] })
-                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", spinner: false, text: game[language] })
-                rows.push({ tag: language + ", another launcher", language: language, locked: false, wait: "lock", spinner: false, text: lock[language] })
-                rows.push({ tag: language + ", a full disk", language: language, locked: false, wait: "disk", spinner: false, text: disk[language] })
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", reason: "", spinner: false, text: game[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", reason: "", spinner: false, text: game[language] })
+                rows.push({ tag: language + ", another launcher", language: language, locked: false, wait: "lock", reason: "", spinner: false, text: lock[language] })
+                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: "remote", reason: remote[language], spinner: false, text: held[language].replace("%1", remote[language]) })
+                rows.push({ tag: language + ", a full disk", language: language, locked: false, wait: "disk", reason: disk[language], spinner: false, text: held[language].replace("%1", disk[language]) })
             }
             return rows
         }
@@ -407,6 +413,7 @@ Item {
             verify(!strip.visible)
             verify(findChild(page, "backupNowButton").enabled)
             Saves.repairWait = data.wait
+            Saves.repairWaitReason = data.reason
             Saves.repairing = true
             verify(strip.visible)
             verify(!findChild(page, "lockStrip").visible)

@@ -177,6 +177,18 @@ bool settled(const SaveManager &manager)
     return !manager.busy() && !manager.backupsLoading();
 }
 
+// Counts the manager's looks for a repair that found one due (each asks whether the game runs
+// first), so that a test sees the repair look again rather than guess how long that takes.
+std::shared_ptr<std::atomic_int> countLooks(SaveManager &manager)
+{
+    auto looks = std::make_shared<std::atomic_int>(0);
+    manager.setGameRunningCheck([looks] {
+        ++*looks;
+        return false;
+    });
+    return looks;
+}
+
 // Keeps the manager's backups and restores waiting in its clock until the gate is released.
 // Holds the manager's next backup or restore at its reading of the clock until released, and
 // lets it go at the end of the scope whatever the test did.
@@ -389,10 +401,9 @@ private Q_SLOTS:
     void aRepairWaitsForTheLockHeldElsewhere();
     void aRestoreInItsSafetyCopySaysItRestores();
     void whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart();
-    void aLockThatCannotBeCreatedSaysSo_data();
-    void aLockThatCannotBeCreatedSaysSo();
+    void aLockTheRepairCannotHaveIsWaitedFor_data();
+    void aLockTheRepairCannotHaveIsWaitedFor();
     void aLockThatNamesNoHolderIsTakenOnceOld();
-    void aLockHeldFromAnotherComputerIsNeverTakenOver();
     void theRepairWaitsForTheEventLoopAndTheGame();
     void gameStartedLaterRefusesTheRestore();
     void theRepairsNoticeStaysUntilDismissed_data();
@@ -2629,7 +2640,7 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
     QCOMPARE(error, QStringLiteral("another launcher is restoring these saves"));
     const SavesRepairReport start = repairSaves(m_userData, {titleId});
-    QVERIFY(start.otherLauncher);
+    QCOMPARE(start.lockFailure.outcome, LockFile::Outcome::Held);
     QVERIFY(!start.anything());
     // A launcher started meanwhile finds what that restore left: its repair waits for the lock,
     // and "Back up now" with it, while the page says why.
@@ -2685,6 +2696,7 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
     // listed meanwhile.
     auto manager = makeManager();
     manager->setLockRetryInterval(20);
+    const auto looks = countLooks(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
     QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
@@ -2693,7 +2705,8 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
     QCOMPARE(manager->saves().size(), 3);
     manager->backupNow();
     QVERIFY(!manager->busy());
-    QTest::qWait(100); // several looks at the lock
+    const int seen = *looks;
+    QTRY_VERIFY(*looks >= seen + 3); // it keeps looking, and keeps waiting
     QVERIFY(manager->repairing());
     QCOMPARE(finished.count(), 0);
     QCOMPARE(treeHash(partial), copying);
@@ -2817,33 +2830,68 @@ void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
 #endif
 }
 
-void SavesTest::aLockThatCannotBeCreatedSaysSo_data()
+void SavesTest::aLockTheRepairCannotHaveIsWaitedFor_data()
 {
     QTest::addColumn<QString>("blocker");
-    QTest::newRow("a file where the backups' folder belongs") << "backups folder";
-    QTest::newRow("a folder where the lock file belongs") << "lock file";
+    QTest::addColumn<LockFile::Outcome>("outcome");
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("a file where the backups' folder belongs")
+        << "backups folder" << LockFile::Outcome::CannotCreate << "disk";
+    QTest::newRow("a folder where the lock file belongs (a full disk)")
+        << "lock file" << LockFile::Outcome::CannotCreate << "disk";
 #ifdef Q_OS_LINUX
-    QTest::newRow("a lock left by an ended launcher on a full disk") << "ended holder";
+    QTest::newRow("a lock left by an ended launcher on a full disk")
+        << "ended holder" << LockFile::Outcome::Abandoned << "disk";
 #endif
+    QTest::newRow("a lock held from another computer, however old")
+        << "another computer" << LockFile::Outcome::HeldFromAnotherComputer << "remote";
 }
 
-// A lock that cannot be created (a full disk, a folder that cannot be written; here something
-// else at its path) is told as such, and nothing is looked at or moved. So is a lock that a
-// killed launcher left when the disk has no room to replace it: no other launcher is blamed.
-void SavesTest::aLockThatCannotBeCreatedSaysSo()
+// A lock the repair cannot have, though no launcher of this computer holds it: none can be made
+// (a full disk, a folder that cannot be written; here something else at its path), an ended
+// launcher's cannot be replaced, or a launcher on another computer holds it (never taken over).
+// Nothing is looked at or moved; the repair waits and looks again, Play, backups and restores
+// wait with it, and the page names the lock file (and its holder) in either language, so that
+// the user can clear it. Once cleared, the repair runs.
+void SavesTest::aLockTheRepairCannotHaveIsWaitedFor()
 {
     QFETCH(QString, blocker);
+    QFETCH(LockFile::Outcome, outcome);
+    QFETCH(QString, wait);
     buildSaves();
     QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                           live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
-    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    const QString lockPath = SavesLock::path(m_userData);
+    const QString file = QDir::toNativeSeparators(lockPath);
     QString reason =
-        QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
-            .arg(QDir::toNativeSeparators(lockPath));
+        QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)");
+    QString russianReason =
+        QStringLiteral("не удаётся создать файл блокировки %1 (диск заполнен или папка только для чтения?)");
+    QString backupError = reason.arg(file);
+    std::function<bool()> clear;
     if (blocker == QLatin1String("backups folder")) {
         QVERIFY(writeFile(backupsRoot(), "not a folder"));
+        clear = [this] { return QFile::remove(backupsRoot()); };
     } else if (blocker == QLatin1String("lock file")) {
         QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+        clear = [lockPath] { return QDir(lockPath).removeRecursively(); };
+    } else if (blocker == QLatin1String("another computer")) {
+        QVERIFY(QDir().mkpath(backupsRoot()));
+        QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+        setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
+        clear = [lockPath] { return QFile::remove(lockPath); }; // as the page tells the user to
+        reason = QStringLiteral("another launcher is using these saves from another computer, \"studio-pc\" "
+                                "(process 4242 of \"launcher\"); close the launcher on that computer, or "
+                                "delete %1 if none runs there any more");
+        russianReason = QStringLiteral(
+            "с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 "
+            "программы «launcher»); закройте лаунчер на том компьютере или удалите %1, если там он больше "
+            "не работает");
+        backupError =
+            QStringLiteral("another launcher is backing up these saves from another computer, "
+                           "\"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that "
+                           "computer, or delete %1 if none runs there any more")
+                .arg(file);
     } else {
 #ifdef Q_OS_LINUX
         const QString userData = m_userData;
@@ -2854,53 +2902,57 @@ void SavesTest::aLockThatCannotBeCreatedSaysSo()
                  0);
         // What the takeover must create cannot be.
         QVERIFY(QDir().mkpath(lockPath + QStringLiteral(".rmlock/inside")));
-        reason =
-            QStringLiteral("the lock file %1 was left by a launcher that has ended and cannot be replaced "
-                           "(is the disk full or the folder read-only?)")
-                .arg(QDir::toNativeSeparators(lockPath));
+        clear = [lockPath] { return QDir(lockPath + QStringLiteral(".rmlock")).removeRecursively(); };
+        reason = QStringLiteral("the lock file %1 was left by a launcher that has ended and cannot be "
+                                "replaced (is the disk full or the folder read-only?)");
+        russianReason = QStringLiteral("файл блокировки %1 оставлен завершившимся лаунчером, и его не "
+                                       "удаётся заменить (диск заполнен или папка только для чтения?)");
+        backupError = reason.arg(file);
 #endif
     }
     const auto before = treeHash(m_userData);
 
     const SavesRepairReport report = repairSaves(m_userData, {titleId});
-    QCOMPARE(report.lockError, reason);
-    QVERIFY(!report.otherLauncher);
+    QCOMPARE(report.lockFailure.outcome, outcome);
+    QVERIFY(!report.anything());
     QString path;
     QString error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
-    QCOMPARE(error, reason);
+    QCOMPARE(error, backupError);
     SavesLock lock(m_userData);
     QVERIFY(!lock.lock(nullptr));
-    QVERIFY(!lock.heldElsewhere());
-    QCOMPARE(lock.outcome(), blocker == QLatin1String("ended holder") ? LockFile::Outcome::Abandoned
-                                                                      : LockFile::Outcome::CannotCreate);
+    QCOMPARE(lock.heldElsewhere(), outcome == LockFile::Outcome::HeldFromAnotherComputer);
+    QCOMPARE(lock.outcome(), outcome);
 
     auto manager = makeManager();
     manager->setLockRetryInterval(20);
+    const auto looks = countLooks(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    if (blocker != QLatin1String("ended holder")) {
-        QTRY_VERIFY(settled(*manager));
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished[0][0].toBool(), false);
-        QCOMPARE(
-            finished[0][1].toString(),
-            QStringLiteral("The saves could not be checked for work that was cut short: %1.").arg(reason));
-        QCOMPARE(treeHash(m_userData), before);
-        return;
-    }
-    // Nobody works on these saves: the repair waits for room to replace the lock, and Play,
-    // backups and restores wait with it, until the room is made.
-    QTRY_COMPARE(manager->repairWait(), QStringLiteral("disk"));
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == wait);
     QVERIFY(manager->repairing());
-    QVERIFY(manager->isChangingFiles());
-    QTest::qWait(100); // several looks at the lock
+    QVERIFY(manager->isChangingFiles()); // Play waits
+    QCOMPARE(manager->repairWaitReason(), reason.arg(file));
+    QSignalSpy told(manager.get(), &SaveManager::repairingChanged);
+    manager->setRussian(true);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(manager->repairWaitReason(), russianReason.arg(file));
+    manager->backupNow();
+    QVERIFY(!manager->busy());
+    const int seen = *looks;
+    QTRY_VERIFY(*looks >= seen + 3); // it keeps looking, and keeps waiting
+    QCOMPARE(manager->repairWait(), wait);
+    QCOMPARE(manager->repairWaitReason(), russianReason.arg(file));
     QCOMPARE(finished.count(), 0);
     QCOMPARE(treeHash(m_userData), before);
-    QVERIFY(QDir(lockPath + QStringLiteral(".rmlock")).removeRecursively());
+
+    QVERIFY(clear());
     QTRY_VERIFY(!manager->repairing());
+    QCOMPARE(manager->repairWaitReason(), QString());
     QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished[0][0].toBool());
     QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
+    QVERIFY(!QFileInfo::exists(live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
 }
 
 // A lock file that names no holder (the process ended between creating it and writing itself
@@ -2918,32 +2970,6 @@ void SavesTest::aLockThatNamesNoHolderIsTakenOnceOld()
     QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
              qPrintable(error));
     QCOMPARE(treeHash(path), treeHash(home()));
-}
-
-// Saves in a shared folder: a lock held from another computer is never taken over, however old,
-// and the message names the lock file and its holder so that the user can clear it.
-void SavesTest::aLockHeldFromAnotherComputerIsNeverTakenOver()
-{
-    buildSaves();
-    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
-    QVERIFY(QDir().mkpath(backupsRoot()));
-    QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
-    setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
-    const auto before = treeHash(m_userData);
-
-    QString path;
-    QString error;
-    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
-    QCOMPARE(error,
-             QStringLiteral("another launcher is backing up these saves: it runs on another computer, "
-                            "\"studio-pc\" (process 4242 of \"launcher\"); delete %1 if no launcher runs "
-                            "there any more")
-                 .arg(QDir::toNativeSeparators(lockPath)));
-    SavesLock lock(m_userData);
-    QVERIFY(!lock.lock(nullptr));
-    QVERIFY(lock.heldElsewhere());
-    QCOMPARE(lock.outcome(), LockFile::Outcome::HeldFromAnotherComputer);
-    QCOMPARE(treeHash(m_userData), before);
 }
 
 // The window comes first: choosing the game only looks whether anything is to be settled; the

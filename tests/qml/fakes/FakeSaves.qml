@@ -11,6 +11,7 @@ Fake {
     property bool locked: false
     property bool repairing: false
     property string repairWait: ""
+    property string repairWaitReason: ""
     property string repairNotice: ""
     property bool repairNoticeOk: true
     property bool backupsListed: true

@@ -334,7 +334,7 @@ Item {
                         objectName: "logsFolderTool"
                         iconName: "folder"
                         text: qsTr("Open the logs folder")
-                        onClicked: Diag.revealLog()
+                        onClicked: Diag.revealLogsFolder(true)
                     }
                     Tool {
                         objectName: "launcherLogTool"
@@ -568,7 +568,8 @@ Item {
                     kind: "ghost"
                     iconName: "folder"
                     text: qsTr("Open the folder")
-                    onClicked: Diag.revealLog()
+                    // The log is on show here: a failure offers no view of it.
+                    onClicked: Diag.revealLogsFolder(false)
                 }
             }
         }

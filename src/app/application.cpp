@@ -106,7 +106,7 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
         m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
     });
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
-    connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::openFailed);
+    connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::onOpenFailed);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
     handLanguageToManagers();
@@ -236,6 +236,13 @@ void Application::endWithoutWindow()
 void Application::openGameLog()
 {
     m_diagnosticsManager.revealLog();
+}
+
+void Application::onOpenFailed(const QString &path, bool missing, bool gameLog)
+{
+    logWarning(missing ? QStringLiteral("could not open %1: it does not exist").arg(path)
+                       : QStringLiteral("no application opened %1").arg(path));
+    Q_EMIT openFailed(path, missing, gameLog);
 }
 
 void Application::showGameLogView()

@@ -197,6 +197,8 @@ private:
     void onLaunchFailed(const QString &message, const QString &details);
     void onGameWindowShown();
     void onSavesOperationFinished(bool ok, const QString &text);
+    // A folder or file button opened nothing: logged, then told to the interface.
+    void onOpenFailed(const QString &path, bool missing, bool gameLog);
     // A Play that waited for this launcher's own saves work goes on once it is done.
     void onSavesChangingFilesChanged();
     void onSavesRepairingChanged();

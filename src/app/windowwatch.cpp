@@ -3,15 +3,31 @@
 #include "platform/desktop.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace Launcher {
+
+namespace {
+
+// Whether a window's winId() is a handle of the window system that windowExists asks: an X window
+// under xcb, an HWND on Windows. Under Wayland (or offscreen) it is a number of Qt's own, which X
+// would read as no window at all, while a minimised window there is merely not exposed.
+bool windowSystemCanBeAsked()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+}
+
+} // namespace
 
 DestroyedWindowWatch::DestroyedWindowWatch(QWindow *window)
     : QObject(window)
     , m_window(window)
 {
-    window->installEventFilter(this);
+    // Elsewhere nothing tells a destroyed window from a hidden one: the watch stays silent.
+    if (windowSystemCanBeAsked())
+        window->installEventFilter(this);
 }
 
 bool DestroyedWindowWatch::eventFilter(QObject *watched, QEvent *event)

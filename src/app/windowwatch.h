@@ -15,7 +15,8 @@ class DestroyedWindowWatch : public QObject
     Q_OBJECT
 
 public:
-    // Watches the window; the watch is a child of it.
+    // Watches the window; the watch is a child of it. Only where the window lives in the window
+    // system that can be asked (the xcb platform, Windows); under any other it never reports.
     explicit DestroyedWindowWatch(QWindow *window);
 
 Q_SIGNALS:

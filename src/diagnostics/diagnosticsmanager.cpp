@@ -371,6 +371,13 @@ bool DiagnosticsManager::revealLog() const
     return revealer.reveal(m_game->logsDir, PathRevealer::Kind::GameLog);
 }
 
+bool DiagnosticsManager::revealLogsFolder(bool offerLogView) const
+{
+    return m_game && PathRevealer::instance().revealIn(m_game->logsDir, gameLogFilePath(),
+                                                       offerLogView ? PathRevealer::Kind::GameLog
+                                                                    : PathRevealer::Kind::Other);
+}
+
 bool DiagnosticsManager::revealGameFolder() const
 {
     return m_game && PathRevealer::instance().reveal(m_game->root);

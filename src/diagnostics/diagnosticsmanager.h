@@ -110,6 +110,9 @@ public:
     Q_INVOKABLE QString launcherLogTail(int lines = 300) const;
     // Each shows its path in the file manager; false when it is missing or there is no game.
     Q_INVOKABLE bool revealLog() const;
+    // The game's logs folder, its log selected when there is one; what fails is told as the
+    // folder. offerLogView is false where the game's log is on show already.
+    Q_INVOKABLE bool revealLogsFolder(bool offerLogView = true) const;
     Q_INVOKABLE bool revealGameFolder() const;
     Q_INVOKABLE bool revealConfigFolder() const;
     Q_INVOKABLE bool revealCache() const;

@@ -1,6 +1,5 @@
 #include "game/pathrevealer.h"
 
-#include "app/launcherlog.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 
@@ -39,38 +38,45 @@ void PathRevealer::setAsker(Asker asker)
 
 bool PathRevealer::reveal(const QString &path, Kind kind)
 {
+    return show(path, path, kind);
+}
+
+bool PathRevealer::revealIn(const QString &folder, const QString &file, Kind kind)
+{
+    return show(!file.isEmpty() && QFileInfo::exists(file) ? file : folder, folder, kind);
+}
+
+bool PathRevealer::show(const QString &path, const QString &asked, Kind kind)
+{
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();
+    const QString askedAbsolute = QFileInfo(asked).absoluteFilePath();
     // The desktop's answer may come on another thread, even at the program's end: it is posted
     // to the application, and this object is only looked at back on the GUI thread.
     QPointer<PathRevealer> self(this);
-    const auto finished = [self, absolute, kind](bool shown) {
+    const auto finished = [self, askedAbsolute, kind](bool shown) {
         QCoreApplication *application = QCoreApplication::instance();
         if (shown || !application)
             return;
         QMetaObject::invokeMethod(
             application,
-            [self, absolute, kind] {
+            [self, askedAbsolute, kind] {
                 if (self)
-                    self->reportFailure(absolute, kind);
+                    self->reportFailure(askedAbsolute, kind);
             },
             Qt::QueuedConnection);
     };
     if (info.exists() && m_asker(absolute, finished))
         return true;
-    reportFailure(absolute, kind);
+    reportFailure(askedAbsolute, kind);
     return false;
 }
 
 void PathRevealer::reportFailure(const QString &path, Kind kind)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    const bool missing = !QFileInfo::exists(path);
-    logWarning(missing ? QStringLiteral("could not open %1: it does not exist").arg(shown)
-                       : QStringLiteral("no application opened %1").arg(shown));
-    Q_EMIT failed(shown, missing, kind == Kind::GameLog);
+    Q_EMIT failed(QDir::toNativeSeparators(path), !QFileInfo::exists(path), kind == Kind::GameLog);
 }
 
 } // namespace Launcher

@@ -29,6 +29,9 @@ public:
     // missing or nothing could be asked; then, as when the desktop refuses it later, failed()
     // follows. An empty path shows nothing and reports nothing.
     bool reveal(const QString &path, Kind kind = Kind::Other);
+    // Opens folder with file selected in it when the file is there. What failed is told as the
+    // folder, the path the user asked for, even when the file was shown.
+    bool revealIn(const QString &folder, const QString &file, Kind kind = Kind::Other);
 
     // Tests stand in for the desktop; an empty asker restores the platform's.
     void setAsker(Asker asker);
@@ -36,10 +39,13 @@ public:
 Q_SIGNALS:
     // path in the system's notation, for the user to copy; missing when nothing is there;
     // gameLog when it was the game's log or its folder, which the launcher can show itself.
+    // Only reported: telling the user and logging it is for the application.
     void failed(const QString &path, bool missing, bool gameLog);
 
 private:
     explicit PathRevealer(QObject *parent = nullptr);
+    // Shows path; a failure names asked.
+    bool show(const QString &path, const QString &asked, Kind kind);
     void reportFailure(const QString &path, Kind kind);
 
     Asker m_asker;

@@ -368,7 +368,7 @@ void TomlReader::parseTableHeader(QList<TomlTable> &tables)
     const qsizetype known = m_tableNames.size();
     m_tableNames.insert(m_tablePieces);
     if (m_tableNames.size() == known)
-        fail(QStringLiteral("table [%1] defined twice").arg(m_table));
+        fail(QStringLiteral("table [%1] defined twice").arg(tomlKeyText(m_tablePieces)));
     m_keysOfTable.clear();
     tables.append(TomlTable{m_table, m_tablePieces, m_line});
 }
@@ -392,8 +392,14 @@ void TomlReader::parsePair(TomlEntry &entry)
     expectLineEnd();
     const qsizetype known = m_keysOfTable.size();
     m_keysOfTable.insert(entry.keyPieces);
-    if (m_keysOfTable.size() == known)
-        fail(QStringLiteral("key \"%1\" defined twice in [%2]").arg(entry.key, entry.table));
+    if (m_keysOfTable.size() == known) {
+        // Spelt as the file writes it, so that the message names the line: a piece holding a dot
+        // keeps its quotes, and a root key is in no table.
+        const QString key = tomlKeyText(entry.keyPieces);
+        fail(entry.tablePieces.isEmpty()
+                 ? QStringLiteral("key %1 defined twice at the root").arg(key)
+                 : QStringLiteral("key %1 defined twice in [%2]").arg(key, tomlKeyText(entry.tablePieces)));
+    }
 }
 
 QStringList TomlReader::parseKey()

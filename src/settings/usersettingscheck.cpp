@@ -92,6 +92,38 @@ const QSet<QString> &knownFileKeys()
     return keys;
 }
 
+// An entry as the runtime reads it: a table of one piece with a key of one piece is a setting.
+// A dotted key at the root sets the table of its first piece (Display.width = 1920), as a
+// header would; a key of one piece at the root is in no table at all.
+struct RuntimeName
+{
+    QStringList table;
+    QStringList key;
+};
+
+RuntimeName runtimeNameOf(const TomlEntry &entry)
+{
+    if (!entry.tablePieces.isEmpty() || entry.keyPieces.size() < 2)
+        return {entry.tablePieces, entry.keyPieces};
+    return {entry.keyPieces.mid(0, 1), entry.keyPieces.mid(1)};
+}
+
+// The entry as the file writes it, so that a remark names its line: a root key without the
+// brackets of a table, and a piece that holds a dot in its quotes ("Display.width" = 1234 is a
+// root key, not the width of [Display]).
+QString entryAsWritten(const TomlEntry &entry)
+{
+    const QString key = tomlKeyText(entry.keyPieces);
+    if (entry.tablePieces.isEmpty())
+        return key;
+    return u'[' + tomlKeyText(entry.tablePieces) + QStringLiteral("] ") + key;
+}
+
+bool isOnePieceIn(const QStringList &pieces, const QSet<QString> &names)
+{
+    return pieces.size() == 1 && names.contains(pieces.first());
+}
+
 } // namespace
 
 QString SettingsManager::checkUserFile() const
@@ -105,31 +137,42 @@ QString SettingsManager::checkUserFile() const
             .arg(m_profile ? m_profile->configFileName : QString());
     }
 
+    const auto unknownKeyRemark = [this](const QString &written) {
+        return pick("%1 — неизвестный ключ (рантайм его пропустит, строка сохранена)",
+                    "%1: an unknown key (the runtime skips it, the line is kept)")
+            .arg(written);
+    };
     const QString keyboardTable = QStringLiteral("Keyboard");
     QStringList remarks;
     for (const TomlEntry &entry : read.document.entries) {
-        if (entry.table == keyboardTable)
-            continue;
-        if (!knownFileTables().contains(entry.table)) {
-            remarks.append(pick("[%1] %2 — таблица, которую рантайм не читает (строка сохранена)",
-                                "[%1] %2: a table the runtime does not read (the line is kept)")
-                               .arg(entry.table, entry.key));
+        const RuntimeName name = runtimeNameOf(entry);
+        const QString written = entryAsWritten(entry);
+        if (name.table.isEmpty()) {
+            // Audio = {...}: a table the runtime reads, set on one line. A table of the catalogue
+            // set so makes the whole file unreadable to the launcher, said before any remark.
+            if (!isOnePieceIn(name.key, knownFileTables()))
+                remarks.append(unknownKeyRemark(written));
             continue;
         }
-        if (!knownFileKeys().contains(entry.table + QLatin1Char('.') + entry.key)) {
-            remarks.append(pick("[%1] %2 — неизвестный ключ (рантайм его пропустит, строка сохранена)",
-                                "[%1] %2: an unknown key (the runtime skips it, the line is kept)")
-                               .arg(entry.table, entry.key));
+        if (name.table == QStringList{keyboardTable})
+            continue;
+        if (!isOnePieceIn(name.table, knownFileTables())) {
+            remarks.append(pick("%1 — таблица, которую рантайм не читает (строка сохранена)",
+                                "%1: a table the runtime does not read (the line is kept)")
+                               .arg(written));
+            continue;
+        }
+        if (name.key.size() != 1 || !knownFileKeys().contains(name.table.first() + u'.' + name.key.first())) {
+            remarks.append(unknownKeyRemark(written));
             continue;
         }
         for (const SettingDefinition &definition : settingDefinitions()) {
-            if (entry.tablePieces != QStringList{definition.table} ||
-                entry.keyPieces != QStringList{definition.key})
+            if (definition.table != name.table.first() || definition.key != name.key.first())
                 continue;
             QString issue;
             readFileValue(read.document, definition, &issue);
             if (!issue.isEmpty())
-                remarks.append(QStringLiteral("[%1] %2 — %3").arg(entry.table, entry.key, issue));
+                remarks.append(QStringLiteral("%1 — %2").arg(written, issue));
         }
     }
     return remarks.join(QLatin1Char('\n'));

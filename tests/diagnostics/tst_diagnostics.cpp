@@ -5,6 +5,7 @@
 #include "fakegame.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
+#include "game/pathrevealer.h"
 #include "poolgate.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
@@ -284,6 +285,8 @@ private Q_SLOTS:
     void checkConfig();
     void logTailsAtTheirLimits();
     void clipboardAndReveal();
+    void aFailedRevealNamesWhatWasAskedFor_data();
+    void aFailedRevealNamesWhatWasAskedFor();
 
 private:
     std::unique_ptr<ScopedLocalAppData> m_localAppData;
@@ -1430,6 +1433,68 @@ void TestDiagnostics::clipboardAndReveal()
              manager.report().section(QLatin1Char('\n'), 1));
     // A game but no settings manager: there is no configuration folder to show.
     QVERIFY(!manager.revealConfigFolder());
+}
+
+void TestDiagnostics::aFailedRevealNamesWhatWasAskedFor_data()
+{
+    QTest::addColumn<QString>("button"); // "log", "logs folder", "logs folder in the log view"
+    QTest::addColumn<bool>("logWritten");
+    QTest::addColumn<QString>("shown"); // what the desktop is asked to show: "log" or "folder"
+    QTest::addColumn<QString>("named"); // what the failure names
+    QTest::addColumn<bool>("offersLogView");
+
+    QTest::newRow("the log") << "log" << true << "log"
+                             << "log" << true;
+    QTest::newRow("the log, not written yet") << "log" << false << "folder"
+                                              << "folder" << true;
+    // The folder opens with the log selected, but it is the folder that the user asked for.
+    QTest::newRow("the logs folder") << "logs folder" << true << "log"
+                                     << "folder" << true;
+    QTest::newRow("the logs folder, no log yet") << "logs folder" << false << "folder"
+                                                 << "folder" << true;
+    QTest::newRow("the logs folder from the log view") << "logs folder in the log view" << true << "log"
+                                                       << "folder" << false;
+}
+
+void TestDiagnostics::aFailedRevealNamesWhatWasAskedFor()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, logWritten);
+    QFETCH(QString, shown);
+    QFETCH(QString, named);
+    QFETCH(bool, offersLogView);
+
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    const QString log = QDir(game.logsDir).filePath(QStringLiteral("CindralPC.log"));
+    QVERIFY(QDir().mkpath(game.logsDir));
+    if (logWritten)
+        QVERIFY(writeFile(log, "session started\n"));
+    DiagnosticsManager manager;
+    manager.setContext(game, nullptr);
+
+    // A desktop with no file manager: nothing can be asked to show the path.
+    PathRevealer &revealer = PathRevealer::instance();
+    QString askedToShow;
+    revealer.setAsker([&](const QString &path, std::function<void(bool)>) {
+        askedToShow = path;
+        return false;
+    });
+    const auto restoreAsker = qScopeGuard([&] { revealer.setAsker({}); });
+    QSignalSpy failures(&revealer, &PathRevealer::failed);
+
+    if (button == QLatin1String("log"))
+        QVERIFY(!manager.revealLog());
+    else
+        QVERIFY(!manager.revealLogsFolder(button == QLatin1String("logs folder")));
+    const auto pathOf = [&](const QString &which) {
+        return QFileInfo(which == QLatin1String("log") ? log : game.logsDir).absoluteFilePath();
+    };
+    QCOMPARE(askedToShow, pathOf(shown));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), QDir::toNativeSeparators(pathOf(named)));
+    QCOMPARE(failures.at(0).at(1).toBool(), false);
+    QCOMPARE(failures.at(0).at(2).toBool(), offersLogView);
 }
 
 QTEST_MAIN(TestDiagnostics)

@@ -280,10 +280,9 @@ void TestFiles::editLockRemovesOnlyTheFilesOwnLeftovers()
         FileEditLock lock(target);
         QString error;
         QVERIFY2(lock.lock(&error), qPrintable(error));
-        QStringList expected = others + QStringList{QStringLiteral("settings.toml"),
-                                                    QStringLiteral("settings.toml.lock"),
-                                                    QStringLiteral("settings.toml.tmp.aaaaaaaaaaaa"),
-                                                    QStringLiteral("sub")};
+        QStringList expected =
+            others + QStringList{QStringLiteral("settings.toml"), QStringLiteral("settings.toml.lock"),
+                                 QStringLiteral("settings.toml.tmp.aaaaaaaaaaaa"), QStringLiteral("sub")};
         if (linked)
             expected.append(QStringLiteral("settings.toml.bak.cccccccccccc"));
         expected.sort();
@@ -914,39 +913,62 @@ void TestFiles::readFileTailOfNoFile()
 
 void TestFiles::revealSaysWhenNothingOpened_data()
 {
-    QTest::addColumn<QString>("target");  // relative to the temporary folder; "" for no path
-    QTest::addColumn<QString>("desktop"); // "refuses", "answers no", "answers yes"
+    QTest::addColumn<QString>("target");   // relative to the temporary folder; "" for no path
+    QTest::addColumn<QString>("selected"); // a file to select in the target folder; "" for none
+    QTest::addColumn<QString>("desktop");  // "refuses", "answers no", "answers yes"
     QTest::addColumn<bool>("gameLog");
-    QTest::addColumn<bool>("asked"); // what reveal() returns
+    QTest::addColumn<bool>("asked");    // what reveal() returns
+    QTest::addColumn<QString>("shown"); // what the desktop was asked to show; "" for nothing
     QTest::addColumn<bool>("failed");
 
     QTest::newRow("shown") << "folder"
-                           << "answers yes" << false << true << false;
+                           << ""
+                           << "answers yes" << false << true << "folder" << false;
     QTest::newRow("no tool to ask") << "folder"
-                                    << "refuses" << false << false << true;
+                                    << ""
+                                    << "refuses" << false << false << "folder" << true;
     QTest::newRow("no application answers") << "folder"
-                                            << "answers no" << false << true << true;
+                                            << ""
+                                            << "answers no" << false << true << "folder" << true;
     QTest::newRow("the game's log") << "folder/game.log"
-                                    << "answers no" << true << true << true;
+                                    << ""
+                                    << "answers no" << true << true << "folder/game.log" << true;
     QTest::newRow("missing path") << "missing"
-                                  << "answers yes" << false << false << true;
+                                  << ""
+                                  << "answers yes" << false << false << "" << true;
     QTest::newRow("no path") << ""
-                             << "answers yes" << false << false << false;
+                             << ""
+                             << "answers yes" << false << false << "" << false;
+    // A folder asked for with its file selected: the failure names the folder, as asked.
+    QTest::newRow("folder with its file selected")
+        << "folder"
+        << "folder/game.log"
+        << "answers no" << true << true << "folder/game.log" << true;
+    QTest::newRow("folder whose file is not there yet") << "folder"
+                                                        << "folder/later.log"
+                                                        << "refuses" << true << false << "folder" << true;
+    QTest::newRow("missing folder") << "missing"
+                                    << "missing/game.log"
+                                    << "answers yes" << true << false << "" << true;
 }
 
 void TestFiles::revealSaysWhenNothingOpened()
 {
     QFETCH(QString, target);
+    QFETCH(QString, selected);
     QFETCH(QString, desktop);
     QFETCH(bool, gameLog);
     QFETCH(bool, asked);
+    QFETCH(QString, shown);
     QFETCH(bool, failed);
 
     writeFile(path(QStringLiteral("folder/game.log")), "log");
     PathRevealer &revealer = PathRevealer::instance();
     // The desktop answers from a thread of its own, as the platform's tools do.
     std::thread answering;
-    revealer.setAsker([&](const QString &, std::function<void(bool)> finished) {
+    QString askedToShow;
+    revealer.setAsker([&](const QString &shownPath, std::function<void(bool)> finished) {
+        askedToShow = shownPath;
         if (desktop == QLatin1String("refuses"))
             return false;
         answering =
@@ -955,10 +977,13 @@ void TestFiles::revealSaysWhenNothingOpened()
     });
     QSignalSpy failures(&revealer, &PathRevealer::failed);
     const QString full = target.isEmpty() ? QString() : path(target);
+    const auto kind = gameLog ? PathRevealer::Kind::GameLog : PathRevealer::Kind::Other;
 
-    QCOMPARE(revealer.reveal(full, gameLog ? PathRevealer::Kind::GameLog : PathRevealer::Kind::Other), asked);
+    QCOMPARE(selected.isEmpty() ? revealer.reveal(full, kind) : revealer.revealIn(full, path(selected), kind),
+             asked);
     if (answering.joinable())
         answering.join();
+    QCOMPARE(askedToShow, shown.isEmpty() ? QString() : path(shown));
     if (failed) {
         QTRY_COMPARE(failures.size(), 1);
         QCOMPARE(failures.at(0).at(0).toString(), QDir::toNativeSeparators(full));

@@ -323,13 +323,16 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
     // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts; under
     // a window manager the first Tab only brings the focus into the window.
     QGuiApplication::clipboard()->clear();
+    // The folder is what was asked for: the dialog shows and copies its path, not the log's.
+    const QString logsFolder = QFileInfo(gameLog).absolutePath();
     type(tabs(6) << QStringLiteral("space"));
-    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("no application opened ") + gameLog), qPrintable(log()),
-                              kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        logHas(QStringLiteral("no application opened ") + logsFolder + QStringLiteral("\r\n")),
+        qPrintable(log()), kStepTimeout);
 
     // The dialog's first stop copies the path.
     type({QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), gameLog, kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), logsFolder, kStepTimeout);
 
     // Its answer "Show the log here" opens the page's log view on the game's log; its Copy copies
     // what it shows.

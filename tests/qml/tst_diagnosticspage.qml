@@ -422,8 +422,9 @@ Item {
             mouseClick(findChild(logView, "copyLogButton"))
             compare(Diag.callsTo("copyText").map(call => call.args[0]), [lines.join("\n")])
             compare(messageOf(messages, 0), ["Copied.", "ok"])
+            // The game's logs folder; the log is on show already, so a failure offers no view of it.
             mouseClick(findChild(logView, "logFolderButton"))
-            compare(Diag.callsTo("revealLog").length, 1)
+            compare(Diag.callsTo("revealLogsFolder").map(call => call.args[0]), [false])
             keyClick(Qt.Key_Escape)
             verify(!logView.opened)
         }
@@ -593,7 +594,9 @@ Item {
             for (const tool of ["logsFolderTool", "gameFolderTool", "settingsFolderTool", "cacheFolderTool"])
                 mouseClick(findChild(page, tool))
             compare(Diag.calls.map(call => call.name).filter(name => name.startsWith("reveal")),
-                    ["revealLog", "revealGameFolder", "revealConfigFolder", "revealCache"])
+                    ["revealLogsFolder", "revealGameFolder", "revealConfigFolder", "revealCache"])
+            // The folder is what was asked for; the log it holds can be offered here.
+            compare(Diag.callsTo("revealLogsFolder")[0].args[0], true)
         }
 
         function test_cacheLine_data() {

@@ -1207,21 +1207,22 @@ void SettingsManagerTest::checkUserFileReport()
     f.start();
     QCOMPARE(
         f.manager.checkUserFile(),
-        QStringLiteral("[] top: a table the runtime does not read (the line is kept)\n"
+        QStringLiteral("top: an unknown key (the runtime skips it, the line is kept)\n"
                        "[Display] showFps — not true/false in the file\n"
                        "[Display] a.b: an unknown key (the runtime skips it, the line is kept)\n"
-                       "[Display] %1x: an unknown key (the runtime skips it, the line is kept)\n"
+                       "[Display] \"%1x\": an unknown key (the runtime skips it, the line is kept)\n"
                        "[display] width: a table the runtime does not read (the line is kept)\n"
                        "[Graphics] bogus: an unknown key (the runtime skips it, the line is kept)\n"
                        "[Graphics] fov — 500 is outside 80..130\n"
                        "[Experiments] CDPC_NOT_A_THING: an unknown key (the runtime skips it, the line is "
                        "kept)\n"
-                       "[odd%2] %1: a table the runtime does not read (the line is kept)"));
+                       "[\"odd%2\"] \"%1\": a table the runtime does not read (the line is kept)"));
 
     f.manager.setRussian(true);
     const QStringList russian = f.manager.checkUserFile().split('\n');
     QCOMPARE(russian.size(), 9);
-    QCOMPARE(russian.at(0), QStringLiteral("[] top — таблица, которую рантайм не читает (строка сохранена)"));
+    QCOMPARE(russian.at(0),
+             QStringLiteral("top — неизвестный ключ (рантайм его пропустит, строка сохранена)"));
     QCOMPARE(russian.at(1), QStringLiteral("[Display] showFps — в файле не true/false"));
     QCOMPARE(russian.at(2),
              QStringLiteral("[Display] a.b — неизвестный ключ (рантайм его пропустит, строка сохранена)"));
@@ -1247,21 +1248,46 @@ void SettingsManagerTest::checkUserFileSimpleCases()
 void SettingsManagerTest::checkUserFileReadsTheFileAsItIs_data()
 {
     QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<bool>("russian");
     QTest::addColumn<QString>("remarks");
 
     QTest::newRow("hand edit")
         << QByteArray("[Display]\nwidth = \"wide\"\nfullscreen = 7\nbogus1 = 1\nbogus2 = 2\n[Mods]\nx = 1\n")
+        << false
         << "[Display] width — not a number in the file\n"
            "[Display] fullscreen — not true/false in the file\n"
            "[Display] bogus1: an unknown key (the runtime skips it, the line is kept)\n"
            "[Display] bogus2: an unknown key (the runtime skips it, the line is kept)\n"
            "[Mods] x: a table the runtime does not read (the line is kept)";
+    // A key at the root is in no table: told as the key alone, as the line starts.
+    QTest::newRow("root key") << QByteArray("mysteryKey = 1\n[Display]\nwidth = 1920\n") << false
+                              << "mysteryKey: an unknown key (the runtime skips it, the line is kept)";
+    QTest::newRow("root key, Russian")
+        << QByteArray("mysteryKey = 1\n") << true
+        << "mysteryKey — неизвестный ключ (рантайм его пропустит, строка сохранена)";
+    // Written with its quotes: without them the remark would read as the width of [Display].
     QTest::newRow("quoted key with a dot")
-        << QByteArray("\"Display.width\" = 1234\n")
-        << "[] Display.width: a table the runtime does not read (the line is "
-           "kept)";
-    QTest::newRow("removed") << QByteArray() << "No user settings file: the game uses CindralPC.toml.";
-    QTest::newRow("no longer TOML") << QByteArray("[Display\n")
+        << QByteArray("\"Display.width\" = 1234\n") << false
+        << "\"Display.width\": an unknown key (the runtime skips it, the line is kept)";
+    QTest::newRow("quoted key with a dot, Russian")
+        << QByteArray("\"Display.width\" = 1234\n") << true
+        << "\"Display.width\" — неизвестный ключ (рантайм его пропустит, строка сохранена)";
+    QTest::newRow("quoted table with a dot")
+        << QByteArray("[\"Display.x\"]\nwidth = 1\n") << false
+        << "[\"Display.x\"] width: a table the runtime does not read (the line is kept)";
+    QTest::newRow("quoted table with a dot, Russian")
+        << QByteArray("[\"Display.x\"]\nwidth = 1\n") << true
+        << "[\"Display.x\"] width — таблица, которую рантайм не читает (строка сохранена)";
+    // A dotted key at the root sets its first piece's table, as the runtime reads it.
+    QTest::newRow("dotted keys at the root")
+        << QByteArray("Audio.volume = 50\nAudio.bogus = 1\nMods.x = 1\nKeyboard.jump = 1\nInput = { invertY "
+                      "= true }\n")
+        << false
+        << "Audio.bogus: an unknown key (the runtime skips it, the line is kept)\n"
+           "Mods.x: a table the runtime does not read (the line is kept)";
+    QTest::newRow("removed") << QByteArray() << false
+                             << "No user settings file: the game uses CindralPC.toml.";
+    QTest::newRow("no longer TOML") << QByteArray("[Display\n") << false
                                     << "The settings file %1 cannot be read (line 1: "
                                        "']' expected). The launcher will not "
                                        "overwrite it; at its start the game sets it "
@@ -1273,12 +1299,13 @@ void SettingsManagerTest::checkUserFileReadsTheFileAsItIs()
     // The check reads the file when it runs: an edit by hand since the manager read it, or the
     // edit's undoing, shows at once, without a reload.
     QFETCH(QByteArray, edited);
+    QFETCH(bool, russian);
     QFETCH(QString, remarks);
 
     SettingsFixture f;
     const QByteArray clean = "[Display]\nwidth = 1920\nfullscreen = false\n";
     f.writeUser(clean);
-    f.manager.setRussian(false);
+    f.manager.setRussian(russian);
     f.start();
     QCOMPARE(f.manager.checkUserFile(), QString());
 

@@ -254,15 +254,20 @@ void TestToml::parseErrors_data()
     QTest::newRow("table twice") << QByteArray("[a]\n[b]\n[ a ]\n") << "line 3: table [a] defined twice";
     QTest::newRow("quoted table twice")
         << QByteArray("[a.b]\n[\"a\".'b']\n") << "line 2: table [a.b] defined twice";
+    // A piece that holds a dot keeps its quotes: the message names the line as it is written.
+    QTest::newRow("quoted table with a dot twice")
+        << QByteArray("[\"a.b\"]\n[\"a.b\"]\n") << "line 2: table [\"a.b\"] defined twice";
+    QTest::newRow("quoted key with a dot twice")
+        << QByteArray("[t]\n\"a.b\" = 1\n\"a.b\" = 2\n") << "line 3: key \"a.b\" defined twice in [t]";
     QTest::newRow("no =") << QByteArray("a 1\n") << "line 1: '=' expected after \"a\"";
     QTest::newRow("root key twice") << QByteArray("a = 1\na = 2\n")
-                                    << "line 2: key \"a\" defined twice in []";
+                                    << "line 2: key a defined twice at the root";
     QTest::newRow("dotted key twice")
-        << QByteArray("[t]\na.b = 1\n\"a\".b = 2\n") << "line 3: key \"a.b\" defined twice in [t]";
+        << QByteArray("[t]\na.b = 1\n\"a\".b = 2\n") << "line 3: key a.b defined twice in [t]";
     QTest::newRow("escaped piece twice")
-        << QByteArray("ab = 1\n\"a\\u0062\" = 2\n") << "line 2: key \"ab\" defined twice in []";
+        << QByteArray("ab = 1\n\"a\\u0062\" = 2\n") << "line 2: key ab defined twice at the root";
     QTest::newRow("twice after multi-line value")
-        << QByteArray("a = 1\na = [\n1,\n]\n") << "line 4: key \"a\" defined twice in []";
+        << QByteArray("a = 1\na = [\n1,\n]\n") << "line 4: key a defined twice at the root";
     QTest::newRow("second token") << QByteArray("x = 1 2\n") << "line 1: unexpected text after the value";
     QTest::newRow("no key") << QByteArray("= 1\n") << "line 1: a key expected";
     QTest::newRow("non-ASCII bare key") << QByteArray("ékey = 1\n") << "line 1: a key expected";

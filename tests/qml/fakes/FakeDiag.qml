@@ -35,6 +35,7 @@ Fake {
     function logTail(lines) { return answer("logTail", arguments, "") }
     function launcherLogTail(lines) { return answer("launcherLogTail", arguments, "") }
     function revealLog() { return answer("revealLog", arguments, false) }
+    function revealLogsFolder(offerLogView) { return answer("revealLogsFolder", arguments, false) }
     function revealGameFolder() { return answer("revealGameFolder", arguments, false) }
     function revealConfigFolder() { return answer("revealConfigFolder", arguments, false) }
     function revealCache() { return answer("revealCache", arguments, false) }

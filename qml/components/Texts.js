@@ -107,13 +107,17 @@ const breaksAfter = /[!-.:-@\[\]-`{-~\u2010-\u2015\u2e80-\u9fff\uac00-\ud7af\uf9
 // zero-width space after it) even where the text layout would see none (a backslash, a slash
 // before a digit).
 function breakingAtSeparators(path) {
+    // The drive, the share's or the root's separator stays with the first folder: a line that
+    // ends in "C:\" alone says nothing.
+    const root = /^(?:[A-Za-z]:[\\/]|\\\\|\/)/.exec(path);
+    const rootEnd = root ? root[0].length : 0;
     let shown = "";
     for (let i = 0; i < path.length; ++i) {
         const c = path.charAt(i);
         const next = path.charAt(i + 1);
         const nextIsPart = next !== "" && next !== "\\" && next !== "/";
         if (c === "\\" || c === "/")
-            shown += c + (nextIsPart ? "\u200b" : "");
+            shown += c + (!nextIsPart ? "" : i >= rootEnd ? "\u200b" : "\u2060");
         else if (c === " ")
             shown += "\u00a0";
         else

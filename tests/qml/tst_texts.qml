@@ -158,13 +158,13 @@ TestCase {
             { tag: "a size", text: "saves: 3 · 246 KB", shown: "saves: 3 · 246\u00a0KB" },
             { tag: "Russian units", text: "1,5 МБ и 12 с", shown: "1,5\u00a0МБ и 12\u00a0с" },
             { tag: "a word after a number", text: "3 saves, 2 hours", shown: "3 saves, 2 hours" },
-            { tag: "a Windows path", text: "In C:\\Vantor PC\\user-1.toml.", shown: "In C:\u2060\\\u200bVantor\u00a0PC\\\u200buser-\u20601.\u2060toml." },
-            { tag: "a path with digits after a slash", text: "(/home/p/1000000001)", shown: "(/\u200bhome/\u200bp/\u200b1000000001)" },
-            { tag: "a share", text: "\\\\nas\\games", shown: "\\\\\u200bnas\\\u200bgames" },
+            { tag: "a Windows path", text: "In C:\\Vantor PC\\user-1.toml.", shown: "In C:\u2060\\\u2060Vantor\u00a0PC\\\u200buser-\u20601.\u2060toml." },
+            { tag: "a path with digits after a slash", text: "(/home/p/1000000001)", shown: "(/\u2060home/\u200bp/\u200b1000000001)" },
+            { tag: "a share", text: "\\\\nas\\games", shown: "\\\\\u2060nas\\\u200bgames" },
             { tag: "a drive on its own", text: "on C:\\ now", shown: "on C:\u2060\\ now" },
             { tag: "slashes that are no path", text: "and/or 1 / 2 https://x", shown: "and/or 1 / 2 https://x" },
-            { tag: "two paths", text: "C:\\a\\b and C:\\c", shown: "C:\u2060\\\u200ba\\\u200bb and C:\u2060\\\u200bc" },
-            { tag: "a path before a sentence's comma", text: "/a/b, /c", shown: "/\u200ba/\u200bb, /\u200bc" },
+            { tag: "two paths", text: "C:\\a\\b and C:\\c", shown: "C:\u2060\\\u2060a\\\u200bb and C:\u2060\\\u2060c" },
+            { tag: "a path before a sentence's comma", text: "/a/b, /c", shown: "/\u2060a/\u200bb, /\u2060c" },
         ]
     }
     function test_wrappingMarks(data) {
@@ -201,8 +201,8 @@ TestCase {
     }
 
     // At every width from the widest name or size to the whole text, a size's number and unit
-    // share a line, and a path breaks only right after a separator, the way the launcher's
-    // notices, facts and rows wrap.
+    // share a line, and a path breaks only right after a separator (not the drive's or the
+    // root's), the way the launcher's notices, facts and rows wrap.
     function test_linesBreakOnlyWhereTheyMay_data() {
         const windows = "C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02"
         const spaced = "C:\\Users\\John Smith\\AppData\\Local\\Vantor PC Launcher\\settings.toml"
@@ -223,7 +223,13 @@ TestCase {
         const pieces = data.paths.concat(data.units).map(piece => ({ text: piece, at: data.text.indexOf(piece) }))
         verify(pieces.every(piece => piece.at >= 0))
         // Narrower than a name with its separator, or than a size, a line has to break inside it.
-        const names = path => path.replace(/([\\/])/g, "$1\n").split("\n")
+        // A path's names, each with its separator; the drive or root with the first of them.
+        const names = path => {
+            const root = /^(?:[A-Za-z]:[\\/]|\\\\|\/)?/.exec(path)[0]
+            const parts = path.slice(root.length).replace(/([\\/])/g, "$1\n").split("\n")
+            parts[0] = root + parts[0]
+            return parts
+        }
         const unbroken = names(data.text).join(" ").split(" ").concat(data.units, ...data.paths.map(names))
         const narrowest = Math.ceil(Math.max(...unbroken.map(piece => metrics.advanceWidth(piece)))) + 2
         let broken = 0
@@ -238,6 +244,7 @@ TestCase {
                         continue
                     verify(data.paths.indexOf(piece.text) >= 0, "a unit parted from its number: " + where)
                     verify(/[\\/]/.test(data.text.charAt(start - 1)), "a path broken inside a name: " + where)
+                    verify(!/^(?:[A-Za-z]:[\\/]|\\\\|\/)$/.test(data.text.slice(piece.at, start)), "the root alone: " + where)
                 }
             }
         }

@@ -40,7 +40,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             text: status.missingFilesShown
                 ? qsTr("Some of the game's files are missing: %1").arg(App.missingFiles.join(", "))
-                : Texts.withoutDirectionMarks(Game.message)
+                : Texts.wrapping(Game.message)
             color: status.failed ? Theme.danger : Theme.text
             font.family: Theme.body
             font.pixelSize: Theme.px(13)
@@ -54,7 +54,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: Game.details !== "" && !status.compact
         textFormat: Text.PlainText
-        text: Texts.withoutDirectionMarks(Game.details)
+        text: Texts.wrapping(Game.details)
         color: Theme.textDim
         font.family: Theme.mono
         font.pixelSize: Theme.px(11)

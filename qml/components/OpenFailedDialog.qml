@@ -54,15 +54,23 @@ ModalDialog {
                 objectName: "pathText"
                 anchors.fill: parent
                 anchors.margins: Theme.px(8)
-                text: dialog.path
+                // Broken after its separators, never inside a name that fits a line.
+                text: Texts.wrapping(dialog.path)
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
                 color: Theme.text
                 font.family: Theme.mono
                 font.pixelSize: Theme.px(12)
-                // A path has few spaces: it breaks anywhere rather than running out of the box.
-                wrapMode: TextEdit.WrapAnywhere
+                wrapMode: TextEdit.Wrap
+                // A selection is copied as the path spells it, without the marks that place the
+                // breaks.
+                Keys.onPressed: event => {
+                    if (event.matches(StandardKey.Copy) && pathText.selectedText !== "") {
+                        Diag.copyText(Texts.unwrapped(pathText.selectedText))
+                        event.accepted = true
+                    }
+                }
             }
         }
 

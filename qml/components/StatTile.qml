@@ -128,7 +128,8 @@ GlassPanel {
             Layout.fillWidth: true
             Layout.preferredHeight: wraps ? 2 * Math.ceil(minimumValueFont.height)
                                           : Math.ceil(valueFont.height)
-            text: tile.value
+            // A size keeps its unit where the value wraps.
+            text: Texts.wrapping(tile.value)
             textFormat: Text.PlainText
             color: Theme.text
             font.family: Theme.display
@@ -147,7 +148,7 @@ GlassPanel {
             Layout.fillWidth: true
             Layout.preferredHeight: tile.subLines * Math.ceil(subFont.height)
             visible: tile.sub !== ""
-            text: tile.sub
+            text: Texts.wrapping(tile.sub)
             textFormat: Text.PlainText
             color: Theme.textFaint
             font.family: Theme.body

@@ -88,3 +88,56 @@ function elidePath(metrics, path, width) {
     }
     return "\u2026" + separator + name;
 }
+
+// Units a number is never parted from at the end of a line: sizes as the launcher writes them,
+// durations and rates, in either language.
+const unitPattern = /(\d)[ \u00a0]+(B|KB|MB|GB|TB|KiB|MiB|GiB|ms|s|min|h|Hz|FPS|fps|px|Б|КБ|МБ|ГБ|ТБ|мс|с|мин|ч|Гц)(?![0-9A-Za-z\u0400-\u04ff])/g;
+
+// A path inside a text: from a drive, a share or a leading slash, through folders whose names
+// may hold single spaces (never a word with a colon, a comma or a semicolon, which starts the
+// next path or ends the sentence), to a last name without spaces.
+const pathPattern = /(^|[\s"'(«“])((?:[A-Za-z]:[\\/]|\\\\|\/)(?:[^\s\\/]+(?: [^\s\\/:,;]+)*[\\/])*[^\s\\/]*)/g;
+
+// Characters after which a line may break inside a name or before a separator: hyphens and other
+// punctuation (a drive's colon), and the ideographs, between any two of which a line may break.
+const breaksAfter = /[!-.:-@\[\]-`{-~\u2010-\u2015\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff]/;
+
+// A path whose lines break only after its separators: each name holds together (its spaces are
+// no-break spaces, a word joiner follows its hyphens), and each separator is a place to break (a
+// zero-width space after it) even where the text layout would see none (a backslash, a slash
+// before a digit).
+function breakingAtSeparators(path) {
+    // The drive, the share's or the root's separator stays with the first folder: a line that
+    // ends in "C:\" alone says nothing.
+    const root = /^(?:[A-Za-z]:[\\/]|\\\\|\/)/.exec(path);
+    const rootEnd = root ? root[0].length : 0;
+    let shown = "";
+    for (let i = 0; i < path.length; ++i) {
+        const c = path.charAt(i);
+        const next = path.charAt(i + 1);
+        const nextIsPart = next !== "" && next !== "\\" && next !== "/";
+        if (c === "\\" || c === "/")
+            shown += c + (!nextIsPart ? "" : i >= rootEnd ? "\u200b" : "\u2060");
+        else if (c === " ")
+            shown += "\u00a0";
+        else
+            shown += c + (next !== "" && breaksAfter.test(c) ? "\u2060" : "");
+    }
+    return shown;
+}
+
+// A text for a place that wraps: a number keeps its unit on its line ("246 KB", never "246" at
+// a line's end and "KB" on the next: a no-break space between them), and a path breaks only after
+// its separators, never inside a name. Only for showing: a text to copy or compare is the one
+// before this.
+function wrapping(value) {
+    return withoutDirectionMarks(value)
+        .replace(unitPattern, (match, digit, unit) => digit + "\u00a0" + unit)
+        .replace(pathPattern, (match, before, path) => before + breakingAtSeparators(path));
+}
+
+// A text shown by wrapping() as it was: for a selection copied out of it. (A no-break space of
+// the text itself comes back as a space.)
+function unwrapped(shown) {
+    return String(shown).replace(/[\u200b\u2060]/g, "").replace(/\u00a0/g, " ");
+}

@@ -187,7 +187,9 @@ Item {
                     }
                     function widestWord(text) {
                         let widest = 0
-                        for (const word of String(text).split(/\s+/))
+                        // Split where a line may break: at spaces (not the no-break ones that keep
+                        // a size with its unit or a path's name whole) and after a path's separators.
+                        for (const word of String(text).split(/[ \t\n]+|\u200b/))
                             widest = Math.max(widest, factMetrics.advanceWidth(word))
                         return widest
                     }
@@ -197,7 +199,7 @@ Item {
 
                         required property var modelData
                         readonly property string itemState: modelData.state
-                        readonly property string shownValue: Texts.withoutDirectionMarks(modelData.value)
+                        readonly property string shownValue: Texts.wrapping(modelData.value)
 
                         readonly property real textLeft: Theme.px(8) + Theme.px(8) + Theme.px(12)
                         readonly property real textWidth: Math.max(0, kv.width - kv.textLeft - Theme.px(8))
@@ -391,8 +393,9 @@ Item {
                     Text {
                         objectName: "cacheLine"
                         width: parent.width - Theme.px(8)
-                        text: Diag.cacheKnown ? Texts.fill(qsTr("%1 in %n generation(s)", "", Diag.cacheGenerations),
-                                                           [Diag.cacheSize])
+                        text: Diag.cacheKnown ? Texts.wrapping(Texts.fill(qsTr("%1 in %n generation(s)", "",
+                                                                               Diag.cacheGenerations),
+                                                                          [Diag.cacheSize]))
                                               : qsTr("Counting…")
                         textFormat: Text.PlainText
                         color: Theme.text
@@ -582,8 +585,8 @@ Item {
         icon: "trash"
         tone: Theme.danger
         title: qsTr("Clear the shader cache?")
-        text: Texts.fill(qsTr("Only the cache's own generation folders in %1 are removed (%2). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead."),
-                         [Diag.cacheDir, Diag.cacheClearSize])
+        text: Texts.wrapping(Texts.fill(qsTr("Only the cache's own generation folders in %1 are removed (%2). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead."),
+                                        [Diag.cacheDir, Diag.cacheClearSize]))
         acceptText: qsTr("Clear")
         acceptKind: "danger"
         rejectText: qsTr("Cancel")

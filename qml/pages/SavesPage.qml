@@ -114,6 +114,8 @@ Item {
 
         Rectangle {
             objectName: "lockStrip"
+            // Says what the saves are going through: no toast stands over it.
+            readonly property bool toastsKeepClear: true
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), lockText.implicitHeight + Theme.px(20))
             // While a repair waits, backing up waits too: the repair's strip says so instead.
@@ -148,6 +150,8 @@ Item {
         // touches them; until then the page says so, and backing up, restoring and playing wait.
         Rectangle {
             objectName: "repairStrip"
+            // Says what the saves are going through: no toast stands over it.
+            readonly property bool toastsKeepClear: true
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + Theme.px(20))
             visible: Saves.repairing
@@ -201,6 +205,8 @@ Item {
         Rectangle {
             id: repairNotice
             objectName: "repairNotice"
+            // Says what the saves are going through: no toast stands over it.
+            readonly property bool toastsKeepClear: true
             readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), noticeRow.implicitHeight + 2 * Theme.px(8))
@@ -228,14 +234,15 @@ Item {
                     objectName: "repairNoticeText"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 0
-                    // Paths and system errors, as the manager wrote them.
-                    text: Saves.repairNotice
+                    // Paths and system errors, as the manager wrote them; a path breaks only
+                    // at its separators.
+                    text: Texts.wrapping(Saves.repairNotice)
                     textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
-                    // At spaces where it can, inside a long path where it must; never cut, as it
-                    // says where the saves are.
+                    // At spaces and separators where it can, inside a long name where it must;
+                    // never cut, as it says where the saves are.
                     wrapMode: Text.Wrap
                 }
                 LButton {
@@ -599,12 +606,13 @@ Item {
                                         objectName: "backupFacts"
                                         width: backupTexts.width
                                         // Wrapped at its words where it is too long for the row: the
-                                        // folder's name, the count and the size all stay whole.
-                                        text: backup.modelData.hasTitle === true
+                                        // folder's name, the count and the size (with its unit) all
+                                        // stay whole.
+                                        text: Texts.wrapping(backup.modelData.hasTitle === true
                                               ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
                                                                [backup.modelData.name, backup.modelData.saves,
                                                                 backup.modelData.size])
-                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name])
+                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name]))
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font: backupFactsMetrics.font

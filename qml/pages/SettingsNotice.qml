@@ -10,6 +10,8 @@ Rectangle {
     property real borderAlpha: 0.4
     property string icon: "info"
     property string text: ""
+    // Says why the settings cannot be saved or what changed them: no toast stands over it.
+    readonly property bool toastsKeepClear: true
 
     implicitHeight: label.implicitHeight + Theme.px(20)
     radius: Theme.radiusM
@@ -31,7 +33,7 @@ Rectangle {
             id: label
             objectName: "noticeText"
             Layout.fillWidth: true
-            text: notice.text
+            text: Texts.wrapping(notice.text)
             textFormat: Text.PlainText
             color: Theme.text
             font.family: Theme.body

@@ -97,7 +97,7 @@ TestCase {
         const second = savesList.itemAtIndex(1)
         oneLine(part(second, "saveName"), "SAVE 0002")
         oneLine(part(second, "saveFacts"), date + " · 500 B · SAVE 0002")
-        oneLine(part(backupList.itemAtIndex(0), "backupFacts"), "20240106_120000_line1 line2 · saves: 1 · 500 B")
+        oneLine(part(backupList.itemAtIndex(0), "backupFacts"), Texts.wrapping("20240106_120000_line1 line2 · saves: 1 · 500 B"))
         oneLine(part(backupList.itemAtIndex(1), "backupFacts"), "20240107_120000 · no saves of this game")
 
         // The rows keep their height: nothing spills into the next one.
@@ -135,7 +135,7 @@ TestCase {
 
         window.page = "home"
         const details = part(part(window.contentItem, "pages"), "statusDetails")
-        tryCompare(details, "text", "CreateProcessW: not found (Win32 2)\n\"/games/Cindral/CindralPC.exe\"")
+        tryCompare(details, "text", Texts.wrapping("CreateProcessW: not found (Win32 2)\n\"/games/Cindral/CindralPC.exe\""))
     }
 
     // The detection screens show the folders they searched and what they found there.

@@ -624,7 +624,8 @@ Item {
             Diag.cacheGenerations = data.generations
             Diag.cacheClearable = data.clear
             const page = createPage()
-            compare(findChild(page, "cacheLine").text, data.line)
+            // A size keeps its unit on its line.
+            compare(findChild(page, "cacheLine").text, Texts.wrapping(data.line))
             const clear = findChild(page, "clearCacheTool")
             compare(clear.enabled, data.clear)
             mouseClick(clear)
@@ -648,11 +649,11 @@ Item {
         function test_clearConfirmationFollowsTheCache() {
             Diag.cacheDir = "D:\\%2\\cache"
             const confirm = openClearConfirm()
-            compare(confirm.text, "Only the cache's own generation folders in D:\\%2\\cache are removed (1.5 MB). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead.")
+            compare(confirm.text, Texts.wrapping("Only the cache's own generation folders in D:\\%2\\cache are removed (1.5 MB). The next start prepares the shaders again, which takes a few minutes. While the game runs, the cache is cleared at its next start instead."))
             // It promises what a clear removes, which may be less than the cache's size.
             Diag.cacheSize = "2.0 MB"
             Diag.cacheClearSize = "0.5 MB"
-            verify(confirm.text.indexOf("(0.5 MB)") > 0)
+            verify(confirm.text.indexOf("(0.5\u00a0MB)") > 0)
             compare(confirm.tone, Theme.danger)
             compare(confirm.acceptKind, "danger")
         }

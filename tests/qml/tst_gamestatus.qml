@@ -124,7 +124,7 @@ Item {
             const status = create()
             const details = findChild(status, "statusDetails")
             verify(details.visible)
-            compare(details.text, lines.join("\n"))
+            compare(details.text, Texts.wrapping(lines.join("\n")))
             compare(details.maximumLineCount, 4)
             compare(details.lineCount, 4)
             verify(details.truncated)

@@ -310,7 +310,7 @@ TestCase {
             return middle > top && middle < top + title.implicitHeight
         }
         tryVerify(besideTitle, 2000, "the badge beside the title")
-        compare(findChild(dialog, "pathText").text, path, "the path as it is, to select")
+        compare(Texts.unwrapped(findChild(dialog, "pathText").text), path, "the path as it is, to select")
         compare(["rejectButton", "acceptButton"].map(name => findChild(dialog, name).visible ? findChild(dialog, name).text : ""),
                 data.buttons)
         mouseClick(findChild(dialog, "copyPathButton"))
@@ -911,5 +911,201 @@ TestCase {
         mouseClick(window.contentItem, centre.x, centre.y)
         tryVerify(() => findChild(host, "toast") === null, 1000, "the click reached the toast")
         blocker.destroy()
+    }
+
+    // The toasts that show, their timers held: the checks must not race them on a busy machine.
+    function heldToasts(host, count) {
+        const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
+        tryVerify(() => toasts().length === count, 2000, count + " toasts")
+        for (const card of toasts())
+            findChild(card, "toastTimer").running = false
+        return toasts()
+    }
+
+    function windowRect(window, item) {
+        const at = item.mapToItem(window.contentItem, 0, 0)
+        return { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+    }
+
+    function meets(a, b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom
+    }
+
+    // The texts a user reads under `root` (a page, a dialog), each where its letters show: inside
+    // every clipping item around it, visible, not see-through.
+    function textsInView(window, root) {
+        const found = []
+        const visit = (item, view) => {
+            for (const child of listed(item.children)) {
+                if (!child.visible || child.opacity <= 0 || child.objectName === "toastHost")
+                    continue
+                let inner = view
+                if (child.clip) {
+                    const r = windowRect(window, child)
+                    inner = { left: Math.max(view.left, r.left), top: Math.max(view.top, r.top),
+                              right: Math.min(view.right, r.right), bottom: Math.min(view.bottom, r.bottom) }
+                    if (inner.left >= inner.right || inner.top >= inner.bottom)
+                        continue
+                }
+                const isText = child instanceof Text || child instanceof TextEdit
+                if (isText && String(child.text) !== "" && child.width > 0 && child.height > 0) {
+                    const box = windowRect(window, child)
+                    const w = Math.min(child.contentWidth, child.width)
+                    const left = child.effectiveHorizontalAlignment === Text.AlignRight ? box.right - w
+                               : child.effectiveHorizontalAlignment === Text.AlignHCenter ? box.left + (child.width - w) / 2
+                               : box.left
+                    const letters = { left: Math.max(left, inner.left), right: Math.min(left + w, inner.right),
+                                      top: Math.max(box.top, inner.top), bottom: Math.min(box.bottom, inner.bottom) }
+                    if (letters.left < letters.right && letters.top < letters.bottom)
+                        found.push({ item: child, rect: letters })
+                }
+                visit(child, inner)
+            }
+        }
+        visit(root, { left: 0, top: 0, right: window.width, bottom: window.height })
+        return found
+    }
+
+    // Which texts of `root` a card stands over, as "card text over shown text" (none is right).
+    function coveredTexts(window, root, cards) {
+        const covered = []
+        for (const card of cards) {
+            const r = windowRect(window, card)
+            for (const text of textsInView(window, root)) {
+                if (meets(r, text.rect))
+                    covered.push("\"" + card.text + "\" over \"" + String(text.item.text).slice(0, 40) + "\"")
+            }
+        }
+        return covered
+    }
+
+    function savesFixture() {
+        const backups = []
+        for (let i = 0; i < 6; ++i)
+            backups.push({ name: "2026121" + i + "_204500_launcher", path: "C:\\Games\\Vantor\\userdata\\savedata_backups\\2026121" + i,
+                           size: (246 + i) + " KB", saves: 3, hasTitle: true, created: new Date(2026, 11, 10 + i, 20, 45) })
+        Saves.backups = backups
+        const saves = []
+        for (let i = 0; i < 3; ++i)
+            saves.push({ dir: "SAVEDATA0" + i, title: "Vantor: Cindral", subtitle: "Chapter " + (i + 1), size: "1.2 MB",
+                         modified: new Date(2026, 11, 15, 18, i), path: "C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA0" + i,
+                         icon: "" })
+        Saves.saves = saves
+        Saves.totalSize = "3.6 MB"
+        Saves.savesRoot = "C:\\Games\\Vantor\\userdata\\savedata"
+    }
+
+    // A toast covers no text of the page it answers, no notice or strip, and no control, in each
+    // concept and language at the smallest and the usual window: the repair's message over the
+    // saves page with its backups and its notice, the message of a cleared shader cache over the
+    // diagnostics tools that show the cache.
+    function test_toastsCoverNoText_data() {
+        const rows = []
+        for (const concept of ["cinematic", "neon", "desktop"]) {
+            for (const lang of ["en", "ru"]) {
+                for (const size of [[960, 600], [1280, 760]]) {
+                    const tag = concept + " " + lang + " " + size[0] + "x" + size[1]
+                    rows.push({ tag: "saves, " + tag, concept: concept, lang: lang, w: size[0], h: size[1], page: "saves" })
+                    rows.push({ tag: "diagnostics, " + tag, concept: concept, lang: lang, w: size[0], h: size[1], page: "diagnostics" })
+                }
+            }
+        }
+        return rows
+    }
+    function test_toastsCoverNoText(data) {
+        verify(Harness.setLanguage(data.lang))
+        withGame(data.concept, data.page)
+        savesFixture()
+        Diag.cacheKnown = true
+        Diag.cacheSize = "246 KB"
+        Diag.cacheGenerations = 2
+        Diag.cacheClearable = true
+        const facts = []
+        for (let i = 0; i < 12; ++i)
+            facts.push({ group: "Game", label: "Fact " + i, value: "C:\\Games\\Vantor\\value " + i, state: "ok", path: "" })
+        Diag.items = facts
+        const window = openWindow({ width: data.w, height: data.h })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const host = part(window, "toastHost").item
+        let message = "An interrupted restore of the saves was completed: C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02."
+        if (data.page === "saves") {
+            Saves.repairNotice = message
+            App.message(message, "ok")
+        } else {
+            Diag.answers = { clearShaderCache: "Shader cache cleared: 246 KB freed." }
+            part(window, "clearCacheTool").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(part(window, "clearConfirm").opened)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Space)
+            compare(Diag.callsTo("clearShaderCache").length, 1)
+            message = "Shader cache cleared: 246 KB freed."
+        }
+        const cards = heldToasts(host, 1)
+        tryVerify(() => coveredTexts(window, window.contentItem, cards).length === 0, 3000,
+                  "no text covered: " + coveredTexts(window, window.contentItem, cards).join("; "))
+        if (data.page === "saves")
+            verify(!meets(windowRect(window, cards[0]), windowRect(window, part(window, "repairNotice"))), "clear of the notice")
+        verify(cards.every(card => { const r = windowRect(window, card); return r.left >= 0 && r.top >= 0 && r.right <= data.w && r.bottom <= data.h }))
+        verify(Harness.setLanguage("en"))
+    }
+
+    // With a dialog opened over another (the path that could not be opened, over the log view
+    // that offered to open its folder), the toasts keep clear of the buttons of both and of the
+    // top one's texts.
+    function test_toastsClearStackedDialogs_data() {
+        return [[960, 600], [1280, 760]].map(size => ({ tag: size[0] + "x" + size[1], w: size[0], h: size[1] }))
+    }
+    function test_toastsClearStackedDialogs(data) {
+        withGame("desktop", "diagnostics")
+        Diag.logPath = "C:\\Games\\Vantor\\logs\\CindralPC.log"
+        const lines = []
+        for (let i = 0; i < 200; ++i)
+            lines.push("[00:00:" + i + "] line " + i + " of the game's log")
+        Diag.answers = { logTail: lines.join("\n") }
+        const window = openWindow({ width: data.w, height: data.h })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        mouseClick(part(window, "gameLogTool"))
+        const logView = part(window, "logView")
+        tryVerify(() => logView.opened, 2000, "the log view is open")
+        App.openFailed("C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02", false, false)
+        const failed = part(window, "openFailed").item
+        tryVerify(() => failed.opened && failed.holdsFocus(), 3000, "the failure dialog on top")
+        // Copied twice: two cards, one above the other.
+        mouseClick(findChild(failed, "copyPathButton"))
+        mouseClick(findChild(failed, "copyPathButton"))
+        const host = part(window, "toastHost").item
+        const cards = heldToasts(host, 2)
+        compare(cards[0].text, "The path is in the clipboard.")
+        const buttons = [logView.buttonRow, failed.buttonRow].map(row => windowRect(window, row))
+        tryVerify(() => cards.every(card => buttons.every(row => !meets(windowRect(window, card), row))), 3000,
+                  "both dialogs' buttons are clear")
+        tryVerify(() => coveredTexts(window, failed, cards).length === 0, 3000,
+                  "the top dialog's texts are clear: " + coveredTexts(window, failed, cards).join("; "))
+    }
+
+    // The path that could not be opened breaks only after its separators, and a selection of it
+    // is copied as the path spells it.
+    function test_aSelectedPathIsCopiedAsItIs() {
+        withGame("desktop", "home")
+        const window = openWindow({ width: 960, height: 600 })
+        tryVerify(() => window.loaded, 20000, "the shown page has loaded")
+        activate(window)
+        const path = "C:\\Users\\John Smith\\AppData\\Local\\Vantor PC Launcher\\logs\\launcher-1.log"
+        App.openFailed(path, false, false)
+        const dialog = part(window, "openFailed").item
+        const text = findChild(dialog, "pathText")
+        verify(text.text !== path, "marked for its breaks")
+        text.forceActiveFocus()
+        text.selectAll()
+        keySequence(StandardKey.Copy)
+        compare(Diag.callsTo("copyText").map(call => call.args[0]), [path])
+        const from = text.text.indexOf("Vantor")
+        text.select(from, text.text.indexOf("logs"))
+        keySequence(StandardKey.Copy)
+        compare(Diag.callsTo("copyText")[1].args[0], "Vantor PC Launcher\\")
+        dialog.close()
     }
 }

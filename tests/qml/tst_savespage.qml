@@ -117,7 +117,8 @@ Item {
             const page = createPage()
             const backups = [row(page, "backupList", 0), row(page, "backupList", 1)]
             const shown = backups.map(backup => findChild(backup, "backupFacts"))
-            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений: 3 · 246 КБ")
+            // The size keeps its unit where the facts wrap.
+            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений: 3 · 246\u00a0КБ")
             compare(shown[1].text, "20261216_021500_before_restore_after_a_long_evening · сохранений этой игры нет")
             for (let i = 0; i < shown.length; ++i) {
                 const facts = shown[i]
@@ -210,7 +211,7 @@ Item {
             Saves.backups = [backupEntry(), backupEntry({ name: "old", hasTitle: false, saves: 0 })]
             const page = createPage()
             compare(findChild(page, "lockText").text, data.strip)
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.backupFacts)
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.backupFacts))
             compare(findChild(row(page, "backupList", 1), "backupFacts").text, data.noTitle)
             compare(findChild(row(page, "backupList", 0), "restoreButton").text, data.restore)
         }
@@ -464,7 +465,7 @@ Item {
             Saves.repairNoticeOk = data.ok
             verify(notice.visible)
             const text = findChild(page, "repairNoticeText")
-            compare(text.text, data.text)
+            compare(text.text, Texts.wrapping(data.text))
             compare(text.textFormat, Text.PlainText)
             compare(notice.border.color, Qt.rgba((data.ok ? Theme.ok : Theme.danger).r, (data.ok ? Theme.ok : Theme.danger).g,
                                                  (data.ok ? Theme.ok : Theme.danger).b, 0.4))

@@ -373,7 +373,7 @@ Item {
             const notice = item("fileNotice")
             verify(notice.visible)
             const text = findChild(notice, "noticeText")
-            compare(text.text, problem)
+            compare(text.text, Texts.wrapping(problem))
             compare(text.textFormat, Text.PlainText)
             // The long text wraps inside the notice instead of being cut.
             verify(text.lineCount >= 1)

@@ -3,7 +3,9 @@ import QtTest
 import Launcher
 
 TestCase {
+    id: testCase
     name: "Texts"
+    when: windowShown
 
     // Placeholders are filled in one pass: what a value holds is never read as a placeholder.
     function test_fill_data() {
@@ -147,5 +149,105 @@ TestCase {
     function test_withoutDirectionMarks() {
         compare(Texts.withoutDirectionMarks("\u202e01.00\nbuild 7 (APP_VER)\u2066x\u2069"), "01.00\nbuild 7 (APP_VER)x")
         compare(Texts.withoutDirectionMarks(undefined), "")
+    }
+
+    // What wrapping() marks, and nothing else: units after a number, names inside a path, the
+    // places after a path's separators. Without its marks the text is the text.
+    function test_wrappingMarks_data() {
+        return [
+            { tag: "a size", text: "saves: 3 · 246 KB", shown: "saves: 3 · 246\u00a0KB" },
+            { tag: "Russian units", text: "1,5 МБ и 12 с", shown: "1,5\u00a0МБ и 12\u00a0с" },
+            { tag: "a word after a number", text: "3 saves, 2 hours", shown: "3 saves, 2 hours" },
+            { tag: "a Windows path", text: "In C:\\Vantor PC\\user-1.toml.", shown: "In C:\u2060\\\u2060Vantor\u00a0PC\\\u200buser-\u20601.\u2060toml." },
+            { tag: "a path with digits after a slash", text: "(/home/p/1000000001)", shown: "(/\u2060home/\u200bp/\u200b1000000001)" },
+            { tag: "a share", text: "\\\\nas\\games", shown: "\\\\\u2060nas\\\u200bgames" },
+            { tag: "a drive on its own", text: "on C:\\ now", shown: "on C:\u2060\\ now" },
+            { tag: "slashes that are no path", text: "and/or 1 / 2 https://x", shown: "and/or 1 / 2 https://x" },
+            { tag: "two paths", text: "C:\\a\\b and C:\\c", shown: "C:\u2060\\\u2060a\\\u200bb and C:\u2060\\\u2060c" },
+            { tag: "a path before a sentence's comma", text: "/a/b, /c", shown: "/\u2060a/\u200bb, /\u2060c" },
+        ]
+    }
+    function test_wrappingMarks(data) {
+        compare(Texts.wrapping(data.text), data.shown)
+        compare(Texts.unwrapped(Texts.wrapping(data.text)), data.text)
+    }
+
+    Component {
+        id: boxComponent
+        TextEdit {
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            wrapMode: TextEdit.Wrap
+            font.family: "DejaVu Sans"
+            font.pixelSize: 11
+        }
+    }
+
+    // Where the box's lines start, as indexes into the text without its marks.
+    function lineStarts(box) {
+        const starts = []
+        let y = box.positionToRectangle(0).y
+        let plain = 0
+        for (let i = 1; i < box.length; ++i) {
+            if (!/[\u200b\u2060]/.test(box.text.charAt(i - 1)))
+                plain += 1
+            const r = box.positionToRectangle(i)
+            if (r.y > y) {
+                starts.push(plain)
+                y = r.y
+            }
+        }
+        return starts
+    }
+
+    // At every width from the widest name or size to the whole text, a size's number and unit
+    // share a line, and a path breaks only right after a separator (not the drive's or the
+    // root's), the way the launcher's notices, facts and rows wrap.
+    function test_linesBreakOnlyWhereTheyMay_data() {
+        const windows = "C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02"
+        const spaced = "C:\\Users\\John Smith\\AppData\\Local\\Vantor PC Launcher\\settings.toml"
+        const linux = "/home/player/.local/share/vantor-pc/savedata/1000000001/SAVEDATA02_before-restore"
+        return [
+            { tag: "a backup's facts", text: "20261216_022000_launcher · saves: 3 · 246 KB", paths: [], units: ["246 KB"] },
+            { tag: "a backup's facts in Russian", text: "20261216_022000_launcher · сохранений: 3 · 246 КБ", paths: [], units: ["246 КБ"] },
+            { tag: "a Windows path", text: "Backup created: " + windows, paths: [windows], units: [] },
+            { tag: "folders with spaces and a size", text: "Settings saved: " + spaced + " (12 KB)", paths: [spaced], units: ["12 KB"] },
+            { tag: "a Linux path with digits and hyphens", text: "The previous ones are in " + linux + ".", paths: [linux], units: [] },
+            { tag: "two paths and sizes", text: "Restored: C:\\x\\1000000001 (1,5 МБ), /home/a b/c (980 Б).",
+              paths: ["C:\\x\\1000000001", "/home/a b/c"], units: ["1,5 МБ", "980 Б"] },
+        ]
+    }
+    function test_linesBreakOnlyWhereTheyMay(data) {
+        const box = createTemporaryObject(boxComponent, testCase, { text: Texts.wrapping(data.text) })
+        const full = metrics.advanceWidth(data.text)
+        const pieces = data.paths.concat(data.units).map(piece => ({ text: piece, at: data.text.indexOf(piece) }))
+        verify(pieces.every(piece => piece.at >= 0))
+        // Narrower than a name with its separator, or than a size, a line has to break inside it.
+        // A path's names, each with its separator; the drive or root with the first of them.
+        const names = path => {
+            const root = /^(?:[A-Za-z]:[\\/]|\\\\|\/)?/.exec(path)[0]
+            const parts = path.slice(root.length).replace(/([\\/])/g, "$1\n").split("\n")
+            parts[0] = root + parts[0]
+            return parts
+        }
+        const unbroken = names(data.text).join(" ").split(" ").concat(data.units, ...data.paths.map(names))
+        const narrowest = Math.ceil(Math.max(...unbroken.map(piece => metrics.advanceWidth(piece)))) + 2
+        let broken = 0
+        for (let width = narrowest; width < full; width += 5) {
+            box.width = width
+            verify(box.contentWidth <= width + 0.5, "within " + width + ": " + box.contentWidth)
+            for (const start of lineStarts(box)) {
+                broken += 1
+                const where = data.text.slice(0, start) + " | " + data.text.slice(start) + " at " + width
+                for (const piece of pieces) {
+                    if (start <= piece.at || start >= piece.at + piece.text.length)
+                        continue
+                    verify(data.paths.indexOf(piece.text) >= 0, "a unit parted from its number: " + where)
+                    verify(/[\\/]/.test(data.text.charAt(start - 1)), "a path broken inside a name: " + where)
+                    verify(!/^(?:[A-Za-z]:[\\/]|\\\\|\/)$/.test(data.text.slice(piece.at, start)), "the root alone: " + where)
+                }
+            }
+        }
+        verify(broken > 0, "the text was broken at all")
     }
 }

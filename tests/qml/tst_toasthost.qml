@@ -332,6 +332,123 @@ TestCase {
             verify(shown.every(card => rectIn(card).bottom <= data.top), "in the band above the controls")
     }
 
+    // Texts laid out as a page lays them: `rows` lines of `columns` texts, `h` pixels high every
+    // `step` pixels down from `firstTop`, between `textLeft` and `textRight`; and, where `noticeTop` is set, a
+    // notice across the page's foot that says the cards keep clear of it.
+    Component {
+        id: textPageComponent
+        Item {
+            id: textPage
+            property int textLeft: 0
+            property int textRight: 1280
+            property int firstTop: 0
+            property int rows: 0
+            property int columns: 1
+            property int step: 40
+            property int h: 18
+            property int noticeTop: -1
+            anchors.fill: parent
+
+            Repeater {
+                model: textPage.rows * textPage.columns
+                Text {
+                    required property int index
+                    readonly property real columnWidth: (textPage.textRight - textPage.textLeft) / textPage.columns
+                    objectName: "pageText"
+                    x: textPage.textLeft + (index % textPage.columns) * columnWidth
+                    y: textPage.firstTop + Math.floor(index / textPage.columns) * textPage.step
+                    width: columnWidth - 10
+                    height: textPage.h
+                    text: "16.12.2026 20:45 · 20261216_204500_launcher · saves: 3 · 246 KB"
+                    elide: Text.ElideRight
+                }
+            }
+            Rectangle {
+                objectName: "notice"
+                readonly property bool toastsKeepClear: true
+                visible: textPage.noticeTop >= 0
+                x: 20
+                y: textPage.noticeTop
+                width: 1240
+                height: 760 - textPage.noticeTop - 10
+            }
+        }
+    }
+
+    // The cards stand where they cover no text when there is such a place, as they do for
+    // controls: beside the texts, or in a band above them.
+    function test_cardsCoverNoText_data() {
+        return [
+            { tag: "texts down the right side", left: 800, right: 1280, top: 40, rows: 18, columns: 1, side: "left" },
+            { tag: "texts across the page, a band above them", left: 0, right: 1280, top: 120, rows: 16, columns: 3, side: "top" },
+        ]
+    }
+    function test_cardsCoverNoText(data) {
+        const fixture = createTemporaryObject(textPageComponent, testCase,
+                                              { textLeft: data.left, textRight: data.right, firstTop: data.top, rows: data.rows,
+                                                columns: data.columns, step: data.step ?? 40 })
+        const host = createTemporaryObject(hostComponent, testCase)
+        const texts = findChildren(fixture, "pageText")
+        const corner = { left: 1280 - 22 - 460, top: 760 - 22 - 40, right: 1280 - 22, bottom: 760 - 22 }
+        verify(texts.some(text => meet(rectIn(text), corner)) || data.side !== "left", "a text lies in the corner")
+        host.show("An interrupted restore of the saves was completed.", "ok")
+        holdTimers(host)
+        laidOut(host, 1)
+        tryVerify(() => texts.every(text => clearOf(host, text)), 2000, "no card over a text")
+        const card = cards(host)[0]
+        verify(inside(card))
+        if (data.side === "left")
+            verify(rectIn(card).right <= data.left, "beside the texts")
+        else if (data.side === "top")
+            verify(rectIn(card).bottom <= data.top, "in the band above the texts")
+    }
+
+    // A notice or strip is never covered, not even where every other place covers a text.
+    function test_cardsKeepClearOfANotice() {
+        const fixture = createTemporaryObject(textPageComponent, testCase,
+                                              { textLeft: 0, textRight: 1280, firstTop: 4, rows: 15, columns: 3, step: 40, noticeTop: 610 })
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("An interrupted restore of the saves was completed.", "ok")
+        host.show("Backup created: C:\\Games\\Vantor\\userdata\\savedata_backups\\20261216_204500", "ok")
+        holdTimers(host)
+        laidOut(host, 2)
+        const notice = findChild(fixture, "notice")
+        tryVerify(() => clearOf(host, notice), 2000, "the notice is clear")
+        verify(cards(host).every(inside))
+    }
+
+    Component {
+        id: smallDialogComponent
+        ModalDialog {
+            title: "It could not be opened"
+            acceptText: "Close"
+            cardWidth: 400
+        }
+    }
+
+    // A dialog opened over another leaves the first one's buttons in use: the cards keep clear of
+    // the buttons of both, the top one holding the focus.
+    function test_cardsKeepClearOfStackedDialogs() {
+        const layer = createTemporaryQmlObject("import QtQuick; Item { anchors.fill: parent }", testCase)
+        Theme.overlay = layer
+        const under = createTemporaryObject(dialogComponent, layer)
+        const over = createTemporaryObject(smallDialogComponent, layer, { z: 101 })
+        const host = createTemporaryObject(hostComponent, testCase)
+        under.open()
+        over.open()
+        verify(over.activeFocus, "the top dialog holds the focus")
+        const rows = [findChild(under, "buttonRow"), findChild(over, "buttonRow")]
+        verify(rectIn(rows[0]).bottom > 760 - 22 - 60, "the lower dialog's buttons lie where the cards would stand")
+        host.show("The path is in the clipboard.", "ok")
+        holdTimers(host)
+        laidOut(host, 1)
+        tryVerify(() => rows.every(row => clearOf(host, row)), 2000, "the buttons of both dialogs are clear")
+        verify(cards(host).every(inside))
+        over.close()
+        under.close()
+        Theme.overlay = null
+    }
+
     function findChildren(root, name) {
         const found = []
         const pending = [root]

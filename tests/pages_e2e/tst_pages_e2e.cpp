@@ -403,6 +403,7 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
     QTemporaryDir emptyBin;
     QProcessEnvironment noTools;
     noTools.insert(QStringLiteral("PATH"), emptyBin.path());
+    noTools.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
     startLauncher(QStringLiteral("diagnostics"), noTools);
     const qint64 pid = m_launcher->process().processId();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -415,10 +416,10 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
         }(),
         kStepTimeout);
 
-    // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts; under
-    // a window manager the first Tab only brings the focus into the window.
+    // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts.
     QGuiApplication::clipboard()->clear();
-    type(tabs(6) << QStringLiteral("space"));
+    QVERIFY2(tabTo(QStringLiteral("logsFolderTool"), 8), qPrintable(log()));
+    type({QStringLiteral("space")});
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("no application opened ") + gameLog), qPrintable(log()),
                               kStepTimeout);
 

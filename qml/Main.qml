@@ -82,24 +82,38 @@ Window {
             Theme.keyboardFocus = true
         window.focusedBefore = item
         focusKeeper.focusMoved()
+        console.info(focusLog, "focus: " + (item ? item.objectName || String(item) : "none"))
     }
     property Item focusedBefore: null
+
+    // Where the keyboard's focus goes, for a test that drives the real window from outside and
+    // must know where the next key lands (QT_LOGGING_RULES="launcher.focus.info=true"); silent
+    // otherwise.
+    LoggingCategory {
+        id: focusLog
+        name: "launcher.focus"
+        defaultLogLevel: LoggingCategory.Warning
+    }
 
     FocusKeeper {
         id: focusKeeper
         window: window
     }
 
-    // Ctrl+1 to Ctrl+4 stand for the navigation's entries: the entry of the page shown takes the
-    // focus, as a click on it would, so that the next Tab goes on into that page rather than
-    // from the top of the window. An open dialog keeps the focus.
-    function showPage(name) {
+    // Every change of page leaves the focus on the navigation's entry of the page shown, as a
+    // click on it would, so that the next Tab goes on into that page rather than from the top of
+    // the window. Without it, a change asked from inside a page (a home button, a quick action)
+    // disabled the control that asked, and the focus fell to whatever stood next to that control,
+    // often another page's entry, which Enter then followed. Ctrl+1 to Ctrl+4 put the keyboard in
+    // use (`reason`); a page's own button leaves the mark as the press that asked for it. An open
+    // dialog keeps the focus.
+    function showPage(name, reason) {
         window.page = name
         if (!shell.item || Keyboard.encloses(overlay, window.activeFocusItem))
             return
         const entry = Keyboard.descendant(shell.item, "nav_" + name)
         if (entry)
-            entry.forceActiveFocus(Qt.ShortcutFocusReason)
+            entry.forceActiveFocus(reason)
     }
 
     function stillLoading(item) {
@@ -227,7 +241,7 @@ Window {
         Connections {
             target: shell.item
             function onNavigate(target) {
-                window.page = target
+                window.showPage(target, Qt.OtherFocusReason)
             }
         }
 
@@ -314,7 +328,7 @@ Window {
             Connections {
                 target: openFailed.item
                 function onShowLog() {
-                    window.page = "diagnostics"
+                    window.showPage("diagnostics", Qt.OtherFocusReason)
                     App.showGameLogView()
                 }
             }
@@ -337,25 +351,32 @@ Window {
         visible: !window.shot && window.visibility === Window.Windowed
     }
 
+    // The page keys act on the page; while a dialog stands over it they do nothing, so that the
+    // page the dialog speaks of stays under it and the control that opened it is there to take
+    // the focus back.
     Shortcut {
         sequence: "Ctrl+1"
-        onActivated: window.showPage("home")
+        enabled: Theme.openDialogs === 0
+        onActivated: window.showPage("home", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+2"
-        onActivated: window.showPage("settings")
+        enabled: Theme.openDialogs === 0
+        onActivated: window.showPage("settings", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+3"
-        onActivated: window.showPage("saves")
+        enabled: Theme.openDialogs === 0
+        onActivated: window.showPage("saves", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+4"
-        onActivated: window.showPage("diagnostics")
+        enabled: Theme.openDialogs === 0
+        onActivated: window.showPage("diagnostics", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+S"
-        enabled: GameSettings.dirty
+        enabled: GameSettings.dirty && Theme.openDialogs === 0
         // The settings manager reports the outcome itself, as a toast.
         onActivated: GameSettings.save()
     }

@@ -116,6 +116,20 @@ function fellFrom(window, place) {
     return encloses(item, place) || (!item.activeFocusOnTab && encloses(place, item));
 }
 
+// The first control after `item` in the order of Tab that lies outside `area` (a panel about to
+// go, with the item in it); null when the order comes round to the item again.
+function stopAfter(item, area) {
+    const first = item.nextItemInFocusChain(true);
+    for (let stop = first; stop && stop !== item;) {
+        if (takesFocus(stop) && !encloses(area, stop))
+            return stop;
+        stop = stop.nextItemInFocusChain(true);
+        if (stop === first)
+            break;
+    }
+    return null;
+}
+
 // The control nearest on the screen to `control` among the stops just before and after it in the
 // order of Tab.
 function nearestStop(control) {
@@ -178,11 +192,11 @@ function followFocus(control, margin) {
 
 // Return and the keypad's Enter press a focused button, as Space does: on the system the
 // launcher is made for, Enter presses the button that has the focus. Held down, the key presses
-// it once.
+// it once; a busy button takes the key and does nothing.
 function pressOnEnter(button, event) {
     if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
         return;
     event.accepted = true;
-    if (!event.isAutoRepeat && button.enabled)
+    if (!event.isAutoRepeat && button.enabled && button.busy !== true)
         button.clicked();
 }

@@ -10,6 +10,12 @@ AbstractButton {
     property bool compact: false
     // The answer that Enter gives in its dialog: the focus on it is marked however it came.
     property bool isDefault: false
+    // Work that this button starts is running (a backup for "Back up now"). A disabled button
+    // loses the keyboard's focus to the control beside it, which the next key then presses: a
+    // busy one keeps the focus and its place in the order of Tab, looks as when disabled and
+    // ignores presses until the work ends.
+    property bool busy: false
+    readonly property bool acts: enabled && !busy
 
     readonly property bool primary: kind === "primary"
     readonly property bool danger: !primary && kind === "danger"
@@ -18,11 +24,16 @@ AbstractButton {
 
     hoverEnabled: true
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
-    Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
+    Keys.onPressed: event => {
+        if (control.busy && event.key === Qt.Key_Space)
+            event.accepted = true
+        else
+            Keyboard.pressOnEnter(control, event)
+    }
     focusPolicy: Qt.StrongFocus
     implicitHeight: compact ? Theme.px(30) : Theme.px(38)
     implicitWidth: Math.max(implicitHeight, row.implicitWidth + (compact ? Theme.px(20) : Theme.px(30)))
-    opacity: enabled ? 1 : 0.45
+    opacity: control.acts ? 1 : 0.45
 
     Behavior on opacity {
         NumberAnimation {
@@ -33,15 +44,16 @@ AbstractButton {
     background: Rectangle {
         id: face
         radius: Theme.radiusM
+        readonly property bool lit: control.hovered && !control.busy
         color: {
             if (control.primary)
                 return control.down ? Qt.darker(Theme.accent, 1.15)
-                                    : control.hovered ? Qt.lighter(Theme.accent, 1.12) : Theme.accent
+                                    : face.lit ? Qt.lighter(Theme.accent, 1.12) : Theme.accent
             if (control.danger)
-                return Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, control.hovered ? 0.28 : 0.18)
+                return Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, face.lit ? 0.28 : 0.18)
             if (control.ghost)
-                return control.hovered ? Theme.surfaceHover : "transparent"
-            return Qt.rgba(1, 1, 1, control.down ? 0.12 : control.hovered ? 0.09 : 0.05)
+                return face.lit ? Theme.surfaceHover : "transparent"
+            return Qt.rgba(1, 1, 1, control.down ? 0.12 : face.lit ? 0.09 : 0.05)
         }
         border.width: control.primary || control.ghost ? 0 : 1
         border.color: control.danger ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.5) : Theme.stroke
@@ -87,5 +99,14 @@ AbstractButton {
                 visible: control.text !== ""
             }
         }
+    }
+
+    // Takes the presses of a busy button before the button sees them.
+    MouseArea {
+        objectName: "busyShield"
+        anchors.fill: parent
+        z: 1
+        visible: control.busy
+        acceptedButtons: Qt.AllButtons
     }
 }

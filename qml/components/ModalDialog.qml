@@ -63,20 +63,31 @@ Item {
             acceptButton.forceActiveFocus()
     }
 
+    // The focus goes back to the control that had it when the dialog opened. Where that control
+    // is gone, it goes to the first control after the dialog rather than to the window's root,
+    // which hands it straight back to the last control focused inside the dialog's own scope.
     function close() {
+        const held = dialog.holdsFocus()
         dialog.opened = false
-        if (!dialog.holdsFocus())
+        if (!held)
             return
         const previous = dialog.focusBefore
         dialog.focusBefore = null
-        if (previous && previous.visible)
-            previous.forceActiveFocus()
-        else if (dialog.Window.contentItem)
-            dialog.Window.contentItem.forceActiveFocus()
+        const target = previous && Keyboard.takesFocus(previous) ? previous : Keyboard.stopAfter(dialog, dialog)
+        if (target)
+            target.forceActiveFocus()
+    }
+
+    onOpenedChanged: Theme.openDialogs += dialog.opened ? 1 : -1
+    Component.onDestruction: {
+        if (dialog.opened)
+            Theme.openDialogs -= 1
     }
 
     anchors.fill: parent
     z: 100
+    // While it fades out, its buttons are no stop of Tab, nor can they be pressed.
+    enabled: opened
     opacity: opened ? 1 : 0
     // Shown from the moment it opens, when the fade still stands at 0: an invisible item could
     // not take the keyboard focus that open() gives it.

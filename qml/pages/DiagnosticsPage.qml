@@ -118,7 +118,7 @@ Item {
                 kind: "ghost"
                 iconName: "refresh"
                 text: qsTr("Refresh")
-                enabled: !Diag.loading
+                busy: Diag.loading
                 onClicked: Diag.refresh()
             }
             LButton {
@@ -414,7 +414,8 @@ Item {
                         kind: "danger"
                         iconName: "trash"
                         text: qsTr("Clear the shader cache")
-                        enabled: Diag.cacheClearable && !Diag.clearing
+                        enabled: Diag.cacheClearable
+                        busy: Diag.clearing
                         onClicked: clearConfirm.open()
                     }
                 }

@@ -90,7 +90,7 @@ Item {
                 kind: "ghost"
                 iconName: "refresh"
                 text: qsTr("Refresh")
-                enabled: !Saves.busy
+                busy: Saves.busy
                 onClicked: Saves.refresh()
             }
             LButton {
@@ -107,7 +107,8 @@ Item {
                 kind: "primary"
                 iconName: "archive"
                 text: qsTr("Back up now")
-                enabled: !Saves.busy && !Saves.repairing
+                enabled: !Saves.repairing
+                busy: Saves.busy
                 onClicked: Saves.backupNow()
             }
         }
@@ -246,12 +247,20 @@ Item {
                     wrapMode: Text.Wrap
                 }
                 LButton {
+                    id: dismissNotice
                     objectName: "dismissNoticeButton"
                     Layout.alignment: Qt.AlignTop
                     compact: true
                     kind: "ghost"
                     text: qsTr("Dismiss")
-                    onClicked: Saves.dismissRepairNotice()
+                    // The button goes with the notice, and the focus would fall to no control:
+                    // it goes on to the control after the notice, where Tab would have taken it.
+                    onClicked: {
+                        const next = Keyboard.stopAfter(dismissNotice, repairNotice)
+                        Saves.dismissRepairNotice()
+                        if (next)
+                            next.forceActiveFocus()
+                    }
                 }
             }
         }

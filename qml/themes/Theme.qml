@@ -33,6 +33,9 @@ QtObject {
     // Whether the keyboard moved the focus last (Tab, Shift+Tab, a shortcut) rather than a click.
     // The root window keeps it from the reasons its focus moves for.
     property bool keyboardFocus: false
+    // How many dialogs stand open over the window; each dialog counts itself. While one does, the
+    // window's page keys do nothing: the page behind the dialog must not change under it.
+    property int openDialogs: 0
 
     // Whether the control draws its focus mark: where the keyboard put the focus, and also where
     // the focus comes back by itself while the keyboard is in use (a dialog closed with Escape, a

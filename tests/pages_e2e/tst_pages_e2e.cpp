@@ -71,13 +71,23 @@ private Q_SLOTS:
     void copyReportAndClearTheCache();
     void clearWhileTheGameRunsLeavesTheRequest();
     void pageShortcutLeavesTheFocusOnItsEntry();
+    void aButtonThatChangesThePageLeavesTheFocusOnItsEntry();
+    void aDialogGivesTheFocusBackToItsOpener();
     void aLogThatNothingOpensIsShownHere();
 
 private:
     QString makeEdition();
     // Lets the fake game leave its log and `generations` shader-cache generations, as a run would.
     void playOnce(int generations);
-    void startLauncher(const QString &page, const QProcessEnvironment &extra = {});
+    void startLauncher(const QString &page, const QProcessEnvironment &extra = {},
+                       const QStringList &moreArguments = {});
+    // The launcher with its focus reported in its log, on a display with a window manager.
+    void startWatchingTheFocus(QProcess &windowManager, const QString &page, const QString &visualConcept,
+                               QProcessEnvironment extra = {});
+    // The control that the launcher last reported the keyboard's focus on.
+    QString focus() const;
+    // Presses Tab, one at a time, until the focus is on `control`; false after `most` presses.
+    bool tabTo(const QString &control, int most);
     // Gives the launcher's window the keyboard, then presses the keys one after another.
     void type(const QStringList &keys);
     QStringList tabs(int count) const { return QStringList(count, QStringLiteral("Tab")); }
@@ -149,14 +159,49 @@ void TestPagesEndToEnd::playOnce(int generations)
     QCOMPARE(folderNames(cacheRoot()).size(), generations);
 }
 
-void TestPagesEndToEnd::startLauncher(const QString &page, const QProcessEnvironment &extra)
+void TestPagesEndToEnd::startLauncher(const QString &page, const QProcessEnvironment &extra,
+                                      const QStringList &moreArguments)
 {
     m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
     // Ready means the page has read its lists too, so no button is disabled for a refresh.
-    QVERIFY2(m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
-                                QStringLiteral("en"), QStringLiteral("--page"), page},
+    QVERIFY2(m_launcher->start(QStringList{QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
+                                           QStringLiteral("en"), QStringLiteral("--page"), page} +
+                                   moreArguments,
                                extra),
              qPrintable(m_launcher->errorString()));
+}
+
+void TestPagesEndToEnd::startWatchingTheFocus(QProcess &windowManager, const QString &page,
+                                              const QString &visualConcept, QProcessEnvironment extra)
+{
+    QString error;
+    QVERIFY2(TestSupport::startWindowManager(windowManager, &error), qPrintable(error));
+    extra.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
+    startLauncher(page, extra, {QStringLiteral("--concept"), visualConcept});
+}
+
+QString TestPagesEndToEnd::focus() const
+{
+    static const QRegularExpression focusLine(QStringLiteral("focus: (\\S+)"));
+    QString last;
+    for (auto match = focusLine.globalMatch(log()); match.hasNext();)
+        last = match.next().captured(1);
+    return last;
+}
+
+bool TestPagesEndToEnd::tabTo(const QString &control, int most)
+{
+    for (int i = 0; i < most; ++i) {
+        const qsizetype reported = log().count(QStringLiteral("focus: "));
+        if (!m_launcher->type({QStringLiteral("Tab")}))
+            return false;
+        // Each Tab moves the focus somewhere, which the launcher reports.
+        if (!QTest::qWaitFor([&] { return log().count(QStringLiteral("focus: ")) > reported; }, kStepTimeout))
+            return false;
+        if (focus() == control)
+            return true;
+    }
+    return false;
 }
 
 void TestPagesEndToEnd::type(const QStringList &keys)
@@ -292,6 +337,56 @@ void TestPagesEndToEnd::pageShortcutLeavesTheFocusOnItsEntry()
     TestSupport::stopProgram(windowManager);
 }
 
+// A button of a page that shows another page (the cinematic home's Settings beside Play) leaves
+// the focus on that page's navigation entry, where Enter changes nothing: it once fell on the
+// entry beside the button, "Home", and Enter led back home.
+void TestPagesEndToEnd::aButtonThatChangesThePageLeavesTheFocusOnItsEntry()
+{
+    QProcess windowManager;
+    const auto stopWindowManager = qScopeGuard([&] { TestSupport::stopProgram(windowManager); });
+    startWatchingTheFocus(windowManager, QStringLiteral("home"), QStringLiteral("cinematic"));
+    QVERIFY2(tabTo(QStringLiteral("settingsButton"), 6), qPrintable(log()));
+    type({QStringLiteral("space")});
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_settings"), kStepTimeout);
+    type({QStringLiteral("Return")});
+    // Tab from the entry goes on along the navigation, so Return did not leave the page.
+    QVERIFY2(tabTo(QStringLiteral("nav_saves"), 1), qPrintable(log()));
+}
+
+// While "It could not be opened" stands over the saves page, Ctrl+1 leaves the page under it;
+// closed by Escape or by its button, the dialog gives the focus back to the button that opened
+// it, whose Space opens it again.
+void TestPagesEndToEnd::aDialogGivesTheFocusBackToItsOpener()
+{
+    QProcess windowManager;
+    const auto stopWindowManager = qScopeGuard([&] { TestSupport::stopProgram(windowManager); });
+    // A desktop with neither a file manager nor xdg-open: the saves folder opens nowhere.
+    QTemporaryDir emptyBin;
+    QProcessEnvironment noTools;
+    noTools.insert(QStringLiteral("PATH"), emptyBin.path());
+    QVERIFY(writeSlot(home(), QStringLiteral("SAVE0001"), "live"));
+    startWatchingTheFocus(windowManager, QStringLiteral("saves"), QStringLiteral("desktop"), noTools);
+    QVERIFY2(tabTo(QStringLiteral("savesFolderButton"), 6), qPrintable(log()));
+
+    const QString opened = QStringLiteral("focus: openFailedDialog");
+    for (const QStringList &close :
+         {QStringList{QStringLiteral("Escape")},
+          // The dialog's stops: "Copy the path", then "Close".
+          QStringList{QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}}) {
+        const qsizetype before = log().count(opened);
+        type({QStringLiteral("space")});
+        QTRY_VERIFY2_WITH_TIMEOUT(log().count(opened) > before &&
+                                      focus() == QStringLiteral("openFailedDialog"),
+                                  qPrintable(log()), kStepTimeout);
+        type({QStringLiteral("ctrl+1")});
+        type(close);
+        QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("savesFolderButton"), kStepTimeout);
+    }
+    // With no dialog open, the page keys work.
+    type({QStringLiteral("ctrl+1")});
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_home"), kStepTimeout);
+}
+
 void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
 {
     // A window manager on the display, as a user has: the dialog's keys go where it puts them.
@@ -308,6 +403,7 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
     QTemporaryDir emptyBin;
     QProcessEnvironment noTools;
     noTools.insert(QStringLiteral("PATH"), emptyBin.path());
+    noTools.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
     startLauncher(QStringLiteral("diagnostics"), noTools);
     const qint64 pid = m_launcher->process().processId();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -320,12 +416,12 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
         }(),
         kStepTimeout);
 
-    // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts; under
-    // a window manager the first Tab only brings the focus into the window.
+    // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts.
     QGuiApplication::clipboard()->clear();
     // The folder is what was asked for: the dialog shows and copies its path, not the log's.
     const QString logsFolder = QFileInfo(gameLog).absolutePath();
-    type(tabs(6) << QStringLiteral("space"));
+    QVERIFY2(tabTo(QStringLiteral("logsFolderTool"), 8), qPrintable(log()));
+    type({QStringLiteral("space")});
     QTRY_VERIFY2_WITH_TIMEOUT(
         logHas(QStringLiteral("no application opened ") + logsFolder + QStringLiteral("\r\n")),
         qPrintable(log()), kStepTimeout);

@@ -118,11 +118,13 @@ Item {
             const page = createPage()
             compare(Diag.callsTo("refresh").length, data.refreshes)
             compare(findChild(page, "spinner").visible, data.loading)
-            compare(findChild(page, "refreshButton").enabled, !data.loading)
+            compare(findChild(page, "refreshButton").acts, !data.loading)
             verify(findChild(page, "copyReportButton").enabled)
+            mouseClick(findChild(page, "refreshButton"))
+            compare(Diag.callsTo("refresh").length, data.refreshes + (data.loading ? 0 : 1), "pressed while busy: nothing")
             Diag.loading = false
             mouseClick(findChild(page, "refreshButton"))
-            compare(Diag.callsTo("refresh").length, data.refreshes + 1)
+            compare(Diag.callsTo("refresh").length, data.refreshes + (data.loading ? 1 : 2))
         }
 
         // One header per run of rows of one group, shown in capitals whatever the group's case.
@@ -698,13 +700,13 @@ Item {
             Diag.clearing = true
             const tool = findChild(scene, "clearCacheTool")
             const spinner = findChild(scene, "clearSpinner")
-            verify(!tool.enabled)
+            verify(!tool.acts)
             verify(spinner.visible)
             compare(messages.count, 0)
 
             Diag.clearing = false
             Diag.clearFinished(true, "Cache generations removed: 500.")
-            verify(tool.enabled)
+            verify(tool.acts)
             verify(!spinner.visible)
             compare(messages.count, 1)
             compare(messageOf(messages, 0), ["Cache generations removed: 500.", "info"])

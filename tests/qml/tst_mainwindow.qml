@@ -322,8 +322,13 @@ TestCase {
         const offered = data.gameLog && !data.missing
         compare(window.page, offered ? "diagnostics" : "home")
         compare(App.callsTo("showGameLogView").length, offered ? 1 : 0)
-        if (offered)
-            tryVerify(() => findChild(window.contentItem, "logView").opened, 2000, "the log in the launcher's own view")
+        if (!offered)
+            return
+        const logView = findChild(window.contentItem, "logView")
+        tryVerify(() => logView.opened, 2000, "the log in the launcher's own view")
+        keyClick(Qt.Key_Escape)
+        verify(!logView.opened)
+        tryVerify(() => part(window, "nav_diagnostics").activeFocus, 3000, "the focus on the page's entry")
     }
 
     // The focus mark shows wherever the keyboard left the focus, also where the focus came back
@@ -424,6 +429,171 @@ TestCase {
         }
     }
 
+    // A change of page asked from inside a page leaves the focus where Ctrl+1 to Ctrl+4 would:
+    // on the page's own navigation entry, marked when the keyboard asked, so that Enter does not
+    // lead back out of it. A click leaves no mark.
+    function test_pageChangeFromAPageFocusesItsEntry_data() {
+        return [
+            { tag: "cinematic, settings beside Play", concept: "cinematic", control: "settingsButton", page: "settings", keys: true },
+            { tag: "desktop, quick action Saves", concept: "desktop", control: "savesAction", page: "saves", keys: true },
+            { tag: "desktop, cache tile clicked", concept: "desktop", control: "cacheTile", page: "diagnostics", keys: false },
+            { tag: "neon, profile tile clicked", concept: "neon", control: "profileTile", page: "settings", keys: false },
+        ]
+    }
+    function test_pageChangeFromAPageFocusesItsEntry(data) {
+        withGame(data.concept, "home")
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const control = part(window, data.control)
+        if (data.keys) {
+            control.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+        } else {
+            mouseClick(control)
+        }
+        compare(window.page, data.page)
+        const entry = part(window, "nav_" + data.page)
+        // Past the turn in which the home page's controls were disabled under the focus.
+        waitForRendering(window.contentItem)
+        tryVerify(() => entry.activeFocus, 3000, "the page's entry has the focus")
+        compare(Theme.marksFocus(entry), data.keys, "marked only when the keyboard asked")
+        keyClick(Qt.Key_Return)
+        compare(window.page, data.page, "Enter stays on the page")
+    }
+
+    // While a dialog is open the page keys do nothing; when it closes, by Escape or by one of its
+    // buttons, the control that opened it has the focus again, marked, and Tab goes on from it.
+    function test_dialogsKeepThePageAndGiveTheFocusBack_data() {
+        const rows = []
+        const dialogs = [
+            { name: "a folder that nothing opened", page: "saves", opener: "savesFolderButton", dialog: "openFailedDialog", failed: true, button: "acceptButton" },
+            { name: "restore", page: "saves", opener: "restoreButton", dialog: "restoreConfirm", button: "rejectButton" },
+            { name: "clear the cache", page: "diagnostics", opener: "clearCacheTool", dialog: "clearConfirm", button: "rejectButton" },
+            { name: "check result", page: "diagnostics", opener: "checkConfigTool", dialog: "result", button: "acceptButton" },
+        ]
+        for (const concept of ["cinematic", "desktop"]) {
+            for (const row of dialogs) {
+                for (const by of ["Escape", "button"])
+                    rows.push(Object.assign({ tag: concept + ", " + row.name + ", " + by, concept: concept, by: by }, row))
+            }
+        }
+        return rows
+    }
+    function test_dialogsKeepThePageAndGiveTheFocusBack(data) {
+        withGame(data.concept, data.page)
+        Saves.backups = [{ name: "backup", path: "C:\\b\\backup", size: "2 MB", saves: 1, hasTitle: true,
+                           created: new Date(2026, 5, 14, 9, 30) }]
+        Diag.cacheKnown = true
+        Diag.cacheClearable = true
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const opener = part(window, data.opener)
+        tryVerify(() => opener && Keyboard.takesFocus(opener), 3000, "the opener is there")
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        // The desktop's answer that it opened nothing comes later, from the file manager.
+        if (data.failed)
+            App.openFailed("C:\\Games\\Cindral\\userdata\\home", false, false)
+        const dialog = findChild(window.contentItem, data.dialog)
+        verify(dialog && dialog.opened, "the dialog is open")
+        tryVerify(() => dialog.holdsFocus(), 3000, "the keyboard is in the dialog")
+        for (const key of [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4])
+            keyClick(key, Qt.ControlModifier)
+        compare(window.page, data.page, "the page under the dialog stays")
+        compare(Theme.openDialogs, 1)
+        verify(dialog.opened)
+        verify(dialog.holdsFocus(), "the dialog keeps the keyboard")
+
+        if (data.by === "Escape") {
+            keyClick(Qt.Key_Escape)
+        } else {
+            findChild(dialog, data.button).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+        }
+        verify(!dialog.opened)
+        compare(Theme.openDialogs, 0)
+        waitForRendering(window.contentItem)
+        focusSettlesOn(window, opener, "the control that opened the dialog")
+        keyClick(Qt.Key_Tab)
+        const next = window.activeFocusItem
+        verify(next !== opener && Keyboard.encloses(part(window, "shell"), next), "Tab goes on from it")
+        verify(next.objectName !== "playButton", "not from the top of the window")
+        keyClick(Qt.Key_3, Qt.ControlModifier)
+        compare(window.page, "saves", "the page keys work again")
+    }
+
+    // Dismissing the repair's notice takes its button away with it: the focus goes on, marked,
+    // to the control after the notice, and the next Tab from there.
+    function test_focusAfterDismissingTheRepairNotice_data() {
+        return [
+            { tag: "with saves", saves: 1, next: "saveFolderButton", concept: "cinematic" },
+            { tag: "no saves", saves: 0, next: "backupsFolderButton", concept: "desktop" },
+        ]
+    }
+    function test_focusAfterDismissingTheRepairNotice(data) {
+        withGame(data.concept, "saves")
+        const save = { user: "1000", dir: "SAVE0001", path: "C:\\saves\\SAVE0001", title: "The Ashen Road", subtitle: "",
+                       detail: "", icon: "", size: "1.2 MB", modified: new Date(2026, 4, 2, 10, 0) }
+        Saves.saves = data.saves ? [save] : []
+        Saves.backups = [{ name: "backup", path: "C:\\b\\backup", size: "2 MB", saves: 1, hasTitle: true,
+                           created: new Date(2026, 5, 14, 9, 30) }]
+        Saves.repairNotice = "An interrupted restore of the saves was undone, the saves are as they were: 1000/savedata/ZKVA40021."
+        Saves.repairNoticeOk = true
+        const window = openWindow({ width: 960, height: 600 })
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const dismiss = part(window, "dismissNoticeButton")
+        dismiss.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(Saves.callsTo("dismissRepairNotice").length, 1)
+        verify(!part(window, "repairNotice").visible)
+        waitForRendering(window.contentItem)
+        const next = part(window, data.next)
+        focusSettlesOn(window, next, "the control after the notice")
+        keyClick(Qt.Key_Tab)
+        verify(window.activeFocusItem !== next && window.activeFocusItem.activeFocusOnTab, "Tab goes on from it")
+    }
+
+    // A button that its own work makes busy keeps the focus and its mark: the next key goes to
+    // it, which ignores it, and to no control beside it.
+    function test_busyButtonKeepsTheFocus_data() {
+        return [
+            { tag: "back up now", page: "saves", button: "backupNowButton", manager: "Saves", busy: "busy", call: "backupNow" },
+            { tag: "saves, refresh", page: "saves", button: "refreshButton", manager: "Saves", busy: "busy", call: "refresh" },
+            { tag: "diagnostics, refresh", page: "diagnostics", button: "refreshButton", manager: "Diag", busy: "loading", call: "refresh" },
+        ]
+    }
+    function test_busyButtonKeepsTheFocus(data) {
+        withGame("cinematic", data.page)
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const manager = data.manager === "Saves" ? Saves : Diag
+        const button = part(window, data.button)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        const calls = manager.callsTo(data.call).length
+        keyClick(Qt.Key_Space)
+        compare(manager.callsTo(data.call).length, calls + 1)
+        manager[data.busy] = true
+        waitForRendering(window.contentItem)
+        verify(button.activeFocus, "the busy button keeps the focus")
+        verify(Theme.marksFocus(button), "marked")
+        verify(button.busy && !button.acts)
+        tryCompare(button, "opacity", 0.45, 2000, "it looks as when disabled")
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Return)
+        mouseClick(button)
+        compare(manager.callsTo(data.call).length, calls + 1, "pressed while busy: nothing")
+        compare(Saves.callsTo("reveal").length, 0, "no other control took the keys")
+        verify(button.activeFocus)
+        manager[data.busy] = false
+        verify(button.activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(manager.callsTo(data.call).length, calls + 2, "pressed again once the work has ended")
+    }
+
     // A panel's keys keep no focus reason of their own: Tab onto them after a click puts the
     // keyboard in use all the same, and their ring shows.
     function test_tabOntoAPanelsKeysAfterAClick() {
@@ -502,9 +672,12 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(Diag.callsTo("clearShaderCache").length, 1)
         Diag.clearing = true
-        focusSettlesOn(window, part(window, "cacheFolderTool"), "the tool beside Clear, while the cache is cleared")
+        waitForRendering(window.contentItem)
+        focusSettlesOn(window, clear, "Clear, busy while the cache is cleared")
+        keyClick(Qt.Key_Space)
+        verify(!part(window, "clearConfirm").opened, "a busy Clear asks nothing")
         Diag.clearing = false
-        focusSettlesOn(window, clear, "Clear, enabled again")
+        focusSettlesOn(window, clear, "Clear, done")
         // Measured again: nothing is left to clear, and the facts are read anew.
         Diag.cacheClearable = false
         Diag.items = facts.slice()

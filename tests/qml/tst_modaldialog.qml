@@ -265,10 +265,24 @@ Item {
             verify(opener.activeFocus)
         }
 
-        function test_escapeWhileClosedPassesOn() {
+        // A closed dialog, fading out or gone, takes no key: Escape and Tab belong to the page.
+        function test_aClosedDialogTakesNoKeys() {
+            Theme.reduced = false
             const dialog = create()
             const rejected = spy(dialog, "rejected")
+            openFrom(dialog, opener)
+            tryCompare(dialog, "opacity", 1)
+            findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(!dialog.opened)
+            verify(opener.activeFocus)
+            verify(dialog.visible, "still fading out")
             dialog.forceActiveFocus()
+            verify(!dialog.activeFocus)
+            const button = findChild(dialog, "acceptButton")
+            button.forceActiveFocus()
+            verify(!button.activeFocus, "its buttons are no stops while it fades")
+            scene.forceActiveFocus()
             keyClick(Qt.Key_Escape)
             compare(rejected.count, 0)
             compare(scene.escapesBelow, 1)

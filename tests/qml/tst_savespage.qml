@@ -291,8 +291,8 @@ Item {
             compare(findChild(page, "backupList").visible, data.backups > 0)
             compare(findChild(page, "spinner").visible, data.spinner)
             compare(findChild(page, "backupsSpinner").visible, data.loading)
-            compare(findChild(page, "refreshButton").enabled, !data.busy)
-            compare(findChild(page, "backupNowButton").enabled, !data.busy)
+            compare(findChild(page, "refreshButton").acts, !data.busy)
+            compare(findChild(page, "backupNowButton").acts, !data.busy)
             verify(findChild(page, "savesFolderButton").enabled)
         }
 

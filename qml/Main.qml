@@ -86,6 +86,18 @@ Window {
     }
     property Item focusedBefore: null
 
+    // The control the next key acts on: the window is active and its focused control neither
+    // disabled nor busy. Told too, as "keys: <control>", where the focus is told: a control that
+    // keeps the focus through its own work tells no new focus once the work ends.
+    readonly property string keysActOn: {
+        const item = window.activeFocusItem
+        return window.active && item && Keyboard.acts(item) ? item.objectName || String(item) : ""
+    }
+    onKeysActOnChanged: {
+        if (window.keysActOn !== "")
+            console.info(focusLog, "keys: " + window.keysActOn)
+    }
+
     // Where the keyboard's focus goes, for a test that drives the real window from outside and
     // must know where the next key lands (QT_LOGGING_RULES="launcher.focus.info=true"); silent
     // otherwise.

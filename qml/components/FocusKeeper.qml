@@ -2,11 +2,11 @@ import QtQuick
 import Launcher
 
 // Keeps the keyboard's place while an action runs. A control that starts some work is often
-// disabled by it (Play while the game runs, Clear once nothing is left to clear) and Qt then leaves
-// the focus on the nearest scope above it, where no control shows it and the next Tab starts at
-// the top of the window. Here the focus goes on to the control nearest the one that held it and
-// comes back to that one as soon as it is enabled again. The mark follows the window's rule: it
-// shows where the keyboard was in use.
+// disabled by it (Clear once nothing is left to clear) and Qt then leaves the focus on the nearest
+// scope above it, where no control shows it and the next Tab starts at the top of the window. Here
+// the focus goes on to the control nearest the one that held it and comes back to that one as soon
+// as it is enabled again. The mark follows the window's rule: it shows where the keyboard was in
+// use.
 QtObject {
     id: keeper
 

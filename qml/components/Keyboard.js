@@ -192,11 +192,20 @@ function followFocus(control, margin) {
 
 // Return and the keypad's Enter press a focused button, as Space does: on the system the
 // launcher is made for, Enter presses the button that has the focus. Held down, the key presses
-// it once; a busy button takes the key and does nothing.
+// it once. A busy button takes these keys and Space, which would press it, and does nothing.
 function pressOnEnter(button, event) {
+    if (button.busy === true && event.key === Qt.Key_Space) {
+        event.accepted = true;
+        return;
+    }
     if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
         return;
     event.accepted = true;
-    if (!event.isAutoRepeat && button.enabled && button.busy !== true)
+    if (!event.isAutoRepeat && acts(button))
         button.clicked();
+}
+
+// The control takes keys and acts on them: enabled, and not busy with work it started.
+function acts(control) {
+    return control.enabled && control.busy !== true;
 }

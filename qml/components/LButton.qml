@@ -24,12 +24,7 @@ AbstractButton {
 
     hoverEnabled: true
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
-    Keys.onPressed: event => {
-        if (control.busy && event.key === Qt.Key_Space)
-            event.accepted = true
-        else
-            Keyboard.pressOnEnter(control, event)
-    }
+    Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
     implicitHeight: compact ? Theme.px(30) : Theme.px(38)
     implicitWidth: Math.max(implicitHeight, row.implicitWidth + (compact ? Theme.px(20) : Theme.px(30)))
@@ -101,12 +96,7 @@ AbstractButton {
         }
     }
 
-    // Takes the presses of a busy button before the button sees them.
-    MouseArea {
-        objectName: "busyShield"
-        anchors.fill: parent
-        z: 1
-        visible: control.busy
-        acceptedButtons: Qt.AllButtons
+    BusyShield {
+        control: control
     }
 }

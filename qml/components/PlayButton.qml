@@ -16,9 +16,17 @@ AbstractButton {
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
-    // Disabled exactly while App.play() would refuse, so a click always starts a launch attempt:
-    // the copy of the saves before a launch must not read what a backup or restore is changing.
-    enabled: App.hasGame && !Game.busy && !Saves.changingFiles
+    // A press of this button started the launch under way. Through that launch and the game's run
+    // it stays busy rather than disabled: a disabled button would hand the focus to the control
+    // beside it, which a quick second key then presses. A game found running that it did not
+    // start leaves it disabled, as any other reason does.
+    property bool launched: false
+    readonly property bool busy: launched && Game.busy
+    // It acts exactly while App.play() would not refuse, so a press always starts a launch
+    // attempt: the copy of the saves before a launch must not read what a backup or restore is
+    // changing.
+    readonly property bool acts: App.hasGame && !Game.busy && !Saves.changingFiles
+    enabled: acts || (busy && App.hasGame)
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === "running" ? qsTr("Game is running")
@@ -27,7 +35,18 @@ AbstractButton {
         : qsTr("Play")
     Accessible.name: text
 
-    onClicked: App.play()
+    onClicked: {
+        launched = true
+        App.play()
+    }
+
+    Connections {
+        target: Game
+        function onStateChanged() {
+            if (!Game.busy)
+                control.launched = false
+        }
+    }
 
     background: Item {
         implicitWidth: control.implicitWidth
@@ -42,7 +61,7 @@ AbstractButton {
             blur: Theme.px(28)
             spread: 0
             color: {
-                const alpha = !control.enabled ? 0.15 : control.hovered ? 0.75 : 0.5
+                const alpha = !control.acts ? 0.15 : control.hovered ? 0.75 : 0.5
                 return Qt.rgba(Theme.glow.r, Theme.glow.g, Theme.glow.b, alpha)
             }
             Behavior on color {
@@ -62,11 +81,11 @@ AbstractButton {
                 orientation: Gradient.Horizontal
                 GradientStop {
                     position: 0
-                    color: control.enabled ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
+                    color: control.acts ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
                 }
                 GradientStop {
                     position: 1
-                    color: control.enabled ? Theme.accent2 : Qt.rgba(1, 1, 1, 0.08)
+                    color: control.acts ? Theme.accent2 : Qt.rgba(1, 1, 1, 0.08)
                 }
             }
             Behavior on scale {
@@ -78,7 +97,7 @@ AbstractButton {
                 anchors.fill: parent
                 radius: face.radius
                 color: "#ffffff"
-                opacity: control.hovered && control.enabled ? 0.08 : 0
+                opacity: control.hovered && control.acts ? 0.08 : 0
                 Behavior on opacity {
                     NumberAnimation { duration: Theme.fast }
                 }
@@ -131,7 +150,7 @@ AbstractButton {
                 objectName: "playLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
-                color: control.enabled ? Theme.textOnAccent : Theme.textDim
+                color: control.acts ? Theme.textOnAccent : Theme.textDim
                 font.family: Theme.display
                 font.weight: Font.Bold
                 font.capitalization: Font.AllUppercase
@@ -141,5 +160,9 @@ AbstractButton {
                 elide: Text.ElideNone
             }
         }
+    }
+
+    BusyShield {
+        control: control
     }
 }

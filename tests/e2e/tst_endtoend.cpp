@@ -148,8 +148,8 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
     game.insert(QStringLiteral("FAKEGAME_RECORD"), record);
     game.insert(QStringLiteral("FAKEGAME_WINDOW_DELAY_MS"), QStringLiteral("1000"));
     game.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("5000"));
-    // The launcher says where its keyboard focus goes: the keys below wait for it, not for a
-    // window that has only been mapped.
+    // The launcher says where its keyboard focus goes and when the keys act there: the keys below
+    // wait for it, not for a window that has only been mapped.
     game.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
     startLauncher(root, game);
     QCOMPARE(logLine(QStringLiteral("play: ")), -1);
@@ -180,9 +180,9 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
     const int firstPlay = logLine(QStringLiteral("play: "));
     QCOMPARE(logLine(QStringLiteral("play: "), firstPlay + 1), -1);
 
-    // The focus comes back on Play once the window is active again and Play can be pressed:
-    // Space alone starts the game again.
-    QVERIFY2(waitForLogLine(QStringLiteral("focus: playButton"), line, &line), qPrintable(log()));
+    // Play kept the focus through the run; the launcher tells when the keys act on it again: the
+    // window is active and Play can be pressed. Space alone starts the game again.
+    QVERIFY2(waitForLogLine(QStringLiteral("keys: playButton"), line, &line), qPrintable(log()));
     type({QStringLiteral("space")});
     QVERIFY2(waitForLogLine(QStringLiteral("play: "), firstPlay, &line), qPrintable(log()));
     QVERIFY2(waitForLogLine(QStringLiteral("game ended: exit code 0x0 "), line, &line), qPrintable(log()));

@@ -557,12 +557,15 @@ TestCase {
     }
 
     // A button that its own work makes busy keeps the focus and its mark: the next key goes to
-    // it, which ignores it, and to no control beside it.
+    // it, which ignores it, and to no control beside it. Play is busy through the launch its press
+    // started and the game's run.
     function test_busyButtonKeepsTheFocus_data() {
         return [
             { tag: "back up now", page: "saves", button: "backupNowButton", manager: "Saves", busy: "busy", call: "backupNow" },
             { tag: "saves, refresh", page: "saves", button: "refreshButton", manager: "Saves", busy: "busy", call: "refresh" },
             { tag: "diagnostics, refresh", page: "diagnostics", button: "refreshButton", manager: "Diag", busy: "loading", call: "refresh" },
+            { tag: "play, preparing", page: "home", button: "playButton", manager: "App", state: "preparing", call: "play" },
+            { tag: "play, game running", page: "home", button: "playButton", manager: "App", state: "running", call: "play" },
         ]
     }
     function test_busyButtonKeepsTheFocus(data) {
@@ -570,26 +573,39 @@ TestCase {
         const window = openWindow()
         activate(window)
         tryVerify(() => window.loaded, 5000)
-        const manager = data.manager === "Saves" ? Saves : Diag
+        const manager = { Saves: Saves, Diag: Diag, App: App }[data.manager]
+        const work = on => {
+            if (data.state)
+                Game.setState(on ? data.state : "idle")
+            else
+                manager[data.busy] = on
+        }
         const button = part(window, data.button)
         button.forceActiveFocus(Qt.TabFocusReason)
+        compare(window.keysActOn, data.button)
         const calls = manager.callsTo(data.call).length
         keyClick(Qt.Key_Space)
         compare(manager.callsTo(data.call).length, calls + 1)
-        manager[data.busy] = true
+        work(true)
         waitForRendering(window.contentItem)
         verify(button.activeFocus, "the busy button keeps the focus")
         verify(Theme.marksFocus(button), "marked")
         verify(button.busy && !button.acts)
-        tryCompare(button, "opacity", 0.45, 2000, "it looks as when disabled")
+        compare(window.keysActOn, "", "the next key acts on nothing")
+        if (data.state)
+            compare(String(findChild(button, "playLabel").color), String(Theme.textDim), "it looks as when disabled")
+        else
+            tryCompare(button, "opacity", 0.45, 2000, "it looks as when disabled")
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Return)
         mouseClick(button)
         compare(manager.callsTo(data.call).length, calls + 1, "pressed while busy: nothing")
         compare(Saves.callsTo("reveal").length, 0, "no other control took the keys")
+        compare(window.page, data.page, "nor opened another page")
         verify(button.activeFocus)
-        manager[data.busy] = false
+        work(false)
         verify(button.activeFocus)
+        compare(window.keysActOn, data.button)
         keyClick(Qt.Key_Space)
         compare(manager.callsTo(data.call).length, calls + 2, "pressed again once the work has ended")
     }
@@ -622,8 +638,9 @@ TestCase {
         verify(Theme.marksFocus(control), what + ", marked")
     }
 
-    // The control that started an action keeps the focus, or has it back once it can take it
-    // again; while it cannot, the control nearest to it holds it. Marked, as the keyboard did it.
+    // Play keeps the focus through the launch it started. A game it did not start, found running,
+    // disables it: the control nearest to it holds the focus until Play can take it again. Marked,
+    // as the keyboard did it.
     function test_focusAfterPlay_data() {
         return ["cinematic", "neon", "desktop"].map(concept => ({ tag: concept, concept: concept }))
     }
@@ -636,9 +653,17 @@ TestCase {
         play.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         compare(App.callsTo("play").length, 1)
+        Game.setState("preparing")
         Game.setState("starting")
         Game.setState("running")
-        verify(!play.enabled)
+        verify(play.busy)
+        focusSettlesOn(window, play, "Play, through the launch it started")
+        Game.setState("idle")
+        verify(play.acts)
+        focusSettlesOn(window, play, "Play once the game has ended")
+
+        Game.setState("running")
+        verify(!play.enabled, "a game found running disables Play")
         tryVerify(() => window.activeFocusItem && window.activeFocusItem !== play
                         && window.activeFocusItem.activeFocusOnTab, 3000, "a control near Play holds the focus")
         const near = window.activeFocusItem
@@ -646,7 +671,7 @@ TestCase {
         const centre = item => item.mapToItem(null, item.width / 2, item.height / 2)
         verify(Math.abs(centre(near).y - centre(play).y) < window.height / 2, "near Play")
         Game.setState("idle")
-        focusSettlesOn(window, play, "Play once the game has ended")
+        focusSettlesOn(window, play, "Play once that game has ended")
     }
 
     function test_focusAfterClearingTheCache() {

@@ -101,16 +101,28 @@ Item {
             compare(App.callsTo("play").length, data.enabled ? 1 : 0)
         }
 
-        // The look follows the launch state live, as a launch walks through it.
+        // The look follows the launch state live, as a launch walks through it. The launch that
+        // its press started leaves it busy, with the look of a disabled one, and able to keep the
+        // focus; presses do nothing until the game has ended.
         function test_followsTheLaunch() {
             App.useGame("nocturn")
-            const button = create()
+            const button = create({ glow: true })
             mouseClick(button)
             compare(App.callsTo("play").length, 1)
             Game.setState("preparing", "Checking the game's files")
             compare(button.text, "Preparing…")
-            verify(!button.enabled)
+            verify(button.enabled && button.busy && !button.acts)
+            verify(button.activeFocus)
             verify(findChild(button, "playSpinner").visible)
+            verifyColor(findChild(button, "playLabel").color, Theme.textDim, "busy label")
+            verifyColor(findChild(button, "playFace").gradient.stops[0].color, Qt.rgba(1, 1, 1, 0.12), "busy face")
+            mouseMove(button, button.width / 2, button.height / 2)
+            verifyColor(findChild(button, "playGlow").color, glowColor(0.15), "busy glow, hovered")
+            compare(findChild(button, "playHoverWash").opacity, 0)
+            mouseClick(button)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(App.callsTo("play").length, 1, "pressed while busy: nothing")
             Game.setState("starting")
             compare(button.text, "Starting…")
             Game.setState("running")
@@ -118,7 +130,9 @@ Item {
             verifyColor(findChild(button, "playRunningMark").color, Theme.ok, "running mark")
             Game.setState("idle")
             compare(button.text, "Play")
-            verify(button.enabled)
+            verify(button.acts && !button.busy)
+            keyClick(Qt.Key_Space)
+            compare(App.callsTo("play").length, 2)
             App.dropGame()
             verify(!button.enabled)
         }

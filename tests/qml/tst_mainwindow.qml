@@ -455,7 +455,7 @@ TestCase {
         compare(window.page, data.page)
         const entry = part(window, "nav_" + data.page)
         // Past the turn in which the home page's controls were disabled under the focus.
-        waitForRendering(window.contentItem)
+        verify(Harness.waitForFrame(window.contentItem))
         tryVerify(() => entry.activeFocus, 3000, "the page's entry has the focus")
         compare(Theme.marksFocus(entry), data.keys, "marked only when the keyboard asked")
         keyClick(Qt.Key_Return)
@@ -514,7 +514,7 @@ TestCase {
         }
         verify(!dialog.opened)
         compare(Theme.openDialogs, 0)
-        waitForRendering(window.contentItem)
+        verify(Harness.waitForFrame(window.contentItem))
         focusSettlesOn(window, opener, "the control that opened the dialog")
         keyClick(Qt.Key_Tab)
         const next = window.activeFocusItem
@@ -549,7 +549,7 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(Saves.callsTo("dismissRepairNotice").length, 1)
         verify(!part(window, "repairNotice").visible)
-        waitForRendering(window.contentItem)
+        verify(Harness.waitForFrame(window.contentItem))
         const next = part(window, data.next)
         focusSettlesOn(window, next, "the control after the notice")
         keyClick(Qt.Key_Tab)
@@ -587,7 +587,7 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(manager.callsTo(data.call).length, calls + 1)
         work(true)
-        waitForRendering(window.contentItem)
+        verify(Harness.waitForFrame(window.contentItem))
         verify(button.activeFocus, "the busy button keeps the focus")
         verify(Theme.marksFocus(button), "marked")
         verify(button.busy && !button.acts)
@@ -697,7 +697,7 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(Diag.callsTo("clearShaderCache").length, 1)
         Diag.clearing = true
-        waitForRendering(window.contentItem)
+        verify(Harness.waitForFrame(window.contentItem))
         focusSettlesOn(window, clear, "Clear, busy while the cache is cleared")
         keyClick(Qt.Key_Space)
         verify(!part(window, "clearConfirm").opened, "a busy Clear asks nothing")

@@ -90,15 +90,6 @@ function scrollToEnd(area, last) {
         area.positionViewAtBeginning();
 }
 
-// Gives a list new rows in place of its old ones, its view left where it was: a view given a new
-// model goes back to its top, which lost the user's place each time the list was read again.
-function replaceRows(view, rows) {
-    const offset = view.contentY - view.originY;
-    view.model = rows;
-    view.forceLayout();
-    scrollTo(view, view.originY + offset);
-}
-
 // Whether the item can take the keyboard's focus now.
 function takesFocus(item) {
     return item.visible && item.enabled && item.activeFocusOnTab;

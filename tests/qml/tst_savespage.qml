@@ -769,6 +769,18 @@ Item {
             compare(list.currentIndex, data.current, "Tab leaves the current row as it was")
         }
 
+        // By the keys alone: a save's row, its folder button, and the folder asked for is that
+        // save's.
+        function test_keysOpenASavesFolder() {
+            const page = listPage(960, 600, 12, 3)
+            const list = findChild(page, "savesList")
+            findChild(page, "backupNowButton").forceActiveFocus(Qt.TabFocusReason)
+            for (const key of [Qt.Key_Tab, Qt.Key_End, Qt.Key_Up, Qt.Key_Tab, Qt.Key_Space])
+                keyClick(key)
+            compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:\\s\\SAVE10"])
+            compare(page.Window.activeFocusItem, findChild(list.currentItem, "saveFolderButton"))
+        }
+
         // A click on another row's button makes that row the current one: the keys go on from
         // there, and Tab leaves the list from it.
         function test_aClickMakesItsRowCurrent() {

@@ -130,6 +130,20 @@ function stopAfter(item, area) {
     return null;
 }
 
+// The first control inside `area` in the order of Tab; null when it holds none that takes the
+// focus now.
+function firstStopIn(area) {
+    const first = area.nextItemInFocusChain(true);
+    for (let stop = first; stop;) {
+        if (takesFocus(stop) && encloses(area, stop))
+            return stop;
+        stop = stop.nextItemInFocusChain(true);
+        if (stop === first)
+            break;
+    }
+    return null;
+}
+
 // The control nearest on the screen to `control` among the stops just before and after it in the
 // order of Tab.
 function nearestStop(control) {

@@ -19,13 +19,24 @@ Item {
     // rows anew, and that backup's new Restore takes the focus back from wherever it fell.
     property string restoreToFocus: ""
 
+    // The restore ended while its confirmation still closed, holding the keys.
+    property bool restoredWhileClosing: false
+
     function focusBackOnRestore() {
+        const focused = page.Window.activeFocusItem
+        if (focused && focused.closingDialog === confirm) {
+            page.restoredWhileClosing = true
+            return
+        }
+        // Once it has closed, the focus is where it put it, not where the user moved it.
+        const fromConfirm = page.restoredWhileClosing
+        page.restoredWhileClosing = false
         const index = backupList.rows.findIndex(backup => backup.path === page.restoreToFocus)
         const row = index >= 0 ? backupList.itemAtIndex(index) : null
         const button = row ? Keyboard.descendant(row, "restoreButton") : null
         // Not yet: the restore still runs, or the focus has not fallen (a control holds it, the
         // user's choice), so there is nothing to give back.
-        if (!button || !Keyboard.takesFocus(button) || !Keyboard.fellFrom(page.Window.window, backupList))
+        if (!button || !Keyboard.takesFocus(button) || (!fromConfirm && !Keyboard.fellFrom(page.Window.window, backupList)))
             return
         page.restoreToFocus = ""
         button.forceActiveFocus()
@@ -691,6 +702,10 @@ Item {
         onAccepted: {
             page.restoreToFocus = page.pendingRestore
             Saves.restore(page.pendingRestore)
+        }
+        onClosingChanged: {
+            if (!confirm.closing && page.restoredWhileClosing)
+                Qt.callLater(page.focusBackOnRestore)
         }
     }
 

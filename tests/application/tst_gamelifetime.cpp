@@ -80,6 +80,7 @@ private Q_SLOTS:
     void playNamesTheLockTheRepairWaitsFor_data();
     void playNamesTheLockTheRepairWaitsFor();
     void theRepairWaitsForTheGameItFindsRunning();
+    void aGameFoundAfterARefusedPressIsNotItsLaunch();
     void aRepairsToastWaitsForTheInterface();
 
 private:
@@ -190,6 +191,7 @@ void TestGameLifetime::failedSaveStopsTheLaunch()
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("error"));
     QVERIFY(!settings->lastError().isEmpty());
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(!app->processManager()->ownLaunch());
     QVERIFY(logLines(QStringLiteral("play:")).isEmpty());
 }
 
@@ -439,6 +441,7 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     clockReleased.release();
     QVERIFY(savesFinished.wait());
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
+    QVERIFY(app->processManager()->ownLaunch()); // the press's, though it waited
     QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
     // Another test's game running by that name stops the launch before its copy.
     if (failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
@@ -466,6 +469,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QVERIFY(settings->isDirty());
 
         app->play();
+        QVERIFY(app->processManager()->ownLaunch());
         QVERIFY(!settings->isDirty());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().at(0).toString(),
@@ -480,6 +484,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
             QSKIP("another CindralPC.exe runs on this machine");
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(finished.first().at(0).toInt(), 0);
+        QVERIFY(!app->processManager()->ownLaunch()); // over with the game
         QCOMPARE(minimize.size(), 1);
         QCOMPARE(restore.size(), 1);
         QCOMPARE(logLines(QStringLiteral("play: ")).size(), 1);
@@ -526,6 +531,7 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
         QSignalSpy minimize(&app, &Application::requestMinimize);
         app.chooseGame(QStringLiteral("cindral"), root);
         QCOMPARE(app.processManager()->gameRunning(), !screenshot);
+        QVERIFY(!app.processManager()->ownLaunch()); // found, not launched: Play is disabled
         QCOMPARE(app.settingsManager()->isEditable(), screenshot);
         QCOMPARE(app.saveManager()->locked(), !screenshot);
         QCOMPARE(minimize.size(), screenshot ? 0 : 1);
@@ -627,6 +633,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(!app->processManager()->ownLaunch());
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0][0].toString(),
              QStringLiteral("Wait until saves work that was cut short is settled."));
@@ -716,6 +723,32 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
                  QStringLiteral("A restore of the saves that was cut short was undone")),
              qPrintable(messages[0][0].toString()));
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+}
+
+// Play is refused while a repair waits for another computer's launcher; the game, started from
+// its own folder afterwards, is found running. It is not the launch of that press: Play shows it
+// as any game found running (disabled), and nothing of the press is left once the game ends.
+void TestGameLifetime::aGameFoundAfterARefusedPressIsNotItsLaunch()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), true);
+    QVERIFY(!leaveSavesSetAside(root).isEmpty());
+    QVERIFY(TestSupport::writeFile(root + QStringLiteral("/userdata/savedata_backups/.launcher-restore.lock"),
+                                   "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    ProcessManager *game = app->processManager();
+    QTRY_VERIFY(!app->saveManager()->repairWaitReason().isEmpty());
+    app->play();
+    QCOMPARE(game->state(), QStringLiteral("idle"));
+    QVERIFY(!game->ownLaunch());
+
+    TestSupport::FakeGame outside(root + QStringLiteral("/CindralPC.exe"),
+                                  {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+    QVERIFY(outside.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(game->gameRunning(), 20000);
+    QVERIFY(!game->ownLaunch());
+    outside.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!game->gameRunning(), 20000);
+    QVERIFY(!game->ownLaunch());
 }
 
 // A repair may end before the window has loaded its toasts: its message is handed to them once

@@ -143,12 +143,33 @@ Window {
     // controls (a sidebar's entries) take it only where the page has none.
     property bool focusAfterChoice: false
 
+    // A first control that cannot take the focus yet (Play while the chosen game's saves are
+    // looked at) gets it as soon as it can.
     function focusFirstStop() {
         if (!shell.item)
             return
         const shown = Keyboard.descendant(shell.item, "page_" + window.page)
-        const first = (shown && Keyboard.firstStopIn(shown)) || Keyboard.firstStopIn(shell.item)
-        if (first)
+        const first = (shown && Keyboard.firstControlIn(shown)) || Keyboard.firstControlIn(shell.item)
+        if (first && Keyboard.takesFocus(first))
+            first.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            window.firstWaiting = first
+    }
+    property Item firstWaiting: null
+    readonly property bool firstReady: window.firstWaiting !== null && Keyboard.takesFocus(window.firstWaiting)
+    onFirstReadyChanged: {
+        if (window.firstReady)
+            Qt.callLater(window.focusFirstWaiting)
+    }
+
+    function focusFirstWaiting() {
+        const first = window.firstWaiting
+        if (!first || !Keyboard.takesFocus(first))
+            return
+        window.firstWaiting = null
+        // Unless the user has put the focus somewhere meanwhile.
+        const focused = window.activeFocusItem
+        if (!focused || !focused.activeFocusOnTab)
             first.forceActiveFocus(Qt.OtherFocusReason)
     }
 

@@ -130,16 +130,18 @@ function stopAfter(item, area) {
     return null;
 }
 
-// The first control inside `area` in the order of Tab; null when it holds none that takes the
-// focus now.
-function firstStopIn(area) {
-    const first = area.nextItemInFocusChain(true);
-    for (let stop = first; stop;) {
-        if (takesFocus(stop) && encloses(area, stop))
-            return stop;
-        stop = stop.nextItemInFocusChain(true);
-        if (stop === first)
-            break;
+// The first control inside `area` in the order of Tab, shown, whether or not it can take the
+// focus at this moment (Play waits while the saves are looked at); null when it holds none.
+function firstControlIn(area) {
+    for (let i = 0; i < area.children.length; ++i) {
+        const child = area.children[i];
+        if (!child.visible)
+            continue;
+        if (child.activeFocusOnTab)
+            return child;
+        const found = firstControlIn(child);
+        if (found)
+            return found;
     }
     return null;
 }

@@ -802,6 +802,9 @@ TestCase {
             { tag: "neon home", concept: "neon", page: "home", focus: "playButton" },
             { tag: "desktop home", concept: "desktop", page: "home", focus: "playButton" },
             { tag: "cinematic saves", concept: "cinematic", page: "saves", focus: "refreshButton" },
+            // Choosing the game starts the look for a repair of its saves, which Play waits for.
+            { tag: "cinematic home, the saves looked at", concept: "cinematic", page: "home", focus: "playButton", savesWork: true },
+            { tag: "desktop home, the saves looked at", concept: "desktop", page: "home", focus: "playButton", savesWork: true },
         ]
     }
     function test_focusAfterTheChoice(data) {
@@ -821,8 +824,14 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(App.callsTo("chooseGame").length, 1)
         // The application applies the game it was asked for.
+        Saves.changingFiles = data.savesWork === true
         App.useGame("cindral")
         const first = part(window, data.focus)
+        if (data.savesWork) {
+            wait(0)
+            verify(!first.enabled)
+            Saves.changingFiles = false
+        }
         focusSettlesOn(window, first, "the chosen game's first control")
         verify(findChild(first, "focusRing") ? findChild(first, "focusRing").visible : findChild(first, "playFace").border.width > 0,
                "its mark shows")

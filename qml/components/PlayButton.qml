@@ -26,7 +26,10 @@ AbstractButton {
     // attempt: the copy of the saves before a launch must not read what a backup or restore is
     // changing.
     readonly property bool acts: App.hasGame && !Game.busy && !Saves.changingFiles
-    enabled: acts || (busy && App.hasGame)
+    // Read from the objects in one binding, not from the two properties above: each follows the
+    // same change of state on its own, and between the two the button read as disabled for a
+    // moment, which handed the focus away and back.
+    enabled: App.hasGame && ((!Game.busy && !Saves.changingFiles) || Game.ownLaunch)
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === "running" ? qsTr("Game is running")

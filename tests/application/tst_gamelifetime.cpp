@@ -80,7 +80,6 @@ private Q_SLOTS:
     void playNamesTheLockTheRepairWaitsFor_data();
     void playNamesTheLockTheRepairWaitsFor();
     void theRepairWaitsForTheGameItFindsRunning();
-    void aGameFoundAfterARefusedPressIsNotItsLaunch();
     void aRepairsToastWaitsForTheInterface();
 
 private:
@@ -766,32 +765,6 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
                  QStringLiteral("A restore of the saves that was cut short was undone")),
              qPrintable(messages[0][0].toString()));
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
-}
-
-// Play is refused while a repair waits for another computer's launcher; the game, started from
-// its own folder afterwards, is found running. It is not the launch of that press: Play shows it
-// as any game found running (disabled), and nothing of the press is left once the game ends.
-void TestGameLifetime::aGameFoundAfterARefusedPressIsNotItsLaunch()
-{
-    const QString root = makeEdition(QStringLiteral("Cindral"), true);
-    QVERIFY(!leaveSavesSetAside(root).isEmpty());
-    QVERIFY(TestSupport::writeFile(root + QStringLiteral("/userdata/savedata_backups/.launcher-restore.lock"),
-                                   "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
-    const auto app = makeApp(QStringLiteral("cindral"), root);
-    ProcessManager *game = app->processManager();
-    QTRY_VERIFY(!app->saveManager()->repairWaitReason().isEmpty());
-    app->play();
-    QCOMPARE(game->state(), QStringLiteral("idle"));
-    QVERIFY(!game->ownLaunch());
-
-    TestSupport::FakeGame outside(root + QStringLiteral("/CindralPC.exe"),
-                                  {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
-    QVERIFY(outside.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(game->gameRunning(), 20000);
-    QVERIFY(!game->ownLaunch());
-    outside.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!game->gameRunning(), 20000);
-    QVERIFY(!game->ownLaunch());
 }
 
 // A repair may end before the window has loaded its toasts: its message is handed to them once

@@ -1324,7 +1324,7 @@ TestCase {
         const cards = heldToasts(host, 1)
         const kept = part(window, data.page === "saves" ? "repairNotice" : "clearCacheTool")
         if (data.page === "diagnostics")
-            verify(kept.activeFocus, "the tool has the focus back")
+            tryVerify(() => kept.activeFocus, 3000, "the tool has the focus back, once the confirmation has gone")
         tryVerify(() => !meets(windowRect(window, cards[0]), windowRect(window, kept)), 3000, "clear of " + kept.objectName)
         verify(cards.every(card => { const r = windowRect(window, card); return r.left >= 0 && r.top >= 0 && r.right <= data.w && r.bottom <= data.h }))
         verify(Harness.setLanguage("en"))

@@ -74,7 +74,8 @@ bool RestoreJournal::write(const QString &userDataDir, QString *error) const
                        "\nsafety\t" + field(safetyCopy) + '\n';
     for (const RestoreItem &item : items)
         bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
-                 field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\n';
+                 field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\t' +
+                 field(item.kept) + '\n';
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(userDataDir);
     return writeFileAtomically(path(userDataDir), bytes, error);
@@ -105,11 +106,12 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
             backup = text(fields[1]);
         } else if (fields.size() == 2 && fields[0] == "safety") {
             safetyCopy = text(fields[1]);
-        } else if (fields.size() == 6 && fields[0] == "item") {
+        } else if ((fields.size() == 6 || fields.size() == 7) && fields[0] == "item") {
+            // Versions before 3 wrote down no kept backup.
             const int step = fields[1].toInt(&ok);
             ok = ok && step >= int(RestoreItem::Step::Pending) && step <= int(RestoreItem::Step::Done);
             items.append({text(fields[2]), text(fields[3]), RestoreItem::Step(step), text(fields[4]),
-                          text(fields[5])});
+                          text(fields[5]), fields.size() == 7 ? text(fields[6]) : QString()});
         } else {
             ok = false;
         }
@@ -169,6 +171,8 @@ bool RestoreJournal::check(const QStringList &titleIds, JournalProblem *problem)
             return refuse(JournalProblem::Kind::NotOwnFolders, item.name());
         if (!named && (!item.staged.isEmpty() || !item.aside.isEmpty()))
             return refuse(JournalProblem::Kind::HalfOwnFolders, item.name());
+        if (!item.kept.isEmpty() && (!named || !isBackupName(item.kept)))
+            return refuse(JournalProblem::Kind::NotOwnFolders, item.name());
     }
     return true;
 }
@@ -176,7 +180,8 @@ bool RestoreJournal::check(const QStringList &titleIds, JournalProblem *problem)
 bool RestoreJournal::remove(const QString &userDataDir)
 {
     bool gone = true;
-    for (const QString &suffix : {QString(), QStringLiteral(".bak")}) {
+    // The previous version first: once the journal is gone, nothing of it may be left to tell.
+    for (const QString &suffix : {QStringLiteral(".bak"), QString()}) {
         const QString file = path(userDataDir) + suffix;
         Platform::deleteFile(toNativePath(file));
         gone = gone && !QFileInfo::exists(file) && !isReparsePoint(file);
@@ -204,13 +209,17 @@ bool RestoreJournal::isOwnSafetyCopy(const RestoreItem &item) const
     return own.match(safetyCopy).hasMatch();
 }
 
-QString RestoreJournal::setAside(const QString &userDataDir, const QDateTime &now)
+QString RestoreJournal::putAwayPath(const QString &userDataDir, const QDateTime &now)
 {
-    const QString target = uniquePath(path(userDataDir) + QStringLiteral(".unused-") + backupStamp(now));
+    return uniquePath(path(userDataDir) + QStringLiteral(".unused-") + backupStamp(now));
+}
+
+bool RestoreJournal::putAway(const QString &userDataDir, const QString &target)
+{
     if (!moveFolderThrough(path(userDataDir), target))
-        return {};
+        return false;
     Platform::deleteFile(toNativePath(path(userDataDir) + QStringLiteral(".bak")));
-    return target;
+    return true;
 }
 
 } // namespace Launcher

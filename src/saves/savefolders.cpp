@@ -76,11 +76,6 @@ bool isFolderAt(const QString &path)
     return !path.isEmpty() && Platform::isFolder(toNativePath(path));
 }
 
-void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel)
-{
-    removeInside(root, path, nullptr, cancel);
-}
-
 bool isCrossVolume(const Platform::Status &status)
 {
 #ifdef Q_OS_WIN
@@ -126,7 +121,7 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
                          .arg(pathForMessage(path), systemCode(moved));
         return false;
     }
-    removeQuietly(root, hidden, cancel); // what stays is hidden, and removed at a later start
+    removeInside(root, hidden, nullptr, cancel); // what stays is hidden, and removed at a later start
     return true;
 }
 

@@ -60,9 +60,6 @@ void forEachBackupTitle(const QString &backup, const QStringList &titleIds, Visi
 
 bool isFolderAt(const QString &path);
 
-// Stops at the next file once cancel is set: what is left is removed at a later start.
-void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel = nullptr);
-
 // Whether a move failed only because its two ends lie on different volumes (a saves folder
 // that is a link to another drive), where a rename cannot reach.
 bool isCrossVolume(const Platform::Status &status);

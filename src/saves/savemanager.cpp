@@ -1,4 +1,5 @@
 #include "saves/savemanager.h"
+#include "saves/repairrecord_p.h"
 #include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
 
@@ -8,6 +9,7 @@
 #include "game/pathrevealer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
@@ -177,7 +179,7 @@ namespace {
 
 bool settledEverything(const SavesRepairReport &report)
 {
-    return report.failed.isEmpty() && report.journalProblem.isEmpty();
+    return report.failed.isEmpty() && report.journalProblem.isEmpty() && report.asideLeft.isEmpty();
 }
 
 } // namespace
@@ -202,14 +204,14 @@ void SaveManager::startRepair()
             setRepair(Repair::Due, m_repairRunning);
     });
     connect(watcher, &QFutureWatcher<RepairOutcome>::finished, this,
-            [this, watcher, serial, cancel, gameName = m_profile->gameName] {
+            [this, watcher, serial, cancel, gameName = m_profile->gameName, userDataDir = m_userDataDir] {
                 watcher->deleteLater();
                 if (*cancel) {
                     setRepair(m_repair, false);
-                    return; // the window has closed: nothing is told
+                    return; // the window has closed: nothing is told, and the next start tells it
                 }
                 const QFuture<RepairOutcome> future = watcher->future();
-                onRepairEnded(serial, gameName, future.resultAt(future.resultCount() - 1));
+                onRepairEnded(serial, gameName, userDataDir, future.resultAt(future.resultCount() - 1));
             });
     // The look reads one status per backup: on the pool, never on the window's thread.
     watcher->setFuture(
@@ -228,6 +230,8 @@ void SaveManager::startRepair()
                 if (backups.partial || hasLeftoversToRemove(userDataDir, titleIds))
                     swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
                                                   cancel.get(), running);
+                else if (QFileInfo::exists(repairRecordPath(userDataDir)))
+                    swept = readRepairRecord(userDataDir); // what no window has told yet
                 promise.addResult(swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)}
                                                    : RepairOutcome{});
                 return;
@@ -256,17 +260,16 @@ bool SaveManager::waitForTheLook(std::function<void()> request)
     return true;
 }
 
-void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome)
+void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QString &userDataDir,
+                                const RepairOutcome &outcome)
 {
     using Kind = RepairOutcome::Kind;
     const bool toTell = outcome.report.anything();
     if (serial != m_gameSerial) {
         // Of the game chosen before: what it did is still told, naming that game; the game
         // chosen now may wait for it.
-        if (toTell) {
-            setRepairNotice(outcome.report, gameName);
-            Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
-        }
+        if (toTell)
+            tellRepair(outcome.report, gameName, userDataDir);
         setRepair(m_repair, false);
         startRepair();
         return;
@@ -281,10 +284,8 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
         m_unsettledBackups = {};
     if (waitsForTheLock())
         m_lockRetry.start();
-    if (toTell) {
-        setRepairNotice(outcome.report, {});
-        Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
-    }
+    if (toTell)
+        tellRepair(outcome.report, {}, userDataDir);
     if (std::exchange(m_listAfterRepair, false) || toTell)
         list(true);
     // A backup or restore asked during the look: made now, or refused as it would have been
@@ -293,10 +294,15 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
         request();
 }
 
-void SaveManager::setRepairNotice(const SavesRepairReport &report, const QString &gameName)
+void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gameName,
+                             const QString &userDataDir)
 {
     m_notice = Notice{report, gameName};
     Q_EMIT repairNoticeChanged();
+    Q_EMIT operationFinished(settledEverything(report), repairNotice());
+    // Told: the record that kept it for a start after a process that ended first has done its
+    // work. A small file read once per notice, so that the next start never tells it again.
+    forgetRepairRecord(userDataDir, repairRecordBytes(report));
 }
 
 QString SaveManager::repairNotice() const

@@ -187,11 +187,13 @@ private:
     // this launcher runs.
     void startRepair();
     struct RepairOutcome;
-    void onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome);
+    void onRepairEnded(qint64 serial, const QString &gameName, const QString &userDataDir,
+                       const RepairOutcome &outcome);
     // A backup or restore asked while the look for a repair runs (a moment at each start) is
     // made once the look has ended; true when it was kept for then.
     bool waitForTheLook(std::function<void()> request);
-    void setRepairNotice(const SavesRepairReport &report, const QString &gameName);
+    // Shows what a repair of userDataDir did, then lets its record on the disk go.
+    void tellRepair(const SavesRepairReport &report, const QString &gameName, const QString &userDataDir);
     struct BackupListing
     {
         QList<BackupEntry> backups;

@@ -1,5 +1,6 @@
 #include "saves/saverepair.h"
 
+#include "saves/repairrecord_p.h"
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
 #include "saves/saverestore_p.h"
@@ -17,18 +18,19 @@ namespace {
 void tell(const KeptAside &kept, SavesRepairReport *report)
 {
     report->keptAsBackups += kept.backups;
-    report->failed += kept.failed;
-    if (!kept.error.isEmpty())
-        report->error = kept.error;
+    report->asideLeft += kept.left;
+    if (!kept.left.isEmpty())
+        report->asideError = kept.error;
 }
 
 // keepAsBackup, told in the repair's report; the backup that holds the saves now, empty when
 // they stay where they are.
 QString keepAside(const QString &userDataDir, const RestoreItem &item, const QString &aside,
-                  const FolderMove &move, SavesRepairReport *report)
+                  const FolderMove &move, const CancelFlag *cancel, const KeptBackupNote &note,
+                  SavesRepairReport *report)
 {
     KeptAside kept;
-    const bool ok = keepAsBackup(userDataDir, item, aside, move, &kept);
+    const bool ok = keepAsBackup(userDataDir, item, aside, move, &kept, cancel, note);
     tell(kept, report);
     return ok ? kept.backups.constLast() : QString();
 }
@@ -45,7 +47,7 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
             continue;
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
         if (isPartialName(fromNativePath(entry.name))) {
-            removeQuietly(backupsRoot, folder, cancel);
+            removeInside(backupsRoot, folder, nullptr, cancel);
             continue;
         }
         // The backup gets its name only once its copy is whole: the mark is all that is left.
@@ -53,18 +55,10 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
         if (isCompleteBackup(folder))
             continue;
         if (folderStats(folder).files <= 1) // the mark alone
-            removeQuietly(backupsRoot, folder);
+            removeInside(backupsRoot, folder);
         else
             Platform::deleteFile(marker);
     }
-}
-
-bool hasUnsettledBackups(const QString &backupsRoot)
-{
-    bool partial = false;
-    const QList<Folder> folders = subfolders(backupsRoot, false, Links::LeftOut, &partial);
-    return partial || std::any_of(folders.cbegin(), folders.cend(),
-                                  [](const Folder &folder) { return !isCompleteBackup(folder.path); });
 }
 
 // The partial folders directly in folder, of the launcher's own making when accepted by ours.
@@ -120,7 +114,7 @@ QList<RestoreItem> liveItems(const QString &home, const QStringList &titleIds)
         if (isReparsePoint(user.path + QStringLiteral("/savedata")))
             continue; // a link leads out of the saves
         for (const QString &titleId : titleIds)
-            items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}});
+            items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}, {}});
     }
     return items;
 }
@@ -168,6 +162,11 @@ QString linkOnTheWay(const QString &home, const RestoreItem &item)
 // folder. Empty when there is none.
 QString keptBackupOf(const RestoreRun &run, const RestoreItem &item)
 {
+    if (!item.kept.isEmpty()) {
+        const QString backup = backupsFolder(run.userDataDir) + QLatin1Char('/') + item.kept;
+        return isCompleteBackup(backup) && isFolderAt(item.source(backup)) ? backup : QString();
+    }
+    // A journal of an earlier version names no kept backup: known by its name then.
     QString stamp;
     if (!isLeftoverName(item.aside, item.titleId, asideKind, &stamp))
         return {};
@@ -179,6 +178,16 @@ QString keptBackupOf(const RestoreRun &run, const RestoreItem &item)
             return backup.path;
     }
     return {};
+}
+
+// The backup that the journal names as holding item's set-aside saves when it is still marked
+// incomplete (its mark could not be deleted): the saves are there, unlisted. Empty otherwise.
+QString markedKeptBackup(const RestoreRun &run, const RestoreItem &item)
+{
+    if (item.kept.isEmpty())
+        return {};
+    const QString backup = backupsFolder(run.userDataDir) + QLatin1Char('/') + item.kept;
+    return isFolderAt(item.source(backup)) && !isCompleteBackup(backup) ? backup : QString();
 }
 
 // Settles one item of a usable journal from what is on the disk: finished only when cut between
@@ -207,8 +216,13 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     // saves from before aside: those are kept as a listed backup (maybe already, by a repair
     // that ended before it could tell), and the notice says where.
     const auto keepWhatWasAside = [&] {
-        const QString kept =
-            hasAside ? keepAside(run.userDataDir, item, aside, run.move, report) : keptBackupOf(run, item);
+        const KeptBackupNote note = [&run, &item](const QString &backupName, QString *error) {
+            item.kept = backupName;
+            return run.writeJournal(error);
+        };
+        const QString kept = hasAside
+                                 ? keepAside(run.userDataDir, item, aside, run.move, run.cancel, note, report)
+                                 : keptBackupOf(run, item);
         if (kept.isEmpty()) {
             if (!hasAside)
                 report->undone.append(name);
@@ -228,6 +242,10 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             tell(kept, report);
         } else if (const QString kept = keptBackupOf(run, item); !kept.isEmpty()) {
             report->keptAsBackups.append(kept);
+        } else if (const QString marked = markedKeptBackup(run, item); !marked.isEmpty()) {
+            report->asideLeft.append({name, marked});
+            report->asideError = QStringLiteral("the backup %1 is still marked as an incomplete copy")
+                                     .arg(pathForMessage(marked));
         }
         report->completed.append(name);
     };
@@ -287,7 +305,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
 // every other one is kept as a listed backup. Staged copies are copies of a backup that nothing
 // proves whole: never moved in, they go.
 void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const FolderMove &move,
-                     SavesRepairReport *report)
+                     const CancelFlag *cancel, SavesRepairReport *report)
 {
     const QString home = savesFolder(userDataDir);
     const QString savedata = item.folder(home);
@@ -321,7 +339,8 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     QString newestKept;
     const QString newestAside = newest(found.aside);
     for (const QString &name : std::as_const(found.aside)) {
-        const QString kept = keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, report);
+        const QString kept =
+            keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, cancel, {}, report);
         if (kept.isEmpty())
             return;
         if (name == newestAside)
@@ -378,9 +397,6 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
                               const GameRunningCheck &gameRunning)
 {
     SavesRepairReport report;
-    if (!needsRepair(userDataDir, titleIds) && !hasLeftoversToRemove(userDataDir, titleIds) &&
-        !hasUnsettledBackups(backupsFolder(userDataDir)))
-        return report;
     SavesLock lock(userDataDir);
     if (!lock.lock(nullptr)) {
         // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
@@ -388,15 +404,26 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.lockFailure = lock.failure();
         return report;
     }
+    // What an earlier repair did and no window has told yet is told with this one's.
+    SavesRepairReport told = readRepairRecord(userDataDir);
+    // Kept on the disk before anything that it tells can no longer be read there (the journal
+    // goes, or the process ends with the work half-way): a window that tells it removes it.
+    const auto keep = [&] {
+        mergeRepairReports(&told, report);
+        if (told.anything())
+            writeRepairRecord(userDataDir, told);
+        return told;
+    };
     // A game started meanwhile may be writing the saves that the next item moves.
     const auto mustStop = [&] {
         report.gameRunning = report.gameRunning || (gameRunning && gameRunning());
         return report.gameRunning || isCancelled(cancel);
     };
     RestoreJournal::removeWriteLeftovers(userDataDir); // the lock's taking removed its own
+    removeWriteLeftovers(repairRecordPath(userDataDir));
     settleBackups(backupsFolder(userDataDir), cancel);
     if (isCancelled(cancel))
-        return report;
+        return keep();
 
     const QString home = savesFolder(userDataDir);
     RestoreJournal journal;
@@ -404,18 +431,24 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     bool journalSettled = false;
     JournalProblem problem;
     switch (journal.read(userDataDir, titleIds, &problem)) {
-    case RestoreJournal::State::Unusable:
+    case RestoreJournal::State::Unusable: {
         // Proves nothing: nothing is moved or deleted on its word, nor beside it this time.
         report.journalProblem = problem;
-        report.setAsideJournal = RestoreJournal::setAside(userDataDir, now);
         report.waitingAside = savesWaitingAside(home, titleIds);
-        return report;
+        report.putAwayJournal = RestoreJournal::putAwayPath(userDataDir, now);
+        keep();
+        if (RestoreJournal::putAway(userDataDir, report.putAwayJournal))
+            return told;
+        report.putAwayJournal.clear();
+        told.putAwayJournal.clear();
+        return keep();
+    }
     case RestoreJournal::State::Usable: {
         RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel};
         report.safetyCopy = run.safetyPath();
         for (RestoreItem &item : run.journal.items) {
             if (mustStop())
-                return report; // the journal stays for the items left
+                return keep(); // the journal stays for the items left
             if (const QString link = linkOnTheWay(home, item); !link.isEmpty()) {
                 report.failed.append(item.name());
                 report.error = link;
@@ -424,7 +457,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             repairItem(run, item, &report);
         }
         // Kept while an item could not be settled, so that the next start tries again.
-        journalSettled = report.failed.isEmpty();
+        journalSettled = report.failed.isEmpty() && report.asideLeft.isEmpty();
         break;
     }
     case RestoreJournal::State::Absent:
@@ -435,18 +468,23 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         if (mustStop())
             break;
         for (const QString &hidden : hiddenLeftovers(item.folder(home), item.titleId))
-            removeQuietly(home, hidden, cancel); // what stays is tried again at a later start
-        if (!report.failed.contains(item.name()))
-            settleLeftovers(userDataDir, item, move, &report);
+            removeInside(home, hidden, nullptr, cancel); // what stays is tried again at a later start
+        const bool journalLeftIt =
+            report.failed.contains(item.name()) ||
+            std::any_of(report.asideLeft.cbegin(), report.asideLeft.cend(),
+                        [&item](const SavesPlace &place) { return place.item == item.name(); });
+        if (!journalLeftIt)
+            settleLeftovers(userDataDir, item, move, cancel, &report);
     }
-    if (journalSettled)
-        RestoreJournal::remove(userDataDir);
     for (QStringList *list : {&report.completed, &report.undone, &report.failed, &report.missing,
                               &report.gameWroteAnew, &report.keptAsBackups})
         list->removeDuplicates();
     for (const QString &name : std::as_const(report.failed))
         report.undone.removeAll(name);
-    return report;
+    keep();
+    if (journalSettled)
+        RestoreJournal::remove(userDataDir);
+    return told;
 }
 
 } // namespace Launcher

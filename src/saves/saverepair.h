@@ -8,6 +8,7 @@
 #include "game/lockfile.h"
 #include "saves/restorejournal.h"
 #include "saves/savefolders.h"
+#include "saves/saverestore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,14 +16,6 @@
 #include <QStringList>
 
 namespace Launcher {
-
-// Where one item's saves are ("<user>/savedata/<Title ID>" in native form, and a folder).
-struct SavesPlace
-{
-    QString item;
-    QString folder;
-    bool operator==(const SavesPlace &other) const = default;
-};
 
 // What a repair did, by item ("<user>/savedata/<Title ID>").
 struct SavesRepairReport
@@ -42,7 +35,7 @@ struct SavesRepairReport
     QString error;
     QString safetyCopy;            // the restore's "_before_restore" backup, when known
     QStringList keptAsBackups;     // leftovers that may be wanted, now listed backups
-    QString setAsideJournal;       // where a journal that could not be used was put; nothing was changed
+    QString putAwayJournal;        // where a journal that could not be used was put; nothing was changed
     JournalProblem journalProblem; // why it could not be used
     // With such a journal: items whose live folder is missing, and the restore's folder beside it
     // that holds their saves (put back in place at the next start, which needs no journal).
@@ -52,11 +45,17 @@ struct SavesRepairReport
     // for: the repair is tried again later.
     LockFailure lockFailure;
     bool gameRunning = false; // the game was found running before a move: the rest waits
+    // The saves a restore set aside that could not be kept as a backup, by item, and where they
+    // are now: beside the live folder, or in a backup still marked incomplete. The item keeps
+    // its own verdict; the journal stays, so that the next start tries again. asideError says why.
+    QList<SavesPlace> asideLeft;
+    QString asideError;
 
     bool anything() const
     {
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
-               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty();
+               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
+               !asideLeft.isEmpty();
     }
 };
 

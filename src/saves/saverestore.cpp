@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Launcher {
 
 namespace {
@@ -19,7 +21,7 @@ QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringL
         for (const QString &titleId : titleIds) {
             const QString source = titleFolder(user, titleId);
             if (!source.isEmpty() && countSubfolders(source) > 0)
-                items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}});
+                items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}, {}});
         }
     }
     return items;
@@ -156,18 +158,18 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     if (!hadLive)
         return true;
     // In place all the same when the set-aside saves can go nowhere now: they wait beside the
-    // live folder for the next start, which the journal tells what they are.
-    QString unsettled;
-    if (run.writeJournal(&unsettled)) {
-        KeptAside dropped;
-        dropSetAside(run, item, &dropped);
-        report->keptAsBackups += dropped.backups;
-        unsettled = dropped.error;
+    // live folder (or in their backup, still marked) for the next start, which the journal tells
+    // what they are.
+    if (!run.writeJournal(&report->setAsideError)) {
+        report->setAsideLeft.append({item.name(), aside});
+        return true;
     }
-    if (!unsettled.isEmpty() && isFolderAt(aside)) {
-        report->setAsideLeft.append(aside);
-        report->setAsideError = unsettled;
-    }
+    KeptAside dropped;
+    dropSetAside(run, item, &dropped);
+    report->keptAsBackups += dropped.backups;
+    report->setAsideLeft += dropped.left;
+    if (!dropped.left.isEmpty())
+        report->setAsideError = dropped.error;
     return true;
 }
 
@@ -201,14 +203,18 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
 }
 
 bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
-                  const FolderMove &move, KeptAside *report)
+                  const FolderMove &move, KeptAside *report, const CancelFlag *cancel,
+                  const KeptBackupNote &note)
 {
     QString stamp;
     isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
     const QString name = (stamp.isEmpty() ? QString() : stamp.left(15)) + QStringLiteral("_replaced");
     const QString backupsRoot = backupsFolder(userDataDir);
     bool acrossVolumes = false;
+    QString movedInto; // the backup that holds the saves once they moved, whatever comes after
     const BackupContent moveIn = [&](const QString &folder, QString *error) {
+        if (note && !note(QFileInfo(folder).fileName(), error))
+            return false;
         const QString into = item.source(folder);
         std::error_code failed;
         std::filesystem::create_directories(toNativePath(into).parent_path(), failed);
@@ -221,6 +227,8 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
         acrossVolumes = isCrossVolume(moved);
         if (!moved)
             *error = systemCode(moved);
+        else
+            movedInto = folder;
         return bool(moved);
     };
     QString backup;
@@ -231,17 +239,20 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
         // another drive), where no rename reaches: copied whole and made durable before the copy
         // takes its name, and removed from the saves only then.
         const BackupContent copyIn = [&](const QString &folder, QString *copyError) {
-            return copyFolder(leftover, item.source(folder), copyError) &&
+            return copyFolder(leftover, item.source(folder), copyError, nullptr, cancel) &&
                    flushWrittenData(folder, copyError);
         };
         kept = writeBackupFolder(backupsRoot, name, BackupFill::Copy, copyIn, &backup, &error);
         if (kept && !discardOwnFolder(userDataDir, leftover, move, &error)) {
-            removeQuietly(backupsRoot, backup); // the leftover stays whole where it was
+            removeInside(backupsRoot, backup); // the leftover stays whole where it was
             kept = false;
         }
     }
     if (!kept) {
-        report->failed.append(item.name());
+        // Moved in, yet the backup's mark stays: the saves are in that backup, not listed until
+        // the next start takes the mark off.
+        report->left.append(
+            {item.name(), isFolderAt(leftover) || movedInto.isEmpty() ? leftover : movedInto});
         report->error =
             QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(leftover), error);
         return false;
@@ -250,7 +261,7 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
     return true;
 }
 
-void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *report)
+void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *report)
 {
     const QString aside = item.asidePath(run.home);
     if (!isFolderAt(aside))
@@ -260,14 +271,18 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *rep
     const bool copied = run.journal.isOwnSafetyCopy(item) && isFolderAt(safety) && isCompleteBackup(safety) &&
                         holdsEveryFile(item.source(safety), aside);
     if (!copied) {
-        keepAsBackup(run.userDataDir, item, aside, run.move, report);
+        keepAsBackup(run.userDataDir, item, aside, run.move, report, run.cancel,
+                     [&run, &item](const QString &backupName, QString *error) {
+                         item.kept = backupName;
+                         return run.writeJournal(error);
+                     });
         return;
     }
     QString error;
     // A set-aside folder may hold many thousands of files: a closing window stops its removal
     // at the next file, and the next start removes the rest.
     if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel)) {
-        report->failed.append(item.name());
+        report->left.append({item.name(), aside});
         report->error = error;
     }
 }
@@ -337,8 +352,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         RestoreJournal::remove(userDataDir);
         return ok;
     }
-    run.journal.items.removeIf(
-        [&](const RestoreItem &item) { return !out.setAsideLeft.contains(item.asidePath(home)); });
+    run.journal.items.removeIf([&](const RestoreItem &item) {
+        return std::none_of(out.setAsideLeft.cbegin(), out.setAsideLeft.cend(),
+                            [&item](const SavesPlace &left) { return left.item == item.name(); });
+    });
     run.writeJournal(); // else the journal as it was written last tells the next start as much
     return false;
 }

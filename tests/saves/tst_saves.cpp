@@ -13,6 +13,7 @@
 #include "game/platformqt.h"
 #include "launch/processmanager.h"
 #include "platform/status.h"
+#include "saves/repairrecord_p.h"
 #include "saves/savefolders_p.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
@@ -379,6 +380,9 @@ private Q_SLOTS:
     void restoreStoppedHalfwayNamesWhatWasRestored();
     void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data();
     void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem();
+    void setAsideSavesThatCannotBeKeptAreToldPerFolder_data();
+    void setAsideSavesThatCannotBeKeptAreToldPerFolder();
+    void aKeptBackupIsToldByTheNameItGot();
     void folderPermissionsSurviveBackupAndRestore();
     void readOnlyFoldersAreRemovedByTheirOwner();
 
@@ -465,6 +469,7 @@ std::unique_ptr<SaveManager> SavesTest::makeManager()
     // The look for a repair runs on the pool once the event loop does. With nothing to repair the
     // tests start once it has ended; a test of the repair watches it from the start.
     if (!needsRepair(m_userData, m_profile.titleIds) &&
+        !QFileInfo::exists(backupsRoot() + QStringLiteral("/.launcher-repair-notice")) &&
         !QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, 30000))
         qWarning("the look for a repair did not end");
     return manager;
@@ -1588,16 +1593,17 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
         QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore"));
     if (!blocked.isEmpty()) {
         // Restored, yet no success: the saves from before wait beside the live ones, and the
-        // journal for the next start.
+        // journal for the next start. The safety copy lacks what the game wrote at the swap: it
+        // is not named as the previous saves.
         const QString message = finished[0][1].toString();
         QVERIFY2(!finished[0][0].toBool(), qPrintable(message));
-        QVERIFY2(
-            message.startsWith(QStringLiteral("Saves restored. The previous ones are in ") + safetyCopy +
-                               QStringLiteral(". The saves it replaced could not be kept as a backup (")),
-            qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral(
+                     "Saves restored, but the saves they replaced could not be kept as a backup (")),
+                 qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral("): they are in ") + QDir::toNativeSeparators(aside) +
                                   QStringLiteral(", and the launcher settles them at its next start.")),
                  qPrintable(message));
+        QVERIFY2(!message.contains(safetyCopy), qPrintable(message));
         QCOMPARE(treeHash(aside), *atTheSwap);
         QVERIFY(!QFileInfo::exists(keptBackup));
         QVERIFY(needsRepair(m_userData, {titleId}));
@@ -1637,6 +1643,176 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     QVERIFY(!needsRepair(m_userData, {titleId}));
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->backups().size(), kept ? 3 : 2);
+}
+
+void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder_data()
+{
+    // "full": every move into the backups fails as on a full volume, for two users; "mark": the
+    // saves went into their backup, whose mark of an incomplete copy cannot be deleted.
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("the backups' volume full, two users") << "full";
+    QTest::newRow("the kept backup's mark cannot be deleted") << "mark";
+}
+
+// The game saves at the swap, so the saves set aside must be kept, and they cannot be: the
+// restore says so for each folder without calling the safety copy the previous saves, the
+// journal stays, and each later start gives each folder one verdict and names where its saves are.
+void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
+{
+    QFETCH(QString, obstacle);
+    const bool full = obstacle == QLatin1String("full");
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QStringList users = full ? QStringList{QStringLiteral("1000"), QStringLiteral("2000")}
+                                   : QStringList{QStringLiteral("1000")};
+    if (full)
+        writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+                  false, "second user's");
+    const QString backups = backupsRoot();
+    QStringList asides;
+    QStringList items;
+    for (const QString &user : users) {
+        asides.append(QDir::cleanPath(live(user)) + QStringLiteral(".replaced-") + fixedStamp);
+        items.append(QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId));
+    }
+    const QString marked = backups + u'/' + fixedStamp + QStringLiteral("_replaced");
+    const QString marker = marked + u'/' + QLatin1String(incompleteBackupMarker);
+    const auto blocked = std::make_shared<bool>(true);
+    const FolderMove move = [=](const QString &from, const QString &to) {
+        if (QDir::cleanPath(from) + QStringLiteral(".replaced-") + fixedStamp == QDir::cleanPath(to))
+            writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
+        const bool keeping = asides.contains(QDir::cleanPath(from)) && isInsideFolder(backups, to);
+        if (keeping && *blocked && full)
+            return Platform::failure(ENOSPC);
+        if (keeping && *blocked) { // a folder stands where the mark is deleted
+            QFile::remove(marker);
+            QDir().mkpath(marker + QStringLiteral("/in the way"));
+        }
+        return moveFolderThrough(from, to);
+    };
+    const auto nativeList = [](const QStringList &paths) {
+        QStringList shown;
+        for (const QString &path : paths)
+            shown.append(QDir::toNativeSeparators(path));
+        return shown.join(QStringLiteral(", "));
+    };
+    // Where the saves set aside are once the restore has ended.
+    const QStringList left = full ? asides : QStringList{marked};
+    const QString reason =
+        full ? QStringLiteral("cannot keep %1 as a backup (%2 %3)")
+                   .arg(QDir::toNativeSeparators(asides.constLast()), codeLabel, QString::number(ENOSPC))
+             : QStringLiteral("cannot keep %1 as a backup (deleting a file")
+                   .arg(QDir::toNativeSeparators(asides[0]));
+
+    auto manager = makeManager();
+    manager->setFolderMove(move);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    QVERIFY(!finished[0][0].toBool());
+    const QString message = finished[0][1].toString();
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Saves restored, but the saves they replaced could not be kept "
+                                          "as a backup (") +
+                           reason),
+        qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("): they are in ") + nativeList(left) +
+                              QStringLiteral(", and the launcher settles them at its next start.")),
+             qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("_before_restore")));
+    for (const QString &folder : left)
+        QVERIFY(QFileInfo::exists(
+            folder + (full ? QStringLiteral("/NEW/data.bin")
+                           : QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/NEW/data.bin"))));
+    QVERIFY(!journalText(m_userData).isEmpty());
+    QTRY_VERIFY(settled(*manager));
+    manager.reset();
+
+    // The next start, the obstacle still there: each folder restored once, its saves named.
+    const auto start = [&](bool obstacle) {
+        *blocked = obstacle;
+        auto next = std::make_unique<SaveManager>();
+        next->setRussian(false);
+        next->setFolderMove(move);
+        QSignalSpy told(next.get(), &SaveManager::operationFinished);
+        next->setGame(&m_profile, m_userData);
+        if (!told.wait(30000))
+            return QString();
+        if (!QTest::qWaitFor([&] { return settled(*next); }, 30000))
+            return QStringLiteral("never settled");
+        return told[0][1].toString();
+    };
+    const QString completed = QStringLiteral("A restore of the saves that was cut short was completed: ") +
+                              items.join(QStringLiteral(", ")) + u'.';
+    if (full) {
+        const QString again = start(true);
+        QCOMPARE(again, completed +
+                            QStringLiteral(" The saves a restore set aside could not be kept as a backup (") +
+                            reason + QStringLiteral("): they are in ") + nativeList(asides) +
+                            QStringLiteral("; the launcher tries again at its next start."));
+        QVERIFY(!journalText(m_userData).isEmpty());
+    } else {
+        QVERIFY(QDir(marker).removeRecursively());
+        QVERIFY(writeFile(marker, {})); // as the restore had left it
+    }
+
+    // With room, or the mark deletable: the saves are kept as listed backups, each named.
+    QStringList kept{marked};
+    if (full)
+        kept.append(marked + QStringLiteral("_2"));
+    QCOMPARE(start(false),
+             completed + QStringLiteral(" Saves found beside the current ones were kept as backups: ") +
+                 nativeList(kept) + QStringLiteral(". The previous ones are in ") +
+                 QDir::toNativeSeparators(backups + u'/' + fixedStamp + QStringLiteral("_before_restore")));
+    for (qsizetype i = 0; i < users.size(); ++i)
+        QCOMPARE(fileBytes(kept[i] + u'/' + users[i] + QStringLiteral("/savedata/") + titleId +
+                           QStringLiteral("/NEW/data.bin")),
+                 QByteArray("written at the swap"));
+    QVERIFY(journalText(m_userData).isEmpty());
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+}
+
+// "<stamp>_replaced" is taken by another backup of the same saves: the set-aside saves go into
+// "<stamp>_replaced_2", and a process ended right after that move leaves the next start naming
+// the backup they are in.
+void SavesTest::aKeptBackupIsToldByTheNameItGot()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString taken = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    writeSlot(slotPath(taken, QStringLiteral("1000"), titleId, QStringLiteral("OLDER")),
+              QStringLiteral("Old"), false, "another time's");
+    const QString backups = backupsRoot();
+    const QString userData = m_userData;
+    const pid_t restore = runInChild([&] {
+        restoreBackup(
+            userData, {titleId}, backup, nullptr, fixedNow, [&](const QString &from, const QString &to) {
+                if (QDir::cleanPath(from) + QStringLiteral(".replaced-") + fixedStamp == QDir::cleanPath(to))
+                    writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
+                const Platform::Status moved = moveFolderThrough(from, to);
+                if (isInsideFolder(backups, to) && from.contains(QStringLiteral(".replaced-")))
+                    _exit(0);
+                return moved;
+            });
+    });
+    QCOMPARE(waitForChild(restore), 0);
+
+    auto manager = makeManager();
+    QSignalSpy told(manager.get(), &SaveManager::operationFinished);
+    QVERIFY(told.wait(30000));
+    const QString message = told[0][1].toString();
+    QVERIFY2(message.contains(QStringLiteral("were kept as backups: ") +
+                              QDir::toNativeSeparators(taken + QStringLiteral("_2")) + u'.'),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QDir::toNativeSeparators(taken) + u'.'), qPrintable(message));
+    QCOMPARE(fileBytes(slotPath(taken + QStringLiteral("_2"), QStringLiteral("1000"), titleId,
+                                QStringLiteral("NEW")) +
+                       QStringLiteral("/data.bin")),
+             QByteArray("written at the swap"));
+#endif
 }
 
 // A slot folder the player made read-only comes back read-only from a backup.
@@ -1870,6 +2046,12 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
         << "repair" << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("the repair cut after its move")
         << "repair" << 1 << false << first << QStringList{"1000"} << false;
+    // The repair has done all its work and removed its journal; the process ends before any
+    // window could tell what it did.
+    QTest::newRow("the repair cut as its journal goes")
+        << "repair, journal gone" << 0 << false << first << QStringList{"1000"} << false;
+    QTest::newRow("played, then the repair cut as its journal goes")
+        << "played, repair, journal gone" << 0 << true << played << QStringList() << true;
     // Cut between the first item's moves; the game then made the folder anew, and the repair was
     // cut in its turn: before its first move, after moving the copy out, before or after moving
     // the saves from before into a backup of their own.
@@ -1938,7 +2120,8 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
             return status;
         };
     };
-    const bool repairCut = cut == QLatin1String("repair") || cut.startsWith(QLatin1String("played, repair"));
+    const bool repairCut =
+        cut.startsWith(QLatin1String("repair")) || cut.startsWith(QLatin1String("played, repair"));
     const auto play = [&] {
         writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
                   QStringLiteral("Played"), false, "played on");
@@ -1983,8 +2166,15 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         if (played)
             play();
         const bool before = cut.endsWith(QLatin1String("before"));
-        const pid_t repair =
-            runInChild([&] { repairSaves(userData, {titleId}, fixedNow, movesUntil(moves, before)); });
+        const pid_t repair = runInChild([&] {
+            if (cut.endsWith(QLatin1String("journal gone"))) {
+                exitOnceTrue([userData] { return journalText(userData).isEmpty(); });
+                repairSaves(userData, {titleId}, fixedNow);
+                for (;;) // ended by the watch of the journal
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            repairSaves(userData, {titleId}, fixedNow, movesUntil(moves, before));
+        });
         QCOMPARE(waitForChild(repair), 0);
     } else if (played) {
         play();
@@ -2136,7 +2326,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     else if (journal == QLatin1String("unknown step"))
         bytes = second(QStringLiteral("b"), titleId, "7", stagedName);
     else if (journal == QLatin1String("newer version"))
-        bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t3\n");
+        bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t4\n");
     else if (journal == QLatin1String("garbled"))
         bytes = QByteArray("\x00\xff\tbackup\titem\t\x01\x02\n\n\t", 16);
     const QString journalPath = backupsRoot() + QStringLiteral("/.launcher-restore");
@@ -2496,6 +2686,9 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
     QCOMPARE(saves.size(), 4); // savedata, the Title ID folder, the slot and its file: no leftover
     QVERIFY(first.keptAsBackups.isEmpty());
     QCOMPARE(listBackups(m_userData, {titleId}).size(), 2); // the backup and the safety copy
+    // Untold, it is told again; once a window has told it, never.
+    QCOMPARE(repairSaves(m_userData, {titleId}).completed, QStringList{item});
+    forgetRepairRecord(m_userData, repairRecordBytes(first));
     const SavesRepairReport second = repairSaves(m_userData, {titleId});
     QVERIFY(!second.anything());
     QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
@@ -3286,13 +3479,25 @@ void SavesTest::aClosingWindowStopsTheRepairAtASafePoint()
 void SavesTest::closingStopsASetAsideRemovalAtTheNextFile_data()
 {
     QTest::addColumn<bool>("cutShortFirst");
-    QTest::newRow("by the restore") << false;
-    QTest::newRow("by the repair of a restore cut between its moves") << true;
+    // What the next start tells: the restore's own report goes with its window, while what the
+    // repair did is on the disk until a window has told it.
+    QTest::addColumn<QString>("toldNext");
+    QTest::newRow("by the restore") << false << QString();
+    QTest::newRow("by the repair of a restore cut between its moves")
+        << true
+        << QStringLiteral(
+               "A restore of the saves that was cut short was completed: %1. The previous ones are "
+               "in %2")
+               .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId),
+                    QDir::toNativeSeparators(QStringLiteral("{backups}/") + fixedStamp +
+                                             QStringLiteral("_before_restore")));
 }
 
 void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
 {
     QFETCH(bool, cutShortFirst);
+    QFETCH(QString, toldNext);
+    toldNext.replace(QStringLiteral("{backups}"), QDir::toNativeSeparators(backupsRoot()));
     buildSaves();
     for (int i = 0; i < 2000; ++i)
         QVERIFY(writeFile(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")) +
@@ -3342,10 +3547,12 @@ void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
     QVERIFY(QFileInfo(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("S"))).isDir());
     QVERIFY(!QFileInfo::exists(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"))));
 
-    const SavesRepairReport next = repairSaves(m_userData, {titleId});
-    QVERIFY(!next.anything());
+    auto next = makeManager();
+    next->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*next), 60000); // the removal of thousands of files
     QVERIFY(!QFileInfo::exists(gate->partial));
     QVERIFY(journalText(m_userData).isEmpty());
+    QCOMPARE(next->repairNotice(), toldNext);
 }
 
 QTEST_MAIN(SavesTest)

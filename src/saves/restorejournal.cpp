@@ -189,11 +189,6 @@ bool RestoreJournal::remove(const QString &userDataDir)
     return gone;
 }
 
-bool RestoreJournal::hasWriteLeftovers(const QString &userDataDir)
-{
-    return Launcher::hasWriteLeftovers(path(userDataDir));
-}
-
 void RestoreJournal::removeWriteLeftovers(const QString &userDataDir)
 {
     Launcher::removeWriteLeftovers(path(userDataDir));

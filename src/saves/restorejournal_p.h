@@ -95,9 +95,8 @@ struct RestoreJournal
     // True once neither the journal nor its previous version is there.
     static bool remove(const QString &userDataDir);
 
-    // The temporary and previous versions that a write cut short by the end of its process left
-    // beside the journal; removed only under the saves' lock.
-    static bool hasWriteLeftovers(const QString &userDataDir);
+    // Removes the temporary and previous versions that a write cut short by the end of its
+    // process left beside the journal; only under the saves' lock.
     static void removeWriteLeftovers(const QString &userDataDir);
 
     // Whether safetyCopy is the one its restore made right before it set item's live folder aside:

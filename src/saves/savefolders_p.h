@@ -42,6 +42,28 @@ QList<Folder> subfolders(const QString &path, bool sortByName, Links links = Lin
 
 qsizetype countSubfolders(const QString &path);
 
+// The entries of folder with their kinds, sizes and times: a status read for each.
+bool readEntries(const QString &folder, std::vector<Platform::FolderEntry> *entries);
+
+// One entry of a folder by its name and the kind its listing records, with no status read of
+// the entry (on Linux the type the folder itself holds for it): for a folder of thousands of
+// backups, where what a write or a copy left is told by its name.
+struct ListedName
+{
+    QString name;
+    Platform::EntryKind kind = Platform::EntryKind::Other;
+};
+QList<ListedName> listNames(const QString &folder);
+
+// What the saves' code has read of folders in this process, for tests that count what a look
+// costs: listings by name, and statuses of entries.
+struct FolderReads
+{
+    int byName = 0;
+    qint64 statuses = 0;
+};
+FolderReads folderReads();
+
 // user/savedata/<Title ID>; empty when links are left out and one of those two folders is a link.
 QString titleFolder(const Folder &user, const QString &titleId, Links links = Links::LeftOut);
 

@@ -9,7 +9,6 @@
 #include "game/pathrevealer.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
@@ -194,7 +193,7 @@ void SaveManager::startRepair()
     const qint64 serial = m_gameSerial;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_repairCancel = cancel;
-    const UnsettledBackups backups = m_unsettledBackups;
+    const IncompleteBackups backups = m_incompleteBackups;
     auto *watcher = new QFutureWatcher<RepairOutcome>(this);
     // Told as soon as the look has found something: the page says what it waits for while the
     // repair works.
@@ -221,16 +220,17 @@ void SaveManager::startRepair()
             using Kind = RepairOutcome::Kind;
             // A backup still marked may hold saves set aside (its writer ended between moving
             // them in and taking the mark off): settled as any work cut short.
-            if (!backups.marked && !needsRepair(userDataDir, titleIds)) {
+            const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
+            if (!backups.underOwnName && !look.due) {
                 // Folders that an earlier removal or backup left part-way only wait to be
                 // removed: tried again within the look, with no strip, notice or wait, and
                 // whatever stays is left for a later start. Anything that became due meanwhile is
                 // told as a repair.
                 SavesRepairReport swept;
-                if (backups.partial || hasLeftoversToRemove(userDataDir, titleIds))
+                if (backups.underPartialName || look.toRemove)
                     swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
                                                   cancel.get(), running);
-                else if (QFileInfo::exists(repairRecordPath(userDataDir)))
+                else if (look.toTell)
                     swept = readRepairRecord(userDataDir); // what no window has told yet
                 promise.addResult(swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)}
                                                    : RepairOutcome{});
@@ -281,7 +281,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         next = lockWait(outcome.report.lockFailure.outcome);
     setRepair(next, false, outcome.report.lockFailure);
     if (next == Repair::None)
-        m_unsettledBackups = {};
+        m_incompleteBackups = {};
     if (waitsForTheLock())
         m_lockRetry.start();
     if (toTell)
@@ -366,16 +366,17 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
         watcher->deleteLater();
         applyBackups(request, cancel, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
-         measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
-            BackupListing listing;
-            listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(), &listing.unsettled);
-            listing.measured = std::move(measured);
-            listing.afresh = afresh;
-            return listing;
-        }));
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
+                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
+                              BackupListing listing;
+                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
+                                                            &listing.incomplete);
+                              listing.measured = std::move(measured);
+                              listing.afresh = afresh;
+                              return listing;
+                          }));
 }
 
 void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
@@ -392,8 +393,8 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
     // What the listing met cut short among the backups is settled by a look of its own, which
     // holds backups, restores and Play as the start's look does, then lists again.
     // A repair that waits settles them when it runs.
-    if (listing.unsettled.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {
-        m_unsettledBackups = listing.unsettled;
+    if (listing.incomplete.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {
+        m_incompleteBackups = listing.incomplete;
         m_listAfterRepair = true;
         setRepair(Repair::Checking, m_repairRunning);
         startRepair();
@@ -550,7 +551,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     publishChange();
     ++m_gameSerial;
     m_listAfterRepair = false;
-    m_unsettledBackups = {};
+    m_incompleteBackups = {};
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();

@@ -199,7 +199,7 @@ private:
         QList<BackupEntry> backups;
         BackupMeasurements measured;
         bool afresh = false;
-        UnsettledBackups unsettled;
+        IncompleteBackups incomplete;
     };
     void applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing);
     // False when the listing's result is to be dropped; ends its busy state when no other
@@ -237,7 +237,7 @@ private:
     std::function<void()> m_afterTheLook;
     // What the backups' listing met to settle among them, until a repair has settled it; asked
     // once per game, so that what cannot be settled is not tried again after every listing.
-    UnsettledBackups m_unsettledBackups;
+    IncompleteBackups m_incompleteBackups;
     bool m_backupsSettleAsked = false;
     bool m_savesListed = false;
     bool m_backupsListed = false;

@@ -41,15 +41,18 @@ QString keepAside(const QString &userDataDir, const RestoreItem &item, const QSt
 void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 {
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(toNativePath(backupsRoot), &entries);
+    readEntries(backupsRoot, &entries);
     for (const Platform::FolderEntry &entry : entries) {
-        if (entry.kind != Platform::EntryKind::Folder)
-            continue;
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
-        if (isPartialName(fromNativePath(entry.name))) {
+        // Only the launcher names anything so, and removing a link never touches what it leads
+        // to: one there (left by whatever) goes with the folders.
+        if (isPartialName(fromNativePath(entry.name)) &&
+            (entry.kind == Platform::EntryKind::Folder || entry.kind == Platform::EntryKind::Link)) {
             removeInside(backupsRoot, folder, nullptr, cancel);
             continue;
         }
+        if (entry.kind != Platform::EntryKind::Folder)
+            continue;
         // The backup gets its name only once its copy is whole: the mark is all that is left.
         const std::filesystem::path marker = toNativePath(folder) / incompleteBackupMarker;
         if (isCompleteBackup(folder))
@@ -65,13 +68,15 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 template <typename Ours> QStringList partialFolders(const QString &folder, Ours ours)
 {
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(toNativePath(folder), &entries);
+    readEntries(folder, &entries);
     QStringList found;
     const QString prefix = QLatin1String(partialPrefix);
     for (const Platform::FolderEntry &entry : entries) {
         const QString name = fromNativePath(entry.name);
-        if (entry.kind == Platform::EntryKind::Folder && name.startsWith(prefix) &&
-            ours(name.mid(prefix.size())))
+        // A link of such a name goes too: its removal never touches what it leads to.
+        const bool removable =
+            entry.kind == Platform::EntryKind::Folder || entry.kind == Platform::EntryKind::Link;
+        if (removable && name.startsWith(prefix) && ours(name.mid(prefix.size())))
             found.append(folder + QLatin1Char('/') + name);
     }
     return found;
@@ -369,27 +374,44 @@ QList<SavesPlace> savesWaitingAside(const QString &home, const QStringList &titl
 
 } // namespace
 
-bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
+SavesLook lookAtTheSaves(const QString &userDataDir, const QStringList &titleIds)
 {
-    if (RestoreJournal::hasWriteLeftovers(userDataDir) || SavesLock::hasLeftovers(userDataDir))
-        return true;
+    SavesLook look;
+    const auto nameOf = [](const QString &path) { return QFileInfo(path).fileName(); };
+    const QString journal = nameOf(RestoreJournal::path(userDataDir));
+    const QString mark = nameOf(SavesLock::restoringMarkPath(userDataDir));
+    const QString record = nameOf(repairRecordPath(userDataDir));
+    bool markSeen = false;
+    for (const ListedName &entry : listNames(backupsFolder(userDataDir))) {
+        const QString &name = entry.name;
+        if (name.compare(journal, pathCase) == 0) {
+            look.due = true; // whatever stands there: one that is no file is told as unusable
+        } else if (name.compare(mark, pathCase) == 0) {
+            markSeen = true;
+        } else if (name.compare(record, pathCase) == 0) {
+            look.toTell = true;
+        } else if (entry.kind == Platform::EntryKind::File) {
+            look.toRemove = look.toRemove || isWriteLeftoverName(journal, name) ||
+                            isWriteLeftoverName(mark, name) || isWriteLeftoverName(record, name);
+        }
+    }
+    look.toRemove = look.toRemove || (markSeen && SavesLock::isMarkLeftOver(userDataDir));
     const QString home = savesFolder(userDataDir);
-    const QList<RestoreItem> items = liveItems(home, titleIds);
-    return std::any_of(items.cbegin(), items.cend(), [&home](const RestoreItem &item) {
-        return !hiddenLeftovers(item.folder(home), item.titleId).isEmpty();
-    });
+    for (const RestoreItem &item : liveItems(home, titleIds)) {
+        look.due = look.due || !findLeftovers(item.folder(home), item.titleId).isEmpty();
+        look.toRemove = look.toRemove || !hiddenLeftovers(item.folder(home), item.titleId).isEmpty();
+    }
+    return look;
 }
 
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
 {
-    if (QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
-        isReparsePoint(RestoreJournal::path(userDataDir)))
-        return true;
-    const QString home = savesFolder(userDataDir);
-    const QList<RestoreItem> items = liveItems(home, titleIds);
-    return std::any_of(items.cbegin(), items.cend(), [&home](const RestoreItem &item) {
-        return !findLeftovers(item.folder(home), item.titleId).isEmpty();
-    });
+    return lookAtTheSaves(userDataDir, titleIds).due;
+}
+
+bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
+{
+    return lookAtTheSaves(userDataDir, titleIds).toRemove;
 }
 
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,

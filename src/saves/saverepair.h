@@ -59,22 +59,30 @@ struct SavesRepairReport
     }
 };
 
-// Whether anything cut short is left in userDataDir for repairSaves to settle before the saves
-// are used: a restore's journal or leftovers beside the game's save folders. Reads a few folders
-// of the saves, none of the backups: what waits among those (see listBackups' toSettle) is
-// neither listed nor restored, and is settled once the listing has met it. A folder that only
-// waits to be removed (see hasLeftoversToRemove) is no part of it.
-bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
+// What the start's look, and each look of a repair that waits, finds: one listing of the backups
+// folder by name only (what a write left there is told by its name; no backup is read) and a few
+// folders of the saves. What waits among the backups (see listBackups' incomplete) is neither
+// listed nor restored, and is settled once the backups' listing has met it.
+struct SavesLook
+{
+    // A restore's journal, or a restore's folders beside the game's save folders: repairSaves
+    // settles them before the saves are used.
+    bool due = false;
+    // What a process ended part-way left only to be removed: a restore's folders hidden beside
+    // the saves for their removal, files of a write of the journal, the restore's mark or the
+    // repair's record, and a restore's mark that no holder of the lock wrote. Never listed nor
+    // taken for saves, they need not hold anything up.
+    bool toRemove = false;
+    bool toTell = false; // what a repair did, which no window has told yet
+};
+SavesLook lookAtTheSaves(const QString &userDataDir, const QStringList &titleIds);
 
-// Whether what a process ended part-way left waits for repairSaves to remove it: a restore's
-// folders hidden beside the saves for their removal, files of a write of the restore's journal or
-// mark, and a restore's mark that no holder of the lock wrote. Never listed nor taken for saves,
-// they need not hold anything up. Reads a few folders of the saves; copies cut short among the
-// backups are met by the backups' listing.
+bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds);
 
 // Settles what a launcher stopped half-way left in userDataDir, under the saves' lock, and
-// removes what waits to be removed. A
+// removes what waits to be removed; tells with it what an earlier repair did that no window has
+// told (see SaveManager). A
 // restore's journal is used only when it names nothing but the restore's own folders beside each
 // item's live folder; else it is set aside and nothing is changed. From the journal, an item cut
 // between its two moves is finished and every other unfinished item keeps its live saves.

@@ -399,10 +399,12 @@ private Q_SLOTS:
     void leftoversWithoutJournalAreSettled();
     void leftoversThatCannotBeRemovedAreToldOnce();
     void backupsCutShortAreSettledAtTheNextStart();
+    void aCopyCutShortIsRemovedWithoutARepair_data();
     void aCopyCutShortIsRemovedWithoutARepair();
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aRepairWaitsForTheLockHeldElsewhere();
+    void theLooksReadTheBackupsFolderOnceByName();
     void aRestoreInItsSafetyCopySaysItRestores();
     void whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart();
     void aLockTheRepairCannotHaveIsWaitedFor_data();
@@ -2701,21 +2703,41 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
 // A copy cut short only waits to be removed: once the backups' listing has met it, a look
 // removes it without a repair, so the page never says that work cut short is being settled,
 // tells nothing, and holds backups and Play for that look alone.
+void SavesTest::aCopyCutShortIsRemovedWithoutARepair_data()
+{
+    QTest::addColumn<QString>("leftover"); // below the user data folder
+    QTest::addColumn<bool>("link");        // a link that leads nowhere, not a folder
+    const QString inBackups = QStringLiteral("savedata_backups/") + QLatin1String(partialPrefix) + fixedStamp;
+    const QString besideSaves = QStringLiteral("home/1000/savedata/") + QLatin1String(partialPrefix) +
+                                titleId + QStringLiteral(".replaced-") + fixedStamp;
+    QTest::newRow("a copy among the backups") << inBackups + QStringLiteral("_launcher") << false;
+    QTest::newRow("a link among the backups") << inBackups + QStringLiteral("_replaced") << true;
+    QTest::newRow("a link beside the saves") << besideSaves << true;
+}
+
 void SavesTest::aCopyCutShortIsRemovedWithoutARepair()
 {
+    QFETCH(QString, leftover);
+    QFETCH(bool, link);
     buildSaves();
-    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + fixedStamp +
-                            QStringLiteral("_launcher");
-    QVERIFY(copyFolder(home(), staging));
     const auto saves = treeHash(home());
+    const QString staging = m_userData + u'/' + leftover;
+    const QString outside = m_dir->path() + QStringLiteral("/gone");
+    if (link) {
+        QVERIFY(QDir().mkpath(QFileInfo(staging).absolutePath()));
+        QVERIFY(QFile::link(outside, staging));
+    } else {
+        QVERIFY(copyFolder(home(), staging));
+    }
 
     SaveManager manager;
     QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
     manager.refresh();
-    QTRY_VERIFY(!QFileInfo::exists(staging));
+    QTRY_VERIFY(!QFileInfo::exists(staging) && !isReparsePoint(staging));
     QTRY_VERIFY(!manager.isChangingFiles() && settled(manager));
+    QVERIFY(!QFileInfo::exists(outside));
     QCOMPARE(repairing.count(), 0);
     QCOMPARE(finished.count(), 0);
     QVERIFY(manager.repairNotice().isEmpty());
@@ -2860,6 +2882,63 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
 }
 
 // A launcher that starts while another writes a backup leaves that backup's copy be.
+// Beside thousands of backups, the start's look and each look of a repair that waits for the
+// lock read the backups folder once, by name: no backup's status is read before the saves show.
+void SavesTest::theLooksReadTheBackupsFolderOnceByName()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    constexpr int backups = 2000;
+    for (int i = 0; i < backups; ++i)
+        QVERIFY(
+            QDir().mkpath(backupsRoot() + QStringLiteral("/20250101_%1").arg(i, 6, 10, QLatin1Char('0'))));
+    // The few folders of the saves a look reads, far fewer than the backups.
+    constexpr qint64 savesStatuses = 50;
+
+    FolderReads before = folderReads();
+    {
+        SaveManager manager;
+        manager.setGame(&m_profile, m_userData);
+        QTRY_VERIFY(!manager.isChangingFiles());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    FolderReads after = folderReads();
+    QCOMPARE(after.byName - before.byName, 1);
+    QVERIFY2(after.statuses - before.statuses < savesStatuses, qPrintable(QString::number(after.statuses)));
+
+    // A journal makes the repair due, and another launcher holds the lock: each look again.
+    QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"), "launcher-restore\t3\n"));
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const pid_t other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    before = folderReads();
+    int looked = 0;
+    {
+        SaveManager manager;
+        manager.setLockRetryInterval(5);
+        const auto looks = countLooks(manager);
+        manager.setGame(&m_profile, m_userData);
+        QTRY_VERIFY(*looks >= 5);
+        manager.cancelJobs();
+        QThreadPool::globalInstance()->waitForDone();
+        looked = *looks;
+    }
+    after = folderReads();
+    QCOMPARE(after.byName - before.byName, looked);
+    QVERIFY2(
+        after.statuses - before.statuses < looked * savesStatuses,
+        qPrintable(
+            QStringLiteral("%1 statuses in %2 looks").arg(after.statuses - before.statuses).arg(looked)));
+#endif
+}
+
 void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
 {
 #ifndef Q_OS_LINUX

@@ -15,7 +15,7 @@ namespace Launcher {
 namespace {
 
 // The stamp that ends the name of a restore's staged copy or set-aside folder, and of a backup
-// made from a leftover: "yyyyMMdd_HHmmss", made unique with "_2", "_3" and so on.
+// made of set-aside saves: "yyyyMMdd_HHmmss", made unique with "_2", "_3" and so on.
 const QString stampPattern = QStringLiteral("(\\d{8}_\\d{6}(?:_\\d+)?)");
 
 // Names may hold any bytes the system allows, a tab or a line end included.

@@ -218,8 +218,8 @@ void SaveManager::startRepair()
                                                           move = m_folderMove, running = m_gameRunningCheck,
                                                           cancel, backups](QPromise<RepairOutcome> &promise) {
             using Kind = RepairOutcome::Kind;
-            // A backup still marked may hold saves set aside (its writer ended between moving
-            // them in and taking the mark off): settled as any work cut short.
+            // A backup still incomplete under its own name may hold saves set aside (its writer ended between
+            // moving them in and taking the mark off): settled as any work cut short.
             const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
             if (!backups.underOwnName && !look.due) {
                 // Folders that an earlier removal or backup left part-way only wait to be
@@ -390,7 +390,7 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         m_measureAfresh = false;
     setListing(false, false);
     publishChange();
-    // What the listing met cut short among the backups is settled by a look of its own, which
+    // What the listing met incomplete among the backups is settled by a look of its own, which
     // holds backups, restores and Play as the start's look does, then lists again.
     // A repair that waits settles them when it runs.
     if (listing.incomplete.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {

@@ -37,7 +37,7 @@ QString keepAside(const QString &userDataDir, const RestoreItem &item, const QSt
 
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
 // mark was not yet taken off is finished, and one that holds nothing yet (a backup made for a
-// kept leftover, before the leftover was moved in) is removed.
+// kept set-aside folder, before that folder was moved in) is removed.
 void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 {
     std::vector<Platform::FolderEntry> entries;
@@ -185,9 +185,9 @@ QString keptBackupOf(const RestoreRun &run, const RestoreItem &item)
     return {};
 }
 
-// The backup that the journal names as holding item's set-aside saves when it is still marked
+// The backup that the journal names as holding item's set-aside saves when it is still
 // incomplete (its mark could not be deleted): the saves are there, unlisted. Empty otherwise.
-QString markedKeptBackup(const RestoreRun &run, const RestoreItem &item)
+QString incompleteKeptBackup(const RestoreRun &run, const RestoreItem &item)
 {
     if (item.kept.isEmpty())
         return {};
@@ -247,10 +247,10 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             tell(kept, report);
         } else if (const QString kept = keptBackupOf(run, item); !kept.isEmpty()) {
             report->keptAsBackups.append(kept);
-        } else if (const QString marked = markedKeptBackup(run, item); !marked.isEmpty()) {
-            report->asideLeft.append({name, marked});
+        } else if (const QString incomplete = incompleteKeptBackup(run, item); !incomplete.isEmpty()) {
+            report->asideLeft.append({name, incomplete});
             report->asideError = QStringLiteral("the backup %1 is still marked as an incomplete copy")
-                                     .arg(pathForMessage(marked));
+                                     .arg(pathForMessage(incomplete));
         }
         report->completed.append(name);
     };

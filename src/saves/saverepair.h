@@ -34,7 +34,7 @@ struct SavesRepairReport
     QList<SavesPlace> earlierSaves;
     QString error;
     QString safetyCopy;            // the restore's "_before_restore" backup, when known
-    QStringList keptAsBackups;     // leftovers that may be wanted, now listed backups
+    QStringList keptAsBackups;     // set-aside saves that may be wanted, now listed backups
     QString putAwayJournal;        // where a journal that could not be used was put; nothing was changed
     JournalProblem journalProblem; // why it could not be used
     // With such a journal: items whose live folder is missing, and the restore's folder beside it
@@ -46,7 +46,7 @@ struct SavesRepairReport
     LockFailure lockFailure;
     bool gameRunning = false; // the game was found running before a move: the rest waits
     // The saves a restore set aside that could not be kept as a backup, by item, and where they
-    // are now: beside the live folder, or in a backup still marked incomplete. The item keeps
+    // are now: beside the live folder, or in a backup still incomplete. The item keeps
     // its own verdict; the journal stays, so that the next start tries again. asideError says why.
     QList<SavesPlace> asideLeft;
     QString asideError;
@@ -88,7 +88,7 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 // between its two moves is finished and every other unfinished item keeps its live saves.
 // Without a journal nothing the player wrote is deleted: a set-aside folder goes back in place
 // when the live one is missing, and is kept as a listed backup otherwise. Backups cut short are
-// removed, and a whole one still marked as being written is finished. Before each item's moves
+// removed, and a whole one still incomplete under its own name is finished. Before each item's moves
 // it asks gameRunning and looks at cancel: either stops it there, every item settled so far
 // stays settled and the rest is left to the next repair.
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds,

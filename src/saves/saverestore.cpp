@@ -81,6 +81,26 @@ QString linkedLiveFolder(const QString &home, const QString &backupPath, const Q
     return QString();
 }
 
+// On Linux a folder moves to another parent only when it can itself be written (its ".." entry
+// changes): a read-only Title ID folder would be set aside, then never leave the saves, and every
+// restore would stop half-way. Told before anything moves. Windows moves it all the same.
+QString readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &items)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(home);
+    Q_UNUSED(items);
+#else
+    for (const RestoreItem &item : items) {
+        const QFileInfo live(item.live(home));
+        if (live.isDir() && !live.isSymLink() && !live.isWritable())
+            return QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it "
+                                  "writable, then restore again")
+                .arg(pathForMessage(live.filePath()));
+    }
+#endif
+    return QString();
+}
+
 bool isBackupOf(const QString &userDataDir, const QString &backupPath)
 {
     const QString root = QDir::cleanPath(QFileInfo(backupsFolder(userDataDir)).absoluteFilePath());
@@ -158,7 +178,7 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     if (!hadLive)
         return true;
     // In place all the same when the set-aside saves can go nowhere now: they wait beside the
-    // live folder (or in their backup, still marked) for the next start, which the journal tells
+    // live folder (or in their backup, still incomplete) for the next start, which the journal tells
     // what they are.
     if (!run.writeJournal(&report->setAsideError)) {
         report->setAsideLeft.append({item.name(), aside});
@@ -202,12 +222,12 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
     discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
 }
 
-bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
+bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &aside,
                   const FolderMove &move, KeptAside *report, const CancelFlag *cancel,
                   const KeptBackupNote &note)
 {
     QString stamp;
-    isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
+    isLeftoverName(QFileInfo(aside).fileName(), item.titleId, asideKind, &stamp);
     const QString name = (stamp.isEmpty() ? QString() : stamp.left(15)) + QStringLiteral("_replaced");
     const QString backupsRoot = backupsFolder(userDataDir);
     bool acrossVolumes = false;
@@ -223,7 +243,7 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
                          .arg(pathForMessage(into), QString::fromLocal8Bit(failed.message()));
             return false;
         }
-        const Platform::Status moved = move(leftover, into);
+        const Platform::Status moved = move(aside, into);
         acrossVolumes = isCrossVolume(moved);
         if (!moved)
             *error = systemCode(moved);
@@ -235,26 +255,24 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
     QString error;
     bool kept = writeBackupFolder(backupsRoot, name, BackupFill::OnlyCopy, moveIn, &backup, &error);
     if (!kept && acrossVolumes) {
-        // The leftover lies on another volume than the backups (a saves folder that is a link to
+        // The set-aside folder lies on another volume than the backups (a saves folder that is a link to
         // another drive), where no rename reaches: copied whole and made durable before the copy
         // takes its name, and removed from the saves only then.
         const BackupContent copyIn = [&](const QString &folder, QString *copyError) {
-            return copyFolder(leftover, item.source(folder), copyError, nullptr, cancel) &&
+            return copyFolder(aside, item.source(folder), copyError, nullptr, cancel) &&
                    flushWrittenData(folder, copyError);
         };
         kept = writeBackupFolder(backupsRoot, name, BackupFill::Copy, copyIn, &backup, &error);
-        if (kept && !discardOwnFolder(userDataDir, leftover, move, &error)) {
-            removeInside(backupsRoot, backup); // the leftover stays whole where it was
+        if (kept && !discardOwnFolder(userDataDir, aside, move, &error)) {
+            removeInside(backupsRoot, backup); // the set-aside folder stays whole where it was
             kept = false;
         }
     }
     if (!kept) {
         // Moved in, yet the backup's mark stays: the saves are in that backup, not listed until
         // the next start takes the mark off.
-        report->left.append(
-            {item.name(), isFolderAt(leftover) || movedInto.isEmpty() ? leftover : movedInto});
-        report->error =
-            QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(leftover), error);
+        report->left.append({item.name(), isFolderAt(aside) || movedInto.isEmpty() ? aside : movedInto});
+        report->error = QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(aside), error);
         return false;
     }
     report->backups.append(backup);
@@ -307,6 +325,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     if (const QString linked = linkedLiveFolder(savesFolder(userDataDir), backupPath, items);
         !linked.isEmpty()) {
         out.error = linked;
+        return false;
+    }
+    if (const QString readOnly = readOnlyLiveFolder(savesFolder(userDataDir), items); !readOnly.isEmpty()) {
+        out.error = readOnly;
         return false;
     }
     if (gameRunning && gameRunning()) {

@@ -34,7 +34,7 @@ struct RestoreReport
     QStringList keptAsBackups;
     // The saves an item had before, set aside, that could neither be kept as a backup nor
     // dropped (the backups' volume full, the journal not written), and where they are: beside
-    // the live folder, or in a backup still marked incomplete. The journal stays for the next
+    // the live folder, or in a backup still incomplete. The journal stays for the next
     // start to settle them. Why in setAsideError.
     QList<SavesPlace> setAsideLeft;
     QString setAsideError;

@@ -53,7 +53,7 @@ using KeptBackupNote = std::function<bool(const QString &backupName, QString *er
 // The player's saves from before a restore, set aside, moved among the backups as a listed
 // backup of their own (copied, when they lie on another volume, until cancel is set); false with
 // the reason in kept when they could not be, and where they are then.
-bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
+bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &aside,
                   const FolderMove &move, KeptAside *kept, const CancelFlag *cancel = nullptr,
                   const KeptBackupNote &note = {});
 

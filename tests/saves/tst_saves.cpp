@@ -19,6 +19,7 @@
 #include "saves/savemanager.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
+#include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
 
 #include <QCryptographicHash>
@@ -270,6 +271,34 @@ int waitForChild(pid_t child)
     return WEXITSTATUS(status);
 }
 
+// The exit code of runUnprivileged's child that could not become an unprivileged user.
+constexpr int unprivilegedRefused = 3;
+
+// Runs body in a forked child as an unprivileged user, since permissions never refuse root: as
+// nobody when this process runs as root (everything below tree handed to nobody first), else as
+// this process's user. Returns the child's exit code.
+int runUnprivileged(const QString &tree, const std::function<void()> &body)
+{
+    const bool asRoot = geteuid() == 0;
+    const passwd *nobody = getpwnam("nobody");
+    if (asRoot && !nobody)
+        return unprivilegedRefused;
+    if (asRoot) {
+        if (lchown(QFile::encodeName(tree).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            return unprivilegedRefused;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(toNativePath(tree))) {
+            if (lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+                return unprivilegedRefused;
+        }
+    }
+    return waitForChild(runInChild([&] {
+        if (asRoot &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(unprivilegedRefused);
+        body();
+    }));
+}
+
 // Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
 // it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
 pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
@@ -366,6 +395,7 @@ private Q_SLOTS:
     void aBackupBeingWrittenIsNeverListed();
     void partialFoldersAreHiddenByTheirName_data();
     void partialFoldersAreHiddenByTheirName();
+    void aCopyAcrossVolumesStopsWhenCancelled();
 
     void restorePutsBackupInPlaceAndKeepsSafetyCopy();
     void restoreWithoutLiveSavesMakesNoSafetyCopy();
@@ -385,6 +415,7 @@ private Q_SLOTS:
     void aKeptBackupIsToldByTheNameItGot();
     void folderPermissionsSurviveBackupAndRestore();
     void readOnlyFoldersAreRemovedByTheirOwner();
+    void aReadOnlyTitleFolderIsRefusedBeforeAnyMove();
 
     void demoSavesRoundTripEveryByte();
 
@@ -1276,22 +1307,52 @@ void SavesTest::aBackupBeingWrittenIsNeverListed()
 void SavesTest::partialFoldersAreHiddenByTheirName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("hiddenBySystem");
-    QTest::addColumn<bool>("hidden");
-    // Windows hides by an attribute that nothing sets on a partial folder.
-    QTest::newRow("a partial copy that the system shows") << partialName(fixedStamp) << false << true;
-    QTest::newRow("a backup") << fixedStamp << false << false;
-    QTest::newRow("a folder the system hides") << QStringLiteral(".sync") << true << true;
+    QTest::addColumn<bool>("listed");
+    // Windows hides by an attribute that nothing sets on a partial folder: the name alone hides it.
+    QTest::newRow("a partial copy") << partialName(fixedStamp) << false;
+    QTest::newRow("a backup") << fixedStamp << true;
+    QTest::newRow("a folder the system hides") << QStringLiteral(".sync") << false;
     QTest::newRow("a name that holds the prefix further on")
-        << QStringLiteral("a") + partialName(fixedStamp) << false << false;
+        << QStringLiteral("a") + partialName(fixedStamp) << true;
 }
 
+// A folder of that name, holding a save, among the backups and among the saves' users: listed
+// as a backup and as a user, or neither.
 void SavesTest::partialFoldersAreHiddenByTheirName()
 {
     QFETCH(QString, name);
-    QFETCH(bool, hiddenBySystem);
-    QFETCH(bool, hidden);
-    QCOMPARE(isHiddenFolder(name, hiddenBySystem), hidden);
+    QFETCH(bool, listed);
+    writeSlot(slotPath(backupsRoot() + u'/' + name, QStringLiteral("1000"), titleId, QStringLiteral("S")),
+              QStringLiteral("S"), false, "s");
+    writeSlot(slotPath(home(), name, titleId, QStringLiteral("S")), QStringLiteral("S"), false, "s");
+    const QList<BackupEntry> backups = listBackups(m_userData, {titleId});
+    const QList<SaveEntry> saves = listSaves(m_userData, {titleId});
+    QCOMPARE(backups.size(), listed ? 1 : 0);
+    QCOMPARE(saves.size(), listed ? 1 : 0);
+    if (listed) {
+        QCOMPARE(backups[0].name, name);
+        QCOMPARE(saves[0].user, name);
+    }
+}
+
+// Keeping set-aside saves across volumes copies them: a closed window stops that copy at its
+// next file, and the saves stay whole where they were, with no backup made of half of them.
+void SavesTest::aCopyAcrossVolumesStopsWhenCancelled()
+{
+    buildSaves();
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
+    const auto before = treeHash(aside);
+    const CancelFlag cancel{true};
+    const RestoreItem item{QStringLiteral("1000"), titleId, RestoreItem::Step::Done, {}, {}, {}};
+    KeptAside kept;
+    QVERIFY(!keepAsBackup(m_userData, item, aside, CrossVolumeMove{home()}, &kept, &cancel));
+    QVERIFY2(kept.error.contains(cancelledText()), qPrintable(kept.error));
+    QCOMPARE(kept.left, (QList<SavesPlace>{
+                            {QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId), aside}}));
+    QCOMPARE(treeHash(aside), before);
+    QVERIFY(listBackups(m_userData, {titleId}).isEmpty());
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
 }
 
 void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
@@ -1868,31 +1929,54 @@ void SavesTest::readOnlyFoldersAreRemovedByTheirOwner()
     for (const QString &folder : {slot, outside})
         std::filesystem::permissions(toNativePath(folder), readOnly);
 
-    const bool asRoot = geteuid() == 0;
-    const passwd *nobody = getpwnam("nobody");
-    if (asRoot && !nobody)
-        QSKIP("no unprivileged user to run as");
-    if (asRoot) {
-        QCOMPARE(lchown(QFile::encodeName(m_dir->path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(toNativePath(m_dir->path())))
-            QCOMPARE(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
     const QString userData = m_userData;
-    const pid_t repair = runInChild([&] {
-        if (asRoot &&
-            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
-            _exit(3);
+    const int exitCode = runUnprivileged(m_dir->path(), [&] {
         repairSaves(userData, {titleId});
         _exit(0);
     });
-    const int exitCode = waitForChild(repair);
-    if (exitCode == 3)
-        QSKIP("this process may not run a child as nobody");
+    if (exitCode == unprivilegedRefused)
+        QSKIP("no unprivileged user this process may run a child as");
     QCOMPARE(exitCode, 0);
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(std::filesystem::status(toNativePath(outside)).permissions(), readOnly);
     QCOMPARE(fileBytes(outside + QStringLiteral("/kept.bin")), QByteArray("kept"));
     std::filesystem::permissions(toNativePath(outside), perms::owner_all);
+#endif
+}
+
+// A Title ID folder the player made read-only cannot leave the saves once set aside: the restore
+// says so before it moves anything, and nothing changes.
+void SavesTest::aReadOnlyTitleFolderIsRefusedBeforeAnyMove()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("folder modes and users to run as are those of Linux here");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = this->live(QStringLiteral("1000"));
+    QVERIFY(QFile::setPermissions(live, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const auto writable =
+        qScopeGuard([&] { QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner); });
+    const auto before = treeHash(m_userData);
+    const QString userData = m_userData;
+    const QString reasonFile = m_dir->path() + QStringLiteral("/reason");
+    const int exitCode = runUnprivileged(m_dir->path(), [&] {
+        RestoreReport report;
+        const bool restored = restoreBackup(userData, {titleId}, backup, &report, fixedNow);
+        writeFile(reasonFile, report.error.toUtf8());
+        _exit(restored ? 1 : 0);
+    });
+    if (exitCode == unprivilegedRefused)
+        QSKIP("no unprivileged user this process may run a child as");
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(
+        QString::fromUtf8(fileBytes(reasonFile)),
+        QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it writable, "
+                       "then restore again")
+            .arg(QDir::toNativeSeparators(live)));
+    QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved
 #endif
 }
 
@@ -2185,7 +2269,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 60000); // it may remove thousands of files
     const QStringList kinds{"previous", "restored", "played"};
     for (qsizetype i = 0; i < users.size(); ++i)
         QVERIFY2(treeHash(live(users[i])) == expected[kinds.indexOf(outcome[i])][users[i]],

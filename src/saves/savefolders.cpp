@@ -43,8 +43,7 @@ QList<Folder> subfolders(const QString &path, bool sortByName, Links links, bool
     for (const Platform::FolderEntry &entry : entries) {
         const QString name = fromNativePath(entry.name);
         // A link of such a name is removed with the folders: nothing else would ever remove it.
-        if (partialSeen && isPartialName(name) &&
-            (entry.kind == Platform::EntryKind::Folder || entry.kind == Platform::EntryKind::Link))
+        if (partialSeen && isPartialName(name) && backupState(name, entry.kind, {}) == BackupState::Partial)
             *partialSeen = true;
         const bool linkedFolder = links == Links::Followed && entry.kind == Platform::EntryKind::Link &&
                                   Platform::isFolder(folderPath / entry.name);
@@ -113,6 +112,16 @@ Platform::Status moveFolderThrough(const QString &from, const QString &to)
 bool isFolderAt(const QString &path)
 {
     return !path.isEmpty() && Platform::isFolder(toNativePath(path));
+}
+
+BackupState backupState(const QString &name, Platform::EntryKind kind, const QString &path)
+{
+    const bool folder = kind == Platform::EntryKind::Folder;
+    if (isPartialName(name))
+        return folder || kind == Platform::EntryKind::Link ? BackupState::Partial : BackupState::Other;
+    if (!folder)
+        return BackupState::Other;
+    return isCompleteBackup(path) ? BackupState::Whole : BackupState::Incomplete;
 }
 
 bool isCrossVolume(const Platform::Status &status)

@@ -82,6 +82,13 @@ void forEachBackupTitle(const QString &backup, const QStringList &titleIds, Visi
 
 bool isFolderAt(const QString &path);
 
+// How whole an entry of the backups folder is, by its name and the kind its listing gave, then
+// by the mark in a folder of its own name. Partial: a copy or a removal cut short (or a link put
+// at such a name), which only waits to go; Incomplete: named, its mark of an incomplete copy
+// still in it; Whole: a backup; Other: no folder of the launcher's.
+enum class BackupState { Whole, Incomplete, Partial, Other };
+BackupState backupState(const QString &name, Platform::EntryKind kind, const QString &path);
+
 // Whether a move failed only because its two ends lie on different volumes (a saves folder
 // that is a link to another drive), where a rename cannot reach.
 bool isCrossVolume(const Platform::Status &status);

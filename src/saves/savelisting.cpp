@@ -100,7 +100,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
         if (cancel && *cancel)
             return {};
         const QString &path = folder.path;
-        if (!isCompleteBackup(path)) {
+        if (backupState(folder.name, Platform::EntryKind::Folder, path) == BackupState::Incomplete) {
             met.underOwnName = true;
             continue;
         }

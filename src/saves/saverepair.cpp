@@ -44,19 +44,17 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
     readEntries(backupsRoot, &entries);
     for (const Platform::FolderEntry &entry : entries) {
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
+        const BackupState state = backupState(fromNativePath(entry.name), entry.kind, folder);
         // Only the launcher names anything so, and removing a link never touches what it leads
         // to: one there (left by whatever) goes with the folders.
-        if (isPartialName(fromNativePath(entry.name)) &&
-            (entry.kind == Platform::EntryKind::Folder || entry.kind == Platform::EntryKind::Link)) {
+        if (state == BackupState::Partial) {
             removeInside(backupsRoot, folder, nullptr, cancel);
             continue;
         }
-        if (entry.kind != Platform::EntryKind::Folder)
+        if (state != BackupState::Incomplete)
             continue;
         // The backup gets its name only once its copy is whole: the mark is all that is left.
         const std::filesystem::path marker = toNativePath(folder) / incompleteBackupMarker;
-        if (isCompleteBackup(folder))
-            continue;
         if (folderStats(folder).files <= 1) // the mark alone
             removeInside(backupsRoot, folder);
         else

@@ -119,7 +119,7 @@ SavesRepairReport readRepairRecord(const QString &userDataDir)
         const int kind = fields.size() == 3 && key == "problem" ? fields[1].toInt(&known) : 0;
         if (known && kind > int(JournalProblem::Kind::None) &&
             kind <= int(JournalProblem::Kind::HalfOwnFolders))
-            report.journalProblem = {JournalProblem::Kind(kind), text(fields[2])};
+            report.journalProblem = {JournalProblem::Kind(kind), text(fields[2]), {}};
     }
     return report;
 }

@@ -169,7 +169,7 @@ QString SaveManager::repairWait() const
 struct SaveManager::RepairOutcome
 {
     // Found comes first, as soon as the look has found something; one of the others ends the task.
-    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock };
+    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock, WaitForThisLauncher };
     Kind kind = Kind::NothingDue;
     SavesRepairReport report;
 };
@@ -218,8 +218,14 @@ void SaveManager::startRepair()
                                                           move = m_folderMove, running = m_gameRunningCheck,
                                                           cancel, backups](QPromise<RepairOutcome> &promise) {
             using Kind = RepairOutcome::Kind;
-            // A backup still incomplete under its own name may hold saves set aside (its writer ended between
-            // moving them in and taking the mark off): settled as any work cut short.
+            // This launcher's own copy or clean-up holds the saves: what the listing met among the
+            // backups may be that copy, half-written. Nothing is due on its word.
+            if (SavesLock::isHeldByThisLauncher(userDataDir)) {
+                promise.addResult(RepairOutcome{Kind::WaitForThisLauncher, {}});
+                return;
+            }
+            // A backup still incomplete under its own name may hold saves set aside (its writer
+            // ended between moving them in and taking the mark off): settled as any work cut short.
             const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
             if (!backups.underOwnName && !look.due) {
                 // Folders that an earlier removal or backup left part-way only wait to be
@@ -244,9 +250,10 @@ void SaveManager::startRepair()
             }
             SavesRepairReport report = Launcher::repairSaves(
                 userDataDir, titleIds, QDateTime::currentDateTime(), move, cancel.get(), running);
-            const Kind kind = report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
-                              : report.gameRunning                                   ? Kind::WaitForGame
-                                                                                     : Kind::Settled;
+            const Kind kind = report.heldByThisLauncher ? Kind::WaitForThisLauncher
+                              : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
+                              : report.gameRunning                                     ? Kind::WaitForGame
+                                                                                       : Kind::Settled;
             promise.addResult(RepairOutcome{kind, std::move(report)});
         }));
 }
@@ -279,6 +286,10 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         next = Repair::WaitingForGame;
     else if (outcome.kind == Kind::WaitForLock)
         next = lockWait(outcome.report.lockFailure.outcome);
+    else if (outcome.kind == Kind::WaitForThisLauncher) {
+        next = Repair::WaitingForThisLauncher;
+        forgetWhatOwnWorkMayHaveMade();
+    }
     setRepair(next, false, outcome.report.lockFailure);
     if (next == Repair::None)
         m_incompleteBackups = {};
@@ -286,7 +297,8 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         m_lockRetry.start();
     if (toTell)
         tellRepair(outcome.report, {}, userDataDir);
-    if (std::exchange(m_listAfterRepair, false) || toTell)
+    // While this launcher's own work holds the saves, a listing would only meet its copy again.
+    if (next != Repair::WaitingForThisLauncher && (std::exchange(m_listAfterRepair, false) || toTell))
         list(true);
     // A backup or restore asked during the look: made now, or refused as it would have been
     // while a repair is due or waits.
@@ -326,6 +338,22 @@ void SaveManager::dismissRepairNotice()
         return;
     m_notice.reset();
     Q_EMIT repairNoticeChanged();
+}
+
+void SaveManager::forgetWhatOwnWorkMayHaveMade()
+{
+    // Looked at afresh by a listing once that work has ended.
+    m_incompleteBackups = {};
+    m_backupsSettleAsked = false;
+    m_listAfterRepair = true;
+}
+
+void SaveManager::setLaunchPreparing(bool preparing)
+{
+    m_launchPreparing = preparing;
+    // The copy has let the saves go by the time its launch moves on.
+    if (!preparing && m_repair == Repair::WaitingForThisLauncher)
+        startRepair();
 }
 
 void SaveManager::retryRepair()

@@ -422,6 +422,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
         // now: nothing is looked at.
         report.lockFailure = lock.failure();
+        report.heldByThisLauncher = lock.heldByThisLauncher();
         return report;
     }
     // What an earlier repair did and no window has told yet is told with this one's.

@@ -214,30 +214,29 @@ std::vector<std::filesystem::path> writeLeftovers(const QString &path)
         // A folder or link of such a name is nothing a writer made.
         if (entry.kind != Platform::EntryKind::File)
             continue;
-        const QString name = fromNativePath(entry.name);
-        for (const QLatin1String kind : {QLatin1String(".tmp."), QLatin1String(".bak.")}) {
-            const QString prefix = fileName + kind;
-            if (name.size() > prefix.size() && name.startsWith(prefix, pathCase) &&
-                Platform::isUniqueNamePart(toUtf8(name.mid(prefix.size())))) {
-                found.push_back(folder / entry.name);
-                break;
-            }
-        }
+        if (isWriteLeftoverName(fileName, fromNativePath(entry.name)))
+            found.push_back(folder / entry.name);
     }
     return found;
 }
 
 } // namespace
 
+bool isWriteLeftoverName(const QString &fileName, const QString &name)
+{
+    for (const QLatin1String kind : {QLatin1String(".tmp."), QLatin1String(".bak.")}) {
+        const QString prefix = fileName + kind;
+        if (name.size() > prefix.size() && name.startsWith(prefix, pathCase) &&
+            Platform::isUniqueNamePart(toUtf8(name.mid(prefix.size()))))
+            return true;
+    }
+    return false;
+}
+
 void removeWriteLeftovers(const QString &path)
 {
     for (const std::filesystem::path &leftover : writeLeftovers(path))
         Platform::deleteFile(leftover); // one that stays is tried at the next lock
-}
-
-bool hasWriteLeftovers(const QString &path)
-{
-    return !writeLeftovers(path).empty();
 }
 
 namespace {

@@ -114,8 +114,9 @@ private:
 // removed when path is a link: the lock that guards the file's temporaries is the real path's.
 void removeWriteLeftovers(const QString &path);
 
-// Whether removeWriteLeftovers would find anything to remove beside path.
-bool hasWriteLeftovers(const QString &path);
+// Whether name, of a file beside fileName, is one that writeFileAtomically leaves when its process
+// dies mid-write: told by the name alone, for a look that reads no status of each entry.
+bool isWriteLeftoverName(const QString &fileName, const QString &name);
 
 // Which links a copy takes for the folder they lead to, by their path below the copy's source
 // ("/" separators).

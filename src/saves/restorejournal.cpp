@@ -15,7 +15,7 @@ namespace Launcher {
 namespace {
 
 // The stamp that ends the name of a restore's staged copy or set-aside folder, and of a backup
-// made from a leftover: "yyyyMMdd_HHmmss", made unique with "_2", "_3" and so on.
+// made of set-aside saves: "yyyyMMdd_HHmmss", made unique with "_2", "_3" and so on.
 const QString stampPattern = QStringLiteral("(\\d{8}_\\d{6}(?:_\\d+)?)");
 
 // Names may hold any bytes the system allows, a tab or a line end included.
@@ -74,7 +74,8 @@ bool RestoreJournal::write(const QString &userDataDir, QString *error) const
                        "\nsafety\t" + field(safetyCopy) + '\n';
     for (const RestoreItem &item : items)
         bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
-                 field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\n';
+                 field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\t' +
+                 field(item.kept) + '\n';
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(userDataDir);
     return writeFileAtomically(path(userDataDir), bytes, error);
@@ -112,11 +113,12 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
             backup = text(fields[1]);
         } else if (fields.size() == 2 && fields[0] == "safety") {
             safetyCopy = text(fields[1]);
-        } else if (fields.size() == 6 && fields[0] == "item") {
+        } else if ((fields.size() == 6 || fields.size() == 7) && fields[0] == "item") {
+            // Versions before 3 wrote down no kept backup.
             const int step = fields[1].toInt(&ok);
             ok = ok && step >= int(RestoreItem::Step::Pending) && step <= int(RestoreItem::Step::Done);
             items.append({text(fields[2]), text(fields[3]), RestoreItem::Step(step), text(fields[4]),
-                          text(fields[5])});
+                          text(fields[5]), fields.size() == 7 ? text(fields[6]) : QString()});
         } else {
             ok = false;
         }
@@ -176,6 +178,8 @@ bool RestoreJournal::check(const QStringList &titleIds, JournalProblem *problem)
             return refuse(JournalProblem::Kind::NotOwnFolders, item.name());
         if (!named && (!item.staged.isEmpty() || !item.aside.isEmpty()))
             return refuse(JournalProblem::Kind::HalfOwnFolders, item.name());
+        if (!item.kept.isEmpty() && (!named || !isBackupName(item.kept)))
+            return refuse(JournalProblem::Kind::NotOwnFolders, item.name());
     }
     return true;
 }
@@ -183,17 +187,13 @@ bool RestoreJournal::check(const QStringList &titleIds, JournalProblem *problem)
 bool RestoreJournal::remove(const QString &userDataDir)
 {
     bool gone = true;
-    for (const QString &suffix : {QString(), QStringLiteral(".bak")}) {
+    // The previous version first: once the journal is gone, nothing of it may be left to tell.
+    for (const QString &suffix : {QStringLiteral(".bak"), QString()}) {
         const QString file = path(userDataDir) + suffix;
         Platform::deleteFile(toNativePath(file));
         gone = gone && !QFileInfo::exists(file) && !isReparsePoint(file);
     }
     return gone;
-}
-
-bool RestoreJournal::hasWriteLeftovers(const QString &userDataDir)
-{
-    return Launcher::hasWriteLeftovers(path(userDataDir));
 }
 
 void RestoreJournal::removeWriteLeftovers(const QString &userDataDir)
@@ -211,13 +211,17 @@ bool RestoreJournal::isOwnSafetyCopy(const RestoreItem &item) const
     return own.match(safetyCopy).hasMatch();
 }
 
-QString RestoreJournal::setAside(const QString &userDataDir, const QDateTime &now)
+QString RestoreJournal::putAwayPath(const QString &userDataDir, const QDateTime &now)
 {
-    const QString target = uniquePath(path(userDataDir) + QStringLiteral(".unused-") + backupStamp(now));
+    return uniquePath(path(userDataDir) + QStringLiteral(".unused-") + backupStamp(now));
+}
+
+bool RestoreJournal::putAway(const QString &userDataDir, const QString &target)
+{
     if (!moveFolderThrough(path(userDataDir), target))
-        return {};
+        return false;
     Platform::deleteFile(toNativePath(path(userDataDir) + QStringLiteral(".bak")));
-    return target;
+    return true;
 }
 
 } // namespace Launcher

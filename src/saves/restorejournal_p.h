@@ -45,6 +45,10 @@ struct RestoreItem
     Step step = Step::Pending;
     QString staged; // folder names beside the live folder; empty until chosen
     QString aside;
+    // The backup (a folder name in savedata_backups) that the set-aside saves go into when they
+    // must be kept: written down before they move, since "<stamp>_replaced" may be taken and
+    // the saves go into "<stamp>_replaced_2". Empty until chosen.
+    QString kept;
 
     QString name() const { return QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId); }
     QString folder(const QString &home) const
@@ -70,7 +74,7 @@ struct RestoreItem
 // was moved keeps a valid journal. Rewritten whole at every step; gone once the restore has ended.
 struct RestoreJournal
 {
-    static constexpr int version = 2;
+    static constexpr int version = 3;
 
     QString backup;     // folder names inside savedata_backups
     QString safetyCopy; // empty when there were no saves to copy
@@ -91,9 +95,8 @@ struct RestoreJournal
     // True once neither the journal nor its previous version is there.
     static bool remove(const QString &userDataDir);
 
-    // The temporary and previous versions that a write cut short by the end of its process left
-    // beside the journal; removed only under the saves' lock.
-    static bool hasWriteLeftovers(const QString &userDataDir);
+    // Removes the temporary and previous versions that a write cut short by the end of its
+    // process left beside the journal; only under the saves' lock.
     static void removeWriteLeftovers(const QString &userDataDir);
 
     // Whether safetyCopy is the one its restore made right before it set item's live folder aside:
@@ -101,9 +104,11 @@ struct RestoreJournal
     // set-aside folder. Only that copy can hold what the set-aside folder held.
     bool isOwnSafetyCopy(const RestoreItem &item) const;
 
-    // Puts a journal that cannot be used out of the way, kept for whoever wants to read it, so
-    // that it is told once; returns where it went, empty when it stays.
-    static QString setAside(const QString &userDataDir, const QDateTime &now);
+    // Where putAway puts a journal that cannot be used, kept for whoever wants to read it, so
+    // that it is told once.
+    static QString putAwayPath(const QString &userDataDir, const QDateTime &now);
+    // False when it stays where it is.
+    static bool putAway(const QString &userDataDir, const QString &target);
 
 private:
     bool fromWholePaths(const QString &userDataDir, JournalProblem *problem);

@@ -1,7 +1,10 @@
 #include "saves/savefolders_p.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +12,9 @@
 namespace Launcher {
 
 namespace {
+
+std::atomic_int namesRead{0};
+std::atomic<qint64> statusesRead{0};
 
 bool isHiddenBySystem(const QString &path, const QString &name)
 {
@@ -32,17 +38,18 @@ QList<Folder> subfolders(const QString &path, bool sortByName, Links links, bool
 {
     const std::filesystem::path folderPath = toNativePath(path);
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(folderPath, &entries); // a folder that cannot be read holds nothing
+    readEntries(path, &entries); // a folder that cannot be read holds nothing
     QList<Folder> folders;
     for (const Platform::FolderEntry &entry : entries) {
+        const QString name = fromNativePath(entry.name);
+        // A link of such a name is removed with the folders: nothing else would ever remove it.
+        if (partialSeen && isPartialName(name) && backupState(name, entry.kind, {}) == BackupState::Partial)
+            *partialSeen = true;
         const bool linkedFolder = links == Links::Followed && entry.kind == Platform::EntryKind::Link &&
                                   Platform::isFolder(folderPath / entry.name);
         if (entry.kind != Platform::EntryKind::Folder && !linkedFolder)
             continue;
-        const QString name = fromNativePath(entry.name);
         const QString folder = QDir(path).absoluteFilePath(name);
-        if (partialSeen && isPartialName(name))
-            *partialSeen = true;
         if (!isHiddenFolder(name, isHiddenBySystem(folder, name)))
             folders.append({name, folder, qint64(entry.modifiedMs)});
     }
@@ -55,6 +62,37 @@ QList<Folder> subfolders(const QString &path, bool sortByName, Links links, bool
 qsizetype countSubfolders(const QString &path)
 {
     return subfolders(path, false).size();
+}
+
+bool readEntries(const QString &folder, std::vector<Platform::FolderEntry> *entries)
+{
+    const bool read = bool(Platform::readFolder(toNativePath(folder), entries));
+    statusesRead += qint64(entries->size());
+    return read;
+}
+
+QList<ListedName> listNames(const QString &folder)
+{
+    ++namesRead;
+    QList<ListedName> names;
+    // Qt takes each entry's kind from the listing where the system gives it, and asks for nothing
+    // else with these filters: a link is told as a link, never followed.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const Platform::EntryKind kind = info.isSymLink() ? Platform::EntryKind::Link
+                                         : info.isDir()   ? Platform::EntryKind::Folder
+                                         : info.isFile()  ? Platform::EntryKind::File
+                                                          : Platform::EntryKind::Other;
+        names.append({it.fileName(), kind});
+    }
+    return names;
+}
+
+FolderReads folderReads()
+{
+    return {namesRead.load(), statusesRead.load()};
 }
 
 QString titleFolder(const Folder &user, const QString &titleId, Links links)
@@ -76,9 +114,14 @@ bool isFolderAt(const QString &path)
     return !path.isEmpty() && Platform::isFolder(toNativePath(path));
 }
 
-void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel)
+BackupState backupState(const QString &name, Platform::EntryKind kind, const QString &path)
 {
-    removeInside(root, path, nullptr, cancel);
+    const bool folder = kind == Platform::EntryKind::Folder;
+    if (isPartialName(name))
+        return folder || kind == Platform::EntryKind::Link ? BackupState::Partial : BackupState::Other;
+    if (!folder)
+        return BackupState::Other;
+    return isCompleteBackup(path) ? BackupState::Whole : BackupState::Incomplete;
 }
 
 bool isCrossVolume(const Platform::Status &status)
@@ -126,7 +169,7 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
                          .arg(pathForMessage(path), systemCode(moved));
         return false;
     }
-    removeQuietly(root, hidden, cancel); // what stays is hidden, and removed at a later start
+    removeInside(root, hidden, nullptr, cancel); // what stays is hidden, and removed at a later start
     return true;
 }
 

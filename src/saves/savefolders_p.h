@@ -42,6 +42,28 @@ QList<Folder> subfolders(const QString &path, bool sortByName, Links links = Lin
 
 qsizetype countSubfolders(const QString &path);
 
+// The entries of folder with their kinds, sizes and times: a status read for each.
+bool readEntries(const QString &folder, std::vector<Platform::FolderEntry> *entries);
+
+// One entry of a folder by its name and the kind its listing records, with no status read of
+// the entry (on Linux the type the folder itself holds for it): for a folder of thousands of
+// backups, where what a write or a copy left is told by its name.
+struct ListedName
+{
+    QString name;
+    Platform::EntryKind kind = Platform::EntryKind::Other;
+};
+QList<ListedName> listNames(const QString &folder);
+
+// What the saves' code has read of folders in this process, for tests that count what a look
+// costs: listings by name, and statuses of entries.
+struct FolderReads
+{
+    int byName = 0;
+    qint64 statuses = 0;
+};
+FolderReads folderReads();
+
 // user/savedata/<Title ID>; empty when links are left out and one of those two folders is a link.
 QString titleFolder(const Folder &user, const QString &titleId, Links links = Links::LeftOut);
 
@@ -60,8 +82,12 @@ void forEachBackupTitle(const QString &backup, const QStringList &titleIds, Visi
 
 bool isFolderAt(const QString &path);
 
-// Stops at the next file once cancel is set: what is left is removed at a later start.
-void removeQuietly(const QString &root, const QString &path, const CancelFlag *cancel = nullptr);
+// How whole an entry of the backups folder is, by its name and the kind its listing gave, then
+// by the mark in a folder of its own name. Partial: a copy or a removal cut short (or a link put
+// at such a name), which only waits to go; Incomplete: named, its mark of an incomplete copy
+// still in it; Whole: a backup; Other: no folder of the launcher's.
+enum class BackupState { Whole, Incomplete, Partial, Other };
+BackupState backupState(const QString &name, Platform::EntryKind kind, const QString &path);
 
 // Whether a move failed only because its two ends lie on different volumes (a saves folder
 // that is a link to another drive), where a rename cannot reach.

@@ -90,17 +90,18 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
 
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured, const CancelFlag *cancel,
-                               UnsettledBackups *unsettled)
+                               IncompleteBackups *incomplete)
 {
     BackupMeasurements current;
     QList<BackupEntry> entries;
-    UnsettledBackups met;
-    for (const Folder &folder : subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.partial)) {
+    IncompleteBackups met;
+    for (const Folder &folder :
+         subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName)) {
         if (cancel && *cancel)
             return {};
         const QString &path = folder.path;
-        if (!isCompleteBackup(path)) {
-            met.marked = true;
+        if (backupState(folder.name, Platform::EntryKind::Folder, path) == BackupState::Incomplete) {
+            met.underOwnName = true;
             continue;
         }
         const qint64 folderModifiedMs = folder.modifiedMs;
@@ -113,8 +114,8 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     }
     if (measured)
         *measured = std::move(current);
-    if (unsettled)
-        *unsettled = met;
+    if (incomplete)
+        *incomplete = met;
     std::sort(entries.begin(), entries.end(),
               [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
     return entries;

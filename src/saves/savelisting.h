@@ -55,18 +55,18 @@ using BackupMeasurements = QHash<QString, MeasuredBackup>; // by the backup's pa
 // of being walked again, and measured is left holding the backups listed now. The folder's time
 // does not see a change deeper inside: reuse suits a listing right after the launcher's own
 // backup or restore, which leave the other backups as they were. Empty once cancel is set.
-// unsettled, when given, says what the listing met that a repair settles among the backups:
-// told here, where every backup is looked at anyway, rather than by a look of its own before the
-// saves are shown.
-struct UnsettledBackups
+// incomplete, when given, says what the listing met among the backups that is not whole, for a
+// repair to settle: told here, where every backup is looked at anyway, rather than by a look of
+// its own before the saves are shown.
+struct IncompleteBackups
 {
-    bool partial = false; // folders that a backup or a removal cut short left; they only wait to go
-    bool marked = false;  // backups under their own name still marked incomplete
-    bool any() const { return partial || marked; }
+    bool underPartialName = false; // a copy or a removal cut short: it only waits to go
+    bool underOwnName = false;     // a backup named, its mark of an incomplete copy still there
+    bool any() const { return underPartialName || underOwnName; }
 };
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr,
-                               UnsettledBackups *unsettled = nullptr);
+                               IncompleteBackups *incomplete = nullptr);
 
 // The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
 // else fallbackMs.

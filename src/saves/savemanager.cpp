@@ -1,4 +1,5 @@
 #include "saves/savemanager.h"
+#include "saves/repairrecord_p.h"
 #include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
 
@@ -177,7 +178,7 @@ namespace {
 
 bool settledEverything(const SavesRepairReport &report)
 {
-    return report.failed.isEmpty() && report.journalProblem.isEmpty();
+    return report.failed.isEmpty() && report.journalProblem.isEmpty() && report.asideLeft.isEmpty();
 }
 
 } // namespace
@@ -192,7 +193,7 @@ void SaveManager::startRepair()
     const qint64 serial = m_gameSerial;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_repairCancel = cancel;
-    const UnsettledBackups backups = m_unsettledBackups;
+    const IncompleteBackups backups = m_incompleteBackups;
     auto *watcher = new QFutureWatcher<RepairOutcome>(this);
     // Told as soon as the look has found something: the page says what it waits for while the
     // repair works.
@@ -202,14 +203,14 @@ void SaveManager::startRepair()
             setRepair(Repair::Due, m_repairRunning);
     });
     connect(watcher, &QFutureWatcher<RepairOutcome>::finished, this,
-            [this, watcher, serial, cancel, gameName = m_profile->gameName] {
+            [this, watcher, serial, cancel, gameName = m_profile->gameName, userDataDir = m_userDataDir] {
                 watcher->deleteLater();
                 if (*cancel) {
                     setRepair(m_repair, false);
-                    return; // the window has closed: nothing is told
+                    return; // the window has closed: nothing is told, and the next start tells it
                 }
                 const QFuture<RepairOutcome> future = watcher->future();
-                onRepairEnded(serial, gameName, future.resultAt(future.resultCount() - 1));
+                onRepairEnded(serial, gameName, userDataDir, future.resultAt(future.resultCount() - 1));
             });
     // The look reads one status per backup: on the pool, never on the window's thread.
     watcher->setFuture(
@@ -223,17 +224,20 @@ void SaveManager::startRepair()
                 promise.addResult(RepairOutcome{Kind::WaitForThisLauncher, {}});
                 return;
             }
-            // A backup still marked may hold saves set aside (its writer ended between moving
-            // them in and taking the mark off): settled as any work cut short.
-            if (!backups.marked && !needsRepair(userDataDir, titleIds)) {
+            // A backup still incomplete under its own name may hold saves set aside (its writer
+            // ended between moving them in and taking the mark off): settled as any work cut short.
+            const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
+            if (!backups.underOwnName && !look.due) {
                 // Folders that an earlier removal or backup left part-way only wait to be
                 // removed: tried again within the look, with no strip, notice or wait, and
                 // whatever stays is left for a later start. Anything that became due meanwhile is
                 // told as a repair.
                 SavesRepairReport swept;
-                if (backups.partial || hasLeftoversToRemove(userDataDir, titleIds))
+                if (backups.underPartialName || look.toRemove)
                     swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
                                                   cancel.get(), running);
+                else if (look.toTell)
+                    swept = readRepairRecord(userDataDir); // what no window has told yet
                 promise.addResult(swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)}
                                                    : RepairOutcome{});
                 return;
@@ -263,17 +267,16 @@ bool SaveManager::waitForTheLook(std::function<void()> request)
     return true;
 }
 
-void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome)
+void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QString &userDataDir,
+                                const RepairOutcome &outcome)
 {
     using Kind = RepairOutcome::Kind;
     const bool toTell = outcome.report.anything();
     if (serial != m_gameSerial) {
         // Of the game chosen before: what it did is still told, naming that game; the game
         // chosen now may wait for it.
-        if (toTell) {
-            setRepairNotice(outcome.report, gameName);
-            Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
-        }
+        if (toTell)
+            tellRepair(outcome.report, gameName, userDataDir);
         setRepair(m_repair, false);
         startRepair();
         return;
@@ -289,13 +292,11 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
     }
     setRepair(next, false, outcome.report.lockFailure);
     if (next == Repair::None)
-        m_unsettledBackups = {};
+        m_incompleteBackups = {};
     if (waitsForTheLock())
         m_lockRetry.start();
-    if (toTell) {
-        setRepairNotice(outcome.report, {});
-        Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
-    }
+    if (toTell)
+        tellRepair(outcome.report, {}, userDataDir);
     // While this launcher's own work holds the saves, a listing would only meet its copy again.
     if (next != Repair::WaitingForThisLauncher && (std::exchange(m_listAfterRepair, false) || toTell))
         list(true);
@@ -305,10 +306,15 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
         request();
 }
 
-void SaveManager::setRepairNotice(const SavesRepairReport &report, const QString &gameName)
+void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gameName,
+                             const QString &userDataDir)
 {
     m_notice = Notice{report, gameName};
     Q_EMIT repairNoticeChanged();
+    Q_EMIT operationFinished(settledEverything(report), repairNotice());
+    // Told: the record that kept it for a start after a process that ended first has done its
+    // work. A small file read once per notice, so that the next start never tells it again.
+    forgetRepairRecord(userDataDir, repairRecordBytes(report));
 }
 
 QString SaveManager::repairNotice() const
@@ -337,7 +343,7 @@ void SaveManager::dismissRepairNotice()
 void SaveManager::forgetWhatOwnWorkMayHaveMade()
 {
     // Looked at afresh by a listing once that work has ended.
-    m_unsettledBackups = {};
+    m_incompleteBackups = {};
     m_backupsSettleAsked = false;
     m_listAfterRepair = true;
 }
@@ -388,16 +394,17 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
         watcher->deleteLater();
         applyBackups(request, cancel, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
-         measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
-            BackupListing listing;
-            listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(), &listing.unsettled);
-            listing.measured = std::move(measured);
-            listing.afresh = afresh;
-            return listing;
-        }));
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
+                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
+                              BackupListing listing;
+                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
+                                                            &listing.incomplete);
+                              listing.measured = std::move(measured);
+                              listing.afresh = afresh;
+                              return listing;
+                          }));
 }
 
 void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
@@ -411,11 +418,11 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         m_measureAfresh = false;
     setListing(false, false);
     publishChange();
-    // What the listing met cut short among the backups is settled by a look of its own, which
+    // What the listing met incomplete among the backups is settled by a look of its own, which
     // holds backups, restores and Play as the start's look does, then lists again.
     // A repair that waits settles them when it runs.
-    if (listing.unsettled.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {
-        m_unsettledBackups = listing.unsettled;
+    if (listing.incomplete.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {
+        m_incompleteBackups = listing.incomplete;
         m_listAfterRepair = true;
         setRepair(Repair::Checking, m_repairRunning);
         startRepair();
@@ -572,7 +579,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     publishChange();
     ++m_gameSerial;
     m_listAfterRepair = false;
-    m_unsettledBackups = {};
+    m_incompleteBackups = {};
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();

@@ -194,11 +194,13 @@ private:
     // this launcher runs.
     void startRepair();
     struct RepairOutcome;
-    void onRepairEnded(qint64 serial, const QString &gameName, const RepairOutcome &outcome);
+    void onRepairEnded(qint64 serial, const QString &gameName, const QString &userDataDir,
+                       const RepairOutcome &outcome);
     // A backup or restore asked while the look for a repair runs (a moment at each start) is
     // made once the look has ended; true when it was kept for then.
     bool waitForTheLook(std::function<void()> request);
-    void setRepairNotice(const SavesRepairReport &report, const QString &gameName);
+    // Shows what a repair of userDataDir did, then lets its record on the disk go.
+    void tellRepair(const SavesRepairReport &report, const QString &gameName, const QString &userDataDir);
     // What the backups' listing met while this launcher's own work held the saves may be that
     // work's own copy: it is not settled on that word, and the backups are listed again after.
     void forgetWhatOwnWorkMayHaveMade();
@@ -207,7 +209,7 @@ private:
         QList<BackupEntry> backups;
         BackupMeasurements measured;
         bool afresh = false;
-        UnsettledBackups unsettled;
+        IncompleteBackups incomplete;
     };
     void applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing);
     // False when the listing's result is to be dropped; ends its busy state when no other
@@ -245,7 +247,7 @@ private:
     std::function<void()> m_afterTheLook;
     // What the backups' listing met to settle among them, until a repair has settled it; asked
     // once per game, so that what cannot be settled is not tried again after every listing.
-    UnsettledBackups m_unsettledBackups;
+    IncompleteBackups m_incompleteBackups;
     bool m_backupsSettleAsked = false;
     bool m_savesListed = false;
     bool m_backupsListed = false;

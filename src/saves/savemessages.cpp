@@ -64,6 +64,14 @@ QString keptAsideText(const RestoreReport &report, bool russian)
         .arg(pathList(report.keptAsBackups));
 }
 
+QString placeList(const QList<SavesPlace> &places)
+{
+    QStringList folders;
+    for (const SavesPlace &place : places)
+        folders.append(place.folder);
+    return pathList(folders);
+}
+
 // The saves set aside that could go nowhere yet: beside the live ones until the next start.
 QString setAsideLeftText(const RestoreReport &report, bool russian)
 {
@@ -72,7 +80,7 @@ QString setAsideLeftText(const RestoreReport &report, bool russian)
                                    "находятся в %2, и лаунчер разберёт их при следующем запуске."),
                     QStringLiteral("The saves it replaced could not be kept as a backup (%1): they are in "
                                    "%2, and the launcher settles them at its next start."))
-        .arg(localizedFailure(report.setAsideError, russian), pathList(report.setAsideLeft));
+        .arg(localizedFailure(report.setAsideError, russian), placeList(report.setAsideLeft));
 }
 
 QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
@@ -80,6 +88,16 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
     const QString safetyCopy = pathForMessage(report.safetyCopy);
     if (!restoredAll && report.gameRunning && report.restored.isEmpty())
         return closeTheGameText(russian);
+    // The safety copy lacks what the game wrote at the swap: only the set-aside folders hold all.
+    if (restoredAll && !report.setAsideLeft.isEmpty())
+        return pickText(russian,
+                        QStringLiteral("Сохранения восстановлены, но заменённые ими сохранения не удалось "
+                                       "оставить как резервную копию (%1): они находятся в %2, и лаунчер "
+                                       "разберёт их при следующем запуске."),
+                        QStringLiteral("Saves restored, but the saves they replaced could not be kept as a "
+                                       "backup (%1): they are in %2, and the launcher settles them at its "
+                                       "next start."))
+            .arg(localizedFailure(report.setAsideError, russian), placeList(report.setAsideLeft));
     if (restoredAll && safetyCopy.isEmpty())
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
                         QStringLiteral("Saves restored. There were no previous saves."));
@@ -117,7 +135,7 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
     QStringList sentences{outcomeText(restoredAll, report, russian)};
     if (!report.keptAsBackups.isEmpty())
         sentences.append(keptAsideText(report, russian));
-    if (!report.setAsideLeft.isEmpty())
+    if (!report.setAsideLeft.isEmpty() && !restoredAll)
         sentences.append(setAsideLeftText(report, russian));
     return joinSentences(sentences);
 }
@@ -195,7 +213,7 @@ QString journalProblemText(const JournalProblem &problem, bool russian)
 QString journalText(const SavesRepairReport &report, bool russian)
 {
     const QString problem = journalProblemText(report.journalProblem, russian);
-    const QString kept = pathForMessage(report.setAsideJournal);
+    const QString kept = pathForMessage(report.putAwayJournal);
     if (kept.isEmpty())
         return pickText(
                    russian,
@@ -306,7 +324,25 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                                              "резервные копии: %1."),
                               QStringLiteral("Saves found beside the current ones were kept as backups: %1."))
                          .arg(pathList(kept)));
-    if (!report.safetyCopy.isEmpty() && (!report.completed.isEmpty() || !report.missing.isEmpty()))
+    if (!report.asideLeft.isEmpty())
+        parts.append(
+            pickText(russian,
+                     QStringLiteral("Сохранения, отложенные восстановлением, не удалось оставить как "
+                                    "резервную копию (%1): они находятся в %2; лаунчер попробует "
+                                    "снова при следующем запуске."),
+                     QStringLiteral("The saves a restore set aside could not be kept as a backup (%1): "
+                                    "they are in %2; the launcher tries again at its next start."))
+                .arg(localizedFailure(report.asideError, russian), placeList(report.asideLeft)));
+    // Where the safety copy lacks what the game wrote at the swap, the sentence above names
+    // where that is instead.
+    const auto asideLeft = [&report](const QString &item) {
+        return std::any_of(report.asideLeft.cbegin(), report.asideLeft.cend(),
+                           [&item](const SavesPlace &place) { return place.item == item; });
+    };
+    const bool inTheSafetyCopy = std::any_of(report.completed.cbegin(), report.completed.cend(),
+                                             [&](const QString &item) { return !asideLeft(item); }) ||
+                                 !report.missing.isEmpty();
+    if (!report.safetyCopy.isEmpty() && inTheSafetyCopy)
         parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                               QStringLiteral("The previous ones are in %1"))
                          .arg(pathForMessage(report.safetyCopy)));

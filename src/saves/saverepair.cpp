@@ -1,5 +1,6 @@
 #include "saves/saverepair.h"
 
+#include "saves/repairrecord_p.h"
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
 #include "saves/saverestore_p.h"
@@ -17,67 +18,63 @@ namespace {
 void tell(const KeptAside &kept, SavesRepairReport *report)
 {
     report->keptAsBackups += kept.backups;
-    report->failed += kept.failed;
-    if (!kept.error.isEmpty())
-        report->error = kept.error;
+    report->asideLeft += kept.left;
+    if (!kept.left.isEmpty())
+        report->asideError = kept.error;
 }
 
 // keepAsBackup, told in the repair's report; the backup that holds the saves now, empty when
 // they stay where they are.
 QString keepAside(const QString &userDataDir, const RestoreItem &item, const QString &aside,
-                  const FolderMove &move, SavesRepairReport *report)
+                  const FolderMove &move, const CancelFlag *cancel, const KeptBackupNote &note,
+                  SavesRepairReport *report)
 {
     KeptAside kept;
-    const bool ok = keepAsBackup(userDataDir, item, aside, move, &kept);
+    const bool ok = keepAsBackup(userDataDir, item, aside, move, &kept, cancel, note);
     tell(kept, report);
     return ok ? kept.backups.constLast() : QString();
 }
 
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
 // mark was not yet taken off is finished, and one that holds nothing yet (a backup made for a
-// kept leftover, before the leftover was moved in) is removed.
+// kept set-aside folder, before that folder was moved in) is removed.
 void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
 {
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(toNativePath(backupsRoot), &entries);
+    readEntries(backupsRoot, &entries);
     for (const Platform::FolderEntry &entry : entries) {
-        if (entry.kind != Platform::EntryKind::Folder)
-            continue;
         const QString folder = backupsRoot + QLatin1Char('/') + fromNativePath(entry.name);
-        if (isPartialName(fromNativePath(entry.name))) {
-            removeQuietly(backupsRoot, folder, cancel);
+        const BackupState state = backupState(fromNativePath(entry.name), entry.kind, folder);
+        // Only the launcher names anything so, and removing a link never touches what it leads
+        // to: one there (left by whatever) goes with the folders.
+        if (state == BackupState::Partial) {
+            removeInside(backupsRoot, folder, nullptr, cancel);
             continue;
         }
+        if (state != BackupState::Incomplete)
+            continue;
         // The backup gets its name only once its copy is whole: the mark is all that is left.
         const std::filesystem::path marker = toNativePath(folder) / incompleteBackupMarker;
-        if (isCompleteBackup(folder))
-            continue;
         if (folderStats(folder).files <= 1) // the mark alone
-            removeQuietly(backupsRoot, folder);
+            removeInside(backupsRoot, folder);
         else
             Platform::deleteFile(marker);
     }
-}
-
-bool hasUnsettledBackups(const QString &backupsRoot)
-{
-    bool partial = false;
-    const QList<Folder> folders = subfolders(backupsRoot, false, Links::LeftOut, &partial);
-    return partial || std::any_of(folders.cbegin(), folders.cend(),
-                                  [](const Folder &folder) { return !isCompleteBackup(folder.path); });
 }
 
 // The partial folders directly in folder, of the launcher's own making when accepted by ours.
 template <typename Ours> QStringList partialFolders(const QString &folder, Ours ours)
 {
     std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(toNativePath(folder), &entries);
+    readEntries(folder, &entries);
     QStringList found;
     const QString prefix = QLatin1String(partialPrefix);
     for (const Platform::FolderEntry &entry : entries) {
         const QString name = fromNativePath(entry.name);
-        if (entry.kind == Platform::EntryKind::Folder && name.startsWith(prefix) &&
-            ours(name.mid(prefix.size())))
+        // A link of such a name goes too: its removal never touches what it leads to.
+        const bool removable =
+            entry.kind == Platform::EntryKind::Folder || entry.kind == Platform::EntryKind::Link;
+        if (removable && name.startsWith(prefix) && ours(name.mid(prefix.size())))
             found.append(folder + QLatin1Char('/') + name);
     }
     return found;
@@ -120,7 +117,7 @@ QList<RestoreItem> liveItems(const QString &home, const QStringList &titleIds)
         if (isReparsePoint(user.path + QStringLiteral("/savedata")))
             continue; // a link leads out of the saves
         for (const QString &titleId : titleIds)
-            items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}});
+            items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}, {}});
     }
     return items;
 }
@@ -168,6 +165,11 @@ QString linkOnTheWay(const QString &home, const RestoreItem &item)
 // folder. Empty when there is none.
 QString keptBackupOf(const RestoreRun &run, const RestoreItem &item)
 {
+    if (!item.kept.isEmpty()) {
+        const QString backup = backupsFolder(run.userDataDir) + QLatin1Char('/') + item.kept;
+        return isCompleteBackup(backup) && isFolderAt(item.source(backup)) ? backup : QString();
+    }
+    // A journal of an earlier version names no kept backup: known by its name then.
     QString stamp;
     if (!isLeftoverName(item.aside, item.titleId, asideKind, &stamp))
         return {};
@@ -179,6 +181,16 @@ QString keptBackupOf(const RestoreRun &run, const RestoreItem &item)
             return backup.path;
     }
     return {};
+}
+
+// The backup that the journal names as holding item's set-aside saves when it is still
+// incomplete (its mark could not be deleted): the saves are there, unlisted. Empty otherwise.
+QString incompleteKeptBackup(const RestoreRun &run, const RestoreItem &item)
+{
+    if (item.kept.isEmpty())
+        return {};
+    const QString backup = backupsFolder(run.userDataDir) + QLatin1Char('/') + item.kept;
+    return isFolderAt(item.source(backup)) && !isCompleteBackup(backup) ? backup : QString();
 }
 
 // Settles one item of a usable journal from what is on the disk: finished only when cut between
@@ -207,8 +219,13 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     // saves from before aside: those are kept as a listed backup (maybe already, by a repair
     // that ended before it could tell), and the notice says where.
     const auto keepWhatWasAside = [&] {
-        const QString kept =
-            hasAside ? keepAside(run.userDataDir, item, aside, run.move, report) : keptBackupOf(run, item);
+        const KeptBackupNote note = [&run, &item](const QString &backupName, QString *error) {
+            item.kept = backupName;
+            return run.writeJournal(error);
+        };
+        const QString kept = hasAside
+                                 ? keepAside(run.userDataDir, item, aside, run.move, run.cancel, note, report)
+                                 : keptBackupOf(run, item);
         if (kept.isEmpty()) {
             if (!hasAside)
                 report->undone.append(name);
@@ -228,6 +245,10 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
             tell(kept, report);
         } else if (const QString kept = keptBackupOf(run, item); !kept.isEmpty()) {
             report->keptAsBackups.append(kept);
+        } else if (const QString incomplete = incompleteKeptBackup(run, item); !incomplete.isEmpty()) {
+            report->asideLeft.append({name, incomplete});
+            report->asideError = QStringLiteral("the backup %1 is still marked as an incomplete copy")
+                                     .arg(pathForMessage(incomplete));
         }
         report->completed.append(name);
     };
@@ -287,7 +308,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
 // every other one is kept as a listed backup. Staged copies are copies of a backup that nothing
 // proves whole: never moved in, they go.
 void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const FolderMove &move,
-                     SavesRepairReport *report)
+                     const CancelFlag *cancel, SavesRepairReport *report)
 {
     const QString home = savesFolder(userDataDir);
     const QString savedata = item.folder(home);
@@ -321,7 +342,8 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     QString newestKept;
     const QString newestAside = newest(found.aside);
     for (const QString &name : std::as_const(found.aside)) {
-        const QString kept = keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, report);
+        const QString kept =
+            keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, cancel, {}, report);
         if (kept.isEmpty())
             return;
         if (name == newestAside)
@@ -350,27 +372,44 @@ QList<SavesPlace> savesWaitingAside(const QString &home, const QStringList &titl
 
 } // namespace
 
-bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
+SavesLook lookAtTheSaves(const QString &userDataDir, const QStringList &titleIds)
 {
-    if (RestoreJournal::hasWriteLeftovers(userDataDir) || SavesLock::hasLeftovers(userDataDir))
-        return true;
+    SavesLook look;
+    const auto nameOf = [](const QString &path) { return QFileInfo(path).fileName(); };
+    const QString journal = nameOf(RestoreJournal::path(userDataDir));
+    const QString mark = nameOf(SavesLock::restoringMarkPath(userDataDir));
+    const QString record = nameOf(repairRecordPath(userDataDir));
+    bool markSeen = false;
+    for (const ListedName &entry : listNames(backupsFolder(userDataDir))) {
+        const QString &name = entry.name;
+        if (name.compare(journal, pathCase) == 0) {
+            look.due = true; // whatever stands there: one that is no file is told as unusable
+        } else if (name.compare(mark, pathCase) == 0) {
+            markSeen = true;
+        } else if (name.compare(record, pathCase) == 0) {
+            look.toTell = true;
+        } else if (entry.kind == Platform::EntryKind::File) {
+            look.toRemove = look.toRemove || isWriteLeftoverName(journal, name) ||
+                            isWriteLeftoverName(mark, name) || isWriteLeftoverName(record, name);
+        }
+    }
+    look.toRemove = look.toRemove || (markSeen && SavesLock::isMarkLeftOver(userDataDir));
     const QString home = savesFolder(userDataDir);
-    const QList<RestoreItem> items = liveItems(home, titleIds);
-    return std::any_of(items.cbegin(), items.cend(), [&home](const RestoreItem &item) {
-        return !hiddenLeftovers(item.folder(home), item.titleId).isEmpty();
-    });
+    for (const RestoreItem &item : liveItems(home, titleIds)) {
+        look.due = look.due || !findLeftovers(item.folder(home), item.titleId).isEmpty();
+        look.toRemove = look.toRemove || !hiddenLeftovers(item.folder(home), item.titleId).isEmpty();
+    }
+    return look;
 }
 
 bool needsRepair(const QString &userDataDir, const QStringList &titleIds)
 {
-    if (QFileInfo::exists(RestoreJournal::path(userDataDir)) ||
-        isReparsePoint(RestoreJournal::path(userDataDir)))
-        return true;
-    const QString home = savesFolder(userDataDir);
-    const QList<RestoreItem> items = liveItems(home, titleIds);
-    return std::any_of(items.cbegin(), items.cend(), [&home](const RestoreItem &item) {
-        return !findLeftovers(item.folder(home), item.titleId).isEmpty();
-    });
+    return lookAtTheSaves(userDataDir, titleIds).due;
+}
+
+bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds)
+{
+    return lookAtTheSaves(userDataDir, titleIds).toRemove;
 }
 
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,
@@ -378,9 +417,6 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
                               const GameRunningCheck &gameRunning)
 {
     SavesRepairReport report;
-    if (!needsRepair(userDataDir, titleIds) && !hasLeftoversToRemove(userDataDir, titleIds) &&
-        !hasUnsettledBackups(backupsFolder(userDataDir)))
-        return report;
     SavesLock lock(userDataDir);
     if (!lock.lock(nullptr)) {
         // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
@@ -389,15 +425,26 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.heldByThisLauncher = lock.heldByThisLauncher();
         return report;
     }
+    // What an earlier repair did and no window has told yet is told with this one's.
+    SavesRepairReport told = readRepairRecord(userDataDir);
+    // Kept on the disk before anything that it tells can no longer be read there (the journal
+    // goes, or the process ends with the work half-way): a window that tells it removes it.
+    const auto keep = [&] {
+        mergeRepairReports(&told, report);
+        if (told.anything())
+            writeRepairRecord(userDataDir, told);
+        return told;
+    };
     // A game started meanwhile may be writing the saves that the next item moves.
     const auto mustStop = [&] {
         report.gameRunning = report.gameRunning || (gameRunning && gameRunning());
         return report.gameRunning || isCancelled(cancel);
     };
     RestoreJournal::removeWriteLeftovers(userDataDir); // the lock's taking removed its own
+    removeWriteLeftovers(repairRecordPath(userDataDir));
     settleBackups(backupsFolder(userDataDir), cancel);
     if (isCancelled(cancel))
-        return report;
+        return keep();
 
     const QString home = savesFolder(userDataDir);
     RestoreJournal journal;
@@ -405,18 +452,24 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     bool journalSettled = false;
     JournalProblem problem;
     switch (journal.read(userDataDir, titleIds, &problem)) {
-    case RestoreJournal::State::Unusable:
+    case RestoreJournal::State::Unusable: {
         // Proves nothing: nothing is moved or deleted on its word, nor beside it this time.
         report.journalProblem = problem;
-        report.setAsideJournal = RestoreJournal::setAside(userDataDir, now);
         report.waitingAside = savesWaitingAside(home, titleIds);
-        return report;
+        report.putAwayJournal = RestoreJournal::putAwayPath(userDataDir, now);
+        keep();
+        if (RestoreJournal::putAway(userDataDir, report.putAwayJournal))
+            return told;
+        report.putAwayJournal.clear();
+        told.putAwayJournal.clear();
+        return keep();
+    }
     case RestoreJournal::State::Usable: {
         RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel};
         report.safetyCopy = run.safetyPath();
         for (RestoreItem &item : run.journal.items) {
             if (mustStop())
-                return report; // the journal stays for the items left
+                return keep(); // the journal stays for the items left
             if (const QString link = linkOnTheWay(home, item); !link.isEmpty()) {
                 report.failed.append(item.name());
                 report.error = link;
@@ -425,7 +478,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             repairItem(run, item, &report);
         }
         // Kept while an item could not be settled, so that the next start tries again.
-        journalSettled = report.failed.isEmpty();
+        journalSettled = report.failed.isEmpty() && report.asideLeft.isEmpty();
         break;
     }
     case RestoreJournal::State::Absent:
@@ -436,18 +489,23 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         if (mustStop())
             break;
         for (const QString &hidden : hiddenLeftovers(item.folder(home), item.titleId))
-            removeQuietly(home, hidden, cancel); // what stays is tried again at a later start
-        if (!report.failed.contains(item.name()))
-            settleLeftovers(userDataDir, item, move, &report);
+            removeInside(home, hidden, nullptr, cancel); // what stays is tried again at a later start
+        const bool journalLeftIt =
+            report.failed.contains(item.name()) ||
+            std::any_of(report.asideLeft.cbegin(), report.asideLeft.cend(),
+                        [&item](const SavesPlace &place) { return place.item == item.name(); });
+        if (!journalLeftIt)
+            settleLeftovers(userDataDir, item, move, cancel, &report);
     }
-    if (journalSettled)
-        RestoreJournal::remove(userDataDir);
     for (QStringList *list : {&report.completed, &report.undone, &report.failed, &report.missing,
                               &report.gameWroteAnew, &report.keptAsBackups})
         list->removeDuplicates();
     for (const QString &name : std::as_const(report.failed))
         report.undone.removeAll(name);
-    return report;
+    keep();
+    if (journalSettled)
+        RestoreJournal::remove(userDataDir);
+    return told;
 }
 
 } // namespace Launcher

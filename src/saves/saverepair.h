@@ -8,6 +8,7 @@
 #include "game/lockfile.h"
 #include "saves/restorejournal.h"
 #include "saves/savefolders.h"
+#include "saves/saverestore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,14 +16,6 @@
 #include <QStringList>
 
 namespace Launcher {
-
-// Where one item's saves are ("<user>/savedata/<Title ID>" in native form, and a folder).
-struct SavesPlace
-{
-    QString item;
-    QString folder;
-    bool operator==(const SavesPlace &other) const = default;
-};
 
 // What a repair did, by item ("<user>/savedata/<Title ID>").
 struct SavesRepairReport
@@ -41,8 +34,8 @@ struct SavesRepairReport
     QList<SavesPlace> earlierSaves;
     QString error;
     QString safetyCopy;            // the restore's "_before_restore" backup, when known
-    QStringList keptAsBackups;     // leftovers that may be wanted, now listed backups
-    QString setAsideJournal;       // where a journal that could not be used was put; nothing was changed
+    QStringList keptAsBackups;     // set-aside saves that may be wanted, now listed backups
+    QString putAwayJournal;        // where a journal that could not be used was put; nothing was changed
     JournalProblem journalProblem; // why it could not be used
     // With such a journal: items whose live folder is missing, and the restore's folder beside it
     // that holds their saves (put back in place at the next start, which needs no journal).
@@ -55,36 +48,50 @@ struct SavesRepairReport
     // its own, never told as another launcher's.
     bool heldByThisLauncher = false;
     bool gameRunning = false; // the game was found running before a move: the rest waits
+    // The saves a restore set aside that could not be kept as a backup, by item, and where they
+    // are now: beside the live folder, or in a backup still incomplete. The item keeps
+    // its own verdict; the journal stays, so that the next start tries again. asideError says why.
+    QList<SavesPlace> asideLeft;
+    QString asideError;
 
     bool anything() const
     {
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
-               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty();
+               !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
+               !asideLeft.isEmpty();
     }
 };
 
-// Whether anything cut short is left in userDataDir for repairSaves to settle before the saves
-// are used: a restore's journal or leftovers beside the game's save folders. Reads a few folders
-// of the saves, none of the backups: what waits among those (see listBackups' toSettle) is
-// neither listed nor restored, and is settled once the listing has met it. A folder that only
-// waits to be removed (see hasLeftoversToRemove) is no part of it.
-bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
+// What the start's look, and each look of a repair that waits, finds: one listing of the backups
+// folder by name only (what a write left there is told by its name; no backup is read) and a few
+// folders of the saves. What waits among the backups (see listBackups' incomplete) is neither
+// listed nor restored, and is settled once the backups' listing has met it.
+struct SavesLook
+{
+    // A restore's journal, or a restore's folders beside the game's save folders: repairSaves
+    // settles them before the saves are used.
+    bool due = false;
+    // What a process ended part-way left only to be removed: a restore's folders hidden beside
+    // the saves for their removal, files of a write of the journal, the restore's mark or the
+    // repair's record, and a restore's mark that no holder of the lock wrote. Never listed nor
+    // taken for saves, they need not hold anything up.
+    bool toRemove = false;
+    bool toTell = false; // what a repair did, which no window has told yet
+};
+SavesLook lookAtTheSaves(const QString &userDataDir, const QStringList &titleIds);
 
-// Whether what a process ended part-way left waits for repairSaves to remove it: a restore's
-// folders hidden beside the saves for their removal, files of a write of the restore's journal or
-// mark, and a restore's mark that no holder of the lock wrote. Never listed nor taken for saves,
-// they need not hold anything up. Reads a few folders of the saves; copies cut short among the
-// backups are met by the backups' listing.
+bool needsRepair(const QString &userDataDir, const QStringList &titleIds);
 bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleIds);
 
 // Settles what a launcher stopped half-way left in userDataDir, under the saves' lock, and
-// removes what waits to be removed. A
+// removes what waits to be removed; tells with it what an earlier repair did that no window has
+// told (see SaveManager). A
 // restore's journal is used only when it names nothing but the restore's own folders beside each
 // item's live folder; else it is set aside and nothing is changed. From the journal, an item cut
 // between its two moves is finished and every other unfinished item keeps its live saves.
 // Without a journal nothing the player wrote is deleted: a set-aside folder goes back in place
 // when the live one is missing, and is kept as a listed backup otherwise. Backups cut short are
-// removed, and a whole one still marked as being written is finished. Before each item's moves
+// removed, and a whole one still incomplete under its own name is finished. Before each item's moves
 // it asks gameRunning and looks at cancel: either stops it there, every item settled so far
 // stays settled and the rest is left to the next repair.
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds,

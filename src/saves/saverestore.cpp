@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Launcher {
 
 namespace {
@@ -19,7 +21,7 @@ QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringL
         for (const QString &titleId : titleIds) {
             const QString source = titleFolder(user, titleId);
             if (!source.isEmpty() && countSubfolders(source) > 0)
-                items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}});
+                items.append({user.name, titleId, RestoreItem::Step::Pending, {}, {}, {}});
         }
     }
     return items;
@@ -76,6 +78,26 @@ QString linkedLiveFolder(const QString &home, const QString &backupPath, const Q
                      pathForMessage(backupPath + QLatin1Char('/') + titleRelative));
         }
     }
+    return QString();
+}
+
+// On Linux a folder moves to another parent only when it can itself be written (its ".." entry
+// changes): a read-only Title ID folder would be set aside, then never leave the saves, and every
+// restore would stop half-way. Told before anything moves. Windows moves it all the same.
+QString readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &items)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(home);
+    Q_UNUSED(items);
+#else
+    for (const RestoreItem &item : items) {
+        const QFileInfo live(item.live(home));
+        if (live.isDir() && !live.isSymLink() && !live.isWritable())
+            return QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it "
+                                  "writable, then restore again")
+                .arg(pathForMessage(live.filePath()));
+    }
+#endif
     return QString();
 }
 
@@ -156,18 +178,18 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     if (!hadLive)
         return true;
     // In place all the same when the set-aside saves can go nowhere now: they wait beside the
-    // live folder for the next start, which the journal tells what they are.
-    QString unsettled;
-    if (run.writeJournal(&unsettled)) {
-        KeptAside dropped;
-        dropSetAside(run, item, &dropped);
-        report->keptAsBackups += dropped.backups;
-        unsettled = dropped.error;
+    // live folder (or in their backup, still incomplete) for the next start, which the journal tells
+    // what they are.
+    if (!run.writeJournal(&report->setAsideError)) {
+        report->setAsideLeft.append({item.name(), aside});
+        return true;
     }
-    if (!unsettled.isEmpty() && isFolderAt(aside)) {
-        report->setAsideLeft.append(aside);
-        report->setAsideError = unsettled;
-    }
+    KeptAside dropped;
+    dropSetAside(run, item, &dropped);
+    report->keptAsBackups += dropped.backups;
+    report->setAsideLeft += dropped.left;
+    if (!dropped.left.isEmpty())
+        report->setAsideError = dropped.error;
     return true;
 }
 
@@ -200,15 +222,19 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item)
     discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
 }
 
-bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
-                  const FolderMove &move, KeptAside *report)
+bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &aside,
+                  const FolderMove &move, KeptAside *report, const CancelFlag *cancel,
+                  const KeptBackupNote &note)
 {
     QString stamp;
-    isLeftoverName(QFileInfo(leftover).fileName(), item.titleId, asideKind, &stamp);
+    isLeftoverName(QFileInfo(aside).fileName(), item.titleId, asideKind, &stamp);
     const QString name = (stamp.isEmpty() ? QString() : stamp.left(15)) + QStringLiteral("_replaced");
     const QString backupsRoot = backupsFolder(userDataDir);
     bool acrossVolumes = false;
+    QString movedInto; // the backup that holds the saves once they moved, whatever comes after
     const BackupContent moveIn = [&](const QString &folder, QString *error) {
+        if (note && !note(QFileInfo(folder).fileName(), error))
+            return false;
         const QString into = item.source(folder);
         std::error_code failed;
         std::filesystem::create_directories(toNativePath(into).parent_path(), failed);
@@ -217,40 +243,43 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
                          .arg(pathForMessage(into), QString::fromLocal8Bit(failed.message()));
             return false;
         }
-        const Platform::Status moved = move(leftover, into);
+        const Platform::Status moved = move(aside, into);
         acrossVolumes = isCrossVolume(moved);
         if (!moved)
             *error = systemCode(moved);
+        else
+            movedInto = folder;
         return bool(moved);
     };
     QString backup;
     QString error;
     bool kept = writeBackupFolder(backupsRoot, name, BackupFill::OnlyCopy, moveIn, &backup, &error);
     if (!kept && acrossVolumes) {
-        // The leftover lies on another volume than the backups (a saves folder that is a link to
+        // The set-aside folder lies on another volume than the backups (a saves folder that is a link to
         // another drive), where no rename reaches: copied whole and made durable before the copy
         // takes its name, and removed from the saves only then.
         const BackupContent copyIn = [&](const QString &folder, QString *copyError) {
-            return copyFolder(leftover, item.source(folder), copyError) &&
+            return copyFolder(aside, item.source(folder), copyError, nullptr, cancel) &&
                    flushWrittenData(folder, copyError);
         };
         kept = writeBackupFolder(backupsRoot, name, BackupFill::Copy, copyIn, &backup, &error);
-        if (kept && !discardOwnFolder(userDataDir, leftover, move, &error)) {
-            removeQuietly(backupsRoot, backup); // the leftover stays whole where it was
+        if (kept && !discardOwnFolder(userDataDir, aside, move, &error)) {
+            removeInside(backupsRoot, backup); // the set-aside folder stays whole where it was
             kept = false;
         }
     }
     if (!kept) {
-        report->failed.append(item.name());
-        report->error =
-            QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(leftover), error);
+        // Moved in, yet the backup's mark stays: the saves are in that backup, not listed until
+        // the next start takes the mark off.
+        report->left.append({item.name(), isFolderAt(aside) || movedInto.isEmpty() ? aside : movedInto});
+        report->error = QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(aside), error);
         return false;
     }
     report->backups.append(backup);
     return true;
 }
 
-void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *report)
+void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *report)
 {
     const QString aside = item.asidePath(run.home);
     if (!isFolderAt(aside))
@@ -260,14 +289,18 @@ void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *rep
     const bool copied = run.journal.isOwnSafetyCopy(item) && isFolderAt(safety) && isCompleteBackup(safety) &&
                         holdsEveryFile(item.source(safety), aside);
     if (!copied) {
-        keepAsBackup(run.userDataDir, item, aside, run.move, report);
+        keepAsBackup(run.userDataDir, item, aside, run.move, report, run.cancel,
+                     [&run, &item](const QString &backupName, QString *error) {
+                         item.kept = backupName;
+                         return run.writeJournal(error);
+                     });
         return;
     }
     QString error;
     // A set-aside folder may hold many thousands of files: a closing window stops its removal
     // at the next file, and the next start removes the rest.
     if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel)) {
-        report->failed.append(item.name());
+        report->left.append({item.name(), aside});
         report->error = error;
     }
 }
@@ -292,6 +325,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     if (const QString linked = linkedLiveFolder(savesFolder(userDataDir), backupPath, items);
         !linked.isEmpty()) {
         out.error = linked;
+        return false;
+    }
+    if (const QString readOnly = readOnlyLiveFolder(savesFolder(userDataDir), items); !readOnly.isEmpty()) {
+        out.error = readOnly;
         return false;
     }
     if (gameRunning && gameRunning()) {
@@ -337,8 +374,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         RestoreJournal::remove(userDataDir);
         return ok;
     }
-    run.journal.items.removeIf(
-        [&](const RestoreItem &item) { return !out.setAsideLeft.contains(item.asidePath(home)); });
+    run.journal.items.removeIf([&](const RestoreItem &item) {
+        return std::none_of(out.setAsideLeft.cbegin(), out.setAsideLeft.cend(),
+                            [&item](const SavesPlace &left) { return left.item == item.name(); });
+    });
     run.writeJournal(); // else the journal as it was written last tells the next start as much
     return false;
 }

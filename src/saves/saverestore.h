@@ -7,10 +7,19 @@
 #include "saves/savefolders.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace Launcher {
+
+// Where one item's saves are ("<user>/savedata/<Title ID>" in native form, and a folder).
+struct SavesPlace
+{
+    QString item;
+    QString folder;
+    bool operator==(const SavesPlace &other) const = default;
+};
 
 // What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
 struct RestoreReport
@@ -24,9 +33,10 @@ struct RestoreReport
     // wrote a save between the copy and the swap): kept as listed backups of their own, by path.
     QStringList keptAsBackups;
     // The saves an item had before, set aside, that could neither be kept as a backup nor
-    // dropped (the backups' volume full, the journal not written), by path: they wait beside the
-    // live folder, and the journal stays for the next start to settle them. Why in setAsideError.
-    QStringList setAsideLeft;
+    // dropped (the backups' volume full, the journal not written), and where they are: beside
+    // the live folder, or in a backup still incomplete. The journal stays for the next
+    // start to settle them. Why in setAsideError.
+    QList<SavesPlace> setAsideLeft;
     QString setAsideError;
 };
 

@@ -5,7 +5,10 @@
 #include "saves/restorejournal_p.h"
 #include "saves/saverestore.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <functional>
 
 namespace Launcher {
 
@@ -35,21 +38,27 @@ struct RestoreRun
 void giveUpStaged(RestoreRun &run, RestoreItem &item);
 
 // What became of the set-aside saves that had to be kept: listed backups of their own, or the
-// items whose saves stay where they are, with the reason.
+// items whose saves could not be kept, where those are now, with the reason.
 struct KeptAside
 {
     QStringList backups; // by path
-    QStringList failed;  // "<user>/savedata/<Title ID>" in native form
+    QList<SavesPlace> left;
     QString error;
 };
 
+// Writes down the name of the backup that the set-aside saves are about to go into; false when
+// it cannot, and they stay where they are.
+using KeptBackupNote = std::function<bool(const QString &backupName, QString *error)>;
+
 // The player's saves from before a restore, set aside, moved among the backups as a listed
-// backup of their own; false with the reason in kept when they stay where they are.
-bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &leftover,
-                  const FolderMove &move, KeptAside *kept);
+// backup of their own (copied, when they lie on another volume, until cancel is set); false with
+// the reason in kept when they could not be, and where they are then.
+bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QString &aside,
+                  const FolderMove &move, KeptAside *kept, const CancelFlag *cancel = nullptr,
+                  const KeptBackupNote &note = {});
 
 // The item's set-aside folder goes only when the restore's safety copy holds it whole, else it
-// stays as a listed backup of its own.
-void dropSetAside(const RestoreRun &run, const RestoreItem &item, KeptAside *kept);
+// stays as a listed backup of its own, whose name the journal holds before the saves move.
+void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *kept);
 
 } // namespace Launcher

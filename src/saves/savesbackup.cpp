@@ -17,11 +17,6 @@ namespace Launcher {
 
 namespace {
 
-QString restoringMarkPath(const QString &userDataDir)
-{
-    return SavesLock::path(userDataDir) + QStringLiteral(".restoring");
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -32,7 +27,7 @@ QByteArray contentOf(const QString &path)
 // ended restore left never speaks for whoever holds the lock after it.
 bool aRestoreHoldsTheLock(const QString &userDataDir)
 {
-    const QByteArray mark = contentOf(restoringMarkPath(userDataDir));
+    const QByteArray mark = contentOf(SavesLock::restoringMarkPath(userDataDir));
     return !mark.isEmpty() && mark == contentOf(SavesLock::path(userDataDir));
 }
 
@@ -107,10 +102,14 @@ void SavesLock::tellRestoring()
     m_toldRestoring = !holder.isEmpty() && writeFileAtomically(restoringMarkPath(m_userDataDir), holder);
 }
 
-bool SavesLock::hasLeftovers(const QString &userDataDir)
+QString SavesLock::restoringMarkPath(const QString &userDataDir)
 {
-    const QString mark = restoringMarkPath(userDataDir);
-    return hasWriteLeftovers(mark) || (QFileInfo::exists(mark) && !aRestoreHoldsTheLock(userDataDir));
+    return path(userDataDir) + QStringLiteral(".restoring");
+}
+
+bool SavesLock::isMarkLeftOver(const QString &userDataDir)
+{
+    return !aRestoreHoldsTheLock(userDataDir);
 }
 
 bool SavesLock::lock(QString *error)

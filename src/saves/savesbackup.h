@@ -51,9 +51,11 @@ public:
     // exists, its safety copy would read as a backup). Written in a file beside the lock, since
     // the lock file's content is Qt's; whoever takes the lock next removes what an ended holder left.
     void tellRestoring();
-    // Whether a holder that has ended left a mark of its restore, or half of one, for the next
-    // holder to remove.
-    static bool hasLeftovers(const QString &userDataDir);
+    // The mark of a restore that holds the lock, beside the lock file.
+    static QString restoringMarkPath(const QString &userDataDir);
+    // Whether the mark there is one that a holder that has ended left, for the next holder to
+    // remove.
+    static bool isMarkLeftOver(const QString &userDataDir);
 
 private:
     QString m_userDataDir;

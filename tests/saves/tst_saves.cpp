@@ -13,12 +13,14 @@
 #include "game/platformqt.h"
 #include "launch/processmanager.h"
 #include "platform/status.h"
+#include "saves/repairrecord_p.h"
 #include "saves/savefolders_p.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 #include "saves/savemessages_p.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
+#include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
 
 #include <QCryptographicHash>
@@ -274,6 +276,34 @@ int waitForChild(pid_t child)
     return WEXITSTATUS(status);
 }
 
+// The exit code of runUnprivileged's child that could not become an unprivileged user.
+constexpr int unprivilegedRefused = 3;
+
+// Runs body in a forked child as an unprivileged user, since permissions never refuse root: as
+// nobody when this process runs as root (everything below tree handed to nobody first), else as
+// this process's user. Returns the child's exit code.
+int runUnprivileged(const QString &tree, const std::function<void()> &body)
+{
+    const bool asRoot = geteuid() == 0;
+    const passwd *nobody = getpwnam("nobody");
+    if (asRoot && !nobody)
+        return unprivilegedRefused;
+    if (asRoot) {
+        if (lchown(QFile::encodeName(tree).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            return unprivilegedRefused;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(toNativePath(tree))) {
+            if (lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+                return unprivilegedRefused;
+        }
+    }
+    return waitForChild(runInChild([&] {
+        if (asRoot &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(unprivilegedRefused);
+        body();
+    }));
+}
+
 // Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
 // it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
 pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
@@ -370,6 +400,7 @@ private Q_SLOTS:
     void aBackupBeingWrittenIsNeverListed();
     void partialFoldersAreHiddenByTheirName_data();
     void partialFoldersAreHiddenByTheirName();
+    void aCopyAcrossVolumesStopsWhenCancelled();
 
     void restorePutsBackupInPlaceAndKeepsSafetyCopy();
     void restoreWithoutLiveSavesMakesNoSafetyCopy();
@@ -384,8 +415,12 @@ private Q_SLOTS:
     void restoreStoppedHalfwayNamesWhatWasRestored();
     void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data();
     void setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem();
+    void setAsideSavesThatCannotBeKeptAreToldPerFolder_data();
+    void setAsideSavesThatCannotBeKeptAreToldPerFolder();
+    void aKeptBackupIsToldByTheNameItGot();
     void folderPermissionsSurviveBackupAndRestore();
     void readOnlyFoldersAreRemovedByTheirOwner();
+    void aReadOnlyTitleFolderIsRefusedBeforeAnyMove();
 
     void demoSavesRoundTripEveryByte();
 
@@ -400,10 +435,12 @@ private Q_SLOTS:
     void leftoversWithoutJournalAreSettled();
     void leftoversThatCannotBeRemovedAreToldOnce();
     void backupsCutShortAreSettledAtTheNextStart();
+    void aCopyCutShortIsRemovedWithoutARepair_data();
     void aCopyCutShortIsRemovedWithoutARepair();
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aRepairWaitsForTheLockHeldElsewhere();
+    void theLooksReadTheBackupsFolderOnceByName();
     void aListingBesideThisLaunchersOwnCopyWaitsForIt();
     void noticesSayFailuresInTheirLanguage_data();
     void noticesSayFailuresInTheirLanguage();
@@ -473,6 +510,7 @@ std::unique_ptr<SaveManager> SavesTest::makeManager()
     // The look for a repair runs on the pool once the event loop does. With nothing to repair the
     // tests start once it has ended; a test of the repair watches it from the start.
     if (!needsRepair(m_userData, m_profile.titleIds) &&
+        !QFileInfo::exists(backupsRoot() + QStringLiteral("/.launcher-repair-notice")) &&
         !QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, 30000))
         qWarning("the look for a repair did not end");
     return manager;
@@ -1277,22 +1315,52 @@ void SavesTest::aBackupBeingWrittenIsNeverListed()
 void SavesTest::partialFoldersAreHiddenByTheirName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("hiddenBySystem");
-    QTest::addColumn<bool>("hidden");
-    // Windows hides by an attribute that nothing sets on a partial folder.
-    QTest::newRow("a partial copy that the system shows") << partialName(fixedStamp) << false << true;
-    QTest::newRow("a backup") << fixedStamp << false << false;
-    QTest::newRow("a folder the system hides") << QStringLiteral(".sync") << true << true;
+    QTest::addColumn<bool>("listed");
+    // Windows hides by an attribute that nothing sets on a partial folder: the name alone hides it.
+    QTest::newRow("a partial copy") << partialName(fixedStamp) << false;
+    QTest::newRow("a backup") << fixedStamp << true;
+    QTest::newRow("a folder the system hides") << QStringLiteral(".sync") << false;
     QTest::newRow("a name that holds the prefix further on")
-        << QStringLiteral("a") + partialName(fixedStamp) << false << false;
+        << QStringLiteral("a") + partialName(fixedStamp) << true;
 }
 
+// A folder of that name, holding a save, among the backups and among the saves' users: listed
+// as a backup and as a user, or neither.
 void SavesTest::partialFoldersAreHiddenByTheirName()
 {
     QFETCH(QString, name);
-    QFETCH(bool, hiddenBySystem);
-    QFETCH(bool, hidden);
-    QCOMPARE(isHiddenFolder(name, hiddenBySystem), hidden);
+    QFETCH(bool, listed);
+    writeSlot(slotPath(backupsRoot() + u'/' + name, QStringLiteral("1000"), titleId, QStringLiteral("S")),
+              QStringLiteral("S"), false, "s");
+    writeSlot(slotPath(home(), name, titleId, QStringLiteral("S")), QStringLiteral("S"), false, "s");
+    const QList<BackupEntry> backups = listBackups(m_userData, {titleId});
+    const QList<SaveEntry> saves = listSaves(m_userData, {titleId});
+    QCOMPARE(backups.size(), listed ? 1 : 0);
+    QCOMPARE(saves.size(), listed ? 1 : 0);
+    if (listed) {
+        QCOMPARE(backups[0].name, name);
+        QCOMPARE(saves[0].user, name);
+    }
+}
+
+// Keeping set-aside saves across volumes copies them: a closed window stops that copy at its
+// next file, and the saves stay whole where they were, with no backup made of half of them.
+void SavesTest::aCopyAcrossVolumesStopsWhenCancelled()
+{
+    buildSaves();
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
+    const auto before = treeHash(aside);
+    const CancelFlag cancel{true};
+    const RestoreItem item{QStringLiteral("1000"), titleId, RestoreItem::Step::Done, {}, {}, {}};
+    KeptAside kept;
+    QVERIFY(!keepAsBackup(m_userData, item, aside, CrossVolumeMove{home()}, &kept, &cancel));
+    QVERIFY2(kept.error.contains(cancelledText()), qPrintable(kept.error));
+    QCOMPARE(kept.left, (QList<SavesPlace>{
+                            {QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId), aside}}));
+    QCOMPARE(treeHash(aside), before);
+    QVERIFY(listBackups(m_userData, {titleId}).isEmpty());
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
 }
 
 void SavesTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
@@ -1596,16 +1664,17 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
         QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore"));
     if (!blocked.isEmpty()) {
         // Restored, yet no success: the saves from before wait beside the live ones, and the
-        // journal for the next start.
+        // journal for the next start. The safety copy lacks what the game wrote at the swap: it
+        // is not named as the previous saves.
         const QString message = finished[0][1].toString();
         QVERIFY2(!finished[0][0].toBool(), qPrintable(message));
-        QVERIFY2(
-            message.startsWith(QStringLiteral("Saves restored. The previous ones are in ") + safetyCopy +
-                               QStringLiteral(". The saves it replaced could not be kept as a backup (")),
-            qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral(
+                     "Saves restored, but the saves they replaced could not be kept as a backup (")),
+                 qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral("): they are in ") + QDir::toNativeSeparators(aside) +
                                   QStringLiteral(", and the launcher settles them at its next start.")),
                  qPrintable(message));
+        QVERIFY2(!message.contains(safetyCopy), qPrintable(message));
         QCOMPARE(treeHash(aside), *atTheSwap);
         QVERIFY(!QFileInfo::exists(keptBackup));
         QVERIFY(needsRepair(m_userData, {titleId}));
@@ -1645,6 +1714,176 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     QVERIFY(!needsRepair(m_userData, {titleId}));
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->backups().size(), kept ? 3 : 2);
+}
+
+void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder_data()
+{
+    // "full": every move into the backups fails as on a full volume, for two users; "mark": the
+    // saves went into their backup, whose mark of an incomplete copy cannot be deleted.
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("the backups' volume full, two users") << "full";
+    QTest::newRow("the kept backup's mark cannot be deleted") << "mark";
+}
+
+// The game saves at the swap, so the saves set aside must be kept, and they cannot be: the
+// restore says so for each folder without calling the safety copy the previous saves, the
+// journal stays, and each later start gives each folder one verdict and names where its saves are.
+void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
+{
+    QFETCH(QString, obstacle);
+    const bool full = obstacle == QLatin1String("full");
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QStringList users = full ? QStringList{QStringLiteral("1000"), QStringLiteral("2000")}
+                                   : QStringList{QStringLiteral("1000")};
+    if (full)
+        writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+                  false, "second user's");
+    const QString backups = backupsRoot();
+    QStringList asides;
+    QStringList items;
+    for (const QString &user : users) {
+        asides.append(QDir::cleanPath(live(user)) + QStringLiteral(".replaced-") + fixedStamp);
+        items.append(QDir::toNativeSeparators(user + QStringLiteral("/savedata/") + titleId));
+    }
+    const QString marked = backups + u'/' + fixedStamp + QStringLiteral("_replaced");
+    const QString marker = marked + u'/' + QLatin1String(incompleteBackupMarker);
+    const auto blocked = std::make_shared<bool>(true);
+    const FolderMove move = [=](const QString &from, const QString &to) {
+        if (QDir::cleanPath(from) + QStringLiteral(".replaced-") + fixedStamp == QDir::cleanPath(to))
+            writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
+        const bool keeping = asides.contains(QDir::cleanPath(from)) && isInsideFolder(backups, to);
+        if (keeping && *blocked && full)
+            return Platform::failure(ENOSPC);
+        if (keeping && *blocked) { // a folder stands where the mark is deleted
+            QFile::remove(marker);
+            QDir().mkpath(marker + QStringLiteral("/in the way"));
+        }
+        return moveFolderThrough(from, to);
+    };
+    const auto nativeList = [](const QStringList &paths) {
+        QStringList shown;
+        for (const QString &path : paths)
+            shown.append(QDir::toNativeSeparators(path));
+        return shown.join(QStringLiteral(", "));
+    };
+    // Where the saves set aside are once the restore has ended.
+    const QStringList left = full ? asides : QStringList{marked};
+    const QString reason =
+        full ? QStringLiteral("cannot keep %1 as a backup (%2 %3)")
+                   .arg(QDir::toNativeSeparators(asides.constLast()), codeLabel, QString::number(ENOSPC))
+             : QStringLiteral("cannot keep %1 as a backup (deleting a file")
+                   .arg(QDir::toNativeSeparators(asides[0]));
+
+    auto manager = makeManager();
+    manager->setFolderMove(move);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    QVERIFY(!finished[0][0].toBool());
+    const QString message = finished[0][1].toString();
+    QVERIFY2(
+        message.startsWith(QStringLiteral("Saves restored, but the saves they replaced could not be kept "
+                                          "as a backup (") +
+                           reason),
+        qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("): they are in ") + nativeList(left) +
+                              QStringLiteral(", and the launcher settles them at its next start.")),
+             qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("_before_restore")));
+    for (const QString &folder : left)
+        QVERIFY(QFileInfo::exists(
+            folder + (full ? QStringLiteral("/NEW/data.bin")
+                           : QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/NEW/data.bin"))));
+    QVERIFY(!journalText(m_userData).isEmpty());
+    QTRY_VERIFY(settled(*manager));
+    manager.reset();
+
+    // The next start, the obstacle still there: each folder restored once, its saves named.
+    const auto start = [&](bool obstacle) {
+        *blocked = obstacle;
+        auto next = std::make_unique<SaveManager>();
+        next->setRussian(false);
+        next->setFolderMove(move);
+        QSignalSpy told(next.get(), &SaveManager::operationFinished);
+        next->setGame(&m_profile, m_userData);
+        if (!told.wait(30000))
+            return QString();
+        if (!QTest::qWaitFor([&] { return settled(*next); }, 30000))
+            return QStringLiteral("never settled");
+        return told[0][1].toString();
+    };
+    const QString completed = QStringLiteral("A restore of the saves that was cut short was completed: ") +
+                              items.join(QStringLiteral(", ")) + u'.';
+    if (full) {
+        const QString again = start(true);
+        QCOMPARE(again, completed +
+                            QStringLiteral(" The saves a restore set aside could not be kept as a backup (") +
+                            reason + QStringLiteral("): they are in ") + nativeList(asides) +
+                            QStringLiteral("; the launcher tries again at its next start."));
+        QVERIFY(!journalText(m_userData).isEmpty());
+    } else {
+        QVERIFY(QDir(marker).removeRecursively());
+        QVERIFY(writeFile(marker, {})); // as the restore had left it
+    }
+
+    // With room, or the mark deletable: the saves are kept as listed backups, each named.
+    QStringList kept{marked};
+    if (full)
+        kept.append(marked + QStringLiteral("_2"));
+    QCOMPARE(start(false),
+             completed + QStringLiteral(" Saves found beside the current ones were kept as backups: ") +
+                 nativeList(kept) + QStringLiteral(". The previous ones are in ") +
+                 QDir::toNativeSeparators(backups + u'/' + fixedStamp + QStringLiteral("_before_restore")));
+    for (qsizetype i = 0; i < users.size(); ++i)
+        QCOMPARE(fileBytes(kept[i] + u'/' + users[i] + QStringLiteral("/savedata/") + titleId +
+                           QStringLiteral("/NEW/data.bin")),
+                 QByteArray("written at the swap"));
+    QVERIFY(journalText(m_userData).isEmpty());
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+}
+
+// "<stamp>_replaced" is taken by another backup of the same saves: the set-aside saves go into
+// "<stamp>_replaced_2", and a process ended right after that move leaves the next start naming
+// the backup they are in.
+void SavesTest::aKeptBackupIsToldByTheNameItGot()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString taken = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    writeSlot(slotPath(taken, QStringLiteral("1000"), titleId, QStringLiteral("OLDER")),
+              QStringLiteral("Old"), false, "another time's");
+    const QString backups = backupsRoot();
+    const QString userData = m_userData;
+    const pid_t restore = runInChild([&] {
+        restoreBackup(
+            userData, {titleId}, backup, nullptr, fixedNow, [&](const QString &from, const QString &to) {
+                if (QDir::cleanPath(from) + QStringLiteral(".replaced-") + fixedStamp == QDir::cleanPath(to))
+                    writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
+                const Platform::Status moved = moveFolderThrough(from, to);
+                if (isInsideFolder(backups, to) && from.contains(QStringLiteral(".replaced-")))
+                    _exit(0);
+                return moved;
+            });
+    });
+    QCOMPARE(waitForChild(restore), 0);
+
+    auto manager = makeManager();
+    QSignalSpy told(manager.get(), &SaveManager::operationFinished);
+    QVERIFY(told.wait(30000));
+    const QString message = told[0][1].toString();
+    QVERIFY2(message.contains(QStringLiteral("were kept as backups: ") +
+                              QDir::toNativeSeparators(taken + QStringLiteral("_2")) + u'.'),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QDir::toNativeSeparators(taken) + u'.'), qPrintable(message));
+    QCOMPARE(fileBytes(slotPath(taken + QStringLiteral("_2"), QStringLiteral("1000"), titleId,
+                                QStringLiteral("NEW")) +
+                       QStringLiteral("/data.bin")),
+             QByteArray("written at the swap"));
+#endif
 }
 
 // A slot folder the player made read-only comes back read-only from a backup.
@@ -1698,31 +1937,54 @@ void SavesTest::readOnlyFoldersAreRemovedByTheirOwner()
     for (const QString &folder : {slot, outside})
         std::filesystem::permissions(toNativePath(folder), readOnly);
 
-    const bool asRoot = geteuid() == 0;
-    const passwd *nobody = getpwnam("nobody");
-    if (asRoot && !nobody)
-        QSKIP("no unprivileged user to run as");
-    if (asRoot) {
-        QCOMPARE(lchown(QFile::encodeName(m_dir->path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(toNativePath(m_dir->path())))
-            QCOMPARE(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
     const QString userData = m_userData;
-    const pid_t repair = runInChild([&] {
-        if (asRoot &&
-            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
-            _exit(3);
+    const int exitCode = runUnprivileged(m_dir->path(), [&] {
         repairSaves(userData, {titleId});
         _exit(0);
     });
-    const int exitCode = waitForChild(repair);
-    if (exitCode == 3)
-        QSKIP("this process may not run a child as nobody");
+    if (exitCode == unprivilegedRefused)
+        QSKIP("no unprivileged user this process may run a child as");
     QCOMPARE(exitCode, 0);
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(std::filesystem::status(toNativePath(outside)).permissions(), readOnly);
     QCOMPARE(fileBytes(outside + QStringLiteral("/kept.bin")), QByteArray("kept"));
     std::filesystem::permissions(toNativePath(outside), perms::owner_all);
+#endif
+}
+
+// A Title ID folder the player made read-only cannot leave the saves once set aside: the restore
+// says so before it moves anything, and nothing changes.
+void SavesTest::aReadOnlyTitleFolderIsRefusedBeforeAnyMove()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("folder modes and users to run as are those of Linux here");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = this->live(QStringLiteral("1000"));
+    QVERIFY(QFile::setPermissions(live, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const auto writable =
+        qScopeGuard([&] { QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner); });
+    const auto before = treeHash(m_userData);
+    const QString userData = m_userData;
+    const QString reasonFile = m_dir->path() + QStringLiteral("/reason");
+    const int exitCode = runUnprivileged(m_dir->path(), [&] {
+        RestoreReport report;
+        const bool restored = restoreBackup(userData, {titleId}, backup, &report, fixedNow);
+        writeFile(reasonFile, report.error.toUtf8());
+        _exit(restored ? 1 : 0);
+    });
+    if (exitCode == unprivilegedRefused)
+        QSKIP("no unprivileged user this process may run a child as");
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(
+        QString::fromUtf8(fileBytes(reasonFile)),
+        QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it writable, "
+                       "then restore again")
+            .arg(QDir::toNativeSeparators(live)));
+    QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved
 #endif
 }
 
@@ -1878,6 +2140,12 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart_data()
         << "repair" << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("the repair cut after its move")
         << "repair" << 1 << false << first << QStringList{"1000"} << false;
+    // The repair has done all its work and removed its journal; the process ends before any
+    // window could tell what it did.
+    QTest::newRow("the repair cut as its journal goes")
+        << "repair, journal gone" << 0 << false << first << QStringList{"1000"} << false;
+    QTest::newRow("played, then the repair cut as its journal goes")
+        << "played, repair, journal gone" << 0 << true << played << QStringList() << true;
     // Cut between the first item's moves; the game then made the folder anew, and the repair was
     // cut in its turn: before its first move, after moving the copy out, before or after moving
     // the saves from before into a backup of their own.
@@ -1946,7 +2214,8 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
             return status;
         };
     };
-    const bool repairCut = cut == QLatin1String("repair") || cut.startsWith(QLatin1String("played, repair"));
+    const bool repairCut =
+        cut.startsWith(QLatin1String("repair")) || cut.startsWith(QLatin1String("played, repair"));
     const auto play = [&] {
         writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
                   QStringLiteral("Played"), false, "played on");
@@ -1991,8 +2260,15 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         if (played)
             play();
         const bool before = cut.endsWith(QLatin1String("before"));
-        const pid_t repair =
-            runInChild([&] { repairSaves(userData, {titleId}, fixedNow, movesUntil(moves, before)); });
+        const pid_t repair = runInChild([&] {
+            if (cut.endsWith(QLatin1String("journal gone"))) {
+                exitOnceTrue([userData] { return journalText(userData).isEmpty(); });
+                repairSaves(userData, {titleId}, fixedNow);
+                for (;;) // ended by the watch of the journal
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            repairSaves(userData, {titleId}, fixedNow, movesUntil(moves, before));
+        });
         QCOMPARE(waitForChild(repair), 0);
     } else if (played) {
         play();
@@ -2001,7 +2277,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 60000); // it may remove thousands of files
     const QStringList kinds{"previous", "restored", "played"};
     for (qsizetype i = 0; i < users.size(); ++i)
         QVERIFY2(treeHash(live(users[i])) == expected[kinds.indexOf(outcome[i])][users[i]],
@@ -2144,7 +2420,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     else if (journal == QLatin1String("unknown step"))
         bytes = second(QStringLiteral("b"), titleId, "7", stagedName);
     else if (journal == QLatin1String("newer version"))
-        bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t3\n");
+        bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t4\n");
     else if (journal == QLatin1String("garbled"))
         bytes = QByteArray("\x00\xff\tbackup\titem\t\x01\x02\n\n\t", 16);
     const QString journalPath = backupsRoot() + QStringLiteral("/.launcher-restore");
@@ -2507,6 +2783,9 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
     QCOMPARE(saves.size(), 4); // savedata, the Title ID folder, the slot and its file: no leftover
     QVERIFY(first.keptAsBackups.isEmpty());
     QCOMPARE(listBackups(m_userData, {titleId}).size(), 2); // the backup and the safety copy
+    // Untold, it is told again; once a window has told it, never.
+    QCOMPARE(repairSaves(m_userData, {titleId}).completed, QStringList{item});
+    forgetRepairRecord(m_userData, repairRecordBytes(first));
     const SavesRepairReport second = repairSaves(m_userData, {titleId});
     QVERIFY(!second.anything());
     QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
@@ -2519,21 +2798,41 @@ void SavesTest::leftoversThatCannotBeRemovedAreToldOnce()
 // A copy cut short only waits to be removed: once the backups' listing has met it, a look
 // removes it without a repair, so the page never says that work cut short is being settled,
 // tells nothing, and holds backups and Play for that look alone.
+void SavesTest::aCopyCutShortIsRemovedWithoutARepair_data()
+{
+    QTest::addColumn<QString>("leftover"); // below the user data folder
+    QTest::addColumn<bool>("link");        // a link that leads nowhere, not a folder
+    const QString inBackups = QStringLiteral("savedata_backups/") + QLatin1String(partialPrefix) + fixedStamp;
+    const QString besideSaves = QStringLiteral("home/1000/savedata/") + QLatin1String(partialPrefix) +
+                                titleId + QStringLiteral(".replaced-") + fixedStamp;
+    QTest::newRow("a copy among the backups") << inBackups + QStringLiteral("_launcher") << false;
+    QTest::newRow("a link among the backups") << inBackups + QStringLiteral("_replaced") << true;
+    QTest::newRow("a link beside the saves") << besideSaves << true;
+}
+
 void SavesTest::aCopyCutShortIsRemovedWithoutARepair()
 {
+    QFETCH(QString, leftover);
+    QFETCH(bool, link);
     buildSaves();
-    const QString staging = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + fixedStamp +
-                            QStringLiteral("_launcher");
-    QVERIFY(copyFolder(home(), staging));
     const auto saves = treeHash(home());
+    const QString staging = m_userData + u'/' + leftover;
+    const QString outside = m_dir->path() + QStringLiteral("/gone");
+    if (link) {
+        QVERIFY(QDir().mkpath(QFileInfo(staging).absolutePath()));
+        QVERIFY(QFile::link(outside, staging));
+    } else {
+        QVERIFY(copyFolder(home(), staging));
+    }
 
     SaveManager manager;
     QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
     manager.refresh();
-    QTRY_VERIFY(!QFileInfo::exists(staging));
+    QTRY_VERIFY(!QFileInfo::exists(staging) && !isReparsePoint(staging));
     QTRY_VERIFY(!manager.isChangingFiles() && settled(manager));
+    QVERIFY(!QFileInfo::exists(outside));
     QCOMPARE(repairing.count(), 0);
     QCOMPARE(finished.count(), 0);
     QVERIFY(manager.repairNotice().isEmpty());
@@ -2678,6 +2977,63 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
 }
 
 // A launcher that starts while another writes a backup leaves that backup's copy be.
+// Beside thousands of backups, the start's look and each look of a repair that waits for the
+// lock read the backups folder once, by name: no backup's status is read before the saves show.
+void SavesTest::theLooksReadTheBackupsFolderOnceByName()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    constexpr int backups = 2000;
+    for (int i = 0; i < backups; ++i)
+        QVERIFY(
+            QDir().mkpath(backupsRoot() + QStringLiteral("/20250101_%1").arg(i, 6, 10, QLatin1Char('0'))));
+    // The few folders of the saves a look reads, far fewer than the backups.
+    constexpr qint64 savesStatuses = 50;
+
+    FolderReads before = folderReads();
+    {
+        SaveManager manager;
+        manager.setGame(&m_profile, m_userData);
+        QTRY_VERIFY(!manager.isChangingFiles());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    FolderReads after = folderReads();
+    QCOMPARE(after.byName - before.byName, 1);
+    QVERIFY2(after.statuses - before.statuses < savesStatuses, qPrintable(QString::number(after.statuses)));
+
+    // A journal makes the repair due, and another launcher holds the lock: each look again.
+    QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"), "launcher-restore\t3\n"));
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const pid_t other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    before = folderReads();
+    int looked = 0;
+    {
+        SaveManager manager;
+        manager.setLockRetryInterval(5);
+        const auto looks = countLooks(manager);
+        manager.setGame(&m_profile, m_userData);
+        QTRY_VERIFY(*looks >= 5);
+        manager.cancelJobs();
+        QThreadPool::globalInstance()->waitForDone();
+        looked = *looks;
+    }
+    after = folderReads();
+    QCOMPARE(after.byName - before.byName, looked);
+    QVERIFY2(
+        after.statuses - before.statuses < looked * savesStatuses,
+        qPrintable(
+            QStringLiteral("%1 statuses in %2 looks").arg(after.statuses - before.statuses).arg(looked)));
+#endif
+}
+
 void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
 {
 #ifndef Q_OS_LINUX
@@ -2873,9 +3229,9 @@ void SavesTest::noticesSayFailuresInTheirLanguage()
             QCOMPARE(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
 #endif
         const SavesRepairReport report = repairSaves(m_userData, {titleId}, fixedNow);
-        QVERIFY(!report.setAsideJournal.isEmpty());
+        QVERIFY(!report.putAwayJournal.isEmpty());
         notice = repairMessage(report, russian);
-        expected.replace(QStringLiteral("{aside}"), pathForMessage(report.setAsideJournal));
+        expected.replace(QStringLiteral("{aside}"), pathForMessage(report.putAwayJournal));
         QVERIFY(!QFileInfo::exists(journal));
     }
     QCOMPARE(notice, expected);
@@ -3453,13 +3809,25 @@ void SavesTest::aClosingWindowStopsTheRepairAtASafePoint()
 void SavesTest::closingStopsASetAsideRemovalAtTheNextFile_data()
 {
     QTest::addColumn<bool>("cutShortFirst");
-    QTest::newRow("by the restore") << false;
-    QTest::newRow("by the repair of a restore cut between its moves") << true;
+    // What the next start tells: the restore's own report goes with its window, while what the
+    // repair did is on the disk until a window has told it.
+    QTest::addColumn<QString>("toldNext");
+    QTest::newRow("by the restore") << false << QString();
+    QTest::newRow("by the repair of a restore cut between its moves")
+        << true
+        << QStringLiteral(
+               "A restore of the saves that was cut short was completed: %1. The previous ones are "
+               "in %2")
+               .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId),
+                    QDir::toNativeSeparators(QStringLiteral("{backups}/") + fixedStamp +
+                                             QStringLiteral("_before_restore")));
 }
 
 void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
 {
     QFETCH(bool, cutShortFirst);
+    QFETCH(QString, toldNext);
+    toldNext.replace(QStringLiteral("{backups}"), QDir::toNativeSeparators(backupsRoot()));
     buildSaves();
     for (int i = 0; i < 2000; ++i)
         QVERIFY(writeFile(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")) +
@@ -3509,10 +3877,12 @@ void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
     QVERIFY(QFileInfo(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("S"))).isDir());
     QVERIFY(!QFileInfo::exists(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"))));
 
-    const SavesRepairReport next = repairSaves(m_userData, {titleId});
-    QVERIFY(!next.anything());
+    auto next = makeManager();
+    next->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*next), 60000); // the removal of thousands of files
     QVERIFY(!QFileInfo::exists(gate->partial));
     QVERIFY(journalText(m_userData).isEmpty());
+    QCOMPARE(next->repairNotice(), toldNext);
 }
 
 QTEST_MAIN(SavesTest)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -20,6 +21,10 @@
 namespace Launcher {
 
 namespace {
+
+// When the saves page's lists arrive, for a benchmark that watches the window from outside
+// (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
+Q_LOGGING_CATEGORY(listsLog, "launcher.lists", QtWarningMsg)
 
 // How soon the saves page learns of a game started outside the launcher; a look costs one
 // pass over the process list.
@@ -102,6 +107,17 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
     connect(&m_saveManager, &SaveManager::changingFilesChanged, this,
             &Application::onSavesChangingFilesChanged);
     connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
+    // Connected before the interface binds to the lists, so that the line is written before the
+    // window builds their rows.
+    connect(&m_saveManager, &SaveManager::changed, this,
+            [this] {
+                qCInfo(listsLog).noquote()
+                    << QStringLiteral("lists: %1 saves, %2")
+                           .arg(m_saveManager.saves().size())
+                           .arg(m_saveManager.backupsLoading() || !m_saveManager.backupsListed()
+                                    ? QStringLiteral("backups being listed")
+                                    : QStringLiteral("%1 backups").arg(m_saveManager.backups().size()));
+            });
     connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
         m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
     });

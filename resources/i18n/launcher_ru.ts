@@ -691,4 +691,103 @@
         <translation>Сохранить</translation>
     </message>
 </context>
+<context>
+    <name>TomlError</name>
+    <message>
+        <source>&apos;,&apos; or &apos;]&apos; expected in an array</source>
+        <translation>в массиве ожидается «,» или «]»</translation>
+    </message>
+    <message>
+        <source>&apos;=&apos; expected after &quot;%1&quot;</source>
+        <translation>после «%1» ожидается «=»</translation>
+    </message>
+    <message>
+        <source>&apos;]&apos; expected</source>
+        <translation>ожидается «]»</translation>
+    </message>
+    <message>
+        <source>a carriage return without a line feed ends the file</source>
+        <translation>файл кончается символом возврата каретки без перевода строки</translation>
+    </message>
+    <message>
+        <source>a key expected</source>
+        <translation>ожидается ключ</translation>
+    </message>
+    <message>
+        <source>a value expected</source>
+        <translation>ожидается значение</translation>
+    </message>
+    <message>
+        <source>arrays nested deeper than %1 levels</source>
+        <translation>массивы вложены глубже %1 уровней</translation>
+    </message>
+    <message>
+        <source>arrays of tables are not supported</source>
+        <translation>массивы таблиц не поддерживаются</translation>
+    </message>
+    <message>
+        <source>bad \u escape</source>
+        <translation>недопустимый код символа после обратной косой черты</translation>
+    </message>
+    <message>
+        <source>bad escape \%1</source>
+        <translation>недопустимая управляющая последовательность \%1</translation>
+    </message>
+    <message>
+        <source>key %1 defined twice at the root</source>
+        <translation>ключ %1 задан дважды в корне файла</translation>
+    </message>
+    <message>
+        <source>key %1 defined twice in [%2]</source>
+        <translation>ключ %1 задан дважды в таблице [%2]</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>строка %1: %2</translation>
+    </message>
+    <message>
+        <source>table [%1] defined twice</source>
+        <translation>таблица [%1] задана дважды</translation>
+    </message>
+    <message>
+        <source>the file is larger than %1 MiB</source>
+        <translation>файл больше %1 МиБ</translation>
+    </message>
+    <message>
+        <source>the file is not UTF-8 text</source>
+        <translation>файл — не текст в кодировке UTF-8</translation>
+    </message>
+    <message>
+        <source>the file is too large</source>
+        <translation>файл слишком велик</translation>
+    </message>
+    <message>
+        <source>unexpected text after the value</source>
+        <translation>лишний текст после значения</translation>
+    </message>
+    <message>
+        <source>unknown value &quot;%1&quot;</source>
+        <translation>неизвестное значение «%1»</translation>
+    </message>
+    <message>
+        <source>unterminated array</source>
+        <translation>массив не закрыт</translation>
+    </message>
+    <message>
+        <source>unterminated inline table</source>
+        <translation>встроенная таблица не закрыта</translation>
+    </message>
+    <message>
+        <source>unterminated literal string</source>
+        <translation>текст в апострофах не закрыт</translation>
+    </message>
+    <message>
+        <source>unterminated multi-line string</source>
+        <translation>многострочный текст не закрыт</translation>
+    </message>
+    <message>
+        <source>unterminated string</source>
+        <translation>текст в кавычках не закрыт</translation>
+    </message>
+</context>
 </TS>

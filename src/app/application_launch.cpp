@@ -1,8 +1,10 @@
 #include "app/application.h"
 
 #include "app/launcherlog.h"
+#include "app/windowwatch.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include <utility>
 
@@ -140,7 +142,8 @@ void Application::onGameStarted()
         Q_EMIT lastLaunchChanged();
     }
 
-    if (m_minimizeOnLaunch && !screenshotMode())
+    // Minimised where nothing could bring it back, the launcher would stay so after the game.
+    if (m_minimizeOnLaunch && !screenshotMode() && canRestoreMinimizedWindow(QGuiApplication::platformName()))
         Q_EMIT requestMinimize();
 }
 

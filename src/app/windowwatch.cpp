@@ -21,6 +21,11 @@ bool windowSystemCanBeAsked()
 
 } // namespace
 
+bool canRestoreMinimizedWindow(const QString &platformName)
+{
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
 DestroyedWindowWatch::DestroyedWindowWatch(QWindow *window)
     : QObject(window)
     , m_window(window)

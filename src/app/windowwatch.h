@@ -6,6 +6,11 @@ class QWindow;
 
 namespace Launcher {
 
+// Whether a program may minimise its own window and count on bringing it back: not under Wayland
+// (a platform name starting with "wayland"), where a minimised window returns only when the user
+// restores it.
+bool canRestoreMinimizedWindow(const QString &platformName);
+
 // Tells when the window system destroys a window outright (another program destroys it, where a
 // window manager's close button or Alt+F4 would ask it to close): Qt sees no more of that than
 // the window hidden from view, as when it is minimised, so a program that ends with its last

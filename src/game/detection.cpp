@@ -44,7 +44,7 @@ void readConfiguration(DetectionCandidate &candidate, QString &gamePath, QString
                        QString &shaderCache)
 {
     const GameProfile &profile = *candidate.profile;
-    QString error;
+    TomlError error;
     TomlDocument document;
     // Only the head of a huge file is read: it must not stall the start.
     if (readTomlFile(candidate.configPath, document, &error, TomlFileLimit::ReadHead)) {
@@ -59,9 +59,10 @@ void readConfiguration(DetectionCandidate &candidate, QString &gamePath, QString
                     QStringLiteral("Configuration file found: %1").arg(native(candidate.configPath)));
         return;
     }
-    candidate.configError = error;
-    addEvidence(candidate, false, QStringLiteral("%1 не читается: %2").arg(profile.configFileName, error),
-                QStringLiteral("%1 cannot be read: %2").arg(profile.configFileName, error));
+    candidate.configError = error.text();
+    addEvidence(candidate, false,
+                QStringLiteral("%1 не читается: %2").arg(profile.configFileName, error.text(true)),
+                QStringLiteral("%1 cannot be read: %2").arg(profile.configFileName, candidate.configError));
 }
 
 void findExecutable(DetectionCandidate &candidate)

@@ -19,6 +19,11 @@ inline QString pickText(bool russian, const char *russianText, const char *engli
     return QString::fromUtf8(russian ? russianText : englishText);
 }
 
+// The Russian catalogue's translation of a text of the logic, marked with QT_TRANSLATE_NOOP in the
+// context, when russian; else the text itself. The language is the caller's own, whichever
+// catalogue the interface has installed.
+QString translatedText(bool russian, const char *context, const char *sourceText);
+
 // The form of a noun that follows the count n: Russian has one form for 1, 21, 101 ("файл"), one
 // for 2-4, 22-24 ("файла") and one for the rest, 11-14 among them ("файлов"); English one for 1
 // and one for the rest.

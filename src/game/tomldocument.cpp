@@ -225,16 +225,11 @@ FullName fullNameRelation(const TomlEntry &entry, const QStringList &name)
     return FullName::Below;
 }
 
-// Internal to the reader: thrown at the fault and caught at the reader's boundary, never beyond.
-struct ParseError
+bool failWith(TomlError *error, TomlError failure)
 {
-    int line = 0; // 1-based
-    QString message;
-};
-
-QString describe(const ParseError &failure)
-{
-    return QStringLiteral("line %1: %2").arg(failure.line).arg(failure.message);
+    if (error)
+        *error = std::move(failure);
+    return false;
 }
 
 } // namespace
@@ -268,7 +263,8 @@ private:
     void expectLineEnd();
     void moveToLine(int line);
     void nextLine() { moveToLine(m_line + 1); }
-    [[noreturn]] void fail(const QString &message) const;
+    // Throws the fault at the cursor's line; the reader's boundary catches it, nothing beyond.
+    [[noreturn]] void fail(TomlErrorKind kind, const QString &name = {}, const QString &table = {}) const;
 
     void parseTableHeader(QList<TomlTable> &tables);
     void parsePair(TomlEntry &entry);
@@ -316,12 +312,12 @@ void TomlReader::expectLineEnd()
 {
     skipBlanks();
     if (!atLineEnd() && peek() != u'#')
-        fail(QStringLiteral("unexpected text after the value"));
+        fail(TomlErrorKind::TextAfterValue);
 }
 
-void TomlReader::fail(const QString &message) const
+void TomlReader::fail(TomlErrorKind kind, const QString &name, const QString &table) const
 {
-    throw ParseError{m_line + 1, message};
+    throw TomlError(kind, m_line + 1, name, table);
 }
 
 void TomlReader::read(QList<TomlEntry> &entries, QList<TomlTable> &tables)
@@ -355,20 +351,20 @@ TomlEntry TomlReader::readPair(const QStringList &tablePieces)
 void TomlReader::parseTableHeader(QList<TomlTable> &tables)
 {
     if (peek(1) == u'[')
-        fail(QStringLiteral("arrays of tables are not supported"));
+        fail(TomlErrorKind::ArrayOfTables);
     ++m_column;
     skipBlanks();
     m_tablePieces = parseKey();
     m_table = m_tablePieces.join(u'.');
     skipBlanks();
     if (peek() != u']')
-        fail(QStringLiteral("']' expected"));
+        fail(TomlErrorKind::ClosingBracketExpected);
     ++m_column;
     expectLineEnd();
     const qsizetype known = m_tableNames.size();
     m_tableNames.insert(m_tablePieces);
     if (m_tableNames.size() == known)
-        fail(QStringLiteral("table [%1] defined twice").arg(tomlKeyText(m_tablePieces)));
+        fail(TomlErrorKind::TableDefinedTwice, tomlKeyText(m_tablePieces));
     m_keysOfTable.clear();
     tables.append(TomlTable{m_table, m_tablePieces, m_line});
 }
@@ -382,7 +378,7 @@ void TomlReader::parsePair(TomlEntry &entry)
     entry.key = entry.keyPieces.join(u'.');
     skipBlanks();
     if (peek() != u'=')
-        fail(QStringLiteral("'=' expected after \"%1\"").arg(entry.key));
+        fail(TomlErrorKind::EqualsSignExpected, entry.key);
     ++m_column;
     skipBlanks();
     entry.valueColumn = int(m_column);
@@ -396,9 +392,9 @@ void TomlReader::parsePair(TomlEntry &entry)
         // Spelt as the file writes it, so that the message names the line: a piece holding a dot
         // keeps its quotes, and a root key is in no table.
         const QString key = tomlKeyText(entry.keyPieces);
-        fail(entry.tablePieces.isEmpty()
-                 ? QStringLiteral("key %1 defined twice at the root").arg(key)
-                 : QStringLiteral("key %1 defined twice in [%2]").arg(key, tomlKeyText(entry.tablePieces)));
+        if (entry.tablePieces.isEmpty())
+            fail(TomlErrorKind::KeyDefinedTwiceAtRoot, key);
+        fail(TomlErrorKind::KeyDefinedTwiceInTable, key, tomlKeyText(entry.tablePieces));
     }
 }
 
@@ -425,7 +421,7 @@ QString TomlReader::parseSimpleKey()
     while (!atLineEnd() && isBareKeyChar(m_current.at(m_column)))
         ++m_column;
     if (m_column == start)
-        fail(QStringLiteral("a key expected"));
+        fail(TomlErrorKind::KeyExpected);
     return m_current.sliced(start, m_column - start).toString();
 }
 
@@ -457,11 +453,11 @@ QString TomlReader::parseBasicString()
     while (m_column < m_current.size() && m_current.at(m_column) != u'"' && m_current.at(m_column) != u'\\')
         ++m_column;
     if (atLineEnd())
-        fail(QStringLiteral("unterminated string"));
+        fail(TomlErrorKind::UnterminatedString);
     QString text = m_current.sliced(start, m_column - start).toString();
     for (;;) {
         if (atLineEnd())
-            fail(QStringLiteral("unterminated string"));
+            fail(TomlErrorKind::UnterminatedString);
         const QChar c = m_current.at(m_column++);
         if (c == u'"') {
             text.squeeze(); // kept as long as the document: no room left over from appending
@@ -494,18 +490,18 @@ void TomlReader::appendEscape(QString &text)
         const qsizetype digits = escape == u'u' ? 4 : 8;
         const QStringView hex = m_current.sliced(m_column).left(digits);
         if (hex.size() < digits || !hasOnlyDigitsOfBase(hex, 16))
-            fail(QStringLiteral("bad \\u escape"));
+            fail(TomlErrorKind::BadUnicodeEscape);
         const char32_t codePoint = hex.toUInt(nullptr, 16);
         // Beyond the last code point QString::fromUcs4 yields unrelated characters, and a
         // surrogate is no character at all: it would be written back as "?".
         if (codePoint > QChar::LastValidCodePoint || QChar::isSurrogate(codePoint))
-            fail(QStringLiteral("bad \\u escape"));
+            fail(TomlErrorKind::BadUnicodeEscape);
         text += QString::fromUcs4(&codePoint, 1);
         m_column += digits;
         break;
     }
     default:
-        fail(QStringLiteral("bad escape \\%1").arg(escape));
+        fail(TomlErrorKind::BadEscape, QString(escape));
     }
 }
 
@@ -514,7 +510,7 @@ QString TomlReader::parseLiteralString()
     ++m_column;
     const qsizetype close = m_current.indexOf(u'\'', m_column);
     if (close < 0)
-        fail(QStringLiteral("unterminated literal string"));
+        fail(TomlErrorKind::UnterminatedLiteralString);
     const QString text = m_current.sliced(m_column, close - m_column).toString();
     m_column = close + 1;
     return text;
@@ -528,7 +524,7 @@ QString TomlReader::parseMultilineString(QLatin1String delimiter)
     QString text;
     for (;;) {
         if (atEnd())
-            fail(QStringLiteral("unterminated multi-line string"));
+            fail(TomlErrorKind::UnterminatedMultilineString);
         const qsizetype close = m_current.indexOf(delimiter, m_column);
         if (close >= 0) {
             text += m_current.sliced(m_column, close - m_column);
@@ -546,7 +542,7 @@ void TomlReader::skipArraySpace()
 {
     for (;;) {
         if (atEnd())
-            fail(QStringLiteral("unterminated array"));
+            fail(TomlErrorKind::UnterminatedArray);
         skipBlanks();
         if (atLineEnd() || peek() == u'#') {
             nextLine();
@@ -559,7 +555,7 @@ void TomlReader::skipArraySpace()
 QVariantList TomlReader::parseArray()
 {
     if (++m_arrayDepth > maxArrayDepth)
-        fail(QStringLiteral("arrays nested deeper than %1 levels").arg(maxArrayDepth));
+        fail(TomlErrorKind::ArraysNestedTooDeep, QString::number(maxArrayDepth));
     ++m_column;
     QVariantList items;
     for (;;) {
@@ -573,7 +569,7 @@ QVariantList TomlReader::parseArray()
             continue;
         }
         if (peek() != u']')
-            fail(QStringLiteral("',' or ']' expected in an array"));
+            fail(TomlErrorKind::CommaOrBracketExpected);
         break;
     }
     ++m_column;
@@ -594,7 +590,7 @@ QString TomlReader::parseInlineTable()
             return m_current.sliced(start, m_column - start).toString();
         }
     }
-    fail(QStringLiteral("unterminated inline table"));
+    fail(TomlErrorKind::UnterminatedInlineTable);
 }
 
 QVariant TomlReader::parseScalar()
@@ -616,7 +612,7 @@ QVariant TomlReader::parseScalar()
     }
 
     if (token.isEmpty())
-        fail(QStringLiteral("a value expected"));
+        fail(TomlErrorKind::ValueExpected);
     if (token == u"true")
         return true;
     if (token == u"false")
@@ -659,10 +655,19 @@ QVariant TomlReader::parseScalar()
         return std::numeric_limits<float>::quiet_NaN();
     if (startsWithDateOrTime(token))
         return token.toString();
-    fail(QStringLiteral("unknown value \"%1\"").arg(token));
+    fail(TomlErrorKind::UnknownValue, token.toString());
 }
 
 bool TomlDocument::parse(const QByteArray &bytes, QString *error)
+{
+    TomlError failure;
+    const bool ok = parse(bytes, &failure);
+    if (!ok && error)
+        *error = failure.text();
+    return ok;
+}
+
+bool TomlDocument::parse(const QByteArray &bytes, TomlError *error)
 {
     entries.clear();
     tables.clear();
@@ -680,20 +685,15 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
             ++repeatedBoms;
     }
     // Positions are kept as int; no TOML file comes near this size.
-    if (body.size() >= std::numeric_limits<qint32>::max()) {
-        if (error)
-            *error = QStringLiteral("the file is too large");
-        return false;
-    }
+    if (body.size() >= std::numeric_limits<qint32>::max())
+        return failWith(error, TomlError(TomlErrorKind::TooLargeToIndex));
     // Stateless: a decoder that keeps state would hold a character cut off at the end as
     // pending instead of reporting it, and the next save would drop those bytes unnoticed.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     m_text = decoder.decode(body);
     if (decoder.hasError()) {
         m_text.clear();
-        if (error)
-            *error = QStringLiteral("the file is not UTF-8 text");
-        return false;
+        return failWith(error, TomlError(TomlErrorKind::NotUtf8));
     }
 
     // Lines are spans of the text, split at each LF; a CR right before the LF is no part of it.
@@ -721,14 +721,11 @@ bool TomlDocument::parse(const QByteArray &bytes, QString *error)
     try {
         // A carriage return that ends the text is no line end; written back it would become one.
         if (text.endsWith(u'\r'))
-            throw ParseError{lineCount(),
-                             QStringLiteral("a carriage return without a line feed ends the file")};
+            throw TomlError(TomlErrorKind::CarriageReturnEndsFile, lineCount());
         TomlReader(*this).read(newEntries, newTables);
-    } catch (const ParseError &failure) {
+    } catch (TomlError &failure) {
         clearLines();
-        if (error)
-            *error = describe(failure);
-        return false;
+        return failWith(error, std::move(failure));
     }
     // The index is kept as long as the document: no room left over from growing it.
     newEntries.squeeze();
@@ -829,9 +826,10 @@ bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QStrin
     single.m_lines.append(LineSpan{0, -1});
     try {
         *entry = TomlReader(single).readPair(tablePieces);
-    } catch (const ParseError &failure) {
+    } catch (TomlError &failure) {
+        failure.line += lineIndex;
         if (error)
-            *error = describe(ParseError{lineIndex + failure.line, failure.message});
+            *error = failure.text();
         return false;
     }
     entry->firstLine = lineIndex;
@@ -1056,23 +1054,32 @@ bool TomlDocument::reindex(QString *error)
 
 bool readTomlFile(const QString &path, TomlDocument &document, QString *error, TomlFileLimit limit)
 {
-    const auto failWith = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
+    TomlError failure;
+    const bool ok = readTomlFile(path, document, &failure, limit);
+    if (!ok && error)
+        *error = failure.text();
+    return ok;
+}
+
+bool readTomlFile(const QString &path, TomlDocument &document, TomlError *error, TomlFileLimit limit)
+{
+    const auto unreadable = [](const QString &reason) {
+        TomlError failure(TomlErrorKind::Unreadable);
+        failure.detail = reason;
+        return failure;
     };
     QFile file(path);
     QString reason;
     if (!openRegularFile(file, &reason))
-        return failWith(reason);
+        return failWith(error, unreadable(reason));
     // One byte more than the limit tells a larger file apart, also one that grows while read.
     QByteArray bytes = file.read(qMin(file.size(), maxTomlFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
-        return failWith(file.errorString());
+        return failWith(error, unreadable(file.errorString()));
     if (bytes.size() > maxTomlFileSize) {
         if (limit == TomlFileLimit::Refuse)
-            return failWith(
-                QStringLiteral("the file is larger than %1 MiB").arg(maxTomlFileSize / (1024 * 1024)));
+            return failWith(error, TomlError(TomlErrorKind::LargerThanLimit, 0,
+                                             QString::number(maxTomlFileSize / (1024 * 1024))));
         bytes.truncate(maxTomlFileSize);
         bytes = withoutCutCharacter(std::move(bytes));
     }

@@ -4,6 +4,8 @@
 // an edit rewrites only the lines of the touched entry and everything else is written back byte
 // for byte. The reader accepts the subset of TOML that the games' files use.
 
+#include "game/tomlerror.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,9 +43,11 @@ class TomlDocument
 public:
     TomlDocument() = default;
 
-    // Replaces the contents with the document held by the bytes. On failure the error is
-    // "line N: message" (or "the file is not UTF-8 text") and the document has no lines.
-    bool parse(const QByteArray &bytes, QString *error = nullptr);
+    // Replaces the contents with the document held by the bytes. On failure the document has no
+    // lines and the error tells the kind of fault and its line.
+    bool parse(const QByteArray &bytes, TomlError *error = nullptr);
+    // The same with the fault in English: "line N: message" (or "the file is not UTF-8 text").
+    bool parse(const QByteArray &bytes, QString *error);
 
     // Lookups and edits by name take a table ("" = root) and a key of one piece each, as the
     // games' own names are: the key "a.b" is the one written "a.b" = ..., never a.b = ...
@@ -131,7 +135,10 @@ enum class TomlFileLimit {
 // Reads and parses a TOML file; false with the reason when it is not a regular file, cannot be
 // opened or read, is larger than maxTomlFileSize (unless only its head is asked for) or does not
 // parse. Never blocks on a FIFO or device put where the file belongs.
-bool readTomlFile(const QString &path, TomlDocument &document, QString *error = nullptr,
+bool readTomlFile(const QString &path, TomlDocument &document, TomlError *error = nullptr,
+                  TomlFileLimit limit = TomlFileLimit::Refuse);
+// The same with the reason in English.
+bool readTomlFile(const QString &path, TomlDocument &document, QString *error,
                   TomlFileLimit limit = TomlFileLimit::Refuse);
 
 // ASCII letters, digits, '_' and '-'.

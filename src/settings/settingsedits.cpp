@@ -107,11 +107,11 @@ void SettingsManager::setPendingValue(const QString &id, const QVariant &value)
         m_pending.insert(id, value);
 }
 
-QString SettingsManager::damagedFileMessage(const QString &path, const QString &error) const
+QString SettingsManager::damagedFileMessage(const QString &path, const TomlError &error) const
 {
     return pick("Файл %1 повреждён (%2) — изменения не записаны, файл не тронут.",
                 "%1 is damaged (%2): nothing was written, the file is untouched.")
-        .arg(QDir::toNativeSeparators(path), error);
+        .arg(QDir::toNativeSeparators(path), error.text(m_russian));
 }
 
 bool SettingsManager::save()
@@ -143,7 +143,7 @@ bool SettingsManager::save()
 
     TomlDocument document;
     if (QFileInfo::exists(m_userFile)) {
-        QString error;
+        TomlError error;
         if (!readTomlFile(m_userFile, document, &error)) {
             m_lastError = damagedFileMessage(m_userFile, error);
             Q_EMIT saved(false, m_lastError);
@@ -160,7 +160,7 @@ bool SettingsManager::save()
             return false;
         }
     } else {
-        document.parse(userFileHeader(*m_profile).toUtf8(), nullptr);
+        document.parse(userFileHeader(*m_profile).toUtf8());
     }
 
     const auto failInternally = [this](const QString &error) {
@@ -263,14 +263,14 @@ void SettingsManager::setLaunchProfile(const QString &profile)
     TomlDocument document;
     if (QFileInfo::exists(path)) {
         // A state file we cannot read may hold more than the profile: never replace it blindly.
-        QString error;
+        TomlError error;
         if (!readTomlFile(path, document, &error)) {
             m_lastError = damagedFileMessage(path, error);
             Q_EMIT saved(false, m_lastError);
             return;
         }
     } else {
-        document.parse(stateFileHeader(*m_profile).toUtf8(), nullptr);
+        document.parse(stateFileHeader(*m_profile).toUtf8());
     }
     QString error;
     if (!document.setValue(QString(), QStringLiteral("profile"), wanted, &error) ||

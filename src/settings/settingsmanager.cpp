@@ -198,8 +198,8 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
     m_fileProblem.clear();
 
     // The defaults file is read as detection reads it: its leading part at most.
-    if (!m_productFile.isEmpty() &&
-        !readTomlFile(m_productFile, m_productDoc, nullptr, TomlFileLimit::ReadHead))
+    if (!m_productFile.isEmpty() && !readTomlFile(m_productFile, m_productDoc,
+                                                  static_cast<TomlError *>(nullptr), TomlFileLimit::ReadHead))
         m_productDoc = TomlDocument();
 
     m_changedOutside = false;
@@ -227,7 +227,7 @@ SettingsManager::UserFileRead SettingsManager::readUserFile() const
     if (m_userFile.isEmpty() || !QFileInfo::exists(m_userFile))
         return read;
     read.exists = true;
-    QString error;
+    TomlError error;
     if (!readTomlFile(m_userFile, read.document, &error)) {
         read.ok = false;
         read.document = TomlDocument();
@@ -236,7 +236,7 @@ SettingsManager::UserFileRead SettingsManager::readUserFile() const
                  "отложит его как .corrupt и начнёт с настроек по умолчанию.",
                  "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
                  "start the game sets it aside as .corrupt and uses the defaults.")
-                .arg(QDir::toNativeSeparators(m_userFile), error);
+                .arg(QDir::toNativeSeparators(m_userFile), error.text(m_russian));
     } else if (QString table; const TomlEntry *entry = headerlessCatalogueTable(read.document, &table)) {
         // The rest of the file is shown as it is; no save may go over it.
         read.ok = false;

@@ -141,7 +141,7 @@ private:
     void setPendingValue(const QString &id, const QVariant &value);
     void bumpRevision();
     void reloadAndAnnounce(const TomlDocument *writtenUserDoc = nullptr);
-    QString damagedFileMessage(const QString &path, const QString &error) const;
+    QString damagedFileMessage(const QString &path, const TomlError &error) const;
 
     void updateSections();
     QVariantMap rowMap(const SettingDefinition &definition) const;

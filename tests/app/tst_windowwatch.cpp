@@ -20,6 +20,8 @@ class TestWindowWatch : public QObject
 private Q_SLOTS:
     void aWindowOffTheScreenIsNotReadAsDestroyed();
     void aWindowDestroyedByTheWindowSystemIsReported();
+    void aMinimizedWindowComesBackWhereTheWindowSystemAllows_data();
+    void aMinimizedWindowComesBackWhereTheWindowSystemAllows();
 };
 
 // Hidden, as a minimised window may be: unexposed, yet there.
@@ -49,6 +51,26 @@ void TestWindowWatch::aWindowDestroyedByTheWindowSystemIsReported()
 
     QVERIFY(TestSupport::runXdotool({QStringLiteral("windowclose"), QString::number(window.winId())}));
     QTRY_COMPARE(destroyed.size(), 1);
+}
+
+void TestWindowWatch::aMinimizedWindowComesBackWhereTheWindowSystemAllows_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("restorable");
+    QTest::newRow("X") << "xcb" << true;
+    QTest::newRow("Windows") << "windows" << true;
+    QTest::newRow("offscreen") << "offscreen" << true;
+    QTest::newRow("Wayland") << "wayland" << false;
+    // Qt names its Wayland variants by the graphics they use.
+    QTest::newRow("Wayland with EGL") << "wayland-egl" << false;
+    QTest::newRow("Wayland with XComposite") << "wayland-xcomposite-egl" << false;
+}
+
+void TestWindowWatch::aMinimizedWindowComesBackWhereTheWindowSystemAllows()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, restorable);
+    QCOMPARE(canRestoreMinimizedWindow(platform), restorable);
 }
 
 QTEST_MAIN(TestWindowWatch)

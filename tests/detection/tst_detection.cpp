@@ -330,10 +330,12 @@ void TestDetection::brokenConfigurationKeepsDefaults()
     const DetectionCandidate &game = result.candidates.first();
     QVERIFY(game.configFound);
     QVERIFY(!game.configParsed);
-    QVERIFY2(game.configError.startsWith("line 1: "), qPrintable(game.configError));
+    QCOMPARE(game.configError, "line 1: ']' expected");
     QCOMPARE(game.gameFolder, root);
     QCOMPARE(game.userDataDir, root + "/userdata");
     QCOMPARE(game.evidence.first().textEn, "CindralPC.toml cannot be read: " + game.configError);
+    QCOMPARE(game.evidence.first().textRu,
+             QStringLiteral("CindralPC.toml не читается: строка 1: ожидается «]»"));
     QVERIFY(!game.evidence.first().positive);
     QVERIFY(game.titleMatches);
 }

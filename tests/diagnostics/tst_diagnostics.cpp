@@ -1346,6 +1346,20 @@ void TestDiagnostics::checkConfig_data()
         << QByteArray("[Display]\nmystery = 1\n[Nowhere]\nkey = 2\n") << false
         << QStringLiteral("[Display] mystery: an unknown key (the runtime skips it, the line is kept)\n"
                           "[Nowhere] key: a table the runtime does not read (the line is kept)");
+    // The reader's fault is told in the check's language; only the key is the file's own.
+    const QByteArray keyTwice = "width = 1\nmysteryKey = 1\nmysteryKey = 2\n";
+    QTest::newRow("unreadable") << keyTwice << false
+                                << QStringLiteral(
+                                       "The settings file %1 cannot be read (line 3: key mysteryKey "
+                                       "defined twice at the root). The launcher will not overwrite it; "
+                                       "at its start the game sets it aside as .corrupt and uses the "
+                                       "defaults.");
+    QTest::newRow("unreadable ru") << keyTwice << true
+                                   << QStringLiteral(
+                                          "Файл настроек %1 не читается (строка 3: ключ mysteryKey "
+                                          "задан дважды в корне файла). Лаунчер его не перезапишет; "
+                                          "игра при запуске отложит его как .corrupt и начнёт с "
+                                          "настроек по умолчанию.");
 }
 
 void TestDiagnostics::checkConfig()
@@ -1372,7 +1386,9 @@ void TestDiagnostics::checkConfig()
     QCOMPARE(lines.value(1),
              (russian ? QStringLiteral("Файл пользователя: %1") : QStringLiteral("User file: %1"))
                  .arg(QDir::toNativeSeparators(settings.userFile())));
-    QCOMPARE(lines.mid(2).join(QLatin1Char('\n')), last);
+    QCOMPARE(lines.mid(2).join(QLatin1Char('\n')),
+             last.contains(QLatin1String("%1")) ? last.arg(QDir::toNativeSeparators(settings.userFile()))
+                                                : last);
 }
 
 // Lines of exactly 100 bytes, numbered from 0; 3000 of them make 300,000 bytes.

@@ -758,6 +758,14 @@ void SettingsEditsTest::launchProfileRefusesADamagedFile()
                  "untouched.");
     QCOMPARE(f.manager.lastError(), recorder.lastMessage);
     QCOMPARE(SettingsFixture::readAll(f.stateFile()), before);
+
+    f.manager.setRussian(true);
+    QVERIFY(f.manager.setProperty("launchProfile", "experimental"));
+    QCOMPARE(f.manager.lastError(),
+             QStringLiteral("Файл %1 повреждён (строка 2: ожидается значение) — изменения "
+                            "не записаны, файл не тронут.")
+                 .arg(QDir::toNativeSeparators(f.stateFile())));
+    QCOMPARE(SettingsFixture::readAll(f.stateFile()), before);
 }
 
 void SettingsEditsTest::launchProfileReportsAFailedWrite()

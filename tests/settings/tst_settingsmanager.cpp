@@ -1292,6 +1292,10 @@ void SettingsManagerTest::checkUserFileReadsTheFileAsItIs_data()
                                        "']' expected). The launcher will not "
                                        "overwrite it; at its start the game sets it "
                                        "aside as .corrupt and uses the defaults.";
+    QTest::newRow("no longer TOML, Russian")
+        << QByteArray("[Display\n") << true
+        << "Файл настроек %1 не читается (строка 1: ожидается «]»). Лаунчер его не перезапишет; игра при "
+           "запуске отложит его как .corrupt и начнёт с настроек по умолчанию.";
 }
 
 void SettingsManagerTest::checkUserFileReadsTheFileAsItIs()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void specialFloats();
     void parseErrors_data();
     void parseErrors();
+    void errorsInBothLanguages_data();
+    void errorsInBothLanguages();
     void failedParseDropsPreviousContents();
     void multiLineArrayPositions();
     void oneLinePositions_data();
@@ -601,6 +604,125 @@ void TestToml::readsFiles()
     QCOMPARE(ok, error.isEmpty());
     if (ok)
         QCOMPARE(doc.value(QString(), QStringLiteral("a")), qll(1));
+}
+
+namespace {
+
+enum class ReadFrom { Bytes, File, MissingFile };
+
+// Each fault twice: as the English text that logs keep, and as the Russian phrase that a Russian
+// sentence takes in. names: what the Russian phrase quotes from the file or the system.
+void addErrorRows(const char *row, ReadFrom from, const QByteArray &bytes, TomlErrorKind kind,
+                  const QString &english, const QString &russian, const QStringList &names = {})
+{
+    QTest::addRow("%s, English", row) << from << bytes << kind << false << english << names;
+    QTest::addRow("%s, Russian", row) << from << bytes << kind << true << russian << names;
+}
+
+void addErrorRows(const char *row, const QByteArray &bytes, TomlErrorKind kind, const QString &english,
+                  const QString &russian, const QStringList &names = {})
+{
+    addErrorRows(row, ReadFrom::Bytes, bytes, kind, english, russian, names);
+}
+
+} // namespace
+
+void TestToml::errorsInBothLanguages_data()
+{
+    QTest::addColumn<ReadFrom>("from");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TomlErrorKind>("kind");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+
+    using K = TomlErrorKind;
+    addErrorRows("missing file", ReadFrom::MissingFile, {}, K::Unreadable, "No such file or directory",
+                 "No such file or directory", {"No such file or directory"});
+    addErrorRows("larger than the limit", ReadFrom::File, paddedDocument(maxTomlFileSize + 1),
+                 K::LargerThanLimit, "the file is larger than 4 MiB", "файл больше 4 МиБ");
+    addErrorRows("not UTF-8", "a = \"\xFF\"\n", K::NotUtf8, "the file is not UTF-8 text",
+                 "файл — не текст в кодировке UTF-8", {"UTF-8"});
+    addErrorRows("lone CR at the end", "a = 1\r", K::CarriageReturnEndsFile,
+                 "line 1: a carriage return without a line feed ends the file",
+                 "строка 1: файл кончается символом возврата каретки без перевода строки");
+    addErrorRows("array of tables", "a = 1\n[[t]]\n", K::ArrayOfTables,
+                 "line 2: arrays of tables are not supported", "строка 2: массивы таблиц не поддерживаются");
+    addErrorRows("header without ]", "[a b]\n", K::ClosingBracketExpected, "line 1: ']' expected",
+                 "строка 1: ожидается «]»");
+    addErrorRows("table twice", "[\"Display.x\"]\n[\"Display.x\"]\n", K::TableDefinedTwice,
+                 "line 2: table [\"Display.x\"] defined twice",
+                 "строка 2: таблица [\"Display.x\"] задана дважды", {"Display.x"});
+    addErrorRows("no =", "volume 1\n", K::EqualsSignExpected, "line 1: '=' expected after \"volume\"",
+                 "строка 1: после «volume» ожидается «=»", {"volume"});
+    addErrorRows("root key twice", "width = 1\nmysteryKey = 1\nmysteryKey = 2\n", K::KeyDefinedTwiceAtRoot,
+                 "line 3: key mysteryKey defined twice at the root",
+                 "строка 3: ключ mysteryKey задан дважды в корне файла", {"mysteryKey"});
+    addErrorRows("key twice in a table", "[Display]\n\"a.b\" = 1\n'a.b' = 2\n", K::KeyDefinedTwiceInTable,
+                 "line 3: key \"a.b\" defined twice in [Display]",
+                 "строка 3: ключ \"a.b\" задан дважды в таблице [Display]", {"a.b", "Display"});
+    addErrorRows("second token", "x = 1 2\n", K::TextAfterValue, "line 1: unexpected text after the value",
+                 "строка 1: лишний текст после значения");
+    addErrorRows("no key", "= 1\n", K::KeyExpected, "line 1: a key expected", "строка 1: ожидается ключ");
+    addErrorRows("no value", "x =\n", K::ValueExpected, "line 1: a value expected",
+                 "строка 1: ожидается значение");
+    addErrorRows("unknown value", "x = True\n", K::UnknownValue, "line 1: unknown value \"True\"",
+                 "строка 1: неизвестное значение «True»", {"True"});
+    addErrorRows("unterminated string", "x = \"abc\n", K::UnterminatedString, "line 1: unterminated string",
+                 "строка 1: текст в кавычках не закрыт");
+    addErrorRows("bad escape", "x = \"a\\qb\"\n", K::BadEscape, "line 1: bad escape \\q",
+                 "строка 1: недопустимая управляющая последовательность \\q", {"q"});
+    addErrorRows("short u escape", "x = \"\\u12\"\n", K::BadUnicodeEscape, "line 1: bad \\u escape",
+                 "строка 1: недопустимый код символа после обратной косой черты");
+    addErrorRows("unterminated literal", "\n\nx = 'abc\n", K::UnterminatedLiteralString,
+                 "line 3: unterminated literal string", "строка 3: текст в апострофах не закрыт");
+    addErrorRows("unterminated multi-line", "x = \"\"\"\nabc\n", K::UnterminatedMultilineString,
+                 "line 3: unterminated multi-line string", "строка 3: многострочный текст не закрыт");
+    addErrorRows("unterminated array", "x = [1,\n", K::UnterminatedArray, "line 2: unterminated array",
+                 "строка 2: массив не закрыт");
+    addErrorRows("101 nested arrays", "x = " + QByteArray(101, '['), K::ArraysNestedTooDeep,
+                 "line 1: arrays nested deeper than 100 levels",
+                 "строка 1: массивы вложены глубже 100 уровней");
+    addErrorRows("array without comma", "x = [1 2]\n", K::CommaOrBracketExpected,
+                 "line 1: ',' or ']' expected in an array", "строка 1: в массиве ожидается «,» или «]»");
+    addErrorRows("unterminated inline table", "x = { a = 1\n", K::UnterminatedInlineTable,
+                 "line 1: unterminated inline table", "строка 1: встроенная таблица не закрыта");
+}
+
+// The fault comes as its kind, and each language's sentence is made from it: a Russian one holds
+// no English word, only the names that it quotes.
+void TestToml::errorsInBothLanguages()
+{
+    QFETCH(ReadFrom, from);
+    QFETCH(QByteArray, bytes);
+    QFETCH(TomlErrorKind, kind);
+    QFETCH(bool, russian);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+
+    TomlDocument doc;
+    TomlError error;
+    if (from == ReadFrom::Bytes) {
+        QVERIFY(!doc.parse(bytes, &error));
+    } else {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("settings.toml"));
+        if (from == ReadFrom::File) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        QVERIFY(!readTomlFile(path, doc, &error));
+    }
+    QCOMPARE(error.kind, kind);
+    QCOMPARE(error.text(russian), text);
+    if (russian) {
+        QString rest = text;
+        for (const QString &name : std::as_const(names))
+            rest.remove(name);
+        QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(rest));
+    }
 }
 
 void TestToml::setValueText_data()

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Launcher
 
 // The launch's status line under the Play button: progress, the running game, a failure with
-// its details and actions, or, while nothing runs, the files an incomplete game is missing.
+// its details and actions, or, while nothing runs, why Play waits for the saves and the files an
+// incomplete game is missing.
 ColumnLayout {
     id: status
 
@@ -11,9 +12,12 @@ ColumnLayout {
     readonly property string st: Game.state
 
     readonly property bool failed: st === "error"
-    readonly property bool missingFilesShown: st === "idle" && App.status === "incomplete"
+    // Play is dimmed while the saves are repaired, copied or checked: the reason is the
+    // application's, wherever Play is.
+    readonly property bool waitShown: st === "idle" && App.playWaitReason !== ""
+    readonly property bool missingFilesShown: st === "idle" && !waitShown && App.status === "incomplete"
 
-    visible: st !== "idle" || App.status === "incomplete"
+    visible: st !== "idle" || App.status === "incomplete" || waitShown
     spacing: Theme.px(6)
 
     RowLayout {
@@ -26,6 +30,7 @@ ColumnLayout {
             size: Theme.px(16)
             name: status.failed ? "error"
                 : status.st === "running" ? "check"
+                : status.waitShown ? "clock"
                 : status.missingFilesShown ? "alert"
                 : "info"
             color: status.failed ? Theme.danger
@@ -38,7 +43,9 @@ ColumnLayout {
             objectName: "statusMessage"
             Layout.fillWidth: true
             textFormat: Text.PlainText
-            text: status.missingFilesShown
+            // The reason may name a lock file, its computer and program.
+            text: status.waitShown ? Texts.wrapping(App.playWaitReason)
+                : status.missingFilesShown
                 ? qsTr("Some of the game's files are missing: %1").arg(App.missingFiles.join(", "))
                 : Texts.wrapping(Game.message)
             color: status.failed ? Theme.danger : Theme.text

@@ -19,8 +19,12 @@ Item {
     property string alternativeText: ""
     property string alternativeKind: "danger"
     default property alias content: contentArea.data
-    // What the toasts keep clear of while the dialog is open.
     readonly property alias buttonRow: buttons
+    // A toast over the buttons would take the click meant for them.
+    ToastObstacle {
+        area: buttons
+        active: dialog.opened
+    }
 
     // The dialog opens with the focus and its mark on the accept button, so that Enter gives that
     // answer at once; otherwise the dialog itself takes the focus and the first Tab enters it.

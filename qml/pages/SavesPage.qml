@@ -116,7 +116,7 @@ Item {
         Rectangle {
             objectName: "lockStrip"
             // Says what the saves are going through: no toast stands over it.
-            readonly property bool toastsKeepClear: true
+            ToastObstacle {}
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), lockText.implicitHeight + Theme.px(20))
             // While a repair waits, backing up waits too: the repair's strip says so instead.
@@ -152,7 +152,7 @@ Item {
         Rectangle {
             objectName: "repairStrip"
             // Says what the saves are going through: no toast stands over it.
-            readonly property bool toastsKeepClear: true
+            ToastObstacle {}
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + Theme.px(20))
             visible: Saves.repairing
@@ -207,7 +207,7 @@ Item {
             id: repairNotice
             objectName: "repairNotice"
             // Says what the saves are going through: no toast stands over it.
-            readonly property bool toastsKeepClear: true
+            ToastObstacle {}
             readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), noticeRow.implicitHeight + 2 * Theme.px(8))

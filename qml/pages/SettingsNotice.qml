@@ -11,7 +11,7 @@ Rectangle {
     property string icon: "info"
     property string text: ""
     // Says why the settings cannot be saved or what changed them: no toast stands over it.
-    readonly property bool toastsKeepClear: true
+    ToastObstacle {}
 
     implicitHeight: label.implicitHeight + Theme.px(20)
     radius: Theme.radiusM

@@ -26,6 +26,8 @@ QtObject {
     // The shell's navigation where it lies along the window's foot (the cinematic pill): the
     // toasts stand above it wherever it reaches under their column. The shell sets it.
     property Item toastNavigation: null
+    // The marks (ToastObstacle) of what else no toast may cover: each adds and removes itself.
+    property var toastObstacles: []
     // Where the settings page was (its section and how far its list was scrolled), kept for the
     // page that a change of design builds anew with its shell; the page keeps it up to date.
     property string settingsSection: ""

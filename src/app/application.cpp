@@ -74,9 +74,15 @@ QString defaultLanguage(const QStringList &uiLanguages)
 }
 
 Application::Application(const CommandLineOptions &options, QObject *parent)
+    : Application(options, &gameProfiles(), parent)
+{
+}
+
+Application::Application(const CommandLineOptions &options, const QList<GameProfile> *profiles,
+                         QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_profiles(&gameProfiles())
+    , m_profiles(profiles)
     , m_preferences(launcherDataFolder() + QStringLiteral("/launcher.ini"), QSettings::IniFormat)
     , m_language(QStringLiteral("ru"))
     , m_concept(QStringLiteral("cinematic"))
@@ -118,6 +124,12 @@ Application::Application(const CommandLineOptions &options, QObject *parent)
                                     ? QStringLiteral("backups being listed")
                                     : QStringLiteral("%1 backups").arg(m_saveManager.backups().size()));
             });
+    // Play's reason follows every state of the saves that makes it wait, and the language.
+    for (const auto change :
+         {&SaveManager::repairingChanged, &SaveManager::changingFilesChanged, &SaveManager::busyChanged})
+        connect(&m_saveManager, change, this, &Application::updatePlayWaitReason);
+    connect(this, &Application::languageChanged, this, &Application::updatePlayWaitReason);
+    connect(this, &Application::gameChanged, this, &Application::updatePlayWaitReason);
     connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
         m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
     });

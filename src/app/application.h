@@ -67,6 +67,7 @@ class Application : public QObject
     Q_PROPERTY(
         bool restoreAfterExit READ restoreAfterExit WRITE setRestoreAfterExit NOTIFY prefsChanged FINAL)
     Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged FINAL)
+    Q_PROPERTY(QString playWaitReason READ playWaitReason NOTIFY playWaitReasonChanged FINAL)
     Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT FINAL)
     Q_PROPERTY(QString initialPage READ initialPage CONSTANT FINAL)
     Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
@@ -74,6 +75,9 @@ class Application : public QObject
 
 public:
     explicit Application(const CommandLineOptions &options, QObject *parent = nullptr);
+    // Detects and runs the games of profiles (kept by the caller) instead of the built-in table.
+    Application(const CommandLineOptions &options, const QList<GameProfile> *profiles,
+                QObject *parent = nullptr);
     ~Application() override;
 
     // "detected", "incomplete", "ambiguous" (until the user picks a game) or "notfound".
@@ -109,6 +113,10 @@ public:
     void setMinimizeOnLaunch(bool minimize);
     bool restoreAfterExit() const { return m_restoreAfterExit; }
     void setRestoreAfterExit(bool restore);
+
+    // Why Play waits for the saves (their repair, its wait for a lock or the game, a backup or
+    // restore, the look at each start), in the interface's language; empty when it does not.
+    QString playWaitReason() const { return m_playWaitReason; }
 
     // The chosen game's last start from this launcher as one sentence: date, duration, outcome.
     QString lastLaunchText() const;
@@ -161,6 +169,7 @@ Q_SIGNALS:
     void designChanged();
     void prefsChanged();
     void lastLaunchChanged();
+    void playWaitReasonChanged();
     void graphicsApiChanged();
     void requestMinimize();
     void requestRestore();
@@ -204,6 +213,9 @@ private:
     void onSavesRepairingChanged();
     // Why Play waits for the repair, by what the repair waits for.
     QString playWaitsForTheRepairText() const;
+    // Why Play waits for the saves now; empty when it does not.
+    QString playWaitText() const;
+    void updatePlayWaitReason();
     void onSettingsSaved(bool ok, const QString &text);
 
     CommandLineOptions m_options;
@@ -225,6 +237,7 @@ private:
     bool m_interfaceReported = false;
     QList<std::pair<QString, QString>> m_messagesBeforeInterface; // text and kind
     bool m_playWhenSavesFree = false;
+    QString m_playWaitReason;
     bool m_systemFactsGathered = false;
     SystemInfo m_systemInfo;
     QList<MonitorInfo> m_monitors;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace Launcher {
 
 namespace {
@@ -198,8 +200,10 @@ void Application::redetect()
 
 void Application::chooseGame(const QString &profileId, const QString &root)
 {
-    const GameProfile *profile = findGameProfile(profileId);
-    if (!profile)
+    const auto profile =
+        std::find_if(m_profiles->cbegin(), m_profiles->cend(),
+                     [&profileId](const GameProfile &known) { return known.id == profileId; });
+    if (profile == m_profiles->cend())
         return;
     // Replacing the game while it is started or runs would record its end under the other game
     // and re-point managers that are locked for it.

@@ -87,6 +87,34 @@ QString Application::playWaitsForTheRepairText() const
         QStringLiteral("Wait until saves work that was cut short is settled."));
 }
 
+QString Application::playWaitText() const
+{
+    if (!m_currentGame)
+        return {};
+    if (m_saveManager.repairing())
+        return playWaitsForTheRepairText();
+    if (m_saveManager.operationRunning())
+        return localized(QStringLiteral("Игру можно будет запустить, когда копирование или восстановление "
+                                        "сохранений закончится."),
+                         QStringLiteral("The game can start once the saves are copied or restored."));
+    // The look at each start, which may remove what an earlier run left half-deleted, or this
+    // launcher's own work on the saves that the look follows.
+    if (m_saveManager.isChangingFiles())
+        return localized(QStringLiteral("Игру можно будет запустить, когда лаунчер закончит проверку "
+                                        "сохранений."),
+                         QStringLiteral("The game can start once the launcher has checked the saves."));
+    return {};
+}
+
+void Application::updatePlayWaitReason()
+{
+    const QString reason = playWaitText();
+    if (reason == m_playWaitReason)
+        return;
+    m_playWaitReason = reason;
+    Q_EMIT playWaitReasonChanged();
+}
+
 void Application::onSavesRepairingChanged()
 {
     // Play waited for the look, which found a repair to make: it does not start by itself later.

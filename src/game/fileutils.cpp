@@ -1,5 +1,6 @@
 #include "game/fileutils.h"
 
+#include "game/language.h"
 #include "game/lockfile.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
@@ -10,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -733,6 +737,11 @@ QString openFailureText(const Platform::Status &status, Platform::NotRegular fou
 
 bool openRegularFile(QFile &file, QString *error)
 {
+    return openRegularFile(file, error, nullptr);
+}
+
+bool openRegularFile(QFile &file, QString *error, OpenFailure *failure)
+{
     if (file.fileName().isEmpty()) {
         file.open(QIODevice::ReadOnly); // fails with QFile's own text for a missing name
         setError(error, file.errorString());
@@ -746,6 +755,12 @@ bool openRegularFile(QFile &file, QString *error)
         Platform::openFileForReading(toNativePath(file.fileName()), &descriptor, &found);
     if (!status) {
         setError(error, openFailureText(status, found));
+        if (failure) {
+            failure->kind = found == Platform::NotRegular::Folder  ? OpenFailure::Kind::Folder
+                            : found == Platform::NotRegular::Other ? OpenFailure::Kind::NotRegular
+                                                                   : OpenFailure::Kind::System;
+            failure->systemCode = status.errorCode;
+        }
         return false;
     }
     // Cannot fail for an open descriptor read as it is; QFile closes it.
@@ -783,6 +798,120 @@ QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
             line.chop(1);
     }
     return lines.join(u'\n');
+}
+
+namespace {
+
+struct TextPair
+{
+    const char *english;
+    const char *russian;
+};
+
+// The steps that describeFailure names in these helpers' failures.
+constexpr TextPair failedSteps[] = {
+    {"copying a file", "копирование файла"},
+    {"reading a folder", "чтение папки"},
+    {"moving a folder", "перемещение папки"},
+    {"deleting a file", "удаление файла"},
+    {"removing a folder", "удаление папки"},
+    {"removing a link", "удаление ссылки"},
+    {"creating the temporary file", "создание временного файла"},
+    {"writing the temporary file", "запись временного файла"},
+    {"replacing the file", "замена файла"},
+    {"flushing the copied files", "запись скопированных файлов на диск"},
+};
+
+struct SystemError
+{
+    int code;
+    const char *english;
+    const char *russian;
+};
+
+// The errors that file work meets: a full disk, a refusal, something else in the way.
+#ifdef Q_OS_WIN
+constexpr SystemError systemErrors[] = {
+    {2, "the file cannot be found", "файл не найден"},
+    {3, "the path cannot be found", "путь не найден"},
+    {5, "access is denied", "доступ запрещён"},
+    {17, "the folder lies on another drive", "папка находится на другом диске"},
+    {19, "the disk is write-protected", "диск защищён от записи"},
+    {32, "the file is in use by another program", "файл занят другой программой"},
+    {33, "a part of the file is locked by another program", "часть файла заблокирована другой программой"},
+    {39, "the disk is full", "диск заполнен"},
+    {80, "the file exists already", "файл уже существует"},
+    {112, "there is not enough space on the disk", "на диске недостаточно места"},
+    {145, "the folder is not empty", "папка не пуста"},
+    {183, "the file exists already", "файл уже существует"},
+    {206, "the name is too long", "слишком длинное имя"},
+    {267, "the name is not a folder", "это не папка"},
+};
+#else
+constexpr SystemError systemErrors[] = {
+    {EPERM, "the operation is not permitted", "операция не разрешена"},
+    {ENOENT, "no such file or folder", "нет такого файла или папки"},
+    {EIO, "an input or output error", "ошибка ввода-вывода"},
+    {EACCES, "permission denied", "доступ запрещён"},
+    {EBUSY, "the file or folder is busy", "файл или папка заняты"},
+    {EEXIST, "it exists already", "уже существует"},
+    {EXDEV, "the folders lie on different drives", "папки находятся на разных дисках"},
+    {ENOTDIR, "not a folder", "это не папка"},
+    {EISDIR, "it is a folder", "это папка"},
+    {ENOSPC, "no space left on the disk", "на диске не осталось места"},
+    {EROFS, "the disk is read-only", "диск доступен только для чтения"},
+    {ENAMETOOLONG, "the name is too long", "слишком длинное имя"},
+    {ENOTEMPTY, "the folder is not empty", "папка не пуста"},
+    {ELOOP, "too many links on the way", "слишком много ссылок на пути"},
+    {EDQUOT, "the disk quota is used up", "квота диска исчерпана"},
+};
+#endif
+
+} // namespace
+
+QString systemErrorText(int code, bool russian)
+{
+    for (const SystemError &known : systemErrors) {
+        if (known.code == code)
+            return pickText(russian, known.russian, known.english);
+    }
+    return {};
+}
+
+QString localizedFailure(const QString &text, bool russian)
+{
+    if (!russian || text.isEmpty())
+        return text;
+    static const QRegularExpression failedStep = [] {
+        QStringList steps;
+        for (const TextPair &step : failedSteps)
+            steps.append(QRegularExpression::escape(QLatin1String(step.english)));
+        // The system's message never holds a line break; the number closes it.
+        return QRegularExpression(QStringLiteral("(%1): ([^\\n]*?) \\((\\d+)\\)").arg(steps.join(u'|')));
+    }();
+    QString out;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = failedStep.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.mid(done, match.capturedStart() - done);
+        const QString english = match.captured(1);
+        const auto step =
+            std::find_if(std::begin(failedSteps), std::end(failedSteps), [&english](const TextPair &known) {
+                return english == QLatin1String(known.english);
+            });
+        const QString meaning = systemErrorText(match.captured(3).toInt(), true);
+        out += QStringLiteral("%1: %2 (%3)")
+                   .arg(QString::fromUtf8(step->russian), meaning.isEmpty() ? match.captured(2) : meaning,
+                        match.captured(3));
+        done = match.capturedEnd();
+    }
+    out += text.mid(done);
+    // openRegularFile's own texts.
+    out.replace(QStringLiteral("(not a regular file)"), QStringLiteral("(это не обычный файл)"));
+    out.replace(
+        QStringLiteral("(%1)").arg(QCoreApplication::translate("QIODevice", "file to open is a directory")),
+        QStringLiteral("(это папка)"));
+    return out;
 }
 
 QString win32ErrorText(const char *step)

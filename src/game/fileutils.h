@@ -57,6 +57,26 @@ struct FolderStats
 // is that of the opened file. Once open, file reads from a descriptor and no longer knows its name.
 bool openRegularFile(QFile &file, QString *error = nullptr);
 
+// Why openRegularFile failed, by kind, so that a message can say it in its own language.
+struct OpenFailure
+{
+    enum class Kind { None, Folder, NotRegular, System };
+    Kind kind = Kind::None;
+    int systemCode = 0; // with System: the system's error number
+};
+bool openRegularFile(QFile &file, QString *error, OpenFailure *failure);
+
+// The meaning of a system error number (errno, or a Win32 code on Windows) of a kind the
+// launcher's file work meets, in Russian or English; empty for any other, whose text only the
+// system has.
+QString systemErrorText(int code, bool russian);
+
+// A failure text of these helpers in a message's language. Russian: each failed step of the form
+// "%1: %2 (%3)" (see win32ErrorText) is named in Russian, with the meaning of the error number %3
+// when systemErrorText knows it, else the system's own text; the texts of openRegularFile as
+// well. Paths, names and everything else stay as they are. English: text unchanged.
+QString localizedFailure(const QString &text, bool russian);
+
 // Writes through a temporary file of a unique name beside path (path + ".tmp." + a unique
 // part) and swaps it in only when complete and flushed; the previous content stays in path +
 // ".bak". A reader of path sees the old or the new bytes, never a mix, also with several writers

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace Launcher {
 
@@ -76,6 +78,58 @@ Standing standingAt(const QString &path)
     default:
         return Standing::SomethingElse;
     }
+}
+
+// What keeps a lock file from being made at fileName, when something stands where it or a folder
+// on its way belongs. The look goes up to the nearest thing that exists.
+std::pair<LockObstacle, QString> obstacleTo(const QString &fileName)
+{
+    std::error_code error;
+    std::filesystem::path path = toNativePath(fileName);
+    switch (std::filesystem::symlink_status(path, error).type()) {
+    case std::filesystem::file_type::not_found:
+        break;
+    case std::filesystem::file_type::regular:
+        return {LockObstacle::None, {}};
+    case std::filesystem::file_type::directory:
+        return {LockObstacle::FolderForFile, fileName};
+    default:
+        return {LockObstacle::OtherForFile, fileName};
+    }
+    for (path = path.parent_path(); !path.empty(); path = path.parent_path()) {
+        // A link to a folder serves as the folder.
+        switch (std::filesystem::status(path, error).type()) {
+        case std::filesystem::file_type::not_found:
+            break;
+        case std::filesystem::file_type::directory:
+            return {LockObstacle::None, {}};
+        case std::filesystem::file_type::regular:
+            return {LockObstacle::FileForFolder, fromNativePath(path)};
+        default:
+            return {LockObstacle::OtherForFolder, fromNativePath(path)};
+        }
+        if (path == path.parent_path())
+            break;
+    }
+    return {LockObstacle::None, {}};
+}
+
+QString obstacleText(const LockFailure &failure, bool russian)
+{
+    const QString path = pathForMessage(failure.obstaclePath);
+    switch (failure.obstacle) {
+    case LockObstacle::None:
+        break;
+    case LockObstacle::FolderForFile:
+        return pickText(russian, "%1 — папка, а не файл", "%1 is a folder, not a file").arg(path);
+    case LockObstacle::OtherForFile:
+        return pickText(russian, "%1 — не файл", "%1 is not a file").arg(path);
+    case LockObstacle::FileForFolder:
+        return pickText(russian, "%1 — файл, а не папка", "%1 is a file, not a folder").arg(path);
+    case LockObstacle::OtherForFolder:
+        return pickText(russian, "%1 — не папка", "%1 is not a folder").arg(path);
+    }
+    return {};
 }
 
 bool holderRuns(const LockHolder &holder)
@@ -261,7 +315,10 @@ LockFile::Finding LockFile::inspect()
 
 LockFailure LockFile::failure() const
 {
-    return {m_outcome, m_holder, fileName()};
+    LockFailure failure{m_outcome, m_holder, fileName(), LockObstacle::None, {}};
+    if (m_outcome == Outcome::CannotCreate)
+        std::tie(failure.obstacle, failure.obstaclePath) = obstacleTo(fileName());
+    return failure;
 }
 
 QString LockFile::failureText(const QString &heldText) const
@@ -294,6 +351,10 @@ QString lockFailureText(const LockFailure &failure, const QString &heldText, boo
                         "(is the disk full or the folder read-only?)")
             .arg(file);
     case LockFile::Outcome::CannotCreate:
+        if (const QString obstacle = obstacleText(failure, russian); !obstacle.isEmpty())
+            return pickText(russian, "не удаётся создать файл блокировки %1: %2",
+                            "cannot create the lock file %1: %2")
+                .arg(file, obstacle);
         return pickText(russian,
                         "не удаётся создать файл блокировки %1 (диск заполнен или папка только для "
                         "чтения?)",

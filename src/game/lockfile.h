@@ -74,6 +74,10 @@ private:
     LockHolder m_holder;
 };
 
+// What stands in the way of a lock file that cannot be made, when the disk is not the cause:
+// something else where the file belongs, or where a folder on its way belongs.
+enum class LockObstacle { None, FolderForFile, OtherForFile, FileForFolder, OtherForFolder };
+
 // What a failed LockFile::tryLock found, kept so that its message can be made later, in the
 // language shown then. Outcome Taken: the lock was had.
 struct LockFailure
@@ -81,12 +85,16 @@ struct LockFailure
     LockFile::Outcome outcome = LockFile::Outcome::Taken;
     LockHolder holder;
     QString fileName;
+    // With CannotCreate: what stands at obstaclePath, when anything does.
+    LockObstacle obstacle = LockObstacle::None;
+    QString obstaclePath;
 };
 
 // Why a lock could not be had, for a message: heldText (the caller's words for another launcher
 // at work) when a launcher holds it, with the lock file, its holder and what to do named when
 // that launcher runs on another computer, and the lock file named when it cannot be made or
-// replaced, so that the user can clear it either way.
+// replaced, so that the user can clear it either way; what stands where it or a folder on its way
+// belongs is named instead of a guess at the disk.
 QString lockFailureText(const LockFailure &failure, const QString &heldText, bool russian);
 
 // Reads who a lock file names; false when it names nobody (empty, cut short, not there, or not

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -52,7 +53,8 @@ struct SavesCopy
 // Copies the saves before the game may change them, with the one backup writer: a launch in
 // the same second as another gets a copy of its own, and a copy cut short is never left to be
 // taken for a backup.
-SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel)
+SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel,
+                                const std::function<void()> &waitingForOwnWork)
 {
     if (!spec.backupSaves || spec.userDataDir.isEmpty() || !QFileInfo(savesFolder(spec.userDataDir)).isDir())
         return {};
@@ -60,7 +62,7 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
     QString error;
     bool heldElsewhere = false;
     if (backUpSaves(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel, {},
-                    &heldElsewhere))
+                    &heldElsewhere, waitingForOwnWork))
         return {QDir::toNativeSeparators(target), true, false};
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
             false, heldElsewhere};
@@ -121,10 +123,22 @@ void ProcessManager::launch(const LaunchSpec &spec)
         watcher->deleteLater();
         onPrepared(spec, serial, prepared);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [spec, russian = m_russian, cancel = m_preparationCancel] {
-                                             return prepareLaunch(spec, russian, cancel.get());
-                                         }));
+    // The copy waits for this launcher's own backup, restore or clean-up of the saves: the state
+    // says so, since that may take a while.
+    connect(watcher, &QFutureWatcher<Prepared>::progressValueChanged, this, [this, serial](int value) {
+        if (value == 1 && serial == m_launchSerial && m_state == StatePreparing)
+            setState(StatePreparing,
+                     localized("Копия сохранений ждёт, пока лаунчер закончит с ними другую работу…",
+                               "The saves are copied once the launcher's other work on them is done…"),
+                     {});
+    });
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [spec, russian = m_russian, cancel = m_preparationCancel](QPromise<Prepared> &promise) {
+            promise.setProgressRange(0, 1);
+            promise.addResult(
+                prepareLaunch(spec, russian, cancel.get(), [&promise] { promise.setProgressValue(1); }));
+        }));
 }
 
 void ProcessManager::cancelJobs()
@@ -135,7 +149,8 @@ void ProcessManager::cancelJobs()
 }
 
 ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, bool russian,
-                                                       const CancelFlag *cancel)
+                                                       const CancelFlag *cancel,
+                                                       const std::function<void()> &waitingForOwnWork)
 {
     Prepared prepared;
     if (spec.exePath.isEmpty() || !QFileInfo(spec.exePath).isFile()) {
@@ -168,7 +183,7 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
         return prepared;
     }
 
-    const SavesCopy copy = copySavesBeforeLaunch(spec, russian, cancel);
+    const SavesCopy copy = copySavesBeforeLaunch(spec, russian, cancel, waitingForOwnWork);
     // A game started now would write the saves that another launcher is copying or moving.
     if (copy.heldElsewhere) {
         prepared.error =

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -96,7 +97,8 @@ private:
         bool backupCopied = false;
     };
 
-    static Prepared prepareLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel);
+    static Prepared prepareLaunch(const LaunchSpec &spec, bool russian, const CancelFlag *cancel,
+                                  const std::function<void()> &waitingForOwnWork);
     void onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared);
     void startProcess(const LaunchSpec &spec, const Prepared &prepared);
     void adoptStartFacts(const Platform::Process &process);

@@ -88,11 +88,18 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
         return State::Absent;
     QFile in(file);
     QString error;
-    if (!openRegularFile(in, &error)) {
-        *problem = {JournalProblem::Kind::Unreadable, error.isEmpty() ? in.errorString() : error};
+    OpenFailure failure;
+    if (!openRegularFile(in, &error, &failure)) {
+        *problem = {JournalProblem::Kind::Unreadable, error.isEmpty() ? in.errorString() : error, failure};
         return State::Unusable;
     }
-    const QList<QByteArray> lines = in.readAll().split('\n');
+    const QByteArray content = in.readAll();
+    // A write cut short before its first line (a full disk) names nothing to be misplaced.
+    if (content.trimmed().isEmpty()) {
+        *problem = {JournalProblem::Kind::Empty, {}, {}};
+        return State::Unusable;
+    }
+    const QList<QByteArray> lines = content.split('\n');
     int readVersion = 1;
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.split('\t');
@@ -114,7 +121,7 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
             ok = false;
         }
         if (!ok || readVersion < 1 || readVersion > version) {
-            *problem = {JournalProblem::Kind::Unknown, {}};
+            *problem = {JournalProblem::Kind::Unknown, {}, {}};
             return State::Unusable;
         }
     }
@@ -134,14 +141,14 @@ bool RestoreJournal::fromWholePaths(const QString &userDataDir, JournalProblem *
              (item.aside.isEmpty() || nameIn(beside, &item.aside));
     }
     if (!ok)
-        *problem = {JournalProblem::Kind::Misplaced, {}};
+        *problem = {JournalProblem::Kind::Misplaced, {}, {}};
     return ok;
 }
 
 bool RestoreJournal::check(const QStringList &titleIds, JournalProblem *problem) const
 {
     const auto refuse = [problem](JournalProblem::Kind kind, const QString &item = {}) {
-        *problem = {kind, item.isEmpty() ? QString() : pathForMessage(item)};
+        *problem = {kind, item.isEmpty() ? QString() : pathForMessage(item), {}};
         return false;
     };
     const auto isBackupName = [](const QString &name) {

@@ -2,6 +2,8 @@
 
 // What the repair tells of a restore's journal that it cannot use.
 
+#include "game/fileutils.h"
+
 #include <QString>
 
 namespace Launcher {
@@ -11,7 +13,8 @@ struct JournalProblem
 {
     enum class Kind {
         None,
-        Unreadable,        // detail: why, as the system or the reader says it
+        Unreadable,        // detail: why, as the system or the reader says it; readFailure: its kind
+        Empty,             // it holds nothing
         Unknown,           // not a restore's record this launcher knows
         Misplaced,         // a first version's whole paths lead elsewhere
         NoBackup,          // it names no backup of these saves
@@ -24,6 +27,7 @@ struct JournalProblem
 
     Kind kind = Kind::None;
     QString detail;
+    OpenFailure readFailure;
 
     bool isEmpty() const { return kind == Kind::None; }
 };

@@ -168,7 +168,7 @@ QString SaveManager::repairWait() const
 struct SaveManager::RepairOutcome
 {
     // Found comes first, as soon as the look has found something; one of the others ends the task.
-    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock };
+    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock, WaitForThisLauncher };
     Kind kind = Kind::NothingDue;
     SavesRepairReport report;
 };
@@ -217,6 +217,12 @@ void SaveManager::startRepair()
                                                           move = m_folderMove, running = m_gameRunningCheck,
                                                           cancel, backups](QPromise<RepairOutcome> &promise) {
             using Kind = RepairOutcome::Kind;
+            // This launcher's own copy or clean-up holds the saves: what the listing met among the
+            // backups may be that copy, half-written. Nothing is due on its word.
+            if (SavesLock::isHeldByThisLauncher(userDataDir)) {
+                promise.addResult(RepairOutcome{Kind::WaitForThisLauncher, {}});
+                return;
+            }
             // A backup still marked may hold saves set aside (its writer ended between moving
             // them in and taking the mark off): settled as any work cut short.
             if (!backups.marked && !needsRepair(userDataDir, titleIds)) {
@@ -240,9 +246,10 @@ void SaveManager::startRepair()
             }
             SavesRepairReport report = Launcher::repairSaves(
                 userDataDir, titleIds, QDateTime::currentDateTime(), move, cancel.get(), running);
-            const Kind kind = report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
-                              : report.gameRunning                                   ? Kind::WaitForGame
-                                                                                     : Kind::Settled;
+            const Kind kind = report.heldByThisLauncher ? Kind::WaitForThisLauncher
+                              : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
+                              : report.gameRunning                                     ? Kind::WaitForGame
+                                                                                       : Kind::Settled;
             promise.addResult(RepairOutcome{kind, std::move(report)});
         }));
 }
@@ -276,6 +283,10 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
         next = Repair::WaitingForGame;
     else if (outcome.kind == Kind::WaitForLock)
         next = lockWait(outcome.report.lockFailure.outcome);
+    else if (outcome.kind == Kind::WaitForThisLauncher) {
+        next = Repair::WaitingForThisLauncher;
+        forgetWhatOwnWorkMayHaveMade();
+    }
     setRepair(next, false, outcome.report.lockFailure);
     if (next == Repair::None)
         m_unsettledBackups = {};
@@ -285,7 +296,8 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const Re
         setRepairNotice(outcome.report, {});
         Q_EMIT operationFinished(settledEverything(outcome.report), repairNotice());
     }
-    if (std::exchange(m_listAfterRepair, false) || toTell)
+    // While this launcher's own work holds the saves, a listing would only meet its copy again.
+    if (next != Repair::WaitingForThisLauncher && (std::exchange(m_listAfterRepair, false) || toTell))
         list(true);
     // A backup or restore asked during the look: made now, or refused as it would have been
     // while a repair is due or waits.
@@ -320,6 +332,22 @@ void SaveManager::dismissRepairNotice()
         return;
     m_notice.reset();
     Q_EMIT repairNoticeChanged();
+}
+
+void SaveManager::forgetWhatOwnWorkMayHaveMade()
+{
+    // Looked at afresh by a listing once that work has ended.
+    m_unsettledBackups = {};
+    m_backupsSettleAsked = false;
+    m_listAfterRepair = true;
+}
+
+void SaveManager::setLaunchPreparing(bool preparing)
+{
+    m_launchPreparing = preparing;
+    // The copy has let the saves go by the time its launch moves on.
+    if (!preparing && m_repair == Repair::WaitingForThisLauncher)
+        startRepair();
 }
 
 void SaveManager::retryRepair()

@@ -80,7 +80,11 @@ public:
     bool isChangingFiles() const { return m_operationRunning || m_repairRunning || m_repair != Repair::None; }
     // What a launcher stopped half-way left in the saves is being settled, or waits for the game
     // to end or for another launcher; backups and restores wait for it.
-    bool repairing() const { return m_repair != Repair::None && m_repair != Repair::Checking; }
+    bool repairing() const
+    {
+        return m_repair != Repair::None && m_repair != Repair::Checking &&
+               m_repair != Repair::WaitingForThisLauncher;
+    }
     // What a waiting repair waits for: "game" (to end), "lock" (another launcher holds the
     // saves), "remote" (a launcher on another computer holds them), "disk" (room to make the
     // lock, or to replace the one an ended launcher left), empty while it works or when none is
@@ -105,8 +109,8 @@ public:
     // How often a repair that could not have the saves' lock looks again.
     void setLockRetryInterval(int ms) { m_lockRetry.setInterval(ms); }
     // While this launcher prepares the game (its copy of the saves before the start), a backup
-    // on request is refused with a text that says so.
-    void setLaunchPreparing(bool preparing) { m_launchPreparing = preparing; }
+    // on request is refused with a text that says so; a look that waits for that copy follows it.
+    void setLaunchPreparing(bool preparing);
     // While locked (from a launch request until the game ends) restores are refused; every call
     // emits busyChanged, also for an unchanged value.
     void setLocked(bool locked);
@@ -149,6 +153,8 @@ private:
     void list(bool measureAfresh);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
     // Checking: whether anything is to be settled is being looked at; Due: it is being settled.
+    // WaitingForThisLauncher: this launcher's own backup, restore or pre-launch copy holds the
+    // saves, and the look follows it; nothing is known to be due meanwhile.
     enum class Repair {
         None,
         Checking,
@@ -156,13 +162,14 @@ private:
         WaitingForGame,
         WaitingForLock,
         WaitingForRemote,
-        WaitingForRoom
+        WaitingForRoom,
+        WaitingForThisLauncher
     };
     bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
     bool waitsForTheLock() const
     {
         return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRemote ||
-               m_repair == Repair::WaitingForRoom;
+               m_repair == Repair::WaitingForRoom || m_repair == Repair::WaitingForThisLauncher;
     }
     static Repair lockWait(LockFile::Outcome outcome);
     struct States
@@ -192,6 +199,9 @@ private:
     // made once the look has ended; true when it was kept for then.
     bool waitForTheLook(std::function<void()> request);
     void setRepairNotice(const SavesRepairReport &report, const QString &gameName);
+    // What the backups' listing met while this launcher's own work held the saves may be that
+    // work's own copy: it is not settled on that word, and the backups are listed again after.
+    void forgetWhatOwnWorkMayHaveMade();
     struct BackupListing
     {
         QList<BackupEntry> backups;

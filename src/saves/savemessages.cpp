@@ -24,7 +24,7 @@ QString backupMessage(bool ok, const QString &detail, bool russian)
         return pickText(russian, QStringLiteral("Копия создана: %1"), QStringLiteral("Backup created: %1"))
             .arg(QDir::toNativeSeparators(detail));
     return pickText(russian, QStringLiteral("Копия не создана: %1"), QStringLiteral("No backup was made: %1"))
-        .arg(detail);
+        .arg(localizedFailure(detail, russian));
 }
 
 QString closeTheGameText(bool russian)
@@ -72,7 +72,7 @@ QString setAsideLeftText(const RestoreReport &report, bool russian)
                                    "находятся в %2, и лаунчер разберёт их при следующем запуске."),
                     QStringLiteral("The saves it replaced could not be kept as a backup (%1): they are in "
                                    "%2, and the launcher settles them at its next start."))
-        .arg(report.setAsideError, pathList(report.setAsideLeft));
+        .arg(localizedFailure(report.setAsideError, russian), pathList(report.setAsideLeft));
 }
 
 QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
@@ -90,7 +90,7 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
     if (report.restored.isEmpty())
         return pickText(russian, QStringLiteral("Восстановление не выполнено: %1"),
                         QStringLiteral("Nothing was restored: %1"))
-            .arg(report.error);
+            .arg(localizedFailure(report.error, russian));
 
     // Earlier items are already in place: saying "nothing" would hide that the saves now mix two times.
     const QString separator = QStringLiteral(", ");
@@ -99,7 +99,8 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
                  QStringLiteral(
                      "Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (%3)."),
                  QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (%3)."))
-            .arg(report.restored.join(separator), report.notRestored.join(separator), report.error)};
+            .arg(report.restored.join(separator), report.notRestored.join(separator),
+                 localizedFailure(report.error, russian))};
     if (!safetyCopy.isEmpty())
         text.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                              QStringLiteral("The previous ones are in %1"))
@@ -123,6 +124,27 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 
 namespace {
 
+// Why the journal could not be read, by its kind; the system's own text where no kind is known.
+QString readFailureText(const JournalProblem &problem, bool russian)
+{
+    switch (problem.readFailure.kind) {
+    case OpenFailure::Kind::Folder:
+        return pickText(russian, QStringLiteral("на её месте папка"),
+                        QStringLiteral("a folder stands in its place"));
+    case OpenFailure::Kind::NotRegular:
+        return pickText(russian, QStringLiteral("на её месте не обычный файл"),
+                        QStringLiteral("something other than a file stands in its place"));
+    case OpenFailure::Kind::System:
+        if (const QString meaning = systemErrorText(problem.readFailure.systemCode, russian);
+            !meaning.isEmpty())
+            return meaning;
+        break;
+    case OpenFailure::Kind::None:
+        break;
+    }
+    return problem.detail;
+}
+
 QString journalProblemText(const JournalProblem &problem, bool russian)
 {
     using Kind = JournalProblem::Kind;
@@ -130,7 +152,9 @@ QString journalProblemText(const JournalProblem &problem, bool russian)
     case Kind::Unreadable:
         return pickText(russian, QStringLiteral("её не удаётся прочитать (%1)"),
                         QStringLiteral("it cannot be read (%1)"))
-            .arg(problem.detail);
+            .arg(readFailureText(problem, russian));
+    case Kind::Empty:
+        return pickText(russian, QStringLiteral("она пуста"), QStringLiteral("it is empty"));
     case Kind::Unknown:
         return pickText(russian, QStringLiteral("это не запись о восстановлении, известная этому лаунчеру"),
                         QStringLiteral("it is not a restore's record this launcher knows"));
@@ -193,10 +217,12 @@ QString journalText(const SavesRepairReport &report, bool russian)
 QString waitingAsideText(const SavesPlace &place, bool russian)
 {
     return pickText(russian,
-                    QStringLiteral("Папки %1 сейчас нет: её сохранения находятся в %2, и при следующем "
-                                   "запуске лаунчер вернёт их на место."),
-                    QStringLiteral("%1 is missing now: its saves are in %2, and the launcher puts them back "
-                                   "at its next start."))
+                    QStringLiteral("Папки %1 сейчас нет: её сохранения находятся в %2. При следующем "
+                                   "запуске лаунчер вернёт их на место, а если игра к тому времени создаст "
+                                   "папку заново, оставит их как резервную копию."),
+                    QStringLiteral("%1 is missing now: its saves are in %2. At its next start the launcher "
+                                   "puts them back, or keeps them as a backup if the game has made the "
+                                   "folder anew by then."))
         .arg(place.item, pathForMessage(place.folder));
 }
 
@@ -270,7 +296,7 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                 russian,
                 QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
                 QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (%2)."))
-                .arg(report.failed.join(separator), report.error));
+                .arg(report.failed.join(separator), localizedFailure(report.error, russian)));
     QStringList kept = report.keptAsBackups;
     for (const QString &named : std::as_const(namedBackups))
         kept.removeAll(named);

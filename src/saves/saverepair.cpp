@@ -386,6 +386,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
         // now: nothing is looked at.
         report.lockFailure = lock.failure();
+        report.heldByThisLauncher = lock.heldByThisLauncher();
         return report;
     }
     // A game started meanwhile may be writing the saves that the next item moves.

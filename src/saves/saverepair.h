@@ -51,6 +51,9 @@ struct SavesRepairReport
     // Whatever holds it up (another launcher here or on another computer, a full disk) is waited
     // for: the repair is tried again later.
     LockFailure lockFailure;
+    // The lock was held by this launcher's own backup, restore or pre-launch copy: waited for as
+    // its own, never told as another launcher's.
+    bool heldByThisLauncher = false;
     bool gameRunning = false; // the game was found running before a move: the rest waits
 
     bool anything() const

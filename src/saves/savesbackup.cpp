@@ -3,8 +3,15 @@
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
+
+#include <utility>
 
 namespace Launcher {
 
@@ -27,6 +34,28 @@ bool aRestoreHoldsTheLock(const QString &userDataDir)
 {
     const QByteArray mark = contentOf(restoringMarkPath(userDataDir));
     return !mark.isEmpty() && mark == contentOf(SavesLock::path(userDataDir));
+}
+
+// The saves' locks this process holds, by lock file. The lock file names the process, not which
+// of its tasks holds it: without this, a listing's look or a pre-launch copy that met the lock of
+// this launcher's own copy or clean-up would take it for another launcher's.
+struct HeldHere
+{
+    QMutex mutex;
+    QWaitCondition released;
+    QSet<QString> lockFiles;
+};
+
+HeldHere &heldHere()
+{
+    static HeldHere held;
+    return held;
+}
+
+QString heldHereKey(const QString &userDataDir)
+{
+    const QString path = QDir::cleanPath(QFileInfo(SavesLock::path(userDataDir)).absoluteFilePath());
+    return pathCase == Qt::CaseInsensitive ? path.toLower() : path;
 }
 
 // The text that says another launcher works on these saves, by what it left beside the backups.
@@ -56,6 +85,20 @@ SavesLock::~SavesLock()
 {
     if (m_toldRestoring)
         QFile::remove(restoringMarkPath(m_userDataDir));
+    if (!m_held)
+        return;
+    HeldHere &held = heldHere();
+    const QMutexLocker locker(&held.mutex);
+    m_lock->unlock();
+    held.lockFiles.remove(heldHereKey(m_userDataDir));
+    held.released.wakeAll();
+}
+
+bool SavesLock::isHeldByThisLauncher(const QString &userDataDir)
+{
+    HeldHere &held = heldHere();
+    const QMutexLocker locker(&held.mutex);
+    return held.lockFiles.contains(heldHereKey(userDataDir));
 }
 
 void SavesLock::tellRestoring()
@@ -74,28 +117,68 @@ bool SavesLock::lock(QString *error)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
-    // Never waited for: a backup or restore may hold it for minutes.
-    const bool taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
-    m_heldElsewhere = m_lock->heldByAnother();
+    const QString key = heldHereKey(m_userDataDir);
+    bool taken = false;
+    {
+        // Taken and recorded in one step, so that a failed attempt beside it knows whose it is.
+        HeldHere &held = heldHere();
+        const QMutexLocker locker(&held.mutex);
+        // Never waited for: a backup or restore may hold it for minutes.
+        taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
+        m_heldByThisLauncher = !taken && held.lockFiles.contains(key);
+        if (taken)
+            held.lockFiles.insert(key);
+    }
+    m_held = taken;
+    m_heldElsewhere = !m_heldByThisLauncher && m_lock->heldByAnother();
     if (taken) {
         // Of a holder that has ended.
         QFile::remove(restoringMarkPath(m_userDataDir));
         removeWriteLeftovers(restoringMarkPath(m_userDataDir));
-    } else if (error)
-        *error = m_lock->failureText(otherLauncherText(m_userDataDir));
+    } else if (error) {
+        *error = m_heldByThisLauncher
+                     ? QStringLiteral("this launcher's own work on these saves has not ended yet")
+                     : m_lock->failureText(otherLauncherText(m_userDataDir));
+    }
     return taken;
+}
+
+bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
+                                 const std::function<void()> &waiting)
+{
+    bool told = false;
+    while (!lock(error)) {
+        if (!m_heldByThisLauncher)
+            return false;
+        if (waiting && !std::exchange(told, true))
+            waiting();
+        HeldHere &held = heldHere();
+        const QString key = heldHereKey(m_userDataDir);
+        QMutexLocker locker(&held.mutex);
+        while (held.lockFiles.contains(key)) {
+            if (isCancelled(cancel)) {
+                if (error)
+                    *error = cancelledText();
+                return false;
+            }
+            // The cancel flag wakes nobody: it is looked at now and then.
+            held.released.wait(&held.mutex, QDeadlineTimer(100));
+        }
+    }
+    return true;
 }
 
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
                  const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check,
-                 bool *heldElsewhere)
+                 bool *heldElsewhere, const std::function<void()> &waitingForOwnWork)
 {
     if (heldElsewhere)
         *heldElsewhere = false;
     if (!QFileInfo(savesFolder(userDataDir)).isDir())
         return createBackup(userDataDir, suffix, backupPath, error, now, cancel); // says there are none
     SavesLock lock(userDataDir);
-    if (!lock.lock(error)) {
+    // This launcher's own backup, restore or clean-up is waited for: the copy follows it.
+    if (!lock.lockAfterOwnWork(error, cancel, waitingForOwnWork)) {
         if (heldElsewhere)
             *heldElsewhere = lock.heldElsewhere();
         return false;

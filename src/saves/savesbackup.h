@@ -10,13 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Launcher {
 
 // Held by every backup, restore and repair of one game's saves, across launchers, so that none
 // of them reads or removes what another is writing. A lock left by a process that has ended is
-// taken over (LockFile's rule); one held from another computer never is.
+// taken over (LockFile's rule); one held from another computer never is. Within this process the
+// holders are known as well: this launcher's own work is never told as another launcher's.
 class SavesLock
 {
 public:
@@ -27,10 +29,19 @@ public:
     SavesLock(const SavesLock &) = delete;
     SavesLock &operator=(const SavesLock &) = delete;
 
-    // False with the reason when it was not had: another launcher holds it (heldElsewhere), or
-    // it cannot be created (a full disk, a folder that cannot be written).
+    // False with the reason when it was not had: this launcher's own work holds it
+    // (heldByThisLauncher), another launcher does (heldElsewhere), or it cannot be created (a full
+    // disk, a folder that cannot be written, something else where it belongs).
     bool lock(QString *error);
+    // As lock(), but this launcher's own work that holds it is waited for first, however long it
+    // takes, unless cancel is set meanwhile (the error is then cancelledText()); waiting is called
+    // once as the wait begins.
+    bool lockAfterOwnWork(QString *error, const CancelFlag *cancel,
+                          const std::function<void()> &waiting = {});
     bool heldElsewhere() const { return m_heldElsewhere; }
+    bool heldByThisLauncher() const { return m_heldByThisLauncher; }
+    // Whether a backup, restore, repair or pre-launch copy of this process holds the lock now.
+    static bool isHeldByThisLauncher(const QString &userDataDir);
     // Why lock() failed. Abandoned: no launcher works on these saves, but the lock an ended one
     // left cannot be replaced, so whatever it cut short waits for its repair.
     LockFile::Outcome outcome() const { return m_lock->outcome(); }
@@ -47,15 +58,20 @@ public:
 private:
     QString m_userDataDir;
     std::unique_ptr<LockFile> m_lock;
+    bool m_held = false;
     bool m_heldElsewhere = false;
+    bool m_heldByThisLauncher = false;
     bool m_toldRestoring = false;
 };
 
-// createBackup under the saves' lock: the backup on request and the copy before each launch.
-// heldElsewhere, when given, says whether it failed because another launcher holds the lock.
+// createBackup under the saves' lock: the backup on request and the copy before each launch. This
+// launcher's own work that holds the lock is waited for (until cancel is set; waitingForOwnWork
+// is called as that wait begins). heldElsewhere, when given, says whether it failed because
+// another launcher holds the lock.
 bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
                  const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
-                 const BackupCheck &check = {}, bool *heldElsewhere = nullptr);
+                 const BackupCheck &check = {}, bool *heldElsewhere = nullptr,
+                 const std::function<void()> &waitingForOwnWork = {});
 
 // A backup of the saves on request: as backUpSaves, but a copy that holds no save slot of
 // titleIds is removed before it is ever listed, and the error says "there are no saves of %1 in

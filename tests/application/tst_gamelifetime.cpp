@@ -90,9 +90,16 @@ private:
     // A last launch text that gives a date and nothing more.
     static bool isStartAlone(const QString &text);
 
+    // Where makeEdition put the game's executable.
+    QString exePath(const QString &root, const QString &game) const;
+
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
     QtMessageHandler m_testHandler = nullptr;
+    // The built-in profiles, each test's games under executable names of their own: a launch
+    // refuses while a game of its name runs anywhere, and tests of other programs run games at
+    // the same time.
+    QList<GameProfile> m_profiles;
 };
 
 void TestGameLifetime::initTestCase()
@@ -103,6 +110,15 @@ void TestGameLifetime::initTestCase()
 
 void TestGameLifetime::init()
 {
+    static int serial = 0;
+    ++serial;
+    m_profiles = gameProfiles();
+    for (GameProfile &profile : m_profiles) {
+        profile.exeName = QStringLiteral("%1-lifetime%2-%3.exe")
+                              .arg(QFileInfo(profile.exeName).completeBaseName())
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(serial);
+    }
     m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_localAppData->isValid());
@@ -129,14 +145,25 @@ QString TestGameLifetime::makeEdition(const QString &game, bool realExecutable)
     QString error;
     if (!TestSupport::buildEdition(root, spec, &error))
         qWarning("buildEdition: %s", qPrintable(error));
+    if (!QFile::rename(root + u'/' + TestSupport::executableName(game), exePath(root, game)))
+        qWarning("the executable of %s cannot be renamed", qPrintable(game));
     return root;
+}
+
+QString TestGameLifetime::exePath(const QString &root, const QString &game) const
+{
+    for (const GameProfile &profile : m_profiles) {
+        if (profile.id == game.toLower())
+            return root + u'/' + profile.exeName;
+    }
+    return {};
 }
 
 std::unique_ptr<Application> TestGameLifetime::makeApp(const QString &profileId, const QString &root)
 {
     CommandLineOptions options;
     options.language = QStringLiteral("en");
-    auto app = std::make_unique<Application>(options);
+    auto app = std::make_unique<Application>(options, &m_profiles);
     app->chooseGame(profileId, root);
     // The look for a repair runs on the pool once the event loop does: the tests start from what
     // it found.
@@ -165,7 +192,7 @@ bool TestGameLifetime::isStartAlone(const QString &text)
 void TestGameLifetime::playWithoutGameDoesNothing()
 {
     CommandLineOptions options;
-    Application app(options);
+    Application app(options, &m_profiles);
     app.play();
     QCOMPARE(app.processManager()->state(), QStringLiteral("idle"));
     QVERIFY(logLines(QStringLiteral("play:")).isEmpty());
@@ -310,7 +337,7 @@ void TestGameLifetime::managerResultsBecomeToasts()
 
     CommandLineOptions options;
     options.language = QStringLiteral("en");
-    Application app(options);
+    Application app(options, &m_profiles);
     QSignalSpy messages(&app, &Application::message);
     if (source == QLatin1String("settings"))
         Q_EMIT app.settingsManager()->saved(ok, text);
@@ -390,8 +417,6 @@ void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
                             "back up once it has started"));
     if (gameStarts) {
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() || !failed.isEmpty(), 30000);
-        if (!failed.isEmpty() && failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
-            QSKIP("another CindralPC.exe runs on this machine");
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         verifyHeld();
         QVERIFY(finished.wait(30000));
@@ -440,9 +465,6 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     QVERIFY(savesFinished.wait());
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
     QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
-    // Another test's game running by that name stops the launch before its copy.
-    if (failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
-        QSKIP("another CindralPC.exe runs on this machine");
     // The backup asked for, and the launch's own copy.
     QCOMPARE(QDir(saves->backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
@@ -476,15 +498,14 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         // A second request while the first is under way is ignored.
         app->play();
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 30000);
-        if (!failed.isEmpty() && failed.first().at(1).toString() == QLatin1String("CindralPC.exe"))
-            QSKIP("another CindralPC.exe runs on this machine");
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(finished.first().at(0).toInt(), 0);
         QCOMPARE(minimize.size(), 1);
         QCOMPARE(restore.size(), 1);
         QCOMPARE(logLines(QStringLiteral("play: ")).size(), 1);
         const QString playLine = logLines(QStringLiteral("play: ")).first();
-        QVERIFY2(playLine.endsWith(QDir::toNativeSeparators(root + "/CindralPC.exe") + ", profile standard"),
+        QVERIFY2(playLine.endsWith(QDir::toNativeSeparators(exePath(root, QStringLiteral("Cindral"))) +
+                                   ", profile standard"),
                  qPrintable(playLine));
         QCOMPARE(logLines(QStringLiteral("game process ")).size(), 1);
         QVERIFY(app->lastLaunchText().contains(QStringLiteral(" min")));
@@ -511,7 +532,7 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
     seedPreviousRun(QStringLiteral("cindral"));
     const QDateTime beforeStart = QDateTime::currentDateTime();
     // A game without a window, which the launcher never sees starting.
-    TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
+    TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
                                {{"FAKEGAME_EXIT_AFTER_MS", "20000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     // The launcher opens clearly later than the game started.
@@ -522,7 +543,7 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
     if (screenshot)
         options.screenshotPath = m_dir->filePath(QStringLiteral("shot.png"));
     {
-        Application app(options);
+        Application app(options, &m_profiles);
         QSignalSpy minimize(&app, &Application::requestMinimize);
         app.chooseGame(QStringLiteral("cindral"), root);
         QCOMPARE(app.processManager()->gameRunning(), !screenshot);
@@ -553,7 +574,7 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
     const auto app = makeApp(QStringLiteral("cindral"), root);
     QVERIFY(!app->saveManager()->locked());
-    TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
+    TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
                                {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(app->saveManager()->locked(), 20000);
@@ -578,7 +599,7 @@ void TestGameLifetime::theCacheIsMeasuredWhenTheGameStarts()
     QVERIFY(TestSupport::writeFile(generation + QStringLiteral("/generation"), QByteArray()));
     QVERIFY(TestSupport::writeFile(generation + QStringLiteral("/shaders.bin"), QByteArray(4096, 'a')));
     TestSupport::FakeGame game(
-        root + QStringLiteral("/CindralPC.exe"),
+        exePath(root, QStringLiteral("Cindral")),
         {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(app->processManager()->gameRunning(), 20000);
@@ -610,11 +631,13 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     // Made here: the repair must not start before the test holds it.
     CommandLineOptions options;
     options.language = QStringLiteral("en");
-    const auto app = std::make_unique<Application>(options);
+    const auto app = std::make_unique<Application>(options, &m_profiles);
     app->chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QVERIFY(!QFileInfo::exists(live));                  // untouched so far
     QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
+    QCOMPARE(app->playWaitReason(),
+             QStringLiteral("The game can start once the launcher has checked the saves."));
     // Held in its move back, so that Play comes while it works.
     QSemaphore moveReleased;
     saves->setFolderMove([&moveReleased](const QString &from, const QString &to) {
@@ -623,6 +646,11 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     });
     auto release = qScopeGuard([&] { moveReleased.release(); });
     QTRY_VERIFY(saves->repairing());
+    QCOMPARE(app->playWaitReason(), QStringLiteral("Wait until saves work that was cut short is settled."));
+    app->setLanguage(QStringLiteral("ru"));
+    QCOMPARE(app->playWaitReason(),
+             QStringLiteral("Дождитесь, пока прерванная работа с сохранениями будет доведена до конца."));
+    app->setLanguage(QStringLiteral("en"));
 
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
@@ -641,6 +669,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QCOMPARE(messages[1][0].toString(), told);
     QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+    QTRY_COMPARE(app->playWaitReason(), QString());
 }
 
 void TestGameLifetime::playNamesTheLockTheRepairWaitsFor_data()
@@ -651,9 +680,13 @@ void TestGameLifetime::playNamesTheLockTheRepairWaitsFor_data()
         << "another computer"
         << "another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of "
            "\"launcher\"); close the launcher on that computer, or delete %1 if none runs there any more";
-    QTest::newRow("no room for the lock file")
-        << "no room"
-        << "cannot create the lock file %1 (is the disk full or the folder read-only?)";
+    // What stands in the lock's way is named, not taken for a full disk.
+    QTest::newRow("a folder where the lock file belongs")
+        << "folder"
+        << "cannot create the lock file %1: %1 is a folder, not a file";
+    QTest::newRow("a file where the backups folder belongs")
+        << "file"
+        << "cannot create the lock file %1: %2 is a file, not a folder";
 }
 
 // A repair that waits for a lock that no launcher of this computer will let go: Play says why,
@@ -665,26 +698,36 @@ void TestGameLifetime::playNamesTheLockTheRepairWaitsFor()
     const QString root = makeEdition(QStringLiteral("Cindral"), false);
     const QString live = leaveSavesSetAside(root);
     QVERIFY(!live.isEmpty());
-    const QString lockPath = root + QStringLiteral("/userdata/savedata_backups/.launcher-restore.lock");
-    if (blocker == QLatin1String("another computer"))
+    const QString backups = root + QStringLiteral("/userdata/savedata_backups");
+    const QString lockPath = backups + QStringLiteral("/.launcher-restore.lock");
+    QString blocking = lockPath;
+    if (blocker == QLatin1String("another computer")) {
         QVERIFY(TestSupport::writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
-    else
-        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside"))); // no lock file can be made
+    } else if (blocker == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+    } else {
+        QVERIFY(TestSupport::writeFile(backups, "not a folder"));
+        blocking = backups;
+    }
     const auto app = makeApp(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QSignalSpy messages(app.get(), &Application::message);
     QTRY_VERIFY(!saves->repairWaitReason().isEmpty());
+    const QString told =
+        QStringLiteral("The saves wait for work that was cut short to be settled: %1.")
+            .arg(reason.arg(QDir::toNativeSeparators(lockPath), QDir::toNativeSeparators(backups)));
+    // Said under Play before it is pressed, on every home screen.
+    QCOMPARE(app->playWaitReason(), told);
 
     app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0][0].toString(),
-             QStringLiteral("The saves wait for work that was cut short to be settled: %1.")
-                 .arg(reason.arg(QDir::toNativeSeparators(lockPath))));
+    QCOMPARE(messages[0][0].toString(), told);
     QVERIFY(!QFileInfo::exists(live));
 
-    QVERIFY(QFile::remove(lockPath) || QDir(lockPath).removeRecursively());
+    QVERIFY(QFile::remove(blocking) || QDir(blocking).removeRecursively());
     QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
+    QTRY_COMPARE(app->playWaitReason(), QString());
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
@@ -694,10 +737,10 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
     const QString live = leaveSavesSetAside(root);
     QVERIFY(!live.isEmpty());
-    TestSupport::FakeGame game(root + QStringLiteral("/CindralPC.exe"),
+    TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
                                {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessManager::openRunning(root + QStringLiteral("/CindralPC.exe")).isValid(),
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessManager::openRunning(exePath(root, QStringLiteral("Cindral"))).isValid(),
                              20000);
 
     const auto app = makeApp(QStringLiteral("cindral"), root);
@@ -727,7 +770,7 @@ void TestGameLifetime::aRepairsToastWaitsForTheInterface()
     QVERIFY(!live.isEmpty());
     CommandLineOptions options;
     options.language = QStringLiteral("en");
-    Application app(options);
+    Application app(options, &m_profiles);
     QQmlEngine engine;
     app.setEngine(&engine);
     QSignalSpy messages(&app, &Application::message);

@@ -8,6 +8,7 @@
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
 
+#include <QLockFile>
 #include <QtTest>
 
 #include <csignal>
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void launchesTheGame();
     void copiesTheSavesBeforeLaunch();
     void aCopyInTheSameSecondGetsItsOwnFolder();
+    void theCopyFollowsThisLaunchersOwnSavesWork();
+    void aCancelEndsTheWaitForOwnSavesWork();
     void aFailedCopyLeavesNoBackupAndTheGameStarts_data();
     void aFailedCopyLeavesNoBackupAndTheGameStarts();
     void exitEndings_data();
@@ -307,12 +310,15 @@ void TestProcessManager::preparationFailures()
         other = std::make_unique<GameFolder>(QFileInfo(game.exePath).fileName().toUpper());
         startOutside(other->exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
     }
-    std::optional<SavesLock> heldElsewhere;
+    // Another launcher's lock: taken as Qt takes it, not through this launcher's own saves work,
+    // which a launch would wait for.
+    std::optional<QLockFile> heldElsewhere;
     if (breakage == "saves held") {
         QVERIFY(
             TestSupport::writeFile(spec.userDataDir + "/home/1000/savedata/ZKVA40021/SAVE0/data", "save"));
-        heldElsewhere.emplace(spec.userDataDir);
-        QVERIFY(heldElsewhere->lock(nullptr));
+        QVERIFY(QDir().mkpath(spec.userDataDir + "/savedata_backups"));
+        heldElsewhere.emplace(SavesLock::path(spec.userDataDir));
+        QVERIFY(heldElsewhere->tryLock(0));
     }
 
     ProcessManager manager;
@@ -501,6 +507,66 @@ void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
     QCOMPARE(TestSupport::fileBytes(backups + copies.first() + "/1000/savedata/ZKVA40021/SAVE0/data"),
              QByteArray("new"));
     QTRY_COMPARE(manager.state(), QString("idle"));
+}
+
+// Play pressed while this launcher's own clean-up or backup holds the saves: the copy waits for
+// it, says so, and copies the saves as that work left them; it is never told as another
+// launcher's work, nor refused.
+void TestProcessManager::theCopyFollowsThisLaunchersOwnSavesWork()
+{
+    GameFolder game;
+    const QString userData = game.root + "/userdata";
+    QVERIFY(TestSupport::writeFile(userData + "/home/1000/savedata/ZKVA40021/SAVE0/data", "before"));
+    auto ownWork = std::make_unique<SavesLock>(userData);
+    QVERIFY(ownWork->lock(nullptr));
+
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy failed(&manager, &ProcessManager::failed);
+    const SeenAtStart atStart(manager);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
+    QTRY_COMPARE(manager.message(),
+                 QString("The saves are copied once the launcher's other work on them is done…"));
+    QCOMPARE(manager.state(), QString("preparing"));
+
+    // That work writes, then lets the saves go.
+    QVERIFY(TestSupport::writeFile(userData + "/home/1000/savedata/ZKVA40021/SAVE0/data", "after"));
+    ownWork.reset();
+    QTRY_COMPARE(started.count(), 1);
+    stopLater(manager.pid());
+    QCOMPARE(failed.count(), 0);
+    const QStringList copies =
+        QDir(userData + "/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(TestSupport::fileBytes(userData + "/savedata_backups/" + copies.first() +
+                                    "/1000/savedata/ZKVA40021/SAVE0/data"),
+             QByteArray("after"));
+    QCOMPARE(atStart.details.value(0),
+             "Saves copied to " + QDir::toNativeSeparators(userData + "/savedata_backups/" + copies.first()));
+    QTRY_COMPARE(manager.state(), QString("idle"));
+}
+
+// The window closes while the copy waits for this launcher's own work: the wait ends at once, no
+// copy is made and no game starts.
+void TestProcessManager::aCancelEndsTheWaitForOwnSavesWork()
+{
+    GameFolder game;
+    const QString userData = game.root + "/userdata";
+    QVERIFY(TestSupport::writeFile(userData + "/home/1000/savedata/ZKVA40021/SAVE0/data", "save"));
+    SavesLock ownWork(userData);
+    QVERIFY(ownWork.lock(nullptr));
+    ProcessManager manager;
+    manager.setRussian(false);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
+    QTRY_VERIFY(manager.message().startsWith("The saves are copied once"));
+    manager.cancelJobs();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(QDir(userData + "/savedata_backups").entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts_data()

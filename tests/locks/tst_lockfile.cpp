@@ -229,8 +229,7 @@ void TestLockFile::judgesTheLockFileFound()
                      .arg(file));
     } else {
         QCOMPARE(lock.failureText(QStringLiteral("another launcher is writing")),
-                 QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)")
-                     .arg(file));
+                 QStringLiteral("cannot create the lock file %1: %1 is a folder, not a file").arg(file));
     }
 #endif
 }

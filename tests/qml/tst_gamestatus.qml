@@ -74,6 +74,9 @@ Item {
         // Which line shows in which launch state, with its icon, message and colours.
         function test_states_data() {
             const missing = "Some of the game's files are missing: eboot.bin, sce_module"
+            const lockWait = "The saves wait for work that was cut short to be settled: cannot create the lock "
+                + "file C:\\Users\\Player\\AppData\\Local\\Vantor\\savedata_backups\\.launcher-restore.lock: "
+                + "C:\\Users\\Player\\AppData\\Local\\Vantor\\savedata_backups is a file, not a folder."
             return [
                 { tag: "idle, complete", st: "idle", status: "detected", shown: false },
                 { tag: "idle, incomplete", st: "idle", status: "incomplete", shown: true, icon: "alert",
@@ -89,12 +92,23 @@ Item {
                 { tag: "error, incomplete", st: "error", status: "incomplete", msg: "The game could not start",
                   details: "CreateProcessW: access denied (Win32 5)", shown: true, icon: "error", tone: "danger",
                   message: "The game could not start", red: true, actions: true },
+                // Play is dimmed for the saves: the line says why, a lock file's path included.
+                { tag: "idle, Play waits for the saves", st: "idle", status: "detected", wait: lockWait,
+                  shown: true, icon: "clock", tone: "info", message: lockWait, red: false, actions: false },
+                { tag: "idle, incomplete, Play waits for the saves", st: "idle", status: "incomplete",
+                  wait: lockWait, shown: true, icon: "clock", tone: "info", message: lockWait, red: false,
+                  actions: false },
+                // A launch under way says its own state.
+                { tag: "preparing, with a reason to wait", st: "preparing", status: "detected", wait: lockWait,
+                  msg: "Checking the game's files…", shown: true, icon: "info", tone: "info",
+                  message: "Checking the game's files…", red: false, actions: false },
             ]
         }
 
         function test_states(data) {
             App.status = data.status
             App.missingFiles = ["eboot.bin", "sce_module"]
+            App.playWaitReason = data.wait === undefined ? "" : data.wait
             Game.setState(data.st, data.msg, data.details)
             const status = create()
             compare(status.visible, data.shown)
@@ -109,7 +123,7 @@ Item {
             compare(icon.name, data.icon)
             verifyColor(icon.color, Theme[data.tone], "icon")
             const message = findChild(status, "statusMessage")
-            compare(message.text, data.message)
+            compare(message.text, data.wait === undefined ? data.message : Texts.wrapping(data.message))
             verifyColor(message.color, data.red ? Theme.danger : Theme.text, "message")
             compare(findChild(status, "statusDetails").visible, data.details !== undefined)
             compare(findChild(status, "statusActions").visible, data.actions)

@@ -33,7 +33,7 @@ TestCase {
         return rows
     }
 
-    function openHome(data) {
+    function openHome(data, idle) {
         Harness.setLanguage(data.lang)
         App.concept = data.concept
         App.initialPage = "home"
@@ -43,13 +43,14 @@ TestCase {
         App.lastLaunchText = ru ? "3 марта 2026, 21:15 · 42 мин · завершилась с ошибкой"
                                 : "March 3, 2026, 21:15 · 42 min · ended with an error"
         // More detail lines than the status shows: it stops at four.
-        Game.setState("error",
-                      ru ? "Произошла ошибка запуска. Откройте журнал для подробностей"
-                         : "The game failed to start. Open the log for details",
-                      "CreateProcessW: The system cannot find the file specified. (Win32 2)\n"
-                      + "\"C:\\Games\\Vantor\\Cindral\\CindralPC.exe\" --fullscreen\n"
-                      + "C:\\Games\\Vantor\\Cindral\\eboot.bin\nC:\\Games\\Vantor\\Cindral\\sce_module\n"
-                      + "C:\\Games\\Vantor\\Cindral\\sce_sys\\param.sfo")
+        if (!idle)
+            Game.setState("error",
+                          ru ? "Произошла ошибка запуска. Откройте журнал для подробностей"
+                             : "The game failed to start. Open the log for details",
+                          "CreateProcessW: The system cannot find the file specified. (Win32 2)\n"
+                          + "\"C:\\Games\\Vantor\\Cindral\\CindralPC.exe\" --fullscreen\n"
+                          + "C:\\Games\\Vantor\\Cindral\\eboot.bin\nC:\\Games\\Vantor\\Cindral\\sce_module\n"
+                          + "C:\\Games\\Vantor\\Cindral\\sce_sys\\param.sfo")
         const window = createTemporaryObject(mainComponent, testCase, { width: data.w, height: data.h })
         verify(window !== null)
         tryVerify(() => window.visibility !== Window.Hidden, 5000)
@@ -111,6 +112,37 @@ TestCase {
         }
         if (scroller && data.w === 960)
             verify(scroller.interactive)
+    }
+
+    // Play dimmed for the saves says why under it in every concept: the whole reason, a lock file's
+    // path included, inside the window.
+    function test_playSaysWhyItWaits_data() {
+        return cases()
+    }
+    function test_playSaysWhyItWaits(data) {
+        const ru = data.lang === "ru"
+        const backups = "C:\\Users\\Player\\AppData\\Local\\Vantor\\userdata\\savedata_backups"
+        App.playWaitReason = ru
+            ? "Сохранения ждут завершения прерванной работы: не удаётся создать файл блокировки " + backups
+              + "\\.launcher-restore.lock: " + backups + " — файл, а не папка."
+            : "The saves wait for work that was cut short to be settled: cannot create the lock file " + backups
+              + "\\.launcher-restore.lock: " + backups + " is a file, not a folder."
+        Saves.changingFiles = true
+        const window = openHome(data, true)
+        const status = part(window, "gameStatus")
+        const message = findChild(status, "statusMessage")
+        tryVerify(() => status.visible && message.height > 0, 2000)
+        compare(findChild(status, "statusIcon").name, "clock")
+        compare(message.text, Texts.wrapping(App.playWaitReason))
+        verify(!part(window, "playButton").acts)
+        if (data.concept === "neon") {
+            const scroller = part(window, "scroller")
+            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+        }
+        tryVerify(() => fits(window, message), 2000, "the reason")
+        Saves.changingFiles = false
+        App.playWaitReason = ""
+        tryVerify(() => !status.visible, 2000)
     }
 
     // A failure that is dismissed gives its room back, and a scrolled view returns within bounds.

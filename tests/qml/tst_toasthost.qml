@@ -265,156 +265,205 @@ TestCase {
                   "back in the corner once the dialog is closed")
     }
 
-    // Controls laid out as a page lays them: `rows` of focusable controls (a setting's slider or
-    // choice) of `h` pixels every `step` pixels down from `top`, in the columns that start at
-    // `lefts`, and the window's buttons at the top right, which take clicks without the focus.
     Component {
-        id: pageComponent
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    // A page as long as a long history, every row built (as a list that keeps all its rows
+    // does): a control at its head, then `rows` rows of a text and a button in an area that
+    // scrolls below it, down to the window's foot.
+    Component {
+        id: longPageComponent
         Item {
-            id: fixture
-            property var lefts: []
-            property int firstTop: 0
-            property int rows: 0
-            property int step: 60
-            property int h: 36
+            id: longPage
+            property int rows: 1
             anchors.fill: parent
 
-            Repeater {
-                model: fixture.lefts.length * fixture.rows
-                Rectangle {
-                    required property int index
-                    objectName: "pageControl"
-                    x: fixture.lefts[index % fixture.lefts.length]
-                    y: fixture.firstTop + Math.floor(index / fixture.lefts.length) * fixture.step
-                    width: 300
-                    height: fixture.h
-                    activeFocusOnTab: true
-                }
+            Rectangle {
+                objectName: "headButton"
+                x: 880
+                y: 20
+                width: 300
+                height: 36
+                activeFocusOnTab: true
             }
-            MouseArea {
-                objectName: "windowButtons"
-                x: 1280 - 138
-                width: 138
-                height: 34
+            Flickable {
+                objectName: "rowList"
+                y: 80
+                width: parent.width
+                height: parent.height - 80
+                clip: true
+                contentHeight: rowColumn.height
+
+                Column {
+                    id: rowColumn
+                    Repeater {
+                        model: longPage.rows
+                        Item {
+                            required property int index
+                            objectName: "row" + index
+                            width: 1280
+                            height: 40
+                            Text {
+                                x: 20
+                                y: 10
+                                text: "16.12.2026 20:45 · 20261216_204500_launcher · saves: 3 · 246 KB"
+                            }
+                            Rectangle {
+                                objectName: "rowButton"
+                                x: 1000
+                                y: 2
+                                width: 120
+                                height: 36
+                                activeFocusOnTab: true
+                            }
+                        }
+                    }
+                }
             }
         }
     }
 
-    // The cards stand where they cover no control when there is such a place: the page's free
-    // side, or the title bar's band beside the window's buttons; with the focus on the control
-    // at the corner, they keep clear of it too.
-    function test_cardsCoverNoControl_data() {
+    // What a card's place costs is the same beside 20 rows or 2,000: the host reads the focused
+    // control and nothing of the rows, stands over them at the corner, places again when the
+    // focus or the cards change and not while the rows scroll or time passes, and follows a
+    // focused row that scrolls under the cards.
+    function test_placementWorkDoesNotGrowWithTheRows_data() {
         return [
-            { tag: "controls down the right side", lefts: [900], top: 30, rows: 12, side: "left" },
-            { tag: "controls down the right side, a band above them", lefts: [900], top: 90, rows: 12, side: "top" },
-            { tag: "controls across the page", lefts: [40, 360, 680, 960], top: 56, rows: 12, side: "top" },
-            { tag: "two cards, controls across the page", lefts: [40, 360, 680, 960], top: 110, rows: 11, cards: 2, side: "top" },
+            { tag: "20 rows", rows: 20 },
+            { tag: "2,000 rows", rows: 2000 },
         ]
     }
-    function test_cardsCoverNoControl(data) {
-        const fixture = createTemporaryObject(pageComponent, testCase,
-                                              { lefts: data.lefts, firstTop: data.top, rows: data.rows })
+    function test_placementWorkDoesNotGrowWithTheRows(data) {
+        const page = createTemporaryObject(longPageComponent, testCase, { rows: data.rows })
         const host = createTemporaryObject(hostComponent, testCase)
-        const controls = findChildren(fixture, "pageControl").concat([findChild(fixture, "windowButtons")])
-        const corner = { left: 1280 - 22 - 460, top: 760 - 22 - 40, right: 1280 - 22, bottom: 760 - 22 }
-        verify(controls.some(control => meet(rectIn(control), corner)), "a control lies in the corner")
-        controls[controls.length - 2].forceActiveFocus(Qt.TabFocusReason)
-        for (let i = 0; i < (data.cards ?? 1); ++i)
-            host.show("Settings saved: C:\\Games\\settings.toml", "ok")
+        const list = findChild(page, "rowList")
+        findChild(page, "headButton").forceActiveFocus(Qt.TabFocusReason)
+        const placements = createTemporaryObject(spyComponent, testCase, { target: host, signalName: "placementChanged" })
+        host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
         holdTimers(host)
-        laidOut(host, data.cards ?? 1)
-        tryVerify(() => controls.every(control => clearOf(host, control)), 2000, "no card over a control")
-        const shown = cards(host)
-        verify(shown.every(inside))
-        if (data.side === "left")
-            verify(shown.every(card => rectIn(card).right <= data.lefts[0]), "on the page's free side")
-        else
-            verify(shown.every(card => rectIn(card).bottom <= data.top), "in the band above the controls")
+        const card = laidOut(host, 1)[0]
+        compare(host.obstacles.length, 1, "the focused control alone")
+        compare(rectIn(card).right, 1280 - 22, "at the corner, over the rows")
+        compare(rectIn(card).bottom, 760 - 22)
+        const cameIn = placements.count
+        verify(cameIn <= 4, "placed " + cameIn + " times as the card came")
+
+        list.contentY = 400
+        Harness.waitForFrame(host)
+        compare(placements.count, cameIn, "the rows scrolled: no placement")
+
+        // A second card that leaves soon: the host places for its coming and its leaving only.
+        host.show("Copied.", "ok")
+        const brief = cards(host).find(c => c.text === "Copied.")
+        timerOf(brief).interval = 2000
+        tryVerify(() => cards(host).length === 1, 5000, "the short card left")
+        const whileTwo = placements.count - cameIn
+        verify(whileTwo <= 6, "placed " + whileTwo + " times while the second card showed")
+
+        // The focus on a row that then scrolls under the card: it steps aside, and again.
+        list.contentY = 0
+        const row = findChild(page, "row17")
+        findChild(row, "rowButton").forceActiveFocus(Qt.TabFocusReason)
+        verify(rectIn(row).top >= 760, "the row starts below the list's view")
+        compare(rectIn(card).bottom, 760 - 22, "a row out of view is no obstacle")
+        list.contentY = 60
+        tryVerify(() => clearOf(host, row), 2000, "clear of the row scrolled under the card")
+        list.contentY = 100
+        tryVerify(() => clearOf(host, row), 2000, "and as it scrolls on")
+        verify(cards(host).every(inside))
     }
 
-    // Texts laid out as a page lays them: `rows` lines of `columns` texts, `h` pixels high every
-    // `step` pixels down from `firstTop`, between `textLeft` and `textRight`; and, where `noticeTop` is set, a
-    // notice across the page's foot that says the cards keep clear of it.
     Component {
-        id: textPageComponent
+        id: listComponent
+        ListView {
+            width: 1280
+            height: 760
+            model: 40
+            activeFocusOnTab: true
+            delegate: Rectangle {
+                required property int index
+                objectName: "listRow" + index
+                width: 1280
+                height: 40
+            }
+        }
+    }
+
+    // In a list the focus is on its current row: the cards keep clear of that row as the keys
+    // move it.
+    function test_cardsKeepClearOfAFocusedListsRow() {
+        const list = createTemporaryObject(listComponent, testCase)
+        const host = createTemporaryObject(hostComponent, testCase)
+        list.currentIndex = 17
+        list.forceActiveFocus(Qt.TabFocusReason)
+        host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
+        holdTimers(host)
+        laidOut(host, 1)
+        tryVerify(() => clearOf(host, list.currentItem), 2000, "clear of row 17")
+        keyClick(Qt.Key_Down)
+        compare(list.currentIndex, 18)
+        tryVerify(() => clearOf(host, list.currentItem), 2000, "clear of row 18")
+        verify(cards(host).every(inside))
+    }
+
+    // Texts across the page, and a notice across its foot that marks itself.
+    Component {
+        id: noticePageComponent
         Item {
-            id: textPage
-            property int textLeft: 0
-            property int textRight: 1280
-            property int firstTop: 0
-            property int rows: 0
-            property int columns: 1
-            property int step: 40
-            property int h: 18
-            property int noticeTop: -1
+            id: noticePage
+            property bool active: true
             anchors.fill: parent
 
             Repeater {
-                model: textPage.rows * textPage.columns
+                model: 45
                 Text {
                     required property int index
-                    readonly property real columnWidth: (textPage.textRight - textPage.textLeft) / textPage.columns
-                    objectName: "pageText"
-                    x: textPage.textLeft + (index % textPage.columns) * columnWidth
-                    y: textPage.firstTop + Math.floor(index / textPage.columns) * textPage.step
-                    width: columnWidth - 10
-                    height: textPage.h
+                    x: 10 + (index % 3) * 420
+                    y: 4 + Math.floor(index / 3) * 40
+                    width: 410
                     text: "16.12.2026 20:45 · 20261216_204500_launcher · saves: 3 · 246 KB"
                     elide: Text.ElideRight
                 }
             }
             Rectangle {
                 objectName: "notice"
-                readonly property bool toastsKeepClear: true
-                visible: textPage.noticeTop >= 0
                 x: 20
-                y: textPage.noticeTop
+                y: 610
                 width: 1240
-                height: 760 - textPage.noticeTop - 10
+                height: 140
+                ToastObstacle {
+                    objectName: "noticeMark"
+                    active: noticePage.active
+                }
             }
         }
     }
 
-    // The cards stand where they cover no text when there is such a place, as they do for
-    // controls: beside the texts, or in a band above them.
-    function test_cardsCoverNoText_data() {
-        return [
-            { tag: "texts down the right side", left: 800, right: 1280, top: 40, rows: 18, columns: 1, side: "left" },
-            { tag: "texts across the page, a band above them", left: 0, right: 1280, top: 120, rows: 16, columns: 3, side: "top" },
-        ]
-    }
-    function test_cardsCoverNoText(data) {
-        const fixture = createTemporaryObject(textPageComponent, testCase,
-                                              { textLeft: data.left, textRight: data.right, firstTop: data.top, rows: data.rows,
-                                                columns: data.columns, step: data.step ?? 40 })
-        const host = createTemporaryObject(hostComponent, testCase)
-        const texts = findChildren(fixture, "pageText")
-        const corner = { left: 1280 - 22 - 460, top: 760 - 22 - 40, right: 1280 - 22, bottom: 760 - 22 }
-        verify(texts.some(text => meet(rectIn(text), corner)) || data.side !== "left", "a text lies in the corner")
-        host.show("An interrupted restore of the saves was completed.", "ok")
-        holdTimers(host)
-        laidOut(host, 1)
-        tryVerify(() => texts.every(text => clearOf(host, text)), 2000, "no card over a text")
-        const card = cards(host)[0]
-        verify(inside(card))
-        if (data.side === "left")
-            verify(rectIn(card).right <= data.left, "beside the texts")
-        else if (data.side === "top")
-            verify(rectIn(card).bottom <= data.top, "in the band above the texts")
-    }
-
-    // A notice or strip is never covered, not even where every other place covers a text.
+    // A notice or strip is never covered, even where every other place covers a text; hidden,
+    // let go or gone, it gives the corner back.
     function test_cardsKeepClearOfANotice() {
-        const fixture = createTemporaryObject(textPageComponent, testCase,
-                                              { textLeft: 0, textRight: 1280, firstTop: 4, rows: 15, columns: 3, step: 40, noticeTop: 610 })
+        const fixture = createTemporaryObject(noticePageComponent, testCase)
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("An interrupted restore of the saves was completed.", "ok")
         host.show("Backup created: C:\\Games\\Vantor\\userdata\\savedata_backups\\20261216_204500", "ok")
         holdTimers(host)
-        laidOut(host, 2)
+        const shown = laidOut(host, 2)
         const notice = findChild(fixture, "notice")
+        const newestBottom = () => rectIn(shown[1]).bottom
         tryVerify(() => clearOf(host, notice), 2000, "the notice is clear")
-        verify(cards(host).every(inside))
+        verify(shown.every(inside))
+        notice.visible = false
+        tryVerify(() => newestBottom() === 760 - 22, 2000, "the hidden notice gives the corner back")
+        notice.visible = true
+        tryVerify(() => clearOf(host, notice), 2000)
+        fixture.active = false
+        tryVerify(() => newestBottom() === 760 - 22, 2000, "a mark let go gives the corner back")
+        fixture.active = true
+        tryVerify(() => clearOf(host, notice), 2000)
+        findChild(fixture, "noticeMark").destroy()
+        tryVerify(() => newestBottom() === 760 - 22, 2000, "a mark gone gives the corner back")
     }
 
     Component {

@@ -16,6 +16,7 @@
 #include "saves/savefolders_p.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
+#include "saves/savemessages_p.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
 #include "saves/savesbackup.h"
@@ -44,6 +45,10 @@
 #include <memory>
 #include <thread>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 #ifdef Q_OS_LINUX
 #include <grp.h>
@@ -399,6 +404,9 @@ private Q_SLOTS:
     void aRestoreRunningInAnotherLauncherIsLeftAlone();
     void aBackupBesideARestoreInAnotherLauncherSaysSo();
     void aRepairWaitsForTheLockHeldElsewhere();
+    void aListingBesideThisLaunchersOwnCopyWaitsForIt();
+    void noticesSayFailuresInTheirLanguage_data();
+    void noticesSayFailuresInTheirLanguage();
     void aRestoreInItsSafetyCopySaysItRestores();
     void whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart();
     void aLockTheRepairCannotHaveIsWaitedFor_data();
@@ -2188,9 +2196,12 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     // User 1000's folder is missing: the notice says where its saves are.
     const QString asidePath =
         QDir::toNativeSeparators(live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp);
-    QVERIFY2(message.endsWith(item + QStringLiteral(" is missing now: its saves are in ") + asidePath +
-                              QStringLiteral(", and the launcher puts them back at its next start.")),
-             qPrintable(message));
+    // Only what the next start does: the game may make the folder anew before it.
+    QVERIFY2(
+        message.endsWith(item + QStringLiteral(" is missing now: its saves are in ") + asidePath +
+                         QStringLiteral(". At its next start the launcher puts them back, or keeps "
+                                        "them as a backup if the game has made the folder anew by then.")),
+        qPrintable(message));
     // In Russian, the reason too: past the names of folders and what the system says, no Latin
     // letter is left.
     manager->setRussian(true);
@@ -2724,6 +2735,157 @@ void SavesTest::aRepairWaitsForTheLockHeldElsewhere()
 #endif
 }
 
+// This launcher's own copy before a launch holds the saves while the page lists them: the listing
+// meets the copy half-written, and the look waits for it as this launcher's own work. No strip,
+// no "another launcher", nothing settled or told; once the copy is whole the backups are listed
+// again.
+void SavesTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
+{
+    buildSaves();
+    auto manager = makeManager();
+    manager->setLockRetryInterval(20);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QSignalSpy repairing(manager.get(), &SaveManager::repairingChanged);
+    const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp;
+    auto launchCopy = std::make_unique<SavesLock>(m_userData);
+    QVERIFY(launchCopy->lock(nullptr));
+    QVERIFY(copyFolder(home(), partial));
+    manager->setLaunchPreparing(true);
+
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager) && manager->isChangingFiles()); // Play waits behind the copy
+    QVERIFY(!manager->repairing());
+    QCOMPARE(manager->repairWait(), QString());
+    QCOMPARE(manager->repairWaitReason(), QString());
+    QCOMPARE(manager->saves().size(), 3);
+    QVERIFY(QFileInfo::exists(partial));
+
+    QVERIFY(QDir().rename(partial, backupsRoot() + u'/' + fixedStamp));
+    launchCopy.reset();
+    manager->setLaunchPreparing(false);
+    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    QTRY_COMPARE(manager->backups().size(), 1);
+    QCOMPARE(repairing.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(manager->repairNotice(), QString());
+}
+
+void SavesTest::noticesSayFailuresInTheirLanguage_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("expected");
+    const QString path =
+        QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
+    const QString full = QStringLiteral("copying a file: No space left on device (%1) ").arg(ENOSPC) + path;
+    const QString denied = QStringLiteral("deleting a file: Permission denied (%1) ").arg(EACCES) + path;
+    struct Row
+    {
+        const char *tag;
+        const char *failure;
+        QString english;
+        QString russian;
+    };
+    const Row rows[] = {
+        {"a full disk while a restore copies", "restore: full disk",
+         QStringLiteral("Nothing was restored: ") + full,
+         QStringLiteral("Восстановление не выполнено: копирование файла: на диске не осталось места (%1) ")
+                 .arg(ENOSPC) +
+             path},
+        {"a refusal while a backup cleans up", "backup: denied",
+         QStringLiteral("No backup was made: ") + denied,
+         QStringLiteral("Копия не создана: удаление файла: доступ запрещён (%1) ").arg(EACCES) + path},
+        {"a journal the system refuses to read", "journal: denied",
+         QStringLiteral(
+             "The record of a restore of the saves that was cut short cannot be used (it cannot be "
+             "read (permission denied)), so nothing was changed."),
+         QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
+                        "(доступ запрещён)), поэтому ничего не изменено.")},
+        {"a folder where the journal belongs", "journal: folder",
+         QStringLiteral(
+             "The record of a restore of the saves that was cut short cannot be used (it cannot be "
+             "read (a folder stands in its place)), so nothing was changed; it was set aside as {aside}."),
+         QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
+                        "(на её месте папка)), поэтому ничего не изменено; она отложена в {aside}.")},
+#ifdef Q_OS_LINUX
+        {"a pipe where the journal belongs", "journal: pipe",
+         QStringLiteral(
+             "The record of a restore of the saves that was cut short cannot be used (it cannot be "
+             "read (something other than a file stands in its place)), so nothing was changed; it was set "
+             "aside as {aside}."),
+         QStringLiteral(
+             "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
+             "(на её месте не обычный файл)), поэтому ничего не изменено; она отложена в {aside}.")},
+#endif
+        {"an empty journal", "journal: empty",
+         QStringLiteral(
+             "The record of a restore of the saves that was cut short cannot be used (it is empty), "
+             "so nothing was changed; it was set aside as {aside}."),
+         QStringLiteral(
+             "Запись о прерванном восстановлении сохранений непригодна (она пуста), поэтому ничего "
+             "не изменено; она отложена в {aside}.")},
+    };
+    for (const Row &row : rows) {
+        QTest::addRow("%s, English", row.tag) << row.failure << false << row.english;
+        QTest::addRow("%s, Russian", row.tag) << row.failure << true << row.russian;
+    }
+}
+
+// A notice gives a failure of the file helpers or of the system in the notice's language: the
+// failed step and the error's kind are translated, and a Russian notice holds no English outside
+// paths. What the repair found in place of its journal is said as it is (an empty one is not one
+// that names misplaced folders).
+void SavesTest::noticesSayFailuresInTheirLanguage()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, russian);
+    QFETCH(QString, expected);
+    const QString journal = backupsRoot() + QStringLiteral("/.launcher-restore");
+    QString notice;
+    if (failure == QLatin1String("restore: full disk")) {
+        RestoreReport report;
+        report.error =
+            QStringLiteral("copying a file: No space left on device (%1) ").arg(ENOSPC) +
+            QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
+        notice = restoreMessage(false, report, russian);
+    } else if (failure == QLatin1String("backup: denied")) {
+        notice = backupMessage(
+            false,
+            QStringLiteral("deleting a file: Permission denied (%1) ").arg(EACCES) +
+                QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021")),
+            russian);
+    } else if (failure == QLatin1String("journal: denied")) {
+        // Needs a user the system refuses, which the tests are not: the reader's finding as made.
+        SavesRepairReport report;
+        report.journalProblem = {JournalProblem::Kind::Unreadable,
+                                 QStringLiteral("Permission denied"),
+                                 {OpenFailure::Kind::System, EACCES}};
+        notice = repairMessage(report, russian);
+    } else {
+        buildSaves();
+        QVERIFY(QDir().mkpath(backupsRoot()));
+        if (failure == QLatin1String("journal: folder"))
+            QVERIFY(QDir().mkpath(journal + QStringLiteral("/inside")));
+        else if (failure == QLatin1String("journal: empty"))
+            QVERIFY(writeFile(journal, {}));
+#ifdef Q_OS_LINUX
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+#endif
+        const SavesRepairReport report = repairSaves(m_userData, {titleId}, fixedNow);
+        QVERIFY(!report.setAsideJournal.isEmpty());
+        notice = repairMessage(report, russian);
+        expected.replace(QStringLiteral("{aside}"), pathForMessage(report.setAsideJournal));
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+    QCOMPARE(notice, expected);
+    if (russian) {
+        QString words = notice;
+        words.remove(QRegularExpression(QStringLiteral("[/\\\\]\\S*")));
+        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
+    }
+}
+
 // A restore ended by a kill leaves its mark beside the lock, and a write of its journal or mark
 // cut short leaves half-written files. The mark never makes another launcher's backup read as a
 // restore, and the next start removes all of them without a word.
@@ -2863,16 +3025,21 @@ void SavesTest::aLockTheRepairCannotHaveIsWaitedFor()
                           live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
     const QString lockPath = SavesLock::path(m_userData);
     const QString file = QDir::toNativeSeparators(lockPath);
-    QString reason =
-        QStringLiteral("cannot create the lock file %1 (is the disk full or the folder read-only?)");
-    QString russianReason =
-        QStringLiteral("не удаётся создать файл блокировки %1 (диск заполнен или папка только для чтения?)");
-    QString backupError = reason.arg(file);
+    // What stands in the lock's way is named, not taken for a full disk.
+    QString reason = QStringLiteral("cannot create the lock file %1: %1 is a folder, not a file");
+    QString russianReason = QStringLiteral("не удаётся создать файл блокировки %1: %1 — папка, а не файл");
     std::function<bool()> clear;
     if (blocker == QLatin1String("backups folder")) {
         QVERIFY(writeFile(backupsRoot(), "not a folder"));
         clear = [this] { return QFile::remove(backupsRoot()); };
-    } else if (blocker == QLatin1String("lock file")) {
+        const QString backups = QDir::toNativeSeparators(backupsRoot());
+        reason = QStringLiteral("cannot create the lock file %1: ") + backups +
+                 QStringLiteral(" is a file, not a folder");
+        russianReason = QStringLiteral("не удаётся создать файл блокировки %1: ") + backups +
+                        QStringLiteral(" — файл, а не папка");
+    }
+    QString backupError = reason.arg(file);
+    if (blocker == QLatin1String("lock file")) {
         QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
         clear = [lockPath] { return QDir(lockPath).removeRecursively(); };
     } else if (blocker == QLatin1String("another computer")) {
@@ -2892,7 +3059,7 @@ void SavesTest::aLockTheRepairCannotHaveIsWaitedFor()
                            "\"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that "
                            "computer, or delete %1 if none runs there any more")
                 .arg(file);
-    } else {
+    } else if (blocker == QLatin1String("ended holder")) {
 #ifdef Q_OS_LINUX
         const QString userData = m_userData;
         QCOMPARE(waitForChild(runInChild([&] {

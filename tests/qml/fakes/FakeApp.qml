@@ -32,6 +32,7 @@ Fake {
     property bool minimizeOnLaunch: true
     property bool restoreAfterExit: true
     property string lastLaunchText: ""
+    property string playWaitReason: ""
     property bool screenshotMode: false
     property string initialPage: "home"
     property size contentSize: Qt.size(-1, -1)

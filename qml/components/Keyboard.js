@@ -58,7 +58,7 @@ function scrollTo(area, target) {
         area.contentY = target;
 }
 
-// The keys that read a scrolling area holding no control of its own (a list of facts, a log):
+// The keys that read a scrolling area holding no control of its own (a log, a check's result):
 // Up and Down move it by `step`, Page Up and Page Down by its height less a step (the line at
 // the edge stays in view), Home and End (with or without Ctrl: there is no line or field for
 // them to act in) to its ends. Other keys pass on.
@@ -88,15 +88,6 @@ function scrollToEnd(area, last) {
         area.positionViewAtEnd();
     else
         area.positionViewAtBeginning();
-}
-
-// Gives a list new rows in place of its old ones, its view left where it was: a view given a new
-// model goes back to its top, which lost the user's place each time the list was read again.
-function replaceRows(view, rows) {
-    const offset = view.contentY - view.originY;
-    view.model = rows;
-    view.forceLayout();
-    scrollTo(view, view.originY + offset);
 }
 
 // Whether the item can take the keyboard's focus now.

@@ -1,8 +1,8 @@
 import QtQuick
 import Launcher
 
-// The keyboard's way into a scrolling area that holds no control of its own (a list of facts, a
-// log): Tab stops here while the area holds more than it shows, a ring marks the stop, and the
+// The keyboard's way into a scrolling area that holds no control of its own (a log, a check's
+// result): Tab stops here while the area holds more than it shows, a ring marks the stop, and the
 // usual keys scroll the area. Laid over the area, it takes no pointer input: the pointer still
 // reaches what the area shows.
 Item {

@@ -93,6 +93,10 @@ function elidePath(metrics, path, width) {
 // durations and rates, in either language.
 const unitPattern = /(\d)[ \u00a0]+(B|KB|MB|GB|TB|KiB|MiB|GiB|ms|s|min|h|Hz|FPS|fps|px|Б|КБ|МБ|ГБ|ТБ|мс|с|мин|ч|Гц)(?![0-9A-Za-z\u0400-\u04ff])/g;
 
+// A number after the label it counts ("saves: 3"), which a line never ends between: the label's
+// word and a colon, a space, then the number.
+const countPattern = /([^\s\d]:)[ \u00a0]+(\d)/g;
+
 // A path inside a text: from a drive, a share or a leading slash, through folders whose names
 // may hold single spaces (never a word with a colon, a comma or a semicolon, which starts the
 // next path or ends the sentence), to a last name without spaces.
@@ -127,12 +131,13 @@ function breakingAtSeparators(path) {
 }
 
 // A text for a place that wraps: a number keeps its unit on its line ("246 KB", never "246" at
-// a line's end and "KB" on the next: a no-break space between them), and a path breaks only after
-// its separators, never inside a name. Only for showing: a text to copy or compare is the one
-// before this.
+// a line's end and "KB" on the next: a no-break space between them) and a count its label
+// ("saves: 3"), and a path breaks only after its separators, never inside a name. Only for
+// showing: a text to copy or compare is the one before this.
 function wrapping(value) {
     return withoutDirectionMarks(value)
         .replace(unitPattern, (match, digit, unit) => digit + "\u00a0" + unit)
+        .replace(countPattern, (match, label, digit) => label + "\u00a0" + digit)
         .replace(pathPattern, (match, before, path) => before + breakingAtSeparators(path));
 }
 

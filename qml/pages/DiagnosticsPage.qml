@@ -144,21 +144,14 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                ListView {
+                RowList {
                     id: list
                     objectName: "list"
                     anchors.fill: parent
                     anchors.margins: Theme.px(12)
-                    clip: true
                     // A refresh (the one after a clear of the cache, too) reads every fact again.
-                    readonly property var rows: Diag.items
-                    onRowsChanged: Keyboard.replaceRows(list, rows)
-                    Component.onCompleted: list.model = rows
-                    boundsBehavior: Flickable.StopAtBounds
-                    keyNavigationEnabled: false
-                    // Every row stays built (there are a few dozen): the keys then scroll by the
-                    // list's true height, not by a guess from the rows built so far.
-                    cacheBuffer: count * Theme.px(100)
+                    rows: Diag.items
+                    keyOf: fact => fact.group + "\n" + fact.label
                     section.property: "group"
                     section.delegate: Heading {
                         required property string section
@@ -194,10 +187,12 @@ Item {
                         return widest
                     }
 
-                    delegate: Rectangle {
+                    delegate: ListRow {
                         id: kv
 
                         required property var modelData
+
+                        focusInside: activeFocus || folderButton.activeFocus
                         readonly property string itemState: modelData.state
                         readonly property string shownValue: Texts.wrapping(modelData.value)
 
@@ -281,18 +276,12 @@ Item {
                             compact: true
                             kind: "ghost"
                             iconName: "folder"
-                            visible: kv.modelData.path !== "" && kvHover.hovered
+                            // Also where the keyboard acts on the row: Tab reaches it from there.
+                            visible: kv.modelData.path !== "" && (kvHover.hovered || (kv.focusInside && Theme.keyboardFocus))
+                            activeFocusOnTab: kv.current || activeFocus
                             onClicked: Saves.reveal(kv.modelData.path)
                         }
                     }
-                }
-
-                // The facts hold no control that Tab could stop at: the keys read the list.
-                ScrollKeys {
-                    objectName: "listKeys"
-                    anchors.fill: parent
-                    area: list
-                    radius: Theme.radiusL
                 }
             }
 

@@ -15,17 +15,19 @@ Item {
     // Written by a backup row's Restore, read by the confirmation; kept after use.
     property string pendingRestore: ""
     property string pendingRestoreName: ""
-    // The backup whose confirmed restore runs: the list is read again after it, which builds its
-    // rows anew, and that backup's new Restore takes the focus back from wherever it fell.
+    // The backup whose confirmed restore runs: the list is read again after it, and that backup,
+    // still the list's current row, gives its Restore the focus back from wherever it fell.
     property string restoreToFocus: ""
 
     function focusBackOnRestore() {
-        const index = backupList.rows.findIndex(backup => backup.path === page.restoreToFocus)
-        const row = index >= 0 ? backupList.itemAtIndex(index) : null
-        const button = row ? Keyboard.descendant(row, "restoreButton") : null
-        // Not yet: the restore still runs, or the focus has not fallen (a control holds it, the
-        // user's choice), so there is nothing to give back.
-        if (!button || !Keyboard.takesFocus(button) || !Keyboard.fellFrom(page.Window.window, backupList))
+        const row = backupList.currentItem
+        const button = row && row.modelData.path === page.restoreToFocus ? Keyboard.descendant(row, "restoreButton") : null
+        // Not yet, or nothing to give back: the restore still runs, Restore has the focus already,
+        // or a control outside the row holds it (the user's choice). A control of the row only
+        // stands in for Restore while Restore waits.
+        const focused = page.Window.activeFocusItem
+        if (!button || button.activeFocus || !Keyboard.takesFocus(button)
+                || !(Keyboard.fellFrom(page.Window.window, backupList) || Keyboard.encloses(row, focused)))
             return
         page.restoreToFocus = ""
         button.forceActiveFocus()
@@ -338,27 +340,22 @@ Item {
                         visible: !savesEmpty.visible && !savesList.visible
                     }
 
-                    ListView {
+                    RowList {
                         id: savesList
                         objectName: "savesList"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         visible: Saves.saves.length > 0
-                        readonly property var rows: Saves.saves
-                        onRowsChanged: Keyboard.replaceRows(savesList, rows)
-                        Component.onCompleted: savesList.model = rows
+                        rows: Saves.saves
+                        keyOf: save => save.path
                         spacing: Theme.px(8)
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        // Every row stays built: Tab walks only through rows that exist, in the
-                        // order they were built, and a row built again when scrolled back would
-                        // come last.
-                        cacheBuffer: count * (Theme.px(92) + spacing)
 
-                        delegate: Rectangle {
+                        delegate: ListRow {
                             id: save
 
                             required property var modelData
+
+                            focusInside: activeFocus || saveFolderButton.activeFocus
 
                             width: savesList.width
                             height: Theme.px(92)
@@ -441,7 +438,9 @@ Item {
                                 }
 
                                 LButton {
+                                    id: saveFolderButton
                                     objectName: "saveFolderButton"
+                                    activeFocusOnTab: save.current || activeFocus
                                     compact: true
                                     kind: "ghost"
                                     iconName: "folder"
@@ -553,25 +552,22 @@ Item {
                         visible: !backupsEmpty.visible && !backupList.visible
                     }
 
-                    ListView {
+                    RowList {
                         id: backupList
                         objectName: "backupList"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         visible: Saves.backups.length > 0
-                        readonly property var rows: Saves.backups
-                        onRowsChanged: Keyboard.replaceRows(backupList, rows)
-                        Component.onCompleted: backupList.model = rows
+                        rows: Saves.backups
+                        keyOf: backup => backup.path
                         spacing: Theme.px(6)
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        // Every row stays built, as in the list of saves.
-                        cacheBuffer: count * (Theme.px(58) + spacing)
 
-                        delegate: Rectangle {
+                        delegate: ListRow {
                             id: backup
 
                             required property var modelData
+
+                            focusInside: activeFocus || restoreButton.activeFocus || backupFolderButton.activeFocus
 
                             width: backupList.width
                             // Taller when the facts wrap: a backup's folder name is what tells
@@ -635,6 +631,7 @@ Item {
                                 LButton {
                                     id: restoreButton
                                     objectName: "restoreButton"
+                                    activeFocusOnTab: backup.current || activeFocus
                                     compact: true
                                     kind: "secondary"
                                     iconName: "undo"
@@ -656,7 +653,9 @@ Item {
                                     }
                                 }
                                 LButton {
+                                    id: backupFolderButton
                                     objectName: "backupFolderButton"
+                                    activeFocusOnTab: backup.current || activeFocus
                                     compact: true
                                     kind: "ghost"
                                     iconName: "folder"

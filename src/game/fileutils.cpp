@@ -119,38 +119,6 @@ QString refusal(const QString &root, const QString &path)
     return QStringLiteral("refused: %1 is not inside %2").arg(native(path), native(root));
 }
 
-// The guarded part is done: folder is known to lie inside the allowed root, and everything
-// below it is reached by listing, so links met here are removed and never descended into. The
-// names are the system's own, so that one that is no valid text goes as well.
-bool removeTree(const std::filesystem::path &folder, QString *error, const CancelFlag *cancel)
-{
-    // A backup keeps the modes of the folders it copies: a read-only slot would keep its
-    // content, and so itself, for ever. Only folders below the root, met as folders, change.
-    Platform::makeFolderWritable(folder);
-    // A folder that cannot be listed is reported by its removal, which fails then.
-    std::vector<Platform::FolderEntry> entries;
-    Platform::readFolder(folder, &entries);
-    for (const Platform::FolderEntry &entry : entries) {
-        if (isCancelled(cancel)) {
-            setError(error, cancelledText());
-            return false;
-        }
-        const std::filesystem::path path = folder / entry.name;
-        if (entry.kind == Platform::EntryKind::Folder) {
-            if (!removeTree(path, error, cancel))
-                return false;
-        } else if (entry.kind == Platform::EntryKind::Link) {
-            if (const Platform::Status status = Platform::removeLink(path); !status)
-                return failedAt(error, "removing a link", status, fromNativePath(path));
-        } else if (const Platform::Status status = Platform::deleteFile(path); !status) {
-            return failedAt(error, "deleting a file", status, fromNativePath(path));
-        }
-    }
-    if (const Platform::Status status = Platform::removeEmptyFolder(folder); !status)
-        return failedAt(error, "removing a folder", status, fromNativePath(folder));
-    return true;
-}
-
 // Creates path and the folders above it that are missing, by the system's own names.
 bool makeFolderPath(const std::filesystem::path &path)
 {
@@ -636,28 +604,30 @@ bool removeInside(const QString &root, const QString &path, QString *error, cons
         return false;
     }
 
-    // A dangling link does not "exist" to QFileInfo, yet it is there to be removed.
-    const bool link = isReparsePoint(cleanPath);
-    if (!link && !QFileInfo::exists(cleanPath))
+    // The layer walks down from the root itself, so a link anywhere on the way refuses the
+    // removal, also one put there after any look taken from here.
+    const qsizetype rootLength = cleanRoot.endsWith(u'/') ? cleanRoot.size() : cleanRoot.size() + 1;
+    const Platform::RemovalResult removal =
+        Platform::removeBelow(toNativePath(cleanRoot), toNativePath(cleanPath.mid(rootLength)), cancel);
+    switch (removal.failure) {
+    case Platform::RemovalFailure::None:
         return true;
-
-    // The text check alone would let root/link/x through with link pointing elsewhere: the
-    // folder that holds the path must still be inside the root once links are resolved.
-    const QString realRoot = QFileInfo(cleanRoot).canonicalFilePath();
-    const QString realParent = QFileInfo(QFileInfo(cleanPath).absolutePath()).canonicalFilePath();
-    if (realRoot.isEmpty() || realParent.isEmpty() || !isInsideFolder(realRoot, realParent)) {
+    case Platform::RemovalFailure::Refused:
         setError(error, refusal(root, path));
         return false;
+    case Platform::RemovalFailure::Cancelled:
+        setError(error, cancelledText());
+        return false;
+    case Platform::RemovalFailure::OpeningTheWay:
+        return failedAt(error, "opening a folder", removal.status, fromNativePath(removal.path));
+    case Platform::RemovalFailure::RemovingLink:
+        return failedAt(error, "removing a link", removal.status, fromNativePath(removal.path));
+    case Platform::RemovalFailure::DeletingFile:
+        return failedAt(error, "deleting a file", removal.status, fromNativePath(removal.path));
+    case Platform::RemovalFailure::RemovingFolder:
+        break;
     }
-
-    if (link) {
-        if (const Platform::Status status = Platform::removeLink(toNativePath(cleanPath)); !status) {
-            setError(error, describeFailure(QStringLiteral("removing a link"), status));
-            return false;
-        }
-        return true;
-    }
-    return removeTree(toNativePath(cleanPath), error, cancel);
+    return failedAt(error, "removing a folder", removal.status, fromNativePath(removal.path));
 }
 
 FolderStats folderStats(const QString &path, const CancelFlag *cancel)

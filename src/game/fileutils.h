@@ -204,10 +204,11 @@ bool createBackup(const QString &userDataDir, const QString &suffix, QString *ba
 // one still being written under its staging name is not.
 bool isCompleteBackup(const QString &folder);
 
-// Deletes path (a folder tree or a link) only when it lies strictly inside root, also after
-// resolving links on the way to it; links met are removed, never followed, and each folder it
-// removes is made writable first (a read-only one that a backup kept read-only). True when the
-// path is gone or was never there; false with cancelledText() when cancel was set before its end.
+// Deletes path (a folder tree or a link) only when it lies strictly inside root and no link
+// stands on the way from root to it (root itself may be reached through links); links met
+// inside are removed, never followed, and each folder it removes is made writable first (a
+// read-only one that a backup kept read-only). True when the path is gone or was never there;
+// false with cancelledText() when cancel was set before its end.
 bool removeInside(const QString &root, const QString &path, QString *error = nullptr,
                   const CancelFlag *cancel = nullptr);
 

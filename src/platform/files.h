@@ -7,6 +7,7 @@
 
 #include "platform/status.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -138,10 +139,40 @@ Status deleteFile(const std::filesystem::path &path);
 
 Status removeEmptyFolder(const std::filesystem::path &path);
 
-// Lets the owner list a folder and add and remove its entries, when its mode or read-only
-// attribute did not (a folder whose mode a copy kept): for removing what it holds. Never acts
-// through a link: a link at path is left as it is.
-Status makeFolderWritable(const std::filesystem::path &path);
+// How a removal below a folder ended.
+enum class RemovalFailure {
+    None,          // nothing is left at the path (or nothing was ever there)
+    Refused,       // the path leads out of the folder (a link on the way, ".."): nothing removed
+    Cancelled,     // the cancel flag was set before the end; what is left stays whole
+    OpeningTheWay, // a folder on the way to the path could not be opened
+    RemovingLink,  // these three: the step that failed, at path
+    DeletingFile,
+    RemovingFolder, // a file at the path given fails here too: it is not a folder tree
+};
+
+struct RemovalResult
+{
+    RemovalFailure failure = RemovalFailure::None;
+    Status status;              // the system's code for the step that failed
+    std::filesystem::path path; // the entry it failed at (below the folder given, named through it)
+
+    explicit operator bool() const { return failure == RemovalFailure::None; }
+};
+
+// Removes what stands at relative below root: a link as the link itself, a folder with all it
+// holds, walked down from root through the folders themselves (descriptors, handles), never by
+// a path that could meanwhile lead elsewhere. root itself is followed wherever it leads; from
+// there on no link is ever followed: one on the way to relative refuses the removal, and one
+// met inside the tree is removed as a link, so nothing outside the tree is touched or changed.
+// Each folder removed is first made listable and writable by its owner when its mode or
+// read-only attribute did not let it (a backup keeps the modes of the folders it copies). The
+// cancel flag is read before each entry. A relative that is not isStrictlyBelow is refused.
+// Whether relative names an entry strictly below a folder: not empty, not rooted, no "." or ".."
+// among its pieces.
+bool isStrictlyBelow(const std::filesystem::path &relative);
+
+RemovalResult removeBelow(const std::filesystem::path &root, const std::filesystem::path &relative,
+                          const std::atomic_bool *cancel = nullptr);
 
 // ---- Sharing ---------------------------------------------------------------------------------
 

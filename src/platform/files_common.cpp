@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -40,6 +41,15 @@ bool isUniqueNamePart(std::string_view text)
 {
     return text.size() == uniquePartLength &&
            text.find_first_not_of(std::string_view(uniqueDigits, sizeof uniqueDigits - 1)) == std::string_view::npos;
+}
+
+bool isStrictlyBelow(const std::filesystem::path &relative)
+{
+    const auto plain = [](const std::filesystem::path &piece) {
+        return !piece.empty() && piece != "." && piece != "..";
+    };
+    return !relative.empty() && !relative.has_root_path() &&
+           std::all_of(relative.begin(), relative.end(), plain);
 }
 
 } // namespace Launcher::Platform

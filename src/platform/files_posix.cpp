@@ -171,14 +171,10 @@ EntryKind kindOf(mode_t mode)
     return EntryKind::Other;
 }
 
-} // namespace
-
-Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
+// Lists the folder open at fd (for reading), which it takes over and closes.
+Status readFolderAt(int fd, std::vector<FolderEntry> *entries)
 {
     entries->clear();
-    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return lastFailure();
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
         const Status status = lastFailure();
@@ -209,6 +205,17 @@ Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
     }
     ::closedir(dir); // closes fd too
     return status;
+}
+
+} // namespace
+
+Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
+{
+    entries->clear();
+    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastFailure();
+    return readFolderAt(fd, entries);
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -491,30 +498,190 @@ Status removeEmptyFolder(const fs::path &path)
     return {};
 }
 
-Status makeFolderWritable(const fs::path &path)
+namespace {
+
+int openAtRetrying(int folder, const char *name, int flags)
 {
-    // Opened without following a link, then changed through the descriptor: a link put at path
-    // meanwhile is never followed. A folder its owner may not read takes a path descriptor,
-    // which fchmod refuses, so it is changed through the descriptor's name in /proc.
-    int fd = openRetrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool pathOnly = fd < 0;
-    if (pathOnly)
-        fd = openRetrying(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return lastFailure();
+    int fd;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens the folder name in the folder open at parent, never through a link: the one place a
+// removal descends, so that nothing below a link is ever reached. access is O_PATH for a folder
+// only passed through, O_RDONLY for one to list. A link at name fails as a file does (ENOTDIR).
+int openFolderAt(int parent, const char *name, int access)
+{
+    return openAtRetrying(parent, name, access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool isLinkAt(int parent, const char *name)
+{
     struct stat info = {};
-    Status status;
-    if (::fstat(fd, &info) != 0) {
-        status = lastFailure();
-    } else if ((info.st_mode & S_IRWXU) != S_IRWXU) {
-        const mode_t mode = (info.st_mode & 07777) | S_IRWXU;
-        const int changed =
-            pathOnly ? ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode) : ::fchmod(fd, mode);
-        if (changed != 0)
-            status = lastFailure();
+    return ::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The mode that lets the owner list a folder and remove its entries, 0 when it has that already.
+mode_t ownerWritableMode(int fd)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || (info.st_mode & S_IRWXU) == S_IRWXU)
+        return 0;
+    return (info.st_mode & 07777) | S_IRWXU;
+}
+
+// Opens the folder name of parent for listing, and lets its owner list it and remove its
+// entries first where its mode did not: a backup keeps the modes of the folders it copies, and
+// a read-only slot would keep its content, and so itself, for ever. A folder its owner may not
+// even read is reached through a path descriptor, whose mode changes through its name in /proc
+// (fchmod refuses such a descriptor). Returns the descriptor, or -1.
+int openFolderForRemoval(int parent, const char *name)
+{
+    const int fd = openFolderAt(parent, name, O_RDONLY);
+    if (fd >= 0) {
+        if (const mode_t mode = ownerWritableMode(fd))
+            ::fchmod(fd, mode); // one that stays read-only is reported by its removal
+        return fd;
     }
-    ::close(fd);
-    return status;
+    if (errno != EACCES)
+        return -1;
+    const int pathFd = openFolderAt(parent, name, O_PATH);
+    if (pathFd < 0)
+        return -1;
+    if (const mode_t mode = ownerWritableMode(pathFd))
+        ::chmod(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), mode);
+    const int readable = openAtRetrying(pathFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(pathFd);
+    return readable;
+}
+
+// Closes a descriptor at the end of a scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// One removal: the first failure ends it and is kept in result.
+struct TreeRemoval
+{
+    const std::atomic_bool *cancel;
+    RemovalResult result;
+
+    bool fail(RemovalFailure failure, const fs::path &path)
+    {
+        result = {failure, lastFailure(), path};
+        return false;
+    }
+
+    // Removes the folder name of parent with everything in it; path names it in a report.
+    bool removeFolder(int parent, const char *name, const fs::path &path)
+    {
+        // A folder that cannot be opened or listed is reported by its own removal, which fails.
+        if (const int fd = openFolderForRemoval(parent, name); fd >= 0) {
+            const Descriptor folder(fd);
+            if (!removeContent(folder.get(), path))
+                return false;
+        }
+        if (::unlinkat(parent, name, AT_REMOVEDIR) != 0)
+            return fail(RemovalFailure::RemovingFolder, path);
+        return true;
+    }
+
+    bool removeContent(int folder, const fs::path &path)
+    {
+        // Listed whole before anything goes: a folder read while it changes may skip entries.
+        std::vector<FolderEntry> entries;
+        const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (listing < 0 || !readFolderAt(listing, &entries))
+            return true;
+        for (const FolderEntry &entry : entries) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                result = {RemovalFailure::Cancelled, {}, path};
+                return false;
+            }
+            const fs::path entryPath = path / entry.name;
+            if (entry.kind == EntryKind::Folder) {
+                if (!removeFolder(folder, entry.name.c_str(), entryPath))
+                    return false;
+            } else if (::unlinkat(folder, entry.name.c_str(), 0) != 0) {
+                return fail(entry.kind == EntryKind::Link ? RemovalFailure::RemovingLink
+                                                          : RemovalFailure::DeletingFile,
+                            entryPath);
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+RemovalResult removeBelow(const fs::path &root, const fs::path &relative, const std::atomic_bool *cancel)
+{
+    TreeRemoval removal{cancel, {}};
+    const fs::path target = root / relative;
+    if (!isStrictlyBelow(relative))
+        return {RemovalFailure::Refused, failure(EINVAL), target};
+
+    // The root is the caller's and may be reached through links; below it, nothing is.
+    Descriptor folder(openRetrying(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {}; // nothing below it to remove
+        return {RemovalFailure::OpeningTheWay, failure(error), root};
+    }
+    fs::path reached = root;
+    const fs::path name = relative.filename();
+    for (const fs::path &piece : relative.parent_path()) {
+        reached /= piece;
+        const int next = openFolderAt(folder.get(), piece.c_str(), O_PATH);
+        if (next < 0) {
+            const int error = errno;
+            if (error == ENOTDIR && isLinkAt(folder.get(), piece.c_str()))
+                return {RemovalFailure::Refused, failure(ELOOP), reached};
+            // Nothing is below a file or a missing folder: the path is not there to remove.
+            if (error == ENOENT || error == ENOTDIR)
+                return {};
+            return {RemovalFailure::OpeningTheWay, failure(error), reached};
+        }
+        folder.reset(next);
+    }
+
+    struct stat info = {};
+    if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            removal.fail(RemovalFailure::RemovingFolder, target);
+    } else if (S_ISLNK(info.st_mode)) {
+        if (::unlinkat(folder.get(), name.c_str(), 0) != 0)
+            removal.fail(RemovalFailure::RemovingLink, target);
+    } else {
+        // Anything but a folder fails its removal as a folder: only trees are asked for here.
+        removal.removeFolder(folder.get(), name.c_str(), target);
+    }
+    return removal.result;
 }
 
 // ---- File manager ----------------------------------------------------------------------------

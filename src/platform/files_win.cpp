@@ -31,6 +31,21 @@ bool isReparsePoint(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The attributes a program may set; the others (folder, link, compression) the system keeps.
+constexpr DWORD settableAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+    FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
+// Sets the attributes of what handle holds: a link opened as itself keeps the change to itself.
+bool setAttributes(HANDLE handle, DWORD attributes)
+{
+    FILE_BASIC_INFO info = {}; // times of zero stay as they are
+    info.FileAttributes = attributes & settableAttributes;
+    if (info.FileAttributes == 0)
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL; // zero would leave them as they are
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+}
+
 } // namespace
 
 // ---- The running program ---------------------------------------------------------------------
@@ -264,10 +279,7 @@ Status flushFile(const fs::path &path)
     const DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
         return flushThroughHandle(path);
-    const DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
-                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
-    const DWORD kept = attributes & settable;
+    const DWORD kept = attributes & settableAttributes;
     const DWORD writable = kept & ~DWORD(FILE_ATTRIBUTE_READONLY);
     if (!SetFileAttributesW(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL))
         return lastFailure();
@@ -376,11 +388,7 @@ void setOwnAttributes(const fs::path &path, DWORD attributes)
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return;
-    FILE_BASIC_INFO info = {}; // times of zero stay as they are
-    info.FileAttributes = attributes & ~DWORD(FILE_ATTRIBUTE_REPARSE_POINT);
-    if (info.FileAttributes == 0)
-        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+    setAttributes(handle, attributes);
     CloseHandle(handle);
 }
 
@@ -409,18 +417,247 @@ Status removeEmptyFolder(const fs::path &path)
     return {};
 }
 
-Status makeFolderWritable(const fs::path &path)
+namespace {
+
+// Closes a handle at the end of a scope.
+class Handle
 {
-    // RemoveDirectoryW refuses a read-only folder; its entries go as in any other.
+public:
+    explicit Handle(HANDLE handle)
+        : m_handle(handle)
+    {
+    }
+    Handle(Handle &&other) noexcept
+        : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE))
+    {
+    }
+    ~Handle()
+    {
+        if (isValid())
+            CloseHandle(m_handle);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    Handle &operator=(Handle &&) = delete;
+    HANDLE get() const { return m_handle; }
+    bool isValid() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Opens what stands at path itself, never what a link or junction there leads to. The system
+// follows links on the way to it: the folders on the way must be held, proven no links.
+HANDLE openOwn(const fs::path &path, DWORD access, DWORD share)
+{
+    return CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The attributes of what handle holds, INVALID_FILE_ATTRIBUTES when the system cannot tell.
+DWORD heldAttributes(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+bool isMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The path of the folder that handle holds, with every link on the way to it resolved.
+fs::path finalPathOf(HANDLE handle)
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fs::path(buffer);
+        }
+        buffer.resize(length); // the size it needs, its end included
+    }
+}
+
+// The entries of the folder that handle holds (with list access), "." and ".." left out.
+Status listFolder(HANDLE handle, std::vector<FolderEntry> *entries)
+{
+    entries->clear();
+    std::vector<std::uint64_t> buffer(8 * 1024); // 64 KB, aligned for the records
+    for (;;) {
+        if (!GetFileInformationByHandleEx(handle, FileFullDirectoryInfo, buffer.data(),
+                                          DWORD(buffer.size() * sizeof buffer[0]))) {
+            const DWORD error = GetLastError();
+            return error == ERROR_NO_MORE_FILES ? Status() : failure(int(error));
+        }
+        const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
+        for (;;) {
+            const auto *record = reinterpret_cast<const FILE_FULL_DIR_INFO *>(bytes);
+            const std::wstring_view name(record->FileName, record->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") {
+                FolderEntry &listed = entries->emplace_back();
+                listed.name = fs::path(std::wstring(name));
+                listed.kind = kindOf(record->FileAttributes);
+            }
+            if (record->NextEntryOffset == 0)
+                break;
+            bytes += record->NextEntryOffset;
+        }
+    }
+}
+
+// Marks what handle holds to go once the handle closes.
+bool deleteOnClose(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO info = {};
+    info.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info);
+}
+
+// One removal: the first failure ends it and is kept in result. Entries are opened by their path
+// below folders this removal holds open, which nothing can rename meanwhile; each is then acted
+// on through its own handle, as what the handle says it is.
+struct TreeRemoval
+{
+    const std::atomic_bool *cancel;
+    RemovalResult result;
+
+    bool fail(RemovalFailure failure, const fs::path &shown, Status status = lastFailure())
+    {
+        result = {failure, std::move(status), shown};
+        return false;
+    }
+
+    // Removes the entry at path (shown names it in a report) that was listed as listed: a link
+    // or file as itself, a folder with everything in it.
+    bool removeEntry(const fs::path &path, const fs::path &shown, EntryKind listed)
+    {
+        const bool folderListed = listed == EntryKind::Folder;
+        const RemovalFailure listedStep = folderListed                ? RemovalFailure::RemovingFolder
+                                          : listed == EntryKind::Link ? RemovalFailure::RemovingLink
+                                                                      : RemovalFailure::DeletingFile;
+        // A folder is held without delete sharing, so that none renames it while its entries
+        // are opened by their paths.
+        const DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
+                             (folderListed ? FILE_LIST_DIRECTORY : 0);
+        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (folderListed ? 0 : FILE_SHARE_DELETE);
+        const Handle handle(openOwn(path, access, share));
+        if (!handle.isValid())
+            return fail(listedStep, shown);
+        const DWORD attributes = heldAttributes(handle.get());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return fail(listedStep, shown);
+        const bool link = isReparsePoint(attributes);
+        // Listed as a link yet opened as something else: the system went through it (Wine does
+        // with the host's links), and nothing is done to what lies behind.
+        if (listed == EntryKind::Link && !link)
+            return fail(RemovalFailure::RemovingLink, shown, failure(ERROR_CANT_ACCESS_FILE));
+        const bool folder = !link && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        const RemovalFailure step = link     ? RemovalFailure::RemovingLink
+                                    : folder ? RemovalFailure::RemovingFolder
+                                             : RemovalFailure::DeletingFile;
+        if (folder && folderListed && !removeContent(handle.get(), path, shown))
+            return false;
+        // The system refuses to delete what is read-only: the mark goes first, through the
+        // handle, and comes back on what stays.
+        const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+        if (readOnly && !setAttributes(handle.get(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+            return fail(step, shown);
+        if (!deleteOnClose(handle.get())) {
+            const Status status = lastFailure();
+            if (readOnly)
+                setAttributes(handle.get(), attributes);
+            return fail(step, shown, status);
+        }
+        return true; // gone as the handle closes
+    }
+
+    bool removeContent(HANDLE folder, const fs::path &path, const fs::path &shown)
+    {
+        // Listed whole before anything goes. A folder that cannot be listed is reported by its
+        // own removal, which fails then.
+        std::vector<FolderEntry> entries;
+        if (!listFolder(folder, &entries))
+            return true;
+        for (const FolderEntry &entry : entries) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                result = {RemovalFailure::Cancelled, {}, shown};
+                return false;
+            }
+            if (!removeEntry(path / entry.name, shown / entry.name, entry.kind))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+RemovalResult removeBelow(const fs::path &root, const fs::path &relative, const std::atomic_bool *cancel)
+{
+    TreeRemoval removal{cancel, {}};
+    fs::path shown = root;
+    if (!isStrictlyBelow(relative))
+        return {RemovalFailure::Refused, failure(ERROR_INVALID_PARAMETER), root / relative};
+
+    // The root is the caller's and may be reached through links: it is resolved once, and the
+    // walk goes on from where it really is. Every folder on the way is held without delete
+    // sharing, so none is renamed or replaced by a link while the walk uses its path.
+    std::vector<Handle> way;
+    way.emplace_back(CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!way.back().isValid()) {
+        const DWORD error = GetLastError();
+        if (isMissing(error))
+            return {}; // nothing below it to remove
+        return {RemovalFailure::OpeningTheWay, failure(int(error)), root};
+    }
+    fs::path path = finalPathOf(way.back().get());
+    if (path.empty())
+        return {RemovalFailure::OpeningTheWay, lastFailure(), root};
+    for (const fs::path &piece : relative.parent_path()) {
+        path /= piece;
+        shown /= piece;
+        // Wine opens a link of the host's file system as what it leads to, whatever the flags,
+        // yet tells it by its path: both must say that it is no link.
+        if (isReparsePoint(attributesOf(path)))
+            return {RemovalFailure::Refused, failure(ERROR_CANT_ACCESS_FILE), shown};
+        way.emplace_back(openOwn(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE));
+        if (!way.back().isValid()) {
+            const DWORD error = GetLastError();
+            // Nothing is below a file or a missing folder: the path is not there to remove.
+            if (isMissing(error) || error == ERROR_DIRECTORY)
+                return {};
+            return {RemovalFailure::OpeningTheWay, failure(int(error)), shown};
+        }
+        const DWORD attributes = heldAttributes(way.back().get());
+        if (isReparsePoint(attributes))
+            return {RemovalFailure::Refused, failure(ERROR_CANT_ACCESS_FILE), shown};
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return {RemovalFailure::OpeningTheWay, lastFailure(), shown};
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return {};
+    }
+
+    path /= relative.filename();
+    shown /= relative.filename();
+    // Looked at by its path, which does not follow the last piece: what it is decides only the
+    // access asked for; what the handle then holds decides what is done.
     const DWORD attributes = attributesOf(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return lastFailure();
-    if (isReparsePoint(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !(attributes & FILE_ATTRIBUTE_READONLY))
-        return {};
-    if (!SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
-        return lastFailure();
-    return {};
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (isMissing(error))
+            return {};
+        return {RemovalFailure::RemovingFolder, failure(int(error)), shown};
+    }
+    if (!isReparsePoint(attributes) && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {RemovalFailure::RemovingFolder, failure(ERROR_DIRECTORY), shown}; // only trees go here
+    removal.removeEntry(path, shown, kindOf(attributes));
+    return removal.result;
 }
 
 // ---- Sharing ---------------------------------------------------------------------------------

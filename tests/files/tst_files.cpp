@@ -539,6 +539,8 @@ void TestFiles::removeInsideRefuses_data()
                                                << "sav/link/precious";
     QTest::newRow("through a link to a folder outside") << "sav"
                                                         << "sav/link/inner";
+    QTest::newRow("through a link that stays inside the root") << "sav"
+                                                               << "sav/alias/file";
 }
 
 void TestFiles::removeInsideRefuses()
@@ -553,6 +555,7 @@ void TestFiles::removeInsideRefuses()
     for (const QString &file : files)
         writeFile(path(file), file.toUtf8());
     QVERIFY(link(path(QStringLiteral("outside")), path(QStringLiteral("sav/link"))));
+    QVERIFY(link(path(QStringLiteral("sav/sub")), path(QStringLiteral("sav/alias"))));
 
     const QString rootPath = root.isEmpty() ? QString() : path(root);
     const QString targetPath = target.isEmpty() ? QString() : path(target);
@@ -563,6 +566,7 @@ void TestFiles::removeInsideRefuses()
     for (const QString &file : files)
         QCOMPARE(readFile(path(file)), file.toUtf8());
     QVERIFY(QFileInfo(path(QStringLiteral("sav/link"))).isSymLink());
+    QVERIFY(QFileInfo(path(QStringLiteral("sav/alias"))).isSymLink());
 }
 
 void TestFiles::removeInsideDeletesTree()
@@ -604,18 +608,14 @@ void TestFiles::removeInsideTakesLinksAsLinks()
     QVERIFY(link(path(QStringLiteral("nowhere")), root + QStringLiteral("/tree/dangling")));
     QVERIFY(link(path(QStringLiteral("outside")), root + QStringLiteral("/direct")));
     QVERIFY(link(path(QStringLiteral("nowhere")), root + QStringLiteral("/danglingDirect")));
-    // A link that stays inside the root may be passed through.
-    writeFile(root + QStringLiteral("/real/victim/file"), "x");
-    QVERIFY(link(root + QStringLiteral("/real"), root + QStringLiteral("/alias")));
 
     QString error;
     QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error));
     QVERIFY2(removeInside(root, root + QStringLiteral("/direct"), &error), qPrintable(error));
     QVERIFY2(removeInside(root, root + QStringLiteral("/danglingDirect"), &error), qPrintable(error));
-    QVERIFY2(removeInside(root, root + QStringLiteral("/alias/victim"), &error), qPrintable(error));
 
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
-    for (const char *gone : {"/direct", "/danglingDirect", "/real/victim"})
+    for (const char *gone : {"/direct", "/danglingDirect"})
         QVERIFY2(!QFileInfo(root + QLatin1String(gone)).isSymLink() &&
                      !QFileInfo::exists(root + QLatin1String(gone)),
                  gone);

@@ -241,9 +241,10 @@ void TestPagesEndToEnd::restoreAfterConfirmation()
     QVERIFY(writeSlot(home(), QStringLiteral("SAVE0001"), "live"));
     startLauncher(QStringLiteral("saves"));
 
-    // The backup's "Restore" follows the three header buttons, the save's folder button and the
-    // backups' folder button.
-    type(tabs(6) << QStringLiteral("space"));
+    // The backup's "Restore" follows the three header buttons, the list of saves (its row, then
+    // the row's folder button), the backups' folder button and the backup's row: each list is one
+    // stop, and Tab goes on through its current row's buttons.
+    type(tabs(8) << QStringLiteral("space"));
     // Escape cancels: nothing is copied, nothing replaced.
     type({QStringLiteral("Escape")});
     QTest::qWait(1500);
@@ -277,8 +278,8 @@ void TestPagesEndToEnd::copyReportAndClearTheCache()
     const QString report = QGuiApplication::clipboard()->text();
     QVERIFY2(report.contains(QStringLiteral("\n[Shader cache]\n")), qPrintable(report));
 
-    // The facts come next, then the tools: "Clear the shader cache" is the ninth; Escape in its
-    // confirmation keeps everything.
+    // The facts come next (their current row, the first, which names no folder), then the tools:
+    // "Clear the shader cache" is the ninth; Escape in its confirmation keeps everything.
     type(tabs(10) << QStringLiteral("space") << QStringLiteral("Escape"));
     QTest::qWait(1000);
     QCOMPARE(folderNames(cacheRoot()).size(), 3);

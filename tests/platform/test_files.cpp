@@ -2,17 +2,22 @@
 
 #include "temptree.h"
 #include "testchild.h"
+#include "wine.h"
 
 #include <doctest/doctest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +29,12 @@
 #include <winioctl.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -147,6 +155,17 @@ FolderLink makeFolderLink(const fs::path &target, const fs::path &link)
         return FolderLink::Host;
 #endif
     return makeSymlink(target, link, true) ? FolderLink::System : FolderLink::None;
+}
+
+// Takes a link that makeFolderLink made away again: a tree with the host's link left in it could
+// not be removed at the end under Wine.
+bool unlinkFolderLink(FolderLink made, const fs::path &link)
+{
+#ifdef _WIN32
+    if (made == FolderLink::Host)
+        return runOnHost(L"rm", {link}, link, false);
+#endif
+    return made == FolderLink::None || removeLink(link);
 }
 
 } // namespace
@@ -461,13 +480,7 @@ TEST_CASE("a folder's listing tells files, folders and links apart")
     CHECK(modified < before + std::chrono::hours(2));
     if (linked) {
         CHECK(byName["link"].kind == EntryKind::Link);
-        // A tree with the host's link left in it could not be removed at the end under Wine.
-#ifdef _WIN32
-        if (link == FolderLink::Host)
-            CHECK(runOnHost(L"rm", {temp.path("tree") / "link"}, temp.path("tree") / "link", false));
-        else
-#endif
-            CHECK(removeLink(temp.path("tree") / "link"));
+        CHECK(unlinkFolderLink(link, temp.path("tree") / "link"));
         CHECK(readText(temp.path("outside") / "precious") == "keep");
     } else {
         MESSAGE("this system cannot create a junction or folder link here");
@@ -589,6 +602,256 @@ TEST_CASE("deleting a link to a read-only file leaves that file as it was")
     CHECK((fs::status(precious).permissions() & fs::perms::owner_write) == fs::perms::none);
     fs::permissions(precious, fs::perms::owner_write, fs::perm_options::add); // so the folder can go
 }
+
+namespace {
+
+// A file's or folder's mode (its attributes on Windows), to tell that nothing changed it.
+std::uint32_t modeOf(const fs::path &path)
+{
+#ifdef _WIN32
+    return GetFileAttributesW(path.c_str());
+#else
+    return std::uint32_t(fs::status(path).permissions());
+#endif
+}
+
+#ifndef _WIN32
+constexpr int cannotDropRoot = 77;
+
+struct Owner
+{
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    bool dropRoot = false;
+};
+
+// Permissions never refuse root: as root, the tree below root is given to nobody, whom the
+// child then runs as. Empty when there is no such user.
+std::optional<Owner> unprivilegedOwnerOf(const fs::path &root)
+{
+    Owner owner;
+    if (::geteuid() != 0)
+        return owner;
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return std::nullopt;
+    owner = {nobody->pw_uid, nobody->pw_gid, true};
+    REQUIRE(::lchown(root.c_str(), owner.uid, owner.gid) == 0);
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root))
+        REQUIRE(::lchown(entry.path().c_str(), owner.uid, owner.gid) == 0);
+    return owner;
+}
+
+// Runs body in a forked child as owner; its exit code, -1 when it did not exit, cannotDropRoot
+// when the child could not become owner.
+int runAs(const Owner &owner, const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (owner.dropRoot &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(owner.gid) != 0 || ::setuid(owner.uid) != 0))
+            ::_exit(cannotDropRoot);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+#endif
+
+} // namespace
+
+TEST_CASE("a link on the way of a removal refuses it, and what it leads to stays as it was")
+{
+    TempTree temp;
+    temp.write("outside/inner/precious", "keep");
+    temp.makeFolder("tree");
+    makeReadOnly(temp.path("outside/inner"));
+    const std::uint32_t mode = modeOf(temp.path("outside/inner"));
+    const FolderLink link = makeFolderLink(temp.path("outside"), temp.path("tree/link"));
+    if (link == FolderLink::None) {
+        MESSAGE("this system cannot create a junction or folder link here");
+    } else {
+        const RemovalResult removal = removeBelow(temp.path("tree"), fs::path("link") / "inner");
+        CHECK(removal.failure == RemovalFailure::Refused);
+        CHECK(removal.path == temp.path("tree") / "link");
+        CHECK(readText(temp.path("outside/inner/precious")) == "keep");
+        CHECK(modeOf(temp.path("outside/inner")) == mode);
+        CHECK(isLink(temp.path("tree/link")));
+        CHECK(unlinkFolderLink(link, temp.path("tree/link")));
+    }
+    makeWritable(temp.path("outside/inner"));
+}
+
+TEST_CASE("links inside a removed tree go as links, and what they lead to stays as it was")
+{
+    TempTree temp;
+    temp.write("outside/inner/precious", "keep");
+    const fs::path lone = temp.write("outside/lone", "keep too");
+    temp.write("tree/sub/file", "x");
+    makeReadOnly(temp.path("outside/inner"));
+    makeReadOnly(lone);
+    const std::uint32_t innerMode = modeOf(temp.path("outside/inner"));
+    const std::uint32_t loneMode = modeOf(lone);
+    const FolderLink inTree = makeFolderLink(temp.path("outside/inner"), temp.path("tree/sub/folderLink"));
+    const FolderLink given = makeFolderLink(temp.path("outside/inner"), temp.path("given"));
+    if (inTree == FolderLink::None || given == FolderLink::None) {
+        MESSAGE("this system cannot create a junction or folder link here");
+    } else {
+        // File links where the system makes them (Windows lets only some users).
+        const bool fileLinks = makeSymlink(lone, temp.path("tree/fileLink"), false) &&
+                               makeSymlink(temp.path("nowhere"), temp.path("tree/sub/dangling"), false);
+
+        const RemovalResult treeRemoval = removeBelow(temp.root(), "tree");
+        const RemovalResult givenRemoval = removeBelow(temp.root(), "given");
+#ifdef _WIN32
+        if (underWine()) {
+            // Wine opens a link of the host's file system as what it leads to and cannot delete
+            // one: the removal stops at it and leaves what is behind it alone.
+            CHECK(treeRemoval.failure == RemovalFailure::RemovingLink);
+            CHECK(treeRemoval.path == temp.path("tree/sub/folderLink"));
+            CHECK(givenRemoval.failure == RemovalFailure::RemovingLink);
+            CHECK(unlinkFolderLink(inTree, temp.path("tree/sub/folderLink")));
+            CHECK(unlinkFolderLink(given, temp.path("given")));
+        } else
+#endif
+        {
+            CHECK_MESSAGE(treeRemoval, treeRemoval.status.errorText, " at ", treeRemoval.path.string());
+            CHECK_MESSAGE(givenRemoval, givenRemoval.status.errorText);
+            CHECK_FALSE(fs::exists(fs::symlink_status(temp.path("tree"))));
+            CHECK_FALSE(fs::exists(fs::symlink_status(temp.path("given"))));
+        }
+        CHECK(readText(temp.path("outside/inner/precious")) == "keep");
+        CHECK(readText(lone) == "keep too");
+        CHECK(modeOf(temp.path("outside/inner")) == innerMode);
+        CHECK(modeOf(lone) == loneMode);
+        if (!fileLinks)
+            MESSAGE("this system cannot create file links here");
+    }
+    makeWritable(temp.path("outside/inner"));
+    makeWritable(lone);
+}
+
+TEST_CASE("a read-only nested tree is removed by its owner")
+{
+    TempTree temp;
+    temp.write("tree/slot/sce_sys/param.sfo", "p");
+    temp.write("tree/slot/data.bin", "d");
+    temp.write("tree/locked/inside", "l");
+    temp.write("keep", "k");
+#ifdef _WIN32
+    for (const char *path : {"tree/slot/sce_sys/param.sfo", "tree/slot/data.bin", "tree/slot/sce_sys",
+                             "tree/slot", "tree/locked/inside", "tree/locked", "tree"})
+        makeReadOnly(temp.path(path));
+    const RemovalResult removal = removeBelow(temp.root(), "tree");
+    CHECK_MESSAGE(removal, removal.status.errorText, " at ", removal.path.string());
+#else
+    // As a backup keeps them: read-only slots, a folder its owner may only pass through, and
+    // one its owner may not even read.
+    for (const char *path : {"tree/slot/sce_sys/param.sfo", "tree/slot/data.bin", "tree/slot", "tree"})
+        makeReadOnly(temp.path(path));
+    fs::permissions(temp.path("tree/slot/sce_sys"), fs::perms::owner_exec);
+    fs::permissions(temp.path("tree/locked"), fs::perms::none);
+    const std::optional<Owner> owner = unprivilegedOwnerOf(temp.root());
+    if (!owner) {
+        MESSAGE("no unprivileged user to run as");
+        return;
+    }
+    const fs::path root = temp.root();
+    const int exitCode = runAs(*owner, [&root] { return removeBelow(root, "tree") ? 0 : 1; });
+    if (exitCode == cannotDropRoot) {
+        MESSAGE("this process may not run a child as nobody");
+        return;
+    }
+    CHECK(exitCode == 0);
+#endif
+    CHECK_FALSE(fs::exists(temp.path("tree")));
+    CHECK(readText(temp.path("keep")) == "k");
+}
+
+TEST_CASE("a removal reaches no further than the path it is given")
+{
+    TempTree temp;
+    temp.write("tree/sub/file", "x");
+    temp.write("keep", "k");
+
+    SUBCASE("a path that leads out of the folder or is the folder itself is refused")
+    {
+        for (const fs::path &relative :
+             {fs::path(), fs::path(".."), fs::path("tree") / ".." / "keep", fs::path(".") / "tree",
+              fs::path("tree") / "sub" / "..", temp.path("tree")}) {
+            CAPTURE(relative.string());
+            const RemovalResult removal = removeBelow(temp.root(), relative);
+            CHECK(removal.failure == RemovalFailure::Refused);
+            CHECK_FALSE(removal.status.ok);
+        }
+    }
+
+    SUBCASE("nothing there is nothing to do")
+    {
+        for (const fs::path &relative :
+             {fs::path("missing"), fs::path("missing") / "deeper", fs::path("keep") / "deeper"})
+            CHECK(removeBelow(temp.root(), relative));
+        CHECK(removeBelow(temp.path("missing"), "tree"));
+    }
+
+    SUBCASE("a file is no tree to remove: it stays, and the folder step fails")
+    {
+        const RemovalResult removal = removeBelow(temp.root(), "keep");
+        CHECK(removal.failure == RemovalFailure::RemovingFolder);
+        CHECK(removal.path == temp.path("keep"));
+        checkFailed(removal.status);
+    }
+
+    SUBCASE("a cancel set before the first entry stops the removal there")
+    {
+        const std::atomic_bool cancel = true;
+        const RemovalResult removal = removeBelow(temp.root(), "tree", &cancel);
+        CHECK(removal.failure == RemovalFailure::Cancelled);
+        CHECK(fs::exists(temp.path("tree/sub/file")));
+    }
+
+    CHECK(readText(temp.path("keep")) == "k");
+    CHECK(readText(temp.path("tree/sub/file")) == "x");
+}
+
+#ifndef _WIN32
+TEST_CASE("an entry its owner may not remove ends the removal with its step and its path")
+{
+    TempTree temp;
+    temp.write("tree/foreign/file", "f");
+    temp.write("tree/ownFile", "o");
+    if (::geteuid() != 0) {
+        MESSAGE("only root can give a folder to another user");
+        return;
+    }
+    const std::optional<Owner> owner = unprivilegedOwnerOf(temp.root());
+    if (!owner) {
+        MESSAGE("no unprivileged user to run as");
+        return;
+    }
+    REQUIRE(::lchown(temp.path("tree/foreign").c_str(), 0, 0) == 0);
+    REQUIRE(::lchown(temp.path("tree/foreign/file").c_str(), 0, 0) == 0);
+    const std::uint32_t foreignMode = modeOf(temp.path("tree/foreign"));
+    const fs::path root = temp.root();
+    const int exitCode = runAs(*owner, [&root] {
+        const RemovalResult removal = removeBelow(root, "tree");
+        if (removal.failure != RemovalFailure::DeletingFile)
+            return 1;
+        if (removal.path != root / "tree" / "foreign" / "file")
+            return 2;
+        return removal.status.errorCode == EACCES && !removal.status.errorText.empty() ? 0 : 3;
+    });
+    if (exitCode == cannotDropRoot) {
+        MESSAGE("this process may not run a child as nobody");
+        return;
+    }
+    CHECK(exitCode == 0);
+    CHECK(readText(temp.path("tree/foreign/file")) == "f");
+    CHECK(modeOf(temp.path("tree/foreign")) == foreignMode);
+}
+#endif
 
 TEST_CASE("the file manager is not asked about a missing or relative path")
 {

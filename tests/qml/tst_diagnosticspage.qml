@@ -91,6 +91,10 @@ Item {
         function headers(page) {
             const list = findChild(page, "list")
             rows(page)
+            return shownHeaders(list)
+        }
+
+        function shownHeaders(list) {
             const found = []
             for (let i = 0; i < list.contentItem.children.length; ++i) {
                 const child = list.contentItem.children[i]
@@ -219,64 +223,122 @@ Item {
                    "a sentence stays beside its label")
         }
 
-        // The facts hold no control: Tab stops at the list and marks it, and the keys scroll it
-        // down to the last group and back.
-        function test_keysReadTheFacts() {
-            Theme.windowWidth = 960
-            Theme.windowHeight = 600
+        function shownWhole(item, list) {
+            return item !== null && item !== undefined && KeyWalk.inView(item, list)
+        }
+
+        function manyFacts() {
             const many = []
             for (const group of ["Game", "PC runtime", "Computer", "Shader cache", "Launcher"]) {
                 for (let i = 0; i < 12; ++i)
-                    many.push(item(group, group + " fact " + i, "value " + i, "ok"))
+                    many.push(item(group, group + " fact " + i, "value " + i, "ok", i === 3 ? "C:/Games/Cindral/" + group : ""))
             }
-            Diag.items = many
+            return many
+        }
+
+        // The facts are one stop of Tab: it enters at the current fact, marked, and the keys move
+        // that fact down to the last group and back, each one brought into view with its mark.
+        function test_keysMoveThroughTheFacts_data() {
+            return [
+                { tag: "Down", from: 0, keys: [[Qt.Key_Down]], to: 1 },
+                { tag: "Up at the first fact", from: 0, keys: [[Qt.Key_Up]], to: 0 },
+                { tag: "Down into the next group", from: 11, keys: [[Qt.Key_Down]], to: 12 },
+                { tag: "Up into the group before", from: 24, keys: [[Qt.Key_Up]], to: 23 },
+                { tag: "End", from: 0, keys: [[Qt.Key_End]], to: 59 },
+                { tag: "Ctrl+End", from: 5, keys: [[Qt.Key_End, Qt.ControlModifier]], to: 59 },
+                { tag: "Home", from: 59, keys: [[Qt.Key_Home]], to: 0 },
+                { tag: "Page Down", from: 0, keys: [[Qt.Key_PageDown]], to: "page down" },
+                { tag: "Page Up", from: 59, keys: [[Qt.Key_PageUp]], to: "page up" },
+                { tag: "Page Down to the end", from: 0, keys: Array(20).fill([Qt.Key_PageDown]), to: 59 },
+            ]
+        }
+        function test_keysMoveThroughTheFacts(data) {
+            Theme.windowWidth = 960
+            Theme.windowHeight = 600
+            Diag.items = manyFacts()
             const page = createPage()
             const list = findChild(page, "list")
-            const keys = findChild(page, "listKeys")
-            const ring = findChild(keys, "focusRing")
             tryVerify(() => list.contentHeight > 3 * list.height)
-            verify(!ring.visible)
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once Tab has moved the focus.
             Theme.keyboardFocus = true
+            list.currentIndex = data.from
             keyClick(Qt.Key_Tab)
-            verify(keys.activeFocus, "Tab stops at the facts")
-            verify(ring.visible)
+            verify(list.currentItem.activeFocus, "Tab stops at the current fact")
+            verify(findChild(list.currentItem, "focusRing").visible)
+            verify(KeyWalk.inView(list.currentItem, list), "brought into view")
 
-            const top = list.contentY
-            keyClick(Qt.Key_Up)
-            compare(list.contentY, top, "the list stays at its top")
-            keyClick(Qt.Key_Down)
-            compare(list.contentY, top + keys.step)
-            keyClick(Qt.Key_PageDown)
-            compare(list.contentY, top + list.height)
-            keyClick(Qt.Key_PageUp)
-            compare(list.contentY, top + keys.step)
-            keyClick(Qt.Key_Home)
-            compare(list.contentY, list.originY, "Home alone leads to the top too")
+            for (const [key, modifiers] of data.keys)
+                keyClick(key, modifiers || Qt.NoModifier)
+            const current = list.currentItem
+            if (typeof data.to === "number")
+                compare(list.currentIndex, data.to)
+            else if (data.to === "page down")
+                verify(list.currentIndex > 1 && !shownWhole(list.itemAtIndex(list.currentIndex + 1), list), list.currentIndex)
+            else
+                verify(list.currentIndex < 58 && !shownWhole(list.itemAtIndex(list.currentIndex - 1), list), list.currentIndex)
+            verify(current.activeFocus)
+            verify(findChild(current, "focusRing").visible)
+            verify(KeyWalk.inView(current, list), "in view: " + current.mapToItem(list, 0, 0).y)
+            if (data.to === 0)
+                verify(shownWhole(shownHeaders(list).find(header => header.text === "Game"), list), "the first group's heading is in view")
+        }
 
-            const last = () => list.itemAtIndex(list.count - 1)
-            const launcher = headers(page).find(header => header.text === "Launcher")
-            for (const modifier of [Qt.ControlModifier, Qt.NoModifier]) {
-                keyClick(Qt.Key_End, modifier)
-                tryVerify(() => last() !== null && KeyWalk.inView(last(), list), 2000, "the last fact is in view")
-                verify(KeyWalk.inView(launcher, list), "the last group's heading is in view")
-                keyClick(Qt.Key_Home, modifier)
-                tryVerify(() => list.itemAtIndex(0) !== null && KeyWalk.inView(list.itemAtIndex(0), list))
-                compare(list.contentY, list.originY)
-            }
-
-            // PageDown alone reaches the end too.
-            let before = NaN
-            for (let i = 0; i < 40 && list.contentY !== before; ++i) {
-                before = list.contentY
-                keyClick(Qt.Key_PageDown)
-            }
-            verify(last() !== null && KeyWalk.inView(last(), list), "PageDown reaches the last fact")
-
+        // Tab reaches the current fact's folder button where the fact names a folder, then the
+        // tools; Shift+Tab goes back to the fact and on to the header. Facts without a folder
+        // have no such stop.
+        function test_tabThroughAFact_data() {
+            return [
+                { tag: "a fact with a folder", current: 3, button: true },
+                { tag: "a fact without one", current: 4, button: false },
+            ]
+        }
+        function test_tabThroughAFact(data) {
+            Diag.items = manyFacts()
+            const page = createPage()
+            const list = findChild(page, "list")
+            const focused = () => page.Window.activeFocusItem
+            tryVerify(() => list.currentItem !== null)
+            list.currentIndex = data.current
+            const fact = list.currentItem
+            const folder = findChild(fact, "folderButton")
+            findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
+            Theme.keyboardFocus = true
+            verify(!folder.visible, "hidden until the keys or the pointer come to its fact")
             keyClick(Qt.Key_Tab)
-            verify(findChild(page, "gameLogTool").activeFocus, "the next Tab goes on to the tools")
-            verify(!ring.visible)
+            compare(focused(), fact)
+            compare(folder.visible, data.button)
+            if (data.button) {
+                keyClick(Qt.Key_Tab)
+                compare(focused(), folder)
+                verify(Theme.marksFocus(folder))
+                keyClick(Qt.Key_Space)
+                compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:/Games/Cindral/Game"])
+            }
+            keyClick(Qt.Key_Tab)
+            compare(focused(), findChild(page, "gameLogTool"), "the next Tab goes on to the tools")
+            verify(!folder.visible)
+            verify(!findChild(fact, "focusRing").visible)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focused(), fact, "Shift+Tab enters at the fact")
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focused(), findChild(page, "copyReportButton"))
+        }
+
+        // A refresh reads every fact anew: the keys stay on the same fact, where it is now.
+        function test_refreshKeepsTheCurrentFact() {
+            Diag.items = manyFacts()
+            const page = createPage()
+            const list = findChild(page, "list")
+            tryVerify(() => list.currentItem !== null)
+            list.currentIndex = 15
+            list.positionViewAtIndex(15, ListView.Contain)
+            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            const fact = list.currentItem.modelData.label
+            Diag.items = [item("Game", "A fact read first now", "1", "ok")].concat(manyFacts())
+            compare(list.currentIndex, 16)
+            compare(list.currentItem.modelData.label, fact)
+            tryVerify(() => list.currentItem.activeFocus, 1000)
         }
 
         // The log opens at its end with the keys on it: they read it up to its start and back;

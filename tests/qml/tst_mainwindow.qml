@@ -528,7 +528,7 @@ TestCase {
     // to the control after the notice, and the next Tab from there.
     function test_focusAfterDismissingTheRepairNotice_data() {
         return [
-            { tag: "with saves", saves: 1, next: "saveFolderButton", concept: "cinematic" },
+            { tag: "with saves", saves: 1, next: "savesList", concept: "cinematic" },
             { tag: "no saves", saves: 0, next: "backupsFolderButton", concept: "desktop" },
         ]
     }
@@ -550,7 +550,8 @@ TestCase {
         compare(Saves.callsTo("dismissRepairNotice").length, 1)
         verify(!part(window, "repairNotice").visible)
         verify(Harness.waitForFrame(window.contentItem))
-        const next = part(window, data.next)
+        // A list's stop is its current row.
+        const next = data.next === "savesList" ? part(window, data.next).currentItem : part(window, data.next)
         focusSettlesOn(window, next, "the control after the notice")
         keyClick(Qt.Key_Tab)
         verify(window.activeFocusItem !== next && window.activeFocusItem.activeFocusOnTab, "Tab goes on from it")
@@ -610,8 +611,8 @@ TestCase {
         compare(manager.callsTo(data.call).length, calls + 2, "pressed again once the work has ended")
     }
 
-    // A panel's keys keep no focus reason of their own: Tab onto them after a click puts the
-    // keyboard in use all the same, and their ring shows.
+    // A list's row keeps no focus reason of its own: Tab onto it after a click puts the keyboard
+    // in use all the same, and its ring shows.
     function test_tabOntoAPanelsKeysAfterAClick() {
         withGame("cinematic", "diagnostics")
         const facts = []
@@ -626,10 +627,10 @@ TestCase {
         mouseClick(part(window, "copyReportButton"))
         verify(!Theme.keyboardFocus)
         keyClick(Qt.Key_Tab)
-        const keys = part(window, "listKeys")
-        verify(keys.activeFocus)
+        const row = part(window, "list").currentItem
+        verify(row.activeFocus, "the facts' current row")
         verify(Theme.keyboardFocus)
-        verify(findChild(keys, "focusRing").visible)
+        verify(findChild(row, "focusRing").visible)
     }
 
     // What the focus is on, marked, once it has settled.
@@ -728,8 +729,13 @@ TestCase {
             return row ? findChild(row, "restoreButton") : null
         }
         const path = before[8].path
-        tryVerify(() => restoreOf(path) !== null, 3000)
-        restoreOf(path).forceActiveFocus(Qt.TabFocusReason)
+        // By the keys alone: the list's current row, down to the ninth backup, then its Restore.
+        tryVerify(() => list.currentItem !== null, 3000)
+        list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 8; ++i)
+            keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Tab)
+        compare(window.activeFocusItem, restoreOf(path))
         tryVerify(() => list.contentY > list.originY, 3000, "the row is scrolled into view")
         const scrolled = list.contentY
         keyClick(Qt.Key_Space)

@@ -117,8 +117,8 @@ Item {
             const page = createPage()
             const backups = [row(page, "backupList", 0), row(page, "backupList", 1)]
             const shown = backups.map(backup => findChild(backup, "backupFacts"))
-            // The size keeps its unit where the facts wrap.
-            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений: 3 · 246\u00a0КБ")
+            // The size keeps its unit, and the count its label, where the facts wrap.
+            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений:\u00a03 · 246\u00a0КБ")
             compare(shown[1].text, "20261216_021500_before_restore_after_a_long_evening · сохранений этой игры нет")
             for (let i = 0; i < shown.length; ++i) {
                 const facts = shown[i]
@@ -248,7 +248,7 @@ Item {
             const name = findChild(row(page, "savesList", 0), "saveName")
             compare(name.text, "<b>%1</b>")
             compare(name.textFormat, Text.PlainText)
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, "<i>%2</i> · saves: 2 · %1")
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, "<i>%2</i> · saves:\u00a02 · %1")
         }
 
         function test_thumbnail() {
@@ -629,47 +629,258 @@ Item {
             }
         }
 
-        // Tab and Shift+Tab through lists longer than their views: after every step the button
-        // that holds the focus stands whole in its list's view, and every row's buttons are
-        // reached in the rows' order, those of rows the list had not built yet among them.
-        function test_keyboardWalkKeepsTheFocusInView_data() {
-            return [
-                { tag: "960x600", width: 960, height: 600 },
-                { tag: "1280x760", width: 1280, height: 760 },
-            ]
-        }
-        function test_keyboardWalkKeepsTheFocusInView(data) {
-            Theme.windowWidth = data.width
-            Theme.windowHeight = data.height
-            scene.width = data.width
-            scene.height = data.height
+        function listPage(width, height, saveCount, backupCount) {
+            Theme.windowWidth = width
+            Theme.windowHeight = height
+            scene.width = width
+            scene.height = height
             const saves = []
-            for (let i = 0; i < 12; ++i)
+            for (let i = 0; i < saveCount; ++i)
                 saves.push(saveEntry({ dir: "SAVE" + i, path: "C:\\s\\SAVE" + i }))
             Saves.saves = saves
-            Saves.backups = backups(40)
+            Saves.backups = backups(backupCount)
             const page = createPage()
-            const focused = () => page.Window.activeFocusItem
-            for (const [listName, rows, buttons] of [["savesList", 12, ["saveFolderButton"]],
-                                                     ["backupList", 40, ["restoreButton", "backupFolderButton"]]]) {
-                const list = findChild(page, listName)
-                tryVerify(() => list.contentHeight > list.height * 1.5, 2000, listName + " is longer than its view")
-                // The list builds the rows out of view over the frames after its first.
-                row(page, listName, rows - 1)
-                findChild(row(page, listName, 0), buttons[0]).forceActiveFocus(Qt.TabFocusReason)
-                const forward = [focused()].concat(KeyWalk.walk(testCase, list, focused, false, rows * buttons.length + 2))
-                compare(forward.length, rows * buttons.length, listName)
-                for (let i = 0; i < forward.length; ++i) {
-                    const index = Math.floor(i / buttons.length)
-                    compare(forward[i], findChild(list.itemAtIndex(index), buttons[i % buttons.length]), listName + " " + i)
+            const lists = ["savesList", "backupList"].map(name => findChild(page, name))
+            // The page's layouts settle over its first frames: the keys act on the lists as they
+            // then stand.
+            let heights = ""
+            tryVerify(() => {
+                const now = lists.map(list => list.height + "/" + (list.currentItem ? list.currentItem.height : -1)).join(" ")
+                const settled = now === heights && lists.every(list => list.count === 0 || list.height > 0)
+                heights = now
+                if (!settled)
+                    Harness.waitForFrame(page)
+                return settled
+            }, 5000, "the lists are laid out")
+            // As the window keeps it once Tab has moved the focus.
+            Theme.keyboardFocus = true
+            return page
+        }
+
+        // The keys that move a list's current row, from a given row: the row they lead to takes
+        // the focus and its mark, whole in the list's view, with the rows it passed over unbuilt.
+        function test_listKeysMoveTheCurrentRow_data() {
+            const rows = []
+            const sizes = [{ name: "960x600", width: 960, height: 600 }, { name: "1280x760", width: 1280, height: 760 }]
+            for (const size of sizes) {
+                for (const list of [{ name: "savesList", count: 30 }, { name: "backupList", count: 60 }]) {
+                    const last = list.count - 1
+                    const row = (tag, from, keys, to) => rows.push({ tag: size.name + ", " + list.name + ", " + tag,
+                                                                    width: size.width, height: size.height, list: list.name,
+                                                                    from: from, keys: keys, to: to })
+                    row("Down", 0, [[Qt.Key_Down]], 1)
+                    row("Up at the first row", 0, [[Qt.Key_Up]], 0)
+                    row("Up", 5, [[Qt.Key_Up]], 4)
+                    row("Down at the last row", last, [[Qt.Key_Down]], last)
+                    row("End", 0, [[Qt.Key_End]], last)
+                    row("Ctrl+End", 0, [[Qt.Key_End, Qt.ControlModifier]], last)
+                    row("Home", last, [[Qt.Key_Home]], 0)
+                    row("Ctrl+Home", 7, [[Qt.Key_Home, Qt.ControlModifier]], 0)
+                    // The page keys' targets depend on the view's height: "page" means the last
+                    // row whole in view, then a view further.
+                    row("Page Down", 0, [[Qt.Key_PageDown]], "page down")
+                    row("Page Down twice", 0, [[Qt.Key_PageDown], [Qt.Key_PageDown]], "page down")
+                    row("Page Up", last, [[Qt.Key_PageUp]], "page up")
+                    row("Page Down to the end", last - 1, [[Qt.Key_PageDown], [Qt.Key_PageDown]], last)
+                    row("Page Up to the start", 1, [[Qt.Key_PageUp], [Qt.Key_PageUp]], 0)
+                    row("a keypad Down", 2, [[Qt.Key_Down, Qt.KeypadModifier]], 3)
+                    row("Shift+Down is not the list's", 2, [[Qt.Key_Down, Qt.ShiftModifier]], 2)
                 }
-                verify(list.contentY > 0)
-                // Back from the last one.
-                forward[forward.length - 1].forceActiveFocus(Qt.TabFocusReason)
-                const backward = KeyWalk.walk(testCase, list, focused, true, rows * buttons.length + 2)
-                compare(backward.length, rows * buttons.length - 1, listName + " back")
-                verify(backward[backward.length - 1] === forward[0], "back at the first row")
             }
+            return rows
+        }
+        function test_listKeysMoveTheCurrentRow(data) {
+            const page = listPage(data.width, data.height, 30, 60)
+            const list = findChild(page, data.list)
+            list.currentIndex = data.from
+            list.positionViewAtIndex(data.from, ListView.Contain)
+            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            let before = list.currentIndex
+            for (const [key, modifiers] of data.keys) {
+                before = list.currentIndex
+                keyClick(key, modifiers || Qt.NoModifier)
+            }
+            const current = list.currentItem
+            if (data.to === "page down" || data.to === "page up") {
+                const down = data.to === "page down"
+                verify(down ? list.currentIndex > before + 1 : list.currentIndex < before - 1,
+                       "a page moves by more than a row: " + before + " to " + list.currentIndex)
+                // The row at the view's far edge.
+                const next = list.itemAtIndex(list.currentIndex + (down ? 1 : -1))
+                verify(!next || !KeyWalk.inView(next, list), "the last row whole in view")
+            } else {
+                compare(list.currentIndex, data.to)
+            }
+            verify(current.activeFocus, "the current row has the focus")
+            verify(KeyWalk.inView(current, list), "whole in view: " + current.mapToItem(list, 0, 0).y)
+            verify(findChild(current, "focusRing").visible, "marked")
+            verify(builtRows(list) < 40, builtRows(list) + " rows built")
+        }
+
+        // The rows the list has built, in view or in its small buffer.
+        function builtRows(list) {
+            let built = 0
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].modelData !== undefined)
+                    ++built
+            }
+            return built
+        }
+
+        // Each list is one stop of Tab: Tab enters at its current row (brought into view), goes
+        // on through that row's own buttons and out to the next control; Shift+Tab goes the same
+        // way back. No other row's buttons are stops.
+        function test_tabEntersAndLeavesTheList_data() {
+            return [
+                { tag: "saves, 960x600", width: 960, height: 600, list: "savesList", current: 9,
+                  before: "backupNowButton", buttons: ["saveFolderButton"], after: "backupsFolderButton" },
+                { tag: "backups, 960x600", width: 960, height: 600, list: "backupList", current: 25,
+                  before: "backupsFolderButton", buttons: ["restoreButton", "backupFolderButton"], after: "refreshButton" },
+                { tag: "saves, 1280x760", width: 1280, height: 760, list: "savesList", current: 0,
+                  before: "backupNowButton", buttons: ["saveFolderButton"], after: "backupsFolderButton" },
+                { tag: "backups, 1280x760", width: 1280, height: 760, list: "backupList", current: 59,
+                  before: "backupsFolderButton", buttons: ["restoreButton", "backupFolderButton"], after: "refreshButton" },
+            ]
+        }
+        function test_tabEntersAndLeavesTheList(data) {
+            const page = listPage(data.width, data.height, 30, 60)
+            const list = findChild(page, data.list)
+            const focused = () => page.Window.activeFocusItem
+            list.currentIndex = data.current
+            // Scrolled away from the current row by the wheel.
+            list.positionViewAtIndex(data.current > 10 ? 0 : list.count - 1, ListView.Beginning)
+            const row = list.currentItem
+            findChild(page, data.before).forceActiveFocus(Qt.TabFocusReason)
+
+            const forward = [row].concat(data.buttons.map(name => findChild(row, name)), [findChild(page, data.after)])
+            for (let i = 0; i < forward.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                compare(focused(), forward[i], "Tab " + (i + 1))
+                if (i < forward.length - 1)
+                    verify(KeyWalk.inView(forward[i], list), "in view: " + forward[i])
+            }
+            verify(findChild(row, "focusRing").visible === false, "the row's mark goes with the focus")
+            const backward = forward.slice(0, -1).reverse().concat([findChild(page, data.before)])
+            for (let i = 0; i < backward.length; ++i) {
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                compare(focused(), backward[i], "Shift+Tab " + (i + 1))
+            }
+            compare(list.currentIndex, data.current, "Tab leaves the current row as it was")
+        }
+
+        // By the keys alone: a save's row, its folder button, and the folder asked for is that
+        // save's.
+        function test_keysOpenASavesFolder() {
+            const page = listPage(960, 600, 12, 3)
+            const list = findChild(page, "savesList")
+            findChild(page, "backupNowButton").forceActiveFocus(Qt.TabFocusReason)
+            for (const key of [Qt.Key_Tab, Qt.Key_End, Qt.Key_Up, Qt.Key_Tab, Qt.Key_Space])
+                keyClick(key)
+            compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:\\s\\SAVE10"])
+            compare(page.Window.activeFocusItem, findChild(list.currentItem, "saveFolderButton"))
+        }
+
+        // A click on another row's button makes that row the current one: the keys go on from
+        // there, and Tab leaves the list from it.
+        function test_aClickMakesItsRowCurrent() {
+            const page = listPage(1280, 760, 3, 6)
+            const list = findChild(page, "backupList")
+            compare(list.currentIndex, 0)
+            const clicked = findChild(row(page, "backupList", 3), "backupFolderButton")
+            mouseClick(clicked)
+            tryCompare(list, "currentIndex", 3)
+            verify(clicked.activeFocus, "the button keeps the focus the click gave it")
+            keyClick(Qt.Key_Down)
+            compare(list.currentIndex, 4)
+            verify(list.currentItem.activeFocus)
+            keyClick(Qt.Key_Tab)
+            compare(page.Window.activeFocusItem, findChild(list.currentItem, "restoreButton"))
+        }
+
+        // A new reading of a list (a backup ended, the saves re-sorted, a row came or went) keeps
+        // the current row on the same save or backup and the focus on the same control of it;
+        // where that entry is gone, on the row that took its place, and with no rows left, on
+        // the next control.
+        function test_listChangesUnderTheFocus_data() {
+            const rows = []
+            const changes = [
+                { change: "a backup added above", list: "backupList", focus: "restoreButton", key: "C:\\b\\backup5", at: 6 },
+                { change: "a backup added above", list: "backupList", focus: "row", key: "C:\\b\\backup5", at: 6 },
+                { change: "read again alike", list: "backupList", focus: "backupFolderButton", key: "C:\\b\\backup5", at: 5 },
+                { change: "reversed", list: "backupList", focus: "restoreButton", key: "C:\\b\\backup5", at: 14 },
+                { change: "the current one removed", list: "backupList", focus: "restoreButton", key: "C:\\b\\backup6", at: 5 },
+                { change: "all removed", list: "backupList", focus: "restoreButton", key: "", at: -1 },
+                { change: "reversed", list: "savesList", focus: "saveFolderButton", key: "C:\\s\\SAVE5", at: 14 },
+                { change: "the current one removed", list: "savesList", focus: "row", key: "C:\\s\\SAVE6", at: 5 },
+            ]
+            for (const change of changes)
+                rows.push(Object.assign({ tag: change.list + ", " + change.change + ", focus on " + change.focus }, change))
+            return rows
+        }
+        function test_listChangesUnderTheFocus(data) {
+            const page = listPage(960, 600, 20, 20)
+            const list = findChild(page, data.list)
+            const focused = () => page.Window.activeFocusItem
+            list.currentIndex = 5
+            list.positionViewAtIndex(5, ListView.Contain)
+            const was = data.focus === "row" ? list.currentItem : findChild(list.currentItem, data.focus)
+            was.forceActiveFocus(Qt.TabFocusReason)
+            const scrolled = list.contentY
+
+            const entries = (data.list === "backupList" ? Saves.backups : Saves.saves).map(entry => Object.assign({}, entry))
+            let changed = entries
+            if (data.change === "a backup added above")
+                changed = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(entries)
+            else if (data.change === "reversed")
+                changed = entries.reverse()
+            else if (data.change === "the current one removed")
+                changed = entries.filter((entry, i) => i !== 5)
+            else if (data.change === "all removed")
+                changed = []
+            if (data.list === "backupList")
+                Saves.backups = changed
+            else
+                Saves.saves = changed
+
+            if (data.at < 0) {
+                verify(focused() && focused().activeFocusOnTab && !Keyboard.encloses(list, focused()),
+                       "on a control after the list: " + focused())
+                return
+            }
+            compare(list.currentIndex, data.at)
+            compare(list.currentItem.modelData.path, data.key)
+            const now = data.focus === "row" ? list.currentItem : findChild(list.currentItem, data.focus)
+            // The same entries read again may keep their rows.
+            verify(now !== was || data.change === "read again alike", "a row built anew")
+            tryVerify(() => focused() === now, 1000, "the same control of the same entry: " + focused())
+            verify(Theme.marksFocus(now) || findChild(now, "focusRing").visible, "marked")
+            verify(KeyWalk.inView(now, list), "in view")
+            if (data.change === "read again alike")
+                compare(list.contentY, scrolled, "the list kept its place")
+            keyClick(Qt.Key_Tab)
+            verify(focused() !== now && focused().activeFocusOnTab, "Tab goes on from it")
+        }
+
+        // Beside thousands of saves and backups the lists build only the rows in view and a few
+        // around them, at either end and after a change of the list.
+        function test_longListsBuildOnlyWhatShows() {
+            const page = listPage(2560, 1440, 2000, 2000)
+            for (const name of ["savesList", "backupList"]) {
+                const list = findChild(page, name)
+                compare(list.count, 2000)
+                verify(builtRows(list) < 60, name + ": " + builtRows(list) + " rows built")
+                list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_End)
+                compare(list.currentIndex, 1999)
+                verify(KeyWalk.inView(list.currentItem, list))
+                verify(builtRows(list) < 60, name + " at its end: " + builtRows(list) + " rows built")
+            }
+            Saves.backups = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(Saves.backups)
+            const list = findChild(page, "backupList")
+            compare(list.currentIndex, 2000, "the same backup, one further")
+            verify(list.currentItem.activeFocus)
+            verify(builtRows(list) < 60, "after the change: " + builtRows(list) + " rows built")
         }
 
         function test_sizesFollowTheScale_data() {

@@ -155,7 +155,9 @@ TestCase {
     // places after a path's separators. Without its marks the text is the text.
     function test_wrappingMarks_data() {
         return [
-            { tag: "a size", text: "saves: 3 · 246 KB", shown: "saves: 3 · 246\u00a0KB" },
+            { tag: "a count and a size", text: "saves: 3 · 246 KB", shown: "saves:\u00a03 · 246\u00a0KB" },
+            { tag: "a Russian count", text: "old · сохранений: 12", shown: "old · сохранений:\u00a012" },
+            { tag: "a colon after a number counts nothing", text: "line 3: 12 keys, at 09:30", shown: "line 3: 12 keys, at 09:30" },
             { tag: "Russian units", text: "1,5 МБ и 12 с", shown: "1,5\u00a0МБ и 12\u00a0с" },
             { tag: "a word after a number", text: "3 saves, 2 hours", shown: "3 saves, 2 hours" },
             { tag: "a Windows path", text: "In C:\\Vantor PC\\user-1.toml.", shown: "In C:\u2060\\\u2060Vantor\u00a0PC\\\u200buser-\u20601.\u2060toml." },
@@ -202,14 +204,15 @@ TestCase {
 
     // At every width from the widest name or size to the whole text, a size's number and unit
     // share a line, and a path breaks only right after a separator (not the drive's or the
-    // root's), the way the launcher's notices, facts and rows wrap.
+    // root's), and a count stays with its label, the way the launcher's notices, facts and rows
+    // wrap.
     function test_linesBreakOnlyWhereTheyMay_data() {
         const windows = "C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02"
         const spaced = "C:\\Users\\John Smith\\AppData\\Local\\Vantor PC Launcher\\settings.toml"
         const linux = "/home/player/.local/share/vantor-pc/savedata/1000000001/SAVEDATA02_before-restore"
         return [
-            { tag: "a backup's facts", text: "20261216_022000_launcher · saves: 3 · 246 KB", paths: [], units: ["246 KB"] },
-            { tag: "a backup's facts in Russian", text: "20261216_022000_launcher · сохранений: 3 · 246 КБ", paths: [], units: ["246 КБ"] },
+            { tag: "a backup's facts", text: "20261216_022000_launcher · saves: 3 · 246 KB", paths: [], units: ["saves: 3", "246 KB"] },
+            { tag: "a backup's facts in Russian", text: "20261216_022000_launcher · сохранений: 3 · 246 КБ", paths: [], units: ["сохранений: 3", "246 КБ"] },
             { tag: "a Windows path", text: "Backup created: " + windows, paths: [windows], units: [] },
             { tag: "folders with spaces and a size", text: "Settings saved: " + spaced + " (12 KB)", paths: [spaced], units: ["12 KB"] },
             { tag: "a Linux path with digits and hyphens", text: "The previous ones are in " + linux + ".", paths: [linux], units: [] },

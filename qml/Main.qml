@@ -118,14 +118,59 @@ Window {
     // disabled the control that asked, and the focus fell to whatever stood next to that control,
     // often another page's entry, which Enter then followed. Ctrl+1 to Ctrl+4 put the keyboard in
     // use (`reason`); a page's own button leaves the mark as the press that asked for it. An open
-    // dialog keeps the focus.
+    // dialog keeps the focus; a dialog's answer that changes the page (the log shown on
+    // Diagnostics) leaves the dialogs that follow from it to give the focus back to the entry,
+    // the control that opened the first having gone with its page.
     function showPage(name, reason) {
+        const changed = window.page !== name
         window.page = name
-        if (!shell.item || Keyboard.encloses(overlay, window.activeFocusItem))
+        if (!shell.item)
             return
         const entry = Keyboard.descendant(shell.item, "nav_" + name)
+        const focused = window.activeFocusItem
+        if (Keyboard.encloses(overlay, focused)) {
+            if (changed && entry && focused.closingDialog)
+                focused.closingDialog.focusBefore = entry
+            return
+        }
         if (entry)
             entry.forceActiveFocus(reason)
+    }
+
+    // The choice screen goes with the button that chose the game, and the focus with it: the
+    // chosen game's shell gives it to the first control of its page (Play on home), so that the
+    // keys go on where the user is rather than from the top of the window. The shell's own
+    // controls (a sidebar's entries) take it only where the page has none.
+    property bool focusAfterChoice: false
+
+    // A first control that cannot take the focus yet (Play while the chosen game's saves are
+    // looked at) gets it as soon as it can.
+    function focusFirstStop() {
+        if (!shell.item)
+            return
+        const shown = Keyboard.descendant(shell.item, "page_" + window.page)
+        const first = (shown && Keyboard.firstControlIn(shown)) || Keyboard.firstControlIn(shell.item)
+        if (first && Keyboard.takesFocus(first))
+            first.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            window.firstWaiting = first
+    }
+    property Item firstWaiting: null
+    readonly property bool firstReady: window.firstWaiting !== null && Keyboard.takesFocus(window.firstWaiting)
+    onFirstReadyChanged: {
+        if (window.firstReady)
+            Qt.callLater(window.focusFirstWaiting)
+    }
+
+    function focusFirstWaiting() {
+        const first = window.firstWaiting
+        if (!first || !Keyboard.takesFocus(first))
+            return
+        window.firstWaiting = null
+        // Unless the user has put the focus somewhere meanwhile.
+        const focused = window.activeFocusItem
+        if (!focused || !focused.activeFocusOnTab)
+            first.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     function stillLoading(item) {
@@ -240,6 +285,10 @@ Window {
                 window.built = true
                 Theme.layoutTick += 1
                 App.reportShellBuilt(window.shellFile)
+                if (window.focusAfterChoice) {
+                    window.focusAfterChoice = false
+                    Qt.callLater(window.focusFirstStop)
+                }
             }
         }
 
@@ -265,6 +314,14 @@ Window {
             asynchronous: !window.built
             source: App.status === "ambiguous" ? "pages/AmbiguityView.qml" : "pages/NotFoundView.qml"
             onLoaded: window.built = true
+        }
+
+        Connections {
+            target: detection.item
+            ignoreUnknownSignals: true
+            function onChosen() {
+                window.focusAfterChoice = true
+            }
         }
 
         // Built the first time the window has no game, then kept and only shown or hidden. With a

@@ -23,6 +23,7 @@ Item {
         required property string name
         // The stack that holds the slot (an inline component cannot see the file's ids).
         required property Item owner
+        objectName: "page_" + name
         property bool visited: false
         readonly property bool shown: owner.page === name
         readonly property bool inset: name !== "home"

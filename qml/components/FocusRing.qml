@@ -20,4 +20,21 @@ Rectangle {
     border.width: 2
     border.color: Theme.accent2
     visible: Theme.marksFocus(ring.control)
+
+    // How far a band of the window's own dark reaches from the ring into the face, in fixed
+    // pixels, the gap between them included. On a face filled with an accent near the ring's
+    // colour (a primary button of the neutral look, before a game is chosen) the ring would
+    // otherwise run into the face and barely show; on a dark face the band does not show.
+    property int intoFace: 0
+
+    Rectangle {
+        objectName: "focusGap"
+        anchors.fill: parent
+        anchors.margins: ring.border.width
+        radius: Math.max(0, ring.radius - ring.border.width)
+        color: "transparent"
+        border.width: ring.offset - ring.border.width + ring.intoFace
+        border.color: Theme.bg
+        visible: ring.intoFace > 0
+    }
 }

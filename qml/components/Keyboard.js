@@ -121,6 +121,22 @@ function stopAfter(item, area) {
     return null;
 }
 
+// The first control inside `area` in the order of Tab, shown, whether or not it can take the
+// focus at this moment (Play waits while the saves are looked at); null when it holds none.
+function firstControlIn(area) {
+    for (let i = 0; i < area.children.length; ++i) {
+        const child = area.children[i];
+        if (!child.visible)
+            continue;
+        if (child.activeFocusOnTab)
+            return child;
+        const found = firstControlIn(child);
+        if (found)
+            return found;
+    }
+    return null;
+}
+
 // The control nearest on the screen to `control` among the stops just before and after it in the
 // order of Tab.
 function nearestStop(control) {

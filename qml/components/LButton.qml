@@ -61,6 +61,8 @@ AbstractButton {
 
         FocusRing {
             control: control
+            // A primary face is filled with the accent, close to the ring's own colour.
+            intoFace: 2
         }
     }
 

@@ -58,28 +58,68 @@ Item {
             item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
 
+    // A dialog opened from the answer of another, which still closes (the log shown from "It could
+    // not be opened"), goes on from the control that opened the first: closing, it gives the focus
+    // back there, not to the first dialog that is gone by then.
     function open() {
+        const current = dialog.Window.activeFocusItem
         if (!dialog.holdsFocus())
-            dialog.focusBefore = dialog.Window.activeFocusItem
+            dialog.focusBefore = current && current.closingDialog ? current.closingDialog.focusBefore : current
+        dialog.closing = false
         dialog.opened = true
         dialog.forceActiveFocus()
         if (dialog.acceptByDefault)
             acceptButton.forceActiveFocus()
     }
 
-    // The focus goes back to the control that had it when the dialog opened. Where that control
-    // is gone, it goes to the first control after the dialog rather than to the window's root,
-    // which hands it straight back to the last control focused inside the dialog's own scope.
+    // From the answer until the dialog has faded out and its answer's handlers have run, the keys
+    // go nowhere: a second Enter pressed at once would otherwise give the answer again, or press
+    // the control under the dialog that the focus went back to. Then the focus goes back to the
+    // control that had it when the dialog opened.
+    property bool closing: false
+
     function close() {
         const held = dialog.holdsFocus()
+        if (held) {
+            dialog.closing = true
+            keySink.forceActiveFocus()
+        }
         dialog.opened = false
-        if (!held)
+        if (held)
+            Qt.callLater(dialog.finishClosing)
+    }
+
+    function finishClosing() {
+        if (!dialog.closing || dialog.opacity > 0)
             return
+        // Unless a dialog opened from the answer has taken the focus on.
+        if (keySink.activeFocus) {
+            const target = dialog.focusBackTarget()
+            dialog.focusBefore = null
+            if (target)
+                target.forceActiveFocus()
+        }
+        dialog.closing = false
+    }
+
+    // Where the control that opened it is gone, the focus goes to the first control after the
+    // dialog rather than to the window's root, which hands it straight back to the last control
+    // focused inside the dialog's own scope; where the answer disabled it (Clear once nothing is
+    // left to clear), to the control nearest to it.
+    function focusBackTarget() {
         const previous = dialog.focusBefore
-        dialog.focusBefore = null
-        const target = previous && Keyboard.takesFocus(previous) ? previous : Keyboard.stopAfter(dialog, dialog)
-        if (target)
-            target.forceActiveFocus()
+        if (previous && Keyboard.takesFocus(previous))
+            return previous
+        const near = previous && previous.visible ? Keyboard.nearestStop(previous) : null
+        return near || Keyboard.stopAfter(dialog, dialog)
+    }
+
+    // An answer counts once: a button pressed again while the dialog closes gives nothing.
+    function answer(signal) {
+        if (!dialog.opened)
+            return
+        dialog.close()
+        signal()
     }
 
     onOpenedChanged: Theme.openDialogs += dialog.opened ? 1 : -1
@@ -90,12 +130,17 @@ Item {
 
     anchors.fill: parent
     z: 100
-    // While it fades out, its buttons are no stop of Tab, nor can they be pressed.
-    enabled: opened
+    // While it fades out it keeps the keys it holds (see closing); its buttons are no stop of Tab.
+    enabled: opened || closing
     opacity: opened ? 1 : 0
     // Shown from the moment it opens, when the fade still stands at 0: an invisible item could
     // not take the keyboard focus that open() gives it.
-    visible: opened || opacity > 0
+    visible: opened || opacity > 0 || closing
+
+    onOpacityChanged: {
+        if (dialog.closing && dialog.opacity === 0)
+            Qt.callLater(dialog.finishClosing)
+    }
 
     Behavior on opacity {
         NumberAnimation {
@@ -109,8 +154,17 @@ Item {
             event.accepted = false
             return
         }
-        dialog.close()
-        dialog.rejected()
+        dialog.answer(dialog.rejected)
+    }
+
+    // Holds the focus while the dialog closes and takes every key, shortcuts included.
+    Item {
+        id: keySink
+        objectName: "closingKeys"
+        readonly property Item closingDialog: dialog.closing ? dialog : null
+        Keys.onShortcutOverride: event => event.accepted = true
+        Keys.onPressed: event => event.accepted = true
+        Keys.onReleased: event => event.accepted = true
     }
 
     // A control moves the focus along the window's chain, through the page under the dim layer,
@@ -151,6 +205,8 @@ Item {
         width: Math.min(dialog.cardWidth, dialog.width - Theme.px(48))
         height: Math.min(column.implicitHeight + Theme.px(48), dialog.height - Theme.px(48))
         scale: dialog.opened ? 1 : 0.96
+        // While it fades out, its buttons are no stop of Tab, nor can they be pressed.
+        enabled: dialog.opened
 
         Behavior on scale {
             NumberAnimation {
@@ -235,10 +291,7 @@ Item {
                         objectName: "alternativeButton"
                         kind: dialog.alternativeKind
                         text: dialog.alternativeText
-                        onClicked: {
-                            dialog.close()
-                            dialog.alternativeChosen()
-                        }
+                        onClicked: dialog.answer(dialog.alternativeChosen)
                     }
                 }
 
@@ -247,10 +300,7 @@ Item {
                     kind: "ghost"
                     text: dialog.rejectText
                     visible: dialog.rejectText !== ""
-                    onClicked: {
-                        dialog.close()
-                        dialog.rejected()
-                    }
+                    onClicked: dialog.answer(dialog.rejected)
                 }
 
                 LButton {
@@ -259,10 +309,7 @@ Item {
                     isDefault: dialog.acceptByDefault
                     kind: dialog.acceptKind
                     text: dialog.acceptText
-                    onClicked: {
-                        dialog.close()
-                        dialog.accepted()
-                    }
+                    onClicked: dialog.answer(dialog.accepted)
                 }
             }
         }

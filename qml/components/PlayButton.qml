@@ -16,17 +16,20 @@ AbstractButton {
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
-    // A press of this button started the launch under way. Through that launch and the game's run
-    // it stays busy rather than disabled: a disabled button would hand the focus to the control
-    // beside it, which a quick second key then presses. A game found running that it did not
-    // start leaves it disabled, as any other reason does.
-    property bool launched: false
-    readonly property bool busy: launched && Game.busy
+    // Through the launch that Play started and the game's run it stays busy rather than disabled:
+    // a disabled button would hand the focus to the control beside it, which a quick second key
+    // then presses. A game found running that it did not start leaves it disabled, as any other
+    // reason does. Which launch is Play's own is the process manager's to say: a press that was
+    // refused (a repair waits, a failed save) starts none.
+    readonly property bool busy: Game.ownLaunch
     // It acts exactly while App.play() would not refuse, so a press always starts a launch
     // attempt: the copy of the saves before a launch must not read what a backup or restore is
     // changing.
     readonly property bool acts: App.hasGame && !Game.busy && !Saves.changingFiles
-    enabled: acts || (busy && App.hasGame)
+    // Read from the objects in one binding, not from the two properties above: each follows the
+    // same change of state on its own, and between the two the button read as disabled for a
+    // moment, which handed the focus away and back.
+    enabled: App.hasGame && ((!Game.busy && !Saves.changingFiles) || Game.ownLaunch)
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === "running" ? qsTr("Game is running")
@@ -35,18 +38,7 @@ AbstractButton {
         : qsTr("Play")
     Accessible.name: text
 
-    onClicked: {
-        launched = true
-        App.play()
-    }
-
-    Connections {
-        target: Game
-        function onStateChanged() {
-            if (!Game.busy)
-                control.launched = false
-        }
-    }
+    onClicked: App.play()
 
     background: Item {
         implicitWidth: control.implicitWidth

@@ -7,6 +7,9 @@ import Launcher
 Item {
     id: view
 
+    // A game is being chosen by one of the cards' buttons, which goes with this screen.
+    signal chosen()
+
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - Theme.px(80), Theme.px(940))
@@ -130,7 +133,10 @@ Item {
                             text: qsTr("Use %1").arg(card.modelData.name)
                             // Choosing a game replaces this screen, destroying the card: nothing
                             // may follow the call.
-                            onClicked: App.chooseGame(card.modelData.id, card.modelData.root)
+                            onClicked: {
+                                view.chosen()
+                                App.chooseGame(card.modelData.id, card.modelData.root)
+                            }
                         }
                     }
                 }

@@ -19,15 +19,25 @@ Item {
     // still the list's current row, gives its Restore the focus back from wherever it fell.
     property string restoreToFocus: ""
 
+    // The restore ended while its confirmation still closed, holding the keys.
+    property bool restoredWhileClosing: false
+
     function focusBackOnRestore() {
+        const focused = page.Window.activeFocusItem
+        if (focused && focused.closingDialog === confirm) {
+            page.restoredWhileClosing = true
+            return
+        }
+        // Once it has closed, the focus is where it put it, not where the user moved it.
+        const fromConfirm = page.restoredWhileClosing
+        page.restoredWhileClosing = false
         const row = backupList.currentItem
         const button = row && row.modelData.path === page.restoreToFocus ? Keyboard.descendant(row, "restoreButton") : null
         // Not yet, or nothing to give back: the restore still runs, Restore has the focus already,
         // or a control outside the row holds it (the user's choice). A control of the row only
         // stands in for Restore while Restore waits.
-        const focused = page.Window.activeFocusItem
         if (!button || button.activeFocus || !Keyboard.takesFocus(button)
-                || !(Keyboard.fellFrom(page.Window.window, backupList) || Keyboard.encloses(row, focused)))
+                || !(fromConfirm || Keyboard.fellFrom(page.Window.window, backupList) || Keyboard.encloses(row, focused)))
             return
         page.restoreToFocus = ""
         button.forceActiveFocus()
@@ -690,6 +700,10 @@ Item {
         onAccepted: {
             page.restoreToFocus = page.pendingRestore
             Saves.restore(page.pendingRestore)
+        }
+        onClosingChanged: {
+            if (!confirm.closing && page.restoredWhileClosing)
+                Qt.callLater(page.focusBackOnRestore)
         }
     }
 

@@ -100,6 +100,7 @@ void ProcessManager::setState(const QString &state, const QString &message, cons
     m_state = state;
     m_message = message;
     m_details = details;
+    m_ownLaunch = m_ownLaunch && busy();
     Q_EMIT stateChanged();
 }
 
@@ -113,6 +114,7 @@ void ProcessManager::launch(const LaunchSpec &spec)
 {
     if (busy())
         return;
+    m_ownLaunch = true;
     setState(StatePreparing,
              localized("Проверка файлов и копия сохранений…", "Checking files and copying the saves…"), {});
     const qint64 serial = ++m_launchSerial;

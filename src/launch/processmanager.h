@@ -34,6 +34,7 @@ class ProcessManager : public QObject
     Q_PROPERTY(QString details READ details NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool ownLaunch READ ownLaunch NOTIFY stateChanged FINAL)
     Q_PROPERTY(qlonglong pid READ pid NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString commandLine READ commandLine NOTIFY stateChanged FINAL)
 
@@ -49,6 +50,9 @@ public:
     bool busy() const;
     // A game process is held, from its creation or adoption until its exit is handled.
     bool gameRunning() const { return m_process.isValid(); }
+    // The launch under way, or the game held, came from launch() (the Play button), not from a
+    // game found running; false once neither is left.
+    bool ownLaunch() const { return m_ownLaunch; }
     qlonglong pid() const { return m_pid; }
     QString commandLine() const { return m_commandLine; }
     // When the game held now was started: by us, or (for an adopted one) as the system tells.
@@ -126,6 +130,7 @@ private:
     bool m_windowSeen = false;
     QDateTime m_startTime;
     bool m_russian = true;
+    bool m_ownLaunch = false;
     qint64 m_launchSerial = 0;
     std::shared_ptr<CancelFlag> m_preparationCancel; // of the latest launch being prepared
 };

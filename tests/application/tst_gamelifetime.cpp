@@ -217,6 +217,7 @@ void TestGameLifetime::failedSaveStopsTheLaunch()
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("error"));
     QVERIFY(!settings->lastError().isEmpty());
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(!app->processManager()->ownLaunch());
     QVERIFY(logLines(QStringLiteral("play:")).isEmpty());
 }
 
@@ -464,6 +465,7 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     clockReleased.release();
     QVERIFY(savesFinished.wait());
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
+    QVERIFY(app->processManager()->ownLaunch()); // the press's, though it waited
     QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
     // The backup asked for, and the launch's own copy.
     QCOMPARE(QDir(saves->backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
@@ -488,6 +490,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QVERIFY(settings->isDirty());
 
         app->play();
+        QVERIFY(app->processManager()->ownLaunch());
         QVERIFY(!settings->isDirty());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().at(0).toString(),
@@ -500,6 +503,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 30000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(finished.first().at(0).toInt(), 0);
+        QVERIFY(!app->processManager()->ownLaunch()); // over with the game
         QCOMPARE(minimize.size(), 1);
         QCOMPARE(restore.size(), 1);
         QCOMPARE(logLines(QStringLiteral("play: ")).size(), 1);
@@ -547,6 +551,7 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
         QSignalSpy minimize(&app, &Application::requestMinimize);
         app.chooseGame(QStringLiteral("cindral"), root);
         QCOMPARE(app.processManager()->gameRunning(), !screenshot);
+        QVERIFY(!app.processManager()->ownLaunch()); // found, not launched: Play is disabled
         QCOMPARE(app.settingsManager()->isEditable(), screenshot);
         QCOMPARE(app.saveManager()->locked(), !screenshot);
         QCOMPARE(minimize.size(), screenshot ? 0 : 1);
@@ -655,6 +660,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(!app->processManager()->ownLaunch());
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0][0].toString(),
              QStringLiteral("Wait until saves work that was cut short is settled."));

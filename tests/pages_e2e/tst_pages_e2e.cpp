@@ -74,6 +74,7 @@ private Q_SLOTS:
     void aButtonThatChangesThePageLeavesTheFocusOnItsEntry();
     void aDialogGivesTheFocusBackToItsOpener();
     void aLogThatNothingOpensIsShownHere();
+    void choosingTheGameByKeyboardLeavesTheFocusOnPlay();
 
 private:
     QString makeEdition();
@@ -438,6 +439,33 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(QStringLiteral("session started")),
                              kStepTimeout);
     QVERIFY(m_launcher->isRunning());
+}
+
+// The folder holds both games: the choice, made with the keyboard, leaves the keyboard on the
+// chosen game's Play, where the next key starts it. The choice screen goes with the button that
+// chose, and the focus once went with it, to nothing.
+void TestPagesEndToEnd::choosingTheGameByKeyboardLeavesTheFocusOnPlay()
+{
+    TestSupport::EditionSpec nocturn;
+    nocturn.game = QStringLiteral("Nocturn");
+    nocturn.titleId = QStringLiteral("ZKVA51873");
+    nocturn.executableSource = QStringLiteral(LAUNCHER_FAKEGAME_PATH);
+    QString error;
+    QVERIFY2(TestSupport::buildEdition(m_root, nocturn, &error), qPrintable(error));
+    QProcess windowManager;
+    const auto stopWindowManager = qScopeGuard([&] { TestSupport::stopProgram(windowManager); });
+    QProcessEnvironment game;
+    game.insert(QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0"));
+    game.insert(QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("0"));
+    startWatchingTheFocus(windowManager, QStringLiteral("home"), QStringLiteral("cinematic"), game);
+    QVERIFY2(!logHas(QStringLiteral("Shell built")), qPrintable(log())); // the choice is on show
+
+    QVERIFY2(tabTo(QStringLiteral("useButton"), 8), qPrintable(log()));
+    type({QStringLiteral("Return")});
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("the user chose ")), qPrintable(log()), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("playButton"), kStepTimeout);
+    type({QStringLiteral("space")});
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("play: ")), qPrintable(log()), kStepTimeout);
 }
 
 int main(int argc, char *argv[])

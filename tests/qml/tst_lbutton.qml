@@ -14,6 +14,14 @@ Item {
         LButton {}
     }
 
+    Component {
+        id: groundComponent
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.bg
+        }
+    }
+
     TestCase {
         id: testCase
         name: "LButton"
@@ -219,6 +227,35 @@ Item {
             verify(button.activeFocus, "the focus is back on the button")
             verify(!button.visualFocus, "not Qt's own keyboard focus")
             compare(ring.visible, data.ring)
+        }
+
+        // The ring stands apart from the face by a band of the window's dark at least three
+        // pixels wide, so that it shows as well on a face filled with an accent near its own
+        // colour (the choice of the game, in the neutral look) as on a dark one.
+        function test_ringStandsApartFromTheFace_data() {
+            const rows = []
+            for (const theme of ["", "cindral", "nocturn"]) {
+                for (const kind of ["primary", "secondary"])
+                    rows.push({ tag: (theme || "neutral") + ", " + kind, theme: theme, kind: kind })
+            }
+            return rows
+        }
+        function test_ringStandsApartFromTheFace(data) {
+            Theme.themeId = data.theme
+            const ground = createTemporaryObject(groundComponent, scene)
+            const button = create({ text: "Use Vantor: Cindral", kind: data.kind, x: 40, y: 40 })
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(button, "focusRing").visible)
+            Harness.waitForFrame(button)
+            const image = grabImage(scene)
+            const y = button.y + button.height / 2
+            const at = x => Colors.rgba(image.pixel(x, y))
+            compare(at(button.x - 2), Colors.rgba(Theme.accent2), "the ring")
+            for (const x of [button.x - 1, button.x, button.x + 1])
+                compare(at(x), Colors.rgba(Theme.bg), "the band between the ring and the face, at " + (x - button.x))
+            if (data.kind === "primary")
+                compare(at(button.x + 4), Colors.rgba(Theme.accent), "the face")
+            verify(ground)
         }
 
         function test_ringStaysFixedWhenScaled() {

@@ -576,10 +576,13 @@ TestCase {
         tryVerify(() => window.loaded, 5000)
         const manager = { Saves: Saves, Diag: Diag, App: App }[data.manager]
         const work = on => {
-            if (data.state)
+            // The launch that the press asked for is Play's own, as the process manager says.
+            if (data.state) {
+                Game.ownLaunch = on
                 Game.setState(on ? data.state : "idle")
-            else
+            } else {
                 manager[data.busy] = on
+            }
         }
         const button = part(window, data.button)
         button.forceActiveFocus(Qt.TabFocusReason)
@@ -654,6 +657,7 @@ TestCase {
         play.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         compare(App.callsTo("play").length, 1)
+        Game.ownLaunch = true
         Game.setState("preparing")
         Game.setState("starting")
         Game.setState("running")
@@ -709,6 +713,131 @@ TestCase {
         Diag.items = facts.slice()
         focusSettlesOn(window, part(window, "cacheFolderTool"), "the tool beside Clear, with nothing left to clear")
         compare(list.contentY, scrolled, "the facts stay where they were")
+    }
+
+    // A confirmation acts once: a second Enter while it closes goes nowhere, neither to its own
+    // answer nor to Clear under it, which would ask again. The focus then goes where the answer
+    // left it: Clear, or the tool beside it once nothing is left to clear, never the top of the
+    // window.
+    function test_aConfirmationActsOnce_data() {
+        return [
+            { tag: "Clear left", clearable: true, focus: "clearCacheTool" },
+            { tag: "nothing left to clear", clearable: false, focus: "cacheFolderTool" },
+        ]
+    }
+    function test_aConfirmationActsOnce(data) {
+        withGame("cinematic", "diagnostics")
+        Diag.cacheKnown = true
+        Diag.cacheClearable = true
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const clear = part(window, "clearCacheTool")
+        const confirm = part(window, "clearConfirm")
+        let asked = 0
+        confirm.openedChanged.connect(() => asked += confirm.opened ? 1 : 0)
+        clear.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        verify(confirm.opened)
+        tryCompare(confirm, "opacity", 1, 3000)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(findChild(confirm, "acceptButton").activeFocus)
+        keyClick(Qt.Key_Return)
+        // The clear has begun: the manager measures the cache again.
+        Diag.cacheClearable = data.clearable
+        for (const key of [Qt.Key_Return, Qt.Key_Space, Qt.Key_Escape, Qt.Key_Tab])
+            keyClick(key)
+        keyClick(Qt.Key_1, Qt.ControlModifier)
+        // Each key is handled before the next: on a machine too busy to send them within the
+        // fade, the later ones came after it.
+        if (!confirm.visible)
+            skip("the confirmation had closed before the keys were through")
+        compare(Diag.callsTo("clearShaderCache").length, 1, "one clear")
+        compare(asked, 1, "not asked again")
+        compare(window.page, "diagnostics", "no page key went through")
+        focusSettlesOn(window, part(window, data.focus), "where the answer left the focus")
+        verify(!confirm.opened)
+    }
+
+    // Dialogs that follow one another hand the focus on to the control that opened the first:
+    // "Open the logs folder" opened nothing, "Show the log here" showed the log, and Escape there
+    // goes back to "Open the logs folder". Where the first dialog's answer changed the page, the
+    // control that opened it went with that page: the focus goes to the new page's entry.
+    function test_focusAfterAChainOfDialogs_data() {
+        return [
+            { tag: "from the logs folder", page: "diagnostics", opener: "logsFolderTool", reduced: false, focus: "logsFolderTool" },
+            { tag: "from the logs folder, reduced effects", page: "diagnostics", opener: "logsFolderTool", reduced: true, focus: "logsFolderTool" },
+            { tag: "from home", page: "home", opener: "playButton", reduced: false, focus: "nav_diagnostics" },
+            { tag: "from home, reduced effects", page: "home", opener: "playButton", reduced: true, focus: "nav_diagnostics" },
+        ]
+    }
+    function test_focusAfterAChainOfDialogs(data) {
+        withGame("desktop", data.page)
+        App.reducedEffects = data.reduced
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const opener = part(window, data.opener)
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        App.openFailed("C:\\Games\\Cindral\\logs", false, true)
+        const failed = part(window, "openFailed").item
+        verify(failed.opened)
+        tryVerify(() => failed.holdsFocus(), 3000)
+        findChild(failed, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        const logView = findChild(window.contentItem, "logView")
+        tryVerify(() => logView.opened && logView.holdsFocus(), 3000, "the log in the launcher's own view")
+        compare(window.page, "diagnostics")
+        tryVerify(() => !failed.visible, 3000, "the first dialog has gone")
+        keyClick(Qt.Key_Escape)
+        verify(!logView.opened)
+        focusSettlesOn(window, part(window, data.focus), "back where the chain began")
+    }
+
+    // Choosing the game with the keyboard leaves the keyboard at work on the chosen game's first
+    // control: Play on home, the page's first control elsewhere, marked as the keyboard put it.
+    function test_focusAfterTheChoice_data() {
+        return [
+            { tag: "cinematic home", concept: "cinematic", page: "home", focus: "playButton" },
+            { tag: "neon home", concept: "neon", page: "home", focus: "playButton" },
+            { tag: "desktop home", concept: "desktop", page: "home", focus: "playButton" },
+            { tag: "cinematic saves", concept: "cinematic", page: "saves", focus: "refreshButton" },
+            // Choosing the game starts the look for a repair of its saves, which Play waits for.
+            { tag: "cinematic home, the saves looked at", concept: "cinematic", page: "home", focus: "playButton", savesWork: true },
+            { tag: "desktop home, the saves looked at", concept: "desktop", page: "home", focus: "playButton", savesWork: true },
+        ]
+    }
+    function test_focusAfterTheChoice(data) {
+        App.dropGame("ambiguous")
+        App.concept = data.concept
+        App.initialPage = data.page
+        App.detectionCandidates = [
+            { id: "cindral", name: "Vantor: Cindral", root: "C:\\Games\\Both", evidence: ["+ Executable found"] },
+            { id: "nocturn", name: "Vantor: Nocturn", root: "C:\\Games\\Both", evidence: ["+ Executable found"] },
+        ]
+        const window = openWindow()
+        activate(window)
+        tryVerify(() => window.loaded, 5000)
+        const use = part(window, "useButton")
+        use.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(use, "focusRing").visible)
+        keyClick(Qt.Key_Return)
+        compare(App.callsTo("chooseGame").length, 1)
+        // The application applies the game it was asked for.
+        Saves.changingFiles = data.savesWork === true
+        App.useGame("cindral")
+        const first = part(window, data.focus)
+        if (data.savesWork) {
+            wait(0)
+            verify(!first.enabled)
+            Saves.changingFiles = false
+        }
+        focusSettlesOn(window, first, "the chosen game's first control")
+        verify(findChild(first, "focusRing") ? findChild(first, "focusRing").visible : findChild(first, "playFace").border.width > 0,
+               "its mark shows")
+        keyClick(Qt.Key_Tab)
+        verify(window.activeFocusItem !== first && window.activeFocusItem.activeFocusOnTab, "Tab goes on from it")
     }
 
     function test_focusAfterARestore() {
@@ -1201,7 +1330,7 @@ TestCase {
         const cards = heldToasts(host, 1)
         const kept = part(window, data.page === "saves" ? "repairNotice" : "clearCacheTool")
         if (data.page === "diagnostics")
-            verify(kept.activeFocus, "the tool has the focus back")
+            tryVerify(() => kept.activeFocus, 3000, "the tool has the focus back, once the confirmation has gone")
         tryVerify(() => !meets(windowRect(window, cards[0]), windowRect(window, kept)), 3000, "clear of " + kept.objectName)
         verify(cards.every(card => { const r = windowRect(window, card); return r.left >= 0 && r.top >= 0 && r.right <= data.w && r.bottom <= data.h }))
         verify(Harness.setLanguage("en"))

@@ -157,7 +157,10 @@ Item {
             compare(dialog.opacity, 1)
             compare(findChild(dialog, "card").scale, 1)
             dialog.close()
-            verify(!dialog.visible)
+            compare(dialog.opacity, 0)
+            compare(findChild(dialog, "card").scale, 0.96)
+            // Gone once the answer's handlers have run.
+            tryVerify(() => !dialog.visible, 1000)
         }
 
         function test_escape_data() {
@@ -185,7 +188,7 @@ Item {
             compare(rejected.count, 1)
             compare(accepted.count, 0)
             verify(!dialog.opened)
-            verify(opener.activeFocus)
+            tryVerify(() => opener.activeFocus, 3000)
             keyClick(Qt.Key_Escape)
             compare(rejected.count, 1)
         }
@@ -231,7 +234,7 @@ Item {
             if (dialog.opened)
                 keyClick(Qt.Key_Escape)
             verify(!dialog.opened)
-            verify(opener.activeFocus)
+            tryVerify(() => opener.activeFocus, 3000)
         }
 
         // Return and Enter press the dialog's button that has the focus, and nothing while the
@@ -262,30 +265,78 @@ Item {
                 keyClick(Qt.Key_Escape)
                 compare(rejected.count, 1, "Escape still rejects")
             }
-            verify(opener.activeFocus)
+            tryVerify(() => opener.activeFocus, 3000)
+            compare(pageClicks.count, 0)
         }
 
-        // A closed dialog, fading out or gone, takes no key: Escape and Tab belong to the page.
-        function test_aClosedDialogTakesNoKeys() {
-            Theme.reduced = false
-            const dialog = create()
+        // An answer is given once. From it until the dialog has faded out and the answer's
+        // handlers have run (at once with reduced effects), the keys go nowhere: not to the dialog's buttons, which are no stops
+        // any more, nor to the control under it that opened it, nor to the page. Then the focus
+        // is back on that control and the keys belong to the page again.
+        function test_keysWhileItClosesGoNowhere_data() {
+            return [
+                { tag: "Return, fading out", reduced: false, key: Qt.Key_Return },
+                { tag: "Space, fading out", reduced: false, key: Qt.Key_Space },
+                { tag: "Escape, fading out", reduced: false, key: Qt.Key_Escape },
+            ]
+        }
+        function test_keysWhileItClosesGoNowhere(data) {
+            Theme.reduced = data.reduced
+            const dialog = create({ rejectText: "Cancel" })
+            const accepted = spy(dialog, "accepted")
             const rejected = spy(dialog, "rejected")
+            const pageClicks = [spy(opener, "clicked"), spy(after, "clicked")]
             openFrom(dialog, opener)
-            tryCompare(dialog, "opacity", 1)
+            tryCompare(dialog, "opacity", 1, 3000)
             findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
+            keyClick(data.key)
+            const answered = data.key === Qt.Key_Escape ? rejected : accepted
+            compare(answered.count, 1)
             verify(!dialog.opened)
-            verify(opener.activeFocus)
             verify(dialog.visible, "still fading out")
-            dialog.forceActiveFocus()
-            verify(!dialog.activeFocus)
-            const button = findChild(dialog, "acceptButton")
-            button.forceActiveFocus()
-            verify(!button.activeFocus, "its buttons are no stops while it fades")
-            scene.forceActiveFocus()
+            for (const key of [Qt.Key_Return, Qt.Key_Space, Qt.Key_Escape, Qt.Key_Tab, Qt.Key_Backtab])
+                keyClick(key)
+            mouseClick(findChild(dialog, "acceptButton"))
+            // Each event is handled before the next: on a machine too busy to send them within
+            // the fade, the later ones came after it.
+            if (!dialog.visible)
+                skip("the dialog had closed before the keys were through")
+            compare(accepted.count + rejected.count, 1, "one answer")
+            compare(pageClicks[0].count + pageClicks[1].count, 0, "nothing under the dialog pressed")
+            compare(scene.escapesBelow, 0)
+            verify(!dialog.opened)
+            verify(dialog.holdsFocus(), "Tab found no stop: the keys stay with the dialog while it closes")
+
+            tryVerify(() => opener.activeFocus, 3000, "the focus back where it was")
+            verify(!dialog.visible)
             keyClick(Qt.Key_Escape)
-            compare(rejected.count, 0)
-            compare(scene.escapesBelow, 1)
+            compare(scene.escapesBelow, 1, "Escape belongs to the page again")
+            compare(answered.count, 1)
+        }
+
+        // A dialog opened from another's answer stands in for it: when it closes, the focus goes
+        // back to the control that opened the first, not to the first dialog's button, gone by
+        // then, nor to the top of the window.
+        function test_aChainGoesBackToTheFirstOpener_data() {
+            return [
+                { tag: "fading out", reduced: false },
+                { tag: "reduced effects", reduced: true },
+            ]
+        }
+        function test_aChainGoesBackToTheFirstOpener(data) {
+            Theme.reduced = data.reduced
+            const first = create({ rejectText: "Close" })
+            const second = create()
+            first.accepted.connect(() => second.open())
+            openFrom(first, opener)
+            findChild(first, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            verify(second.opened)
+            verify(second.holdsFocus())
+            tryVerify(() => !first.visible, 3000)
+            verify(second.holdsFocus(), "the first, gone, left the keyboard to the second")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => opener.activeFocus, 3000, "the control that opened the first")
         }
 
         function test_buttonsCloseThenSignal_data() {
@@ -306,7 +357,7 @@ Item {
             mouseClick(findChild(dialog, data.button))
             compare(spies.map(s => s.count), signals.map(name => name === data.signal ? 1 : 0))
             verify(!openedInHandler, "closed before the signal")
-            verify(opener.activeFocus)
+            tryVerify(() => opener.activeFocus, 3000)
         }
 
         function test_reopenFromAcceptedHandler() {
@@ -315,10 +366,12 @@ Item {
             openFrom(dialog, opener)
             mouseClick(findChild(dialog, "acceptButton"))
             verify(dialog.opened)
-            verify(!opener.activeFocus)
+            verify(dialog.holdsFocus())
+            wait(0)
+            verify(dialog.holdsFocus(), "the dialog asked again keeps the keyboard")
             keyClick(Qt.Key_Escape)
             verify(!dialog.opened)
-            verify(opener.activeFocus)
+            tryVerify(() => opener.activeFocus, 3000)
         }
 
         function test_closeWithoutFocusLeavesFocus() {
@@ -348,6 +401,7 @@ Item {
             compare(list.contentY, 0)
 
             dialog.close()
+            tryVerify(() => !dialog.visible, 1000)
             mouseWheel(scene, 400, 580, 0, -360)
             tryVerify(() => list.contentY > 0)
         }

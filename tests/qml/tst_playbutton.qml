@@ -109,6 +109,7 @@ Item {
             const button = create({ glow: true })
             mouseClick(button)
             compare(App.callsTo("play").length, 1)
+            Game.ownLaunch = true
             Game.setState("preparing", "Checking the game's files")
             compare(button.text, "Preparing…")
             verify(button.enabled && button.busy && !button.acts)
@@ -135,6 +136,41 @@ Item {
             compare(App.callsTo("play").length, 2)
             App.dropGame()
             verify(!button.enabled)
+        }
+
+        // Busy (enabled, taking the focus, ignoring presses) exactly while the process manager
+        // says that the launch or the game is Play's own; what Play was pressed for does not
+        // count: a press the application refused starts nothing, and a game found running after
+        // it disables Play as any game found running does.
+        function test_busyOnlyForItsOwnLaunch_data() {
+            return [
+                { tag: "its own launch preparing", press: true, own: true, st: "preparing", busy: true, enabled: true },
+                { tag: "its own game running", press: true, own: true, st: "running", busy: true, enabled: true },
+                { tag: "a refused press, then a game found running", press: true, own: false, st: "running", busy: false, enabled: false },
+                { tag: "a game found running", press: false, own: false, st: "running", busy: false, enabled: false },
+                { tag: "a refused press, idle", press: true, own: false, st: "idle", busy: false, enabled: true },
+            ]
+        }
+
+        function test_busyOnlyForItsOwnLaunch(data) {
+            App.useGame("cindral")
+            const button = create()
+            if (data.press)
+                keyClickOn(button)
+            Game.ownLaunch = data.own
+            Game.setState(data.st)
+            compare(button.busy, data.busy)
+            compare(button.enabled, data.enabled)
+            compare(button.activeFocus, data.press && data.enabled, "the focus stays only on a button that takes it")
+            // Once the game has ended, the manager holds no launch of Play's.
+            Game.setState("idle")
+            verify(!button.busy && button.acts)
+        }
+
+        function keyClickOn(button) {
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            compare(App.callsTo("play").length, 1)
         }
 
         function test_russianLabels_data() {

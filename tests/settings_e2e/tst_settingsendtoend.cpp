@@ -89,6 +89,8 @@ private:
     QString preference(const QString &key) const;
     QString log() const;
     int logLines(const QString &text) const;
+    // A dialog has closed and given the keys back to the page.
+    bool keysActOnThePageAgain() const;
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -133,10 +135,22 @@ void TestSettingsEndToEnd::cleanup()
 void TestSettingsEndToEnd::startLauncher()
 {
     m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
+    // The launcher tells where the keys act: a dialog that closes holds them until it is gone.
+    QProcessEnvironment focusTold;
+    focusTold.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
     QVERIFY2(m_launcher->start({QStringLiteral("--game-root"), m_dir->filePath(QStringLiteral("Cindral")),
                                 QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--page"),
-                                QStringLiteral("settings")}),
+                                QStringLiteral("settings")},
+                               focusTold),
              qPrintable(m_launcher->errorString()));
+}
+
+bool TestSettingsEndToEnd::keysActOnThePageAgain() const
+{
+    const QString text = log();
+    const qsizetype closed = text.lastIndexOf(QStringLiteral("keys: closingKeys"));
+    const qsizetype last = text.lastIndexOf(QStringLiteral("keys: "));
+    return closed >= 0 && last > closed;
 }
 
 void TestSettingsEndToEnd::type(const QStringList &keys)
@@ -389,7 +403,9 @@ void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
         QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: not written: ")) == 1, qPrintable(log()),
                                   kStepTimeout);
     }
-    // Still open, the edit still pending: Ctrl+S reaches it (and a damaged file is still refused).
+    // Still open, the edit still pending: once the question has gone, Ctrl+S reaches it (and a
+    // damaged file is still refused).
+    QTRY_VERIFY2_WITH_TIMEOUT(keysActOnThePageAgain(), qPrintable(log()), kStepTimeout);
     type({QStringLiteral("ctrl+s")});
     QTRY_VERIFY2_WITH_TIMEOUT(logLines(damaged ? QStringLiteral("settings: not written: ") : writtenLine) ==
                                   (damaged ? 2 : 1),

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -20,6 +21,10 @@
 namespace Launcher {
 
 namespace {
+
+// When the saves page's lists arrive, for a benchmark that watches the window from outside
+// (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
+Q_LOGGING_CATEGORY(listsLog, "launcher.lists", QtWarningMsg)
 
 // How soon the saves page learns of a game started outside the launcher; a look costs one
 // pass over the process list.
@@ -108,6 +113,17 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     connect(&m_saveManager, &SaveManager::changingFilesChanged, this,
             &Application::onSavesChangingFilesChanged);
     connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
+    // Connected before the interface binds to the lists, so that the line is written before the
+    // window builds their rows.
+    connect(&m_saveManager, &SaveManager::changed, this,
+            [this] {
+                qCInfo(listsLog).noquote()
+                    << QStringLiteral("lists: %1 saves, %2")
+                           .arg(m_saveManager.saves().size())
+                           .arg(m_saveManager.backupsLoading() || !m_saveManager.backupsListed()
+                                    ? QStringLiteral("backups being listed")
+                                    : QStringLiteral("%1 backups").arg(m_saveManager.backups().size()));
+            });
     // Play's reason follows every state of the saves that makes it wait, and the language.
     for (const auto change :
          {&SaveManager::repairingChanged, &SaveManager::changingFilesChanged, &SaveManager::busyChanged})

@@ -6,6 +6,7 @@
 // wrong result fails.
 
 #include "editionbuilder.h"
+#include "pagecache.h"
 
 #include "app/launcherlog.h"
 #include "game/fileutils.h"
@@ -85,19 +86,6 @@ bool restoreEndingBetweenItsMoves(const QString &userData, const QString &backup
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 #endif
-
-// Empties the system's page cache, so that what follows reads the disk as a first start after a
-// boot does; false where this process may not.
-bool dropCaches()
-{
-#ifdef Q_OS_LINUX
-    ::sync();
-    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
-    return drop.open(QIODevice::WriteOnly) && drop.write("3") == 1 && drop.flush();
-#else
-    return false;
-#endif
-}
 
 struct RefreshTimes
 {
@@ -244,7 +232,7 @@ void BenchSaves::savesShownWithManyBackups()
     QList<double> listed;
     bool cold = true;
     for (int round = 0; round < 3; ++round) {
-        cold = dropCaches() && cold;
+        cold = TestSupport::dropPageCache() && cold;
         const RefreshTimes times = timeTheFirstRefresh(userData, 10, backupCount);
         QVERIFY(times.backupsListedMs > 0);
         shown.append(times.savesShownMs);

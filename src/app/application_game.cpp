@@ -161,7 +161,7 @@ QStringList Application::missingFiles() const
     if (!game.configFound)
         list.append(profile.configFileName);
     else if (!game.configParsed)
-        list.append(QStringLiteral("%1 (%2)").arg(profile.configFileName, game.configError));
+        list.append(QStringLiteral("%1 (%2)").arg(profile.configFileName, game.configFault.text(isRussian())));
     if (!game.exeFound)
         list.append(profile.exeName);
     if (!game.titleMatches)

@@ -60,6 +60,7 @@ void readConfiguration(DetectionCandidate &candidate, QString &gamePath, QString
         return;
     }
     candidate.configError = error.text();
+    candidate.configFault = error;
     addEvidence(candidate, false,
                 QStringLiteral("%1 не читается: %2").arg(profile.configFileName, error.text(true)),
                 QStringLiteral("%1 cannot be read: %2").arg(profile.configFileName, candidate.configError));

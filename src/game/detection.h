@@ -5,6 +5,7 @@
 
 #include "game/gameprofile.h"
 #include "game/paramsfo.h"
+#include "game/tomlerror.h"
 
 #include <QList>
 #include <QString>
@@ -42,7 +43,8 @@ struct DetectionCandidate
     ParamSfo paramSfo;
     bool configFound = false;
     bool configParsed = false;
-    QString configError;
+    QString configError;      // in English, for the log and the evidence
+    TomlError configFault;    // the same fault, to be told in the interface's language
     bool exeFound = false;
     bool titleMatches = false;
     QString conflictTitleId; // the Title ID when another supported game carries it

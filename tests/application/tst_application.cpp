@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/launcherlog.h"
+#include "game/tomlerror.h"
 
 #include "editionbuilder.h"
 #include "launcherrun.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void chooseGameIgnoresUnknownProfiles();
     void gameFacts_data();
     void gameFacts();
+    void brokenConfigurationIsListedFirst_data();
     void brokenConfigurationIsListedFirst();
     void languageSwitchRetranslatesTheFacts();
 
@@ -618,19 +620,30 @@ void TestApplication::gameFacts()
     QCOMPARE(app.missingFiles(), missing);
 }
 
+void TestApplication::brokenConfigurationIsListedFirst_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("fault");
+    // The reader's fault in the interface's language, not the log's English inside a Russian list.
+    QTest::newRow("English") << "en" << "CindralPC.toml (line 1: ']' expected)";
+    QTest::newRow("Russian") << "ru" << "CindralPC.toml (" + TomlError(TomlErrorKind::ClosingBracketExpected, 1).text(true) + ')';
+}
+
 void TestApplication::brokenConfigurationIsListedFirst()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, fault);
     const QString root = makeEdition(QStringLiteral("game"), [](EditionSpec &s) {
         s.configText = "[Game\npath = \".\"\n";
         s.writeExecutable = false;
     });
-    Application app(optionsFor());
+    Application app(optionsFor(QString(), language));
     app.chooseGame(QStringLiteral("cindral"), root);
     const QStringList missing = app.missingFiles();
     QCOMPARE(missing.size(), 2);
-    QVERIFY2(missing.at(0).startsWith(QStringLiteral("CindralPC.toml (")) && missing.at(0).endsWith(')'),
-             qPrintable(missing.at(0)));
-    QVERIFY(missing.at(0).size() > QStringLiteral("CindralPC.toml ()").size());
+    QCOMPARE(missing.at(0), fault);
+    if (language == QLatin1String("ru"))
+        QVERIFY2(!missing.at(0).contains(QLatin1String("line")), qPrintable(missing.at(0)));
     QCOMPARE(missing.at(1), QStringLiteral("CindralPC.exe"));
     QCOMPARE(app.exePath(), QString());
 }

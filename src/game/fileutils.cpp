@@ -771,12 +771,6 @@ QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
 
 namespace {
 
-struct TextPair
-{
-    const char *english;
-    const char *russian;
-};
-
 // The steps that describeFailure names in these helpers' failures.
 constexpr TextPair failedSteps[] = {
     {"copying a file", "копирование файла"},

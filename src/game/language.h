@@ -19,6 +19,14 @@ inline QString pickText(bool russian, const char *russianText, const char *engli
     return QString::fromUtf8(russian ? russianText : englishText);
 }
 
+// A text of the logic in both languages, for tables that match the English a lower layer wrote
+// and give the Russian in its place.
+struct TextPair
+{
+    const char *english;
+    const char *russian;
+};
+
 // The Russian catalogue's translation of a text of the logic, marked with QT_TRANSLATE_NOOP in the
 // context, when russian; else the text itself. The language is the caller's own, whichever
 // catalogue the interface has installed.

@@ -4,10 +4,97 @@
 #include "game/language.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace Launcher {
+
+namespace {
+
+// The restore's and the repair's own reasons, as they write them: %1 a path, %2 a reason of its own
+// (an error code or a file helper's failed step), given in the notice's language in turn.
+constexpr TextPair framedReasons[] = {
+    {"cannot move %1 back in place (%2)", "не удаётся вернуть %1 на место (%2)"},
+    {"cannot keep %1 as a backup (%2)", "не удаётся оставить %1 как резервную копию (%2)"},
+    {"cannot move %1 aside (%2): is the game running?",
+     "не удаётся убрать %1 с места (%2): может быть, игра запущена?"},
+    {"cannot put the restored folder %1 in place (%2)",
+     "не удаётся поставить восстановленную папку %1 на место (%2)"},
+    {"cannot put the restored folder in place (%2)",
+     "не удаётся поставить восстановленную папку на место (%2)"},
+};
+
+// Reasons without a path, wherever they stand in a text.
+constexpr TextPair plainReasons[] = {
+    {"another launcher is restoring these saves", "другой лаунчер восстанавливает эти сохранения"},
+    {"another launcher is backing up these saves", "другой лаунчер делает копию этих сохранений"},
+    {"this launcher's own work on these saves has not ended yet",
+     "этот лаунчер ещё не закончил работу с этими сохранениями"},
+    {"a restore of these saves that was cut short is not settled yet",
+     "прерванное восстановление этих сохранений ещё не разобрано"},
+    {"the game is running", "игра запущена"},
+};
+
+QRegularExpression framedPattern(const TextPair &reason)
+{
+    QString english = QString::fromUtf8(reason.english);
+    english.replace(QStringLiteral("%1"), QStringLiteral("PATHSLOT"))
+        .replace(QStringLiteral("%2"), QStringLiteral("REASONSLOT"));
+    QString pattern = QRegularExpression::escape(english);
+    // The reason of its own may hold brackets: the frame's last one closes it.
+    pattern.replace(QStringLiteral("PATHSLOT"), QStringLiteral("(?<path>.+?)"));
+    pattern.replace(QStringLiteral("REASONSLOT"), QStringLiteral("(?<reason>.*)"));
+    return QRegularExpression(QStringLiteral("^%1$").arg(pattern));
+}
+
+// "errno N" as the system's meaning and its number, the way the file helpers give theirs.
+QString localizedSystemCodes(const QString &text)
+{
+    static const QRegularExpression code(QStringLiteral("\\b(errno|Win32) (\\d+)\\b"));
+    QString out;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = code.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.mid(done, match.capturedStart() - done);
+        const QString meaning = match.captured(1) == QLatin1String("errno")
+                                    ? systemErrorText(match.captured(2).toInt(), true)
+                                    : QString();
+        out += meaning.isEmpty() ? QStringLiteral("системная ошибка %1").arg(match.captured(2))
+                                 : QStringLiteral("%1 (%2)").arg(meaning, match.captured(2));
+        done = match.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
+// A reason the saves code wrote, in the notice's language. Paths and names stay as they are.
+QString reasonText(const QString &text, bool russian)
+{
+    if (!russian || text.isEmpty())
+        return text;
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> out;
+        for (const TextPair &reason : framedReasons)
+            out.append(framedPattern(reason));
+        return out;
+    }();
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        const QRegularExpressionMatch match = patterns[i].match(text);
+        if (!match.hasMatch())
+            continue;
+        // The path goes in last: it may hold "%2" itself.
+        QString out = QString::fromUtf8(framedReasons[i].russian);
+        out.replace(QStringLiteral("%1"), QStringLiteral("\x01"));
+        out.replace(QStringLiteral("%2"), reasonText(match.captured(u"reason"), true));
+        return out.replace(QStringLiteral("\x01"), match.captured(u"path"));
+    }
+    QString out = text;
+    for (const TextPair &reason : plainReasons)
+        out.replace(QString::fromUtf8(reason.english), QString::fromUtf8(reason.russian));
+    return localizedSystemCodes(localizedFailure(out, true));
+}
+
+} // namespace
 
 QString launchCopiesTheSavesText(bool russian)
 {
@@ -24,7 +111,7 @@ QString backupMessage(bool ok, const QString &detail, bool russian)
         return pickText(russian, QStringLiteral("Копия создана: %1"), QStringLiteral("Backup created: %1"))
             .arg(QDir::toNativeSeparators(detail));
     return pickText(russian, QStringLiteral("Копия не создана: %1"), QStringLiteral("No backup was made: %1"))
-        .arg(localizedFailure(detail, russian));
+        .arg(reasonText(detail, russian));
 }
 
 QString closeTheGameText(bool russian)
@@ -80,7 +167,7 @@ QString setAsideLeftText(const RestoreReport &report, bool russian)
                                    "находятся в %2, и лаунчер разберёт их при следующем запуске."),
                     QStringLiteral("The saves it replaced could not be kept as a backup (%1): they are in "
                                    "%2, and the launcher settles them at its next start."))
-        .arg(localizedFailure(report.setAsideError, russian), placeList(report.setAsideLeft));
+        .arg(reasonText(report.setAsideError, russian), placeList(report.setAsideLeft));
 }
 
 QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
@@ -97,7 +184,7 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
                         QStringLiteral("Saves restored, but the saves they replaced could not be kept as a "
                                        "backup (%1): they are in %2, and the launcher settles them at its "
                                        "next start."))
-            .arg(localizedFailure(report.setAsideError, russian), placeList(report.setAsideLeft));
+            .arg(reasonText(report.setAsideError, russian), placeList(report.setAsideLeft));
     if (restoredAll && safetyCopy.isEmpty())
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
                         QStringLiteral("Saves restored. There were no previous saves."));
@@ -108,7 +195,7 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
     if (report.restored.isEmpty())
         return pickText(russian, QStringLiteral("Восстановление не выполнено: %1"),
                         QStringLiteral("Nothing was restored: %1"))
-            .arg(localizedFailure(report.error, russian));
+            .arg(reasonText(report.error, russian));
 
     // Earlier items are already in place: saying "nothing" would hide that the saves now mix two times.
     const QString separator = QStringLiteral(", ");
@@ -118,7 +205,7 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
                      "Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (%3)."),
                  QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (%3)."))
             .arg(report.restored.join(separator), report.notRestored.join(separator),
-                 localizedFailure(report.error, russian))};
+                 reasonText(report.error, russian))};
     if (!safetyCopy.isEmpty())
         text.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                              QStringLiteral("The previous ones are in %1"))
@@ -314,7 +401,7 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                 russian,
                 QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
                 QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (%2)."))
-                .arg(report.failed.join(separator), localizedFailure(report.error, russian)));
+                .arg(report.failed.join(separator), reasonText(report.error, russian)));
     QStringList kept = report.keptAsBackups;
     for (const QString &named : std::as_const(namedBackups))
         kept.removeAll(named);
@@ -332,7 +419,7 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                                     "снова при следующем запуске."),
                      QStringLiteral("The saves a restore set aside could not be kept as a backup (%1): "
                                     "they are in %2; the launcher tries again at its next start."))
-                .arg(localizedFailure(report.asideError, russian), placeList(report.asideLeft)));
+                .arg(reasonText(report.asideError, russian), placeList(report.asideLeft)));
     // Where the safety copy lacks what the game wrote at the swap, the sentence above names
     // where that is instead.
     const auto asideLeft = [&report](const QString &item) {

@@ -3135,6 +3135,9 @@ void SavesTest::noticesSayFailuresInTheirLanguage_data()
         QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
     const QString full = QStringLiteral("copying a file: No space left on device (%1) ").arg(ENOSPC) + path;
     const QString denied = QStringLiteral("deleting a file: Permission denied (%1) ").arg(EACCES) + path;
+    const QString aside = path + QStringLiteral(".replaced-20260101_120000");
+    const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021"));
+    const QString otherName = QDir::toNativeSeparators(QStringLiteral("1001/savedata/ZKVA40021"));
     struct Row
     {
         const char *tag;
@@ -3173,6 +3176,37 @@ void SavesTest::noticesSayFailuresInTheirLanguage_data()
              "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
              "(на её месте не обычный файл)), поэтому ничего не изменено; она отложена в {aside}.")},
 #endif
+        {"a set-aside folder the repair cannot move back", "repair: busy",
+         QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (cannot move %2 "
+                        "back in place (errno %3)).")
+             .arg(name, aside)
+             .arg(EBUSY),
+         QStringLiteral(
+             "Прерванное восстановление сохранений не удалось завершить: %1 (не удаётся вернуть %2 "
+             "на место (файл или папка заняты (%3))).")
+             .arg(name, aside)
+             .arg(EBUSY)},
+        {"replaced saves a full disk keeps from the backups", "restore: keep on a full disk",
+         QStringLiteral("Saves restored, but the saves they replaced could not be kept as a backup (cannot "
+                        "keep %1 as a backup (%2)): they are in %1, and the launcher settles them at its "
+                        "next start.")
+             .arg(aside, full),
+         QStringLiteral("Сохранения восстановлены, но заменённые ими сохранения не удалось оставить как "
+                        "резервную копию (не удаётся оставить %1 как резервную копию (копирование файла: на "
+                        "диске не осталось места (%2) %3)): они находятся в %1, и лаунчер разберёт их при "
+                        "следующем запуске.")
+             .arg(aside)
+             .arg(ENOSPC)
+             .arg(path)},
+        {"another launcher restoring", "restore: another launcher",
+         QStringLiteral("Nothing was restored: another launcher is restoring these saves"),
+         QStringLiteral("Восстановление не выполнено: другой лаунчер восстанавливает эти сохранения")},
+        {"a game started partway through a restore", "restore: game started",
+         QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (the game is running).")
+             .arg(name, otherName),
+         QStringLiteral("Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (игра "
+                        "запущена).")
+             .arg(name, otherName)},
         {"an empty journal", "journal: empty",
          QStringLiteral(
              "The record of a restore of the saves that was cut short cannot be used (it is empty), "
@@ -3197,6 +3231,11 @@ void SavesTest::noticesSayFailuresInTheirLanguage()
     QFETCH(bool, russian);
     QFETCH(QString, expected);
     const QString journal = backupsRoot() + QStringLiteral("/.launcher-restore");
+    const QString path =
+        QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
+    const QString aside = path + QStringLiteral(".replaced-20260101_120000");
+    const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021"));
+    const QString otherName = QDir::toNativeSeparators(QStringLiteral("1001/savedata/ZKVA40021"));
     QString notice;
     if (failure == QLatin1String("restore: full disk")) {
         RestoreReport report;
@@ -3210,6 +3249,33 @@ void SavesTest::noticesSayFailuresInTheirLanguage()
             QStringLiteral("deleting a file: Permission denied (%1) ").arg(EACCES) +
                 QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021")),
             russian);
+    } else if (failure == QLatin1String("repair: busy")) {
+        // The reasons the restore and the repair write themselves, as they write them.
+        SavesRepairReport report;
+        report.failed = {name};
+        report.error = QStringLiteral("cannot move %1 back in place (errno %2)").arg(aside).arg(EBUSY);
+        notice = repairMessage(report, russian);
+    } else if (failure == QLatin1String("restore: keep on a full disk")) {
+        RestoreReport report;
+        report.restored = {name};
+        report.setAsideLeft = {{name, aside}};
+        report.setAsideError =
+            QStringLiteral("cannot keep %1 as a backup (copying a file: No space left on device (%2) %3)")
+                .arg(aside)
+                .arg(ENOSPC)
+                .arg(path);
+        notice = restoreMessage(false, report, russian);
+    } else if (failure == QLatin1String("restore: another launcher")) {
+        RestoreReport report;
+        report.error = QStringLiteral("another launcher is restoring these saves");
+        notice = restoreMessage(false, report, russian);
+    } else if (failure == QLatin1String("restore: game started")) {
+        RestoreReport report;
+        report.restored = {name};
+        report.notRestored = {otherName};
+        report.error = QStringLiteral("the game is running");
+        report.gameRunning = true;
+        notice = restoreMessage(false, report, russian);
     } else if (failure == QLatin1String("journal: denied")) {
         // Needs a user the system refuses, which the tests are not: the reader's finding as made.
         SavesRepairReport report;

@@ -21,8 +21,22 @@ constexpr TextPair framedReasons[] = {
      "не удаётся убрать %1 с места (%2): может быть, игра запущена?"},
     {"cannot put the restored folder %1 in place (%2)",
      "не удаётся поставить восстановленную папку %1 на место (%2)"},
+    // Before the shorter form, which would take the rest as part of its reason.
+    {"cannot put the restored folder in place (%2); the previous saves are now in %1",
+     "не удаётся поставить восстановленную папку на место (%2); прежние сохранения теперь в %1"},
     {"cannot put the restored folder in place (%2)",
      "не удаётся поставить восстановленную папку на место (%2)"},
+    {"cannot create %1 (%2)", "не удаётся создать %1 (%2)"},
+    {"cannot move %1 out of the saves to remove it (%2)",
+     "не удаётся вынести %1 из сохранений, чтобы удалить (%2)"},
+    {"cannot remove %1: it leads out of the saves", "не удаётся удалить %1: путь ведёт за пределы сохранений"},
+    {"not a backup of this game's folder: %1", "это не резервная копия папки этой игры: %1"},
+    {"the backup has no saves of %1", "в копии нет сохранений %1"},
+    {"%1 is a link, through which the repair moves nothing",
+     "%1 — ссылка, и восстановление ничего не переносит через неё"},
+    {"%1 is read-only, so a restore cannot move it out of the saves: make it writable, then restore again",
+     "%1 доступна только для чтения, поэтому восстановление не может вынести её из сохранений: "
+     "разрешите запись в неё и восстановите снова"},
 };
 
 // Reasons without a path, wherever they stand in a text.

@@ -1465,7 +1465,9 @@ void SavesTest::restoreRefusalsTouchNothing()
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(path);
     QVERIFY(finished.wait());
-    QCOMPARE(finished[0][1].toString(), QStringLiteral("Восстановление не выполнено: ") + report.error);
+    // The refusal as the restore gave it, told in the manager's language.
+    QCOMPARE(finished[0][1].toString(), restoreMessage(false, report, true));
+    QVERIFY(finished[0][1].toString().startsWith(QStringLiteral("Восстановление не выполнено: ")));
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(treeHash(m_dir->path()), before);
 }
@@ -3207,6 +3209,18 @@ void SavesTest::noticesSayFailuresInTheirLanguage_data()
          QStringLiteral("Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (игра "
                         "запущена).")
              .arg(name, otherName)},
+        {"a backup of another game's folder", "restore: not a backup",
+         QStringLiteral("Nothing was restored: not a backup of this game's folder: %1").arg(aside),
+         QStringLiteral("Восстановление не выполнено: это не резервная копия папки этой игры: %1").arg(aside)},
+        {"a restored folder that cannot be put in place", "restore: not in place",
+         QStringLiteral("Nothing was restored: cannot put the restored folder in place (errno %1); the previous "
+                        "saves are now in %2")
+             .arg(EBUSY)
+             .arg(aside),
+         QStringLiteral("Восстановление не выполнено: не удаётся поставить восстановленную папку на место (файл "
+                        "или папка заняты (%1)); прежние сохранения теперь в %2")
+             .arg(EBUSY)
+             .arg(aside)},
         {"an empty journal", "journal: empty",
          QStringLiteral(
              "The record of a restore of the saves that was cut short cannot be used (it is empty), "
@@ -3242,6 +3256,17 @@ void SavesTest::noticesSayFailuresInTheirLanguage()
         report.error =
             QStringLiteral("copying a file: No space left on device (%1) ").arg(ENOSPC) +
             QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
+        notice = restoreMessage(false, report, russian);
+    } else if (failure == QLatin1String("restore: not a backup")) {
+        RestoreReport report;
+        report.error = QStringLiteral("not a backup of this game's folder: %1").arg(aside);
+        notice = restoreMessage(false, report, russian);
+    } else if (failure == QLatin1String("restore: not in place")) {
+        RestoreReport report;
+        report.error = QStringLiteral("cannot put the restored folder in place (errno %1); the previous saves "
+                                      "are now in %2")
+                           .arg(EBUSY)
+                           .arg(aside);
         notice = restoreMessage(false, report, russian);
     } else if (failure == QLatin1String("backup: denied")) {
         notice = backupMessage(

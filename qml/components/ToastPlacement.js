@@ -20,7 +20,7 @@ function blockHeight(area) {
     return total;
 }
 
-// The spec's place of the block: the right-hand column, its foot on the floor.
+// The cards' own place: the right-hand column, the stack's foot on the floor.
 function preferredPlace(area) {
     return { x: area.width - area.margin - area.cardWidth, y: area.height - area.floor - blockHeight(area) };
 }

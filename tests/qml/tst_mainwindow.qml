@@ -731,6 +731,8 @@ TestCase {
         Diag.cacheClearable = true
         const window = openWindow()
         activate(window)
+        // Shift+Tab inside a dialog is a window shortcut: it acts once the window is active.
+        tryVerify(() => window.active, 5000)
         tryVerify(() => window.loaded, 5000)
         const clear = part(window, "clearCacheTool")
         const confirm = part(window, "clearConfirm")

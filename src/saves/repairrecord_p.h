@@ -22,7 +22,8 @@ QByteArray repairRecordBytes(const SavesRepairReport &report);
 SavesRepairReport readRepairRecord(const QString &userDataDir);
 
 // Only under the saves' lock, before the journal goes.
-bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, QString *error = nullptr);
+bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report,
+                       FileFailure *failure = nullptr);
 
 // Removes the record once a window has told it, unless a repair has written another since.
 void forgetRepairRecord(const QString &userDataDir, const QByteArray &told);

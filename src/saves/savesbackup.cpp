@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#include <optional>
+
 #include <utility>
 
 namespace Launcher {
@@ -53,12 +55,11 @@ QString heldHereKey(const QString &userDataDir)
     return pathCase == Qt::CaseInsensitive ? path.toLower() : path;
 }
 
-// The text that says another launcher works on these saves, by what it left beside the backups.
-QString otherLauncherText(const QString &userDataDir)
+// Whether another launcher that holds these saves restores them, by what it left beside the
+// backups (else it backs them up).
+bool anotherLauncherRestores(const QString &userDataDir)
 {
-    return QFileInfo::exists(RestoreJournal::path(userDataDir)) || aRestoreHoldsTheLock(userDataDir)
-               ? QStringLiteral("another launcher is restoring these saves")
-               : QStringLiteral("another launcher is backing up these saves");
+    return QFileInfo::exists(RestoreJournal::path(userDataDir)) || aRestoreHoldsTheLock(userDataDir);
 }
 
 } // namespace
@@ -112,7 +113,7 @@ bool SavesLock::isMarkLeftOver(const QString &userDataDir)
     return !aRestoreHoldsTheLock(userDataDir);
 }
 
-bool SavesLock::lock(QString *error)
+bool SavesLock::lock(SavesFailure *failure)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
@@ -134,19 +135,23 @@ bool SavesLock::lock(QString *error)
         // Of a holder that has ended.
         QFile::remove(restoringMarkPath(m_userDataDir));
         removeWriteLeftovers(restoringMarkPath(m_userDataDir));
-    } else if (error) {
-        *error = m_heldByThisLauncher
-                     ? QStringLiteral("this launcher's own work on these saves has not ended yet")
-                     : m_lock->failureText(otherLauncherText(m_userDataDir));
+    } else if (failure) {
+        if (m_heldByThisLauncher) {
+            *failure = SavesFailure::of(SavesFailure::Kind::OwnWorkRunning);
+        } else {
+            *failure = SavesFailure::of(SavesFailure::Kind::Lock);
+            failure->lock = m_lock->failure();
+            failure->restoring = anotherLauncherRestores(m_userDataDir);
+        }
     }
     return taken;
 }
 
-bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
+bool SavesLock::lockAfterOwnWork(SavesFailure *failure, const CancelFlag *cancel,
                                  const std::function<void()> &waiting)
 {
     bool told = false;
-    while (!lock(error)) {
+    while (!lock(failure)) {
         if (!m_heldByThisLauncher)
             return false;
         if (waiting && !std::exchange(told, true))
@@ -156,8 +161,8 @@ bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
         QMutexLocker locker(&held.mutex);
         while (held.lockFiles.contains(key)) {
             if (isCancelled(cancel)) {
-                if (error)
-                    *error = cancelledText();
+                if (failure)
+                    *failure = SavesFailure::of(SavesFailure::Kind::Cancelled);
                 return false;
             }
             // The cancel flag wakes nobody: it is looked at now and then.
@@ -167,37 +172,47 @@ bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
     return true;
 }
 
-bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                 const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check,
-                 bool *heldElsewhere, const std::function<void()> &waitingForOwnWork)
+bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath,
+                 SavesFailure *failure, const QDateTime &now, const CancelFlag *cancel,
+                 const BackupCheck &check, bool *heldElsewhere,
+                 const std::function<void()> &waitingForOwnWork)
 {
     if (heldElsewhere)
         *heldElsewhere = false;
-    if (!QFileInfo(savesFolder(userDataDir)).isDir())
-        return createBackup(userDataDir, suffix, backupPath, error, now, cancel); // says there are none
-    SavesLock lock(userDataDir);
-    // This launcher's own backup, restore or clean-up is waited for: the copy follows it.
-    if (!lock.lockAfterOwnWork(error, cancel, waitingForOwnWork)) {
-        if (heldElsewhere)
-            *heldElsewhere = lock.heldElsewhere();
-        return false;
+    std::optional<SavesLock> lock;
+    // Without saves, the backup writer says there are none.
+    if (QFileInfo(savesFolder(userDataDir)).isDir()) {
+        lock.emplace(userDataDir);
+        // This launcher's own backup, restore or clean-up is waited for: the copy follows it.
+        if (!lock->lockAfterOwnWork(failure, cancel, waitingForOwnWork)) {
+            if (heldElsewhere)
+                *heldElsewhere = lock->heldElsewhere();
+            return false;
+        }
     }
-    return createBackup(userDataDir, suffix, backupPath, error, now, cancel, check);
+    FileFailure fileFailure;
+    if (createBackup(userDataDir, suffix, backupPath, &fileFailure, now, cancel, check))
+        return true;
+    if (failure)
+        *failure = SavesFailure::of(fileFailure);
+    return false;
 }
 
 bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
-                       QString *backupPath, QString *error, const QDateTime &now, const CancelFlag *cancel)
+                       QString *backupPath, SavesFailure *failure, const QDateTime &now,
+                       const CancelFlag *cancel)
 {
-    const BackupCheck holdsSaves = [&](const QString &copy, QString *reason) {
+    const BackupCheck holdsSaves = [&](const QString &copy, FileFailure *reason) {
         bool any = false;
         forEachBackupTitle(copy, titleIds,
                            [&any](const QString &titleDir) { any = any || countSubfolders(titleDir) > 0; });
-        if (!any)
-            *reason = QStringLiteral("there are no saves of %1 in %2")
-                          .arg(titleIds.join(QLatin1Char('/')), pathForMessage(savesFolder(userDataDir)));
+        if (!any) {
+            *reason = FileFailure::of(FileFailure::Kind::NoSavesOf, savesFolder(userDataDir));
+            reason->names = titleIds;
+        }
         return any;
     };
-    return backUpSaves(userDataDir, suffix, backupPath, error, now, cancel, holdsSaves);
+    return backUpSaves(userDataDir, suffix, backupPath, failure, now, cancel, holdsSaves);
 }
 
 } // namespace Launcher

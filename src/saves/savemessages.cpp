@@ -9,15 +9,6 @@
 
 namespace Launcher {
 
-namespace {
-
-QString shown(const QString &path)
-{
-    return pathForMessage(path);
-}
-
-} // namespace
-
 QString SavesFailure::text(bool russian) const
 {
     // Each filled in one pass: a path holding "%2" stays as it is.
@@ -49,7 +40,7 @@ QString SavesFailure::text(bool russian) const
     case Kind::NotABackup:
         return pickText(russian, "это не резервная копия папки этой игры: %1",
                         "not a backup of this game's folder: %1")
-            .arg(shown(path));
+            .arg(pathForMessage(path));
     case Kind::BackupHasNoSaves:
         return pickText(russian, "в копии нет сохранений %1", "the backup has no saves of %1")
             .arg(titles.join(QLatin1Char('/')));
@@ -59,66 +50,66 @@ QString SavesFailure::text(bool russian) const
                         "%3 в %2 сами или удалите ссылку",
                         "%1 is a link to %2, which a restore would replace: copy the saves from %3 into %2 "
                         "yourself, or remove the link")
-            .arg(shown(path), shown(target), shown(source));
+            .arg(pathForMessage(path), pathForMessage(target), pathForMessage(source));
     case Kind::SlotLinkWouldGo:
         return pickText(russian,
                         "%1 — ссылка на %2, которую восстановление удалило бы: сначала удалите ссылку или "
                         "скопируйте сохранения из %3 сами",
                         "%1 is a link to %2, which a restore would remove: remove the link first, or copy "
                         "the saves from %3 yourself")
-            .arg(shown(path), shown(target), shown(source));
+            .arg(pathForMessage(path), pathForMessage(target), pathForMessage(source));
     case Kind::ReadOnly:
         return pickText(russian,
                         "%1 доступна только для чтения, поэтому восстановление не может вынести её из "
                         "сохранений: разрешите запись в неё и восстановите снова",
                         "%1 is read-only, so a restore cannot move it out of the saves: make it writable, "
                         "then restore again")
-            .arg(shown(path));
+            .arg(pathForMessage(path));
     case Kind::RestoreUnsettled:
         return pickText(russian, "прерванное восстановление этих сохранений ещё не разобрано",
                         "a restore of these saves that was cut short is not settled yet");
     case Kind::NotMovedAside:
         return pickText(russian, "не удаётся убрать %1 с места (%2): может быть, игра запущена?",
                         "cannot move %1 aside (%2): is the game running?")
-            .arg(shown(path), code.text(russian));
+            .arg(pathForMessage(path), code.text(russian));
     case Kind::NotInPlace: {
         QString out = pickText(russian, "не удаётся поставить восстановленную папку на место (%1)",
                                "cannot put the restored folder in place (%1)")
                           .arg(code.text(russian));
         if (!path.isEmpty())
             out += pickText(russian, "; прежние сохранения теперь в %1", "; the previous saves are now in %1")
-                       .arg(shown(path));
+                       .arg(pathForMessage(path));
         if (!path.isEmpty() && !target.isEmpty())
-            out += pickText(russian, " и в %1", " and in %1").arg(shown(target));
+            out += pickText(russian, " и в %1", " and in %1").arg(pathForMessage(target));
         return out;
     }
     case Kind::NotBackInPlace:
         return pickText(russian, "не удаётся вернуть %1 на место (%2)", "cannot move %1 back in place (%2)")
-            .arg(shown(path), code.text(russian));
+            .arg(pathForMessage(path), code.text(russian));
     case Kind::StagedNotInPlace:
         return pickText(russian, "не удаётся поставить восстановленную папку %1 на место (%2)",
                         "cannot put the restored folder %1 in place (%2)")
-            .arg(shown(path), code.text(russian));
+            .arg(pathForMessage(path), code.text(russian));
     case Kind::LinkOnTheWay:
         return pickText(russian, "%1 — ссылка, и восстановление ничего не переносит через неё",
                         "%1 is a link, through which the repair moves nothing")
-            .arg(shown(path));
+            .arg(pathForMessage(path));
     case Kind::LeadsOut:
         return pickText(russian, "не удаётся удалить %1: путь ведёт за пределы сохранений",
                         "cannot remove %1: it leads out of the saves")
-            .arg(shown(path));
+            .arg(pathForMessage(path));
     case Kind::NotMovedOut:
         return pickText(russian, "не удаётся вынести %1 из сохранений, чтобы удалить (%2)",
                         "cannot move %1 out of the saves to remove it (%2)")
-            .arg(shown(path), code.text(russian));
+            .arg(pathForMessage(path), code.text(russian));
     case Kind::NotKept:
         return pickText(russian, "не удаётся оставить %1 как резервную копию (%2)",
                         "cannot keep %1 as a backup (%2)")
-            .arg(shown(path), cause ? cause->text(russian) : QString());
+            .arg(pathForMessage(path), cause ? cause->text(russian) : QString());
     case Kind::StillIncomplete:
         return pickText(russian, "резервная копия %1 всё ещё помечена как неполная",
                         "the backup %1 is still marked as an incomplete copy")
-            .arg(shown(path));
+            .arg(pathForMessage(path));
     case Kind::Earlier:
         return earlierText;
     }

@@ -164,6 +164,8 @@ void BenchSaves::listingAfterOneMoreBackup()
 
     QList<BackupEntry> walked;
     QList<BackupEntry> kept;
+    // With nothing kept of the earlier listing, beside the backups or in memory.
+    QVERIFY(QFile::remove(backupFiguresPath(userData)));
     const double walkedMs = milliseconds([&] { walked = listBackups(userData, {titleId}); });
     const double keptMs = milliseconds([&] { kept = listBackups(userData, {titleId}, &measured); });
     QCOMPARE(kept.size(), 17);

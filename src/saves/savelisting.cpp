@@ -54,12 +54,19 @@ SaveEntry readSlot(const Folder &user, const Folder &slot, const CancelFlag *can
     return entry;
 }
 
-BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, const CancelFlag *cancel)
+// A backup's row before its figures: what its name and its folder's listing tell.
+BackupEntry backupRow(const Folder &folder)
 {
     BackupEntry entry;
     entry.name = folder.name;
     entry.path = folder.path;
     entry.created = backupTimeFromName(entry.name, folder.modifiedMs);
+    return entry;
+}
+
+BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, const CancelFlag *cancel)
+{
+    BackupEntry entry = backupRow(folder);
     forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir) {
         const qsizetype slots = countSubfolders(titleDir);
         entry.saves += int(slots);
@@ -169,10 +176,7 @@ void writeFigures(const QString &userDataDir, const QStringList &titleIds, const
 
 BackupEntry recordedBackup(const Folder &folder, const Figures &figures)
 {
-    BackupEntry entry;
-    entry.name = folder.name;
-    entry.path = folder.path;
-    entry.created = backupTimeFromName(entry.name, folder.modifiedMs);
+    BackupEntry entry = backupRow(folder);
     entry.size = figures.size;
     entry.saves = figures.saves;
     entry.hasTitle = figures.hasTitle;

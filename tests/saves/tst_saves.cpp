@@ -774,10 +774,11 @@ void SavesTest::spoiledFiguresCostOnlyAWalk()
     ageFolder(other);
     const QList<BackupEntry> first = listBackups(m_userData, {titleId});
     QCOMPARE(first.size(), 2);
+    QCOMPARE(first[0].path, backup); // dated by its folder: the newer
     const QString figures = backupFiguresPath(m_userData);
     const QByteArray kept = bytesOf(figures);
     QVERIFY(!kept.isEmpty());
-    const qint64 wrongSize = first[1].size + 1000;
+    const qint64 wrongSize = first[0].size + 1000;
 
     if (spoil == QLatin1String("missing")) {
         QVERIFY(QFile::remove(figures));

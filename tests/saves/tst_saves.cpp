@@ -835,7 +835,7 @@ void SavesTest::keptFiguresAreNeitherBackupNorSaveNorLeftover()
     QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
 
     RestoreReport report;
-    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error));
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error.text(false)));
     const QString name = QFileInfo(backupFiguresPath(m_userData)).fileName();
     QVERIFY(!anyNameContains(home(), name));
     QVERIFY(!anyNameContains(report.safetyCopy, name));

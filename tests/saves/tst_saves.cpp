@@ -469,6 +469,15 @@ private:
     }
     QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
     std::unique_ptr<SaveManager> makeManager();
+    QString recordPath() const { return backupsRoot() + QStringLiteral("/.launcher-repair-notice"); }
+    // A window has shown what manager told: true once its record has gone.
+    bool showTheNotices(SaveManager &manager)
+    {
+        manager.noticesShown();
+        return QTest::qWaitFor(
+            [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
+            30000);
+    }
 
     std::unique_ptr<ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -2229,7 +2238,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
             exitOnceTrue([staged] { return QFileInfo::exists(staged); });
         if (cut == QLatin1String("refused")) // once the copy is given up, while it is removed
             exitOnceTrue([checks, userData] {
-                return *checks > 1 && journalText(userData).contains("item\t0\t1000\t");
+                return *checks > 1 && journalText(userData).contains("item\tpending\t1000\t");
             });
         const bool byMoves = cut == QLatin1String("move") || repairCut;
         // Moves the set-aside folder out of the saves, removes one file of it and ends there.
@@ -2248,7 +2257,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         const ScriptedMove unplaced{{2, 3}};
         if (cut == QLatin1String("unplaced"))
             exitOnceTrue([calls = unplaced.calls, userData] {
-                return *calls >= 3 && journalText(userData).contains("item\t0\t1000\t");
+                return *calls >= 3 && journalText(userData).contains("item\tpending\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
                       byMoves                            ? FolderMove(movesUntil(repairCut ? 1 : moves))
@@ -2338,7 +2347,8 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         QVERIFY2(!message.contains(QStringLiteral("could not")), qPrintable(message));
     }
 
-    // Told once: the next start finds nothing to settle.
+    // Told once a window has shown it: the next start finds nothing to settle.
+    QVERIFY(showTheNotices(*manager));
     auto again = makeManager();
     QVERIFY(!again->repairing());
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
@@ -2495,6 +2505,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(russian));
 
     // Without a journal the next start proves nothing either: the set-aside saves go back in place.
+    QVERIFY(showTheNotices(*manager));
     auto again = makeManager();
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();

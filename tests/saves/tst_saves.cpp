@@ -307,12 +307,14 @@ int runUnprivileged(const QString &tree, const std::function<void()> &body)
 
 // Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
 // it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
+enum class Work { Backup, Restore };
 pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
-                         const std::function<bool(SavesLock &)> &work)
+                         const std::function<bool(SavesLock &)> &work, Work kind = Work::Backup)
 {
     return runInChild([&] {
         SavesLock lock(userData);
-        if (!lock.lock(nullptr) || !work(lock))
+        const bool taken = kind == Work::Restore ? lock.lockToRestore(nullptr) : lock.lock(nullptr);
+        if (!taken || !work(lock))
             _exit(2);
         writeFile(ready, {});
         while (!QFileInfo::exists(go))
@@ -469,6 +471,7 @@ private Q_SLOTS:
     void recordsAndJournalsKeepEveryName();
     void theLookDecidesWhatIsDue_data();
     void theLookDecidesWhatIsDue();
+    void aRestoringLauncherIsNeverSaidToBackUp();
 
 private:
     void buildSaves();
@@ -3381,9 +3384,8 @@ void SavesTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
     const QString mark = backupsRoot() + QStringLiteral("/.launcher-restore.lock.restoring");
     const pid_t restorer = runInChild([&] {
         SavesLock lock(userData);
-        if (!lock.lock(nullptr))
+        if (!lock.lockToRestore(nullptr))
             _exit(2);
-        lock.tellRestoring();
         _exit(0);
     });
     QCOMPARE(waitForChild(restorer), 0);
@@ -3444,10 +3446,8 @@ void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
     // It ends as a killed launcher ends: its mark stays behind.
-    const pid_t other = holdTheLockInChild(userData, ready, go, [](SavesLock &lock) {
-        lock.tellRestoring();
-        return true;
-    });
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [](SavesLock &) { return true; }, Work::Restore);
     auto release = qScopeGuard([&] {
         writeFile(go, {});
         waitForChild(other);
@@ -4318,6 +4318,42 @@ void SavesTest::theLookDecidesWhatIsDue()
     if (moved)
         QCOMPARE(outcome.report.undone,
                  QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+}
+
+// Another launcher restores again and again while this one asks for the saves: whenever it is
+// found holding them, at any moment of its taking or letting go, it is said to restore.
+void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    const QString userData = m_userData;
+    const QString stop = m_dir->path() + QStringLiteral("/stop");
+    const pid_t restorer = runInChild([&] {
+        while (!QFileInfo::exists(stop)) {
+            SavesLock lock(userData);
+            (void)lock.lockToRestore(nullptr);
+        }
+        _exit(0);
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(stop, {});
+        waitForChild(restorer);
+    });
+    int found = 0;
+    QStringList said;
+    for (int attempt = 0; attempt < 1000000 && found < 300; ++attempt) {
+        SavesLock lock(m_userData);
+        QString error;
+        if (lock.lock(&error) || !lock.heldElsewhere())
+            continue;
+        ++found;
+        if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
+            said.append(error);
+    }
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
+    QCOMPARE(found, 300);
+#endif
 }
 
 QTEST_MAIN(SavesTest)

@@ -129,8 +129,8 @@ bool isOnePieceIn(const QStringList &pieces, const QSet<QString> &names)
 QString SettingsManager::checkUserFile() const
 {
     const UserFileRead read = readUserFile();
-    if (!read.ok)
-        return read.problem;
+    if (!read.ok())
+        return problemText(read.problem);
     if (!read.exists) {
         return pick("Файла пользовательских настроек нет — игра использует %1.",
                     "No user settings file: the game uses %1.")

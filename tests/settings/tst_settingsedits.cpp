@@ -994,10 +994,9 @@ void SettingsEditsTest::fileProblemFollowsTheLanguage_data()
     QTest::addColumn<QString>("russian");
     QTest::addColumn<QString>("english");
 
-    QTest::newRow("does not read")
-        << QByteArray("[Display]\nfullscreen = tru\n")
-        << "Файл настроек %1 не читается (строка 2: неизвестное значение «tru»)"
-        << "The settings file %1 cannot be read (line 2: unknown value \"tru\")";
+    QTest::newRow("does not read") << QByteArray("[Display]\nfullscreen = tru\n")
+                                   << "Файл настроек %1 не читается (строка 2: неизвестное значение «tru»)"
+                                   << "The settings file %1 cannot be read (line 2: unknown value \"tru\")";
     QTest::newRow("a table without a header")
         << QByteArray("# hand-made\nDisplay.width = 1920\n")
         << "Файл настроек %1 задаёт [Display] без заголовка таблицы — ключом с точкой или встроенной "

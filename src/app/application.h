@@ -66,6 +66,7 @@ class Application : public QObject
         bool minimizeOnLaunch READ minimizeOnLaunch WRITE setMinimizeOnLaunch NOTIFY prefsChanged FINAL)
     Q_PROPERTY(
         bool restoreAfterExit READ restoreAfterExit WRITE setRestoreAfterExit NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(bool minimizeOnLaunchWorks READ minimizeOnLaunchWorks CONSTANT FINAL)
     Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged FINAL)
     Q_PROPERTY(QString playWaitReason READ playWaitReason NOTIFY playWaitReasonChanged FINAL)
     Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT FINAL)
@@ -113,6 +114,9 @@ public:
     void setMinimizeOnLaunch(bool minimize);
     bool restoreAfterExit() const { return m_restoreAfterExit; }
     void setRestoreAfterExit(bool restore);
+    // Whether this window system lets the launcher minimise itself for the game and come back:
+    // not under Wayland, where minimizeOnLaunch has no effect.
+    bool minimizeOnLaunchWorks() const;
 
     // Why Play waits for the saves (their repair, its wait for a lock or the game, a backup or
     // restore, the look at each start), in the interface's language; empty when it does not.

@@ -170,9 +170,14 @@ void Application::onGameStarted()
         Q_EMIT lastLaunchChanged();
     }
 
-    // Minimised where nothing could bring it back, the launcher would stay so after the game.
-    if (m_minimizeOnLaunch && !screenshotMode() && canRestoreMinimizedWindow(QGuiApplication::platformName()))
+    if (m_minimizeOnLaunch && !screenshotMode() && minimizeOnLaunchWorks())
         Q_EMIT requestMinimize();
+}
+
+bool Application::minimizeOnLaunchWorks() const
+{
+    // Minimised where nothing could bring it back, the launcher would stay so after the game.
+    return canRestoreMinimizedWindow(QGuiApplication::platformName());
 }
 
 void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly)

@@ -31,6 +31,7 @@ Fake {
     property bool reducedEffects: false
     property bool minimizeOnLaunch: true
     property bool restoreAfterExit: true
+    property bool minimizeOnLaunchWorks: true
     property string lastLaunchText: ""
     property string playWaitReason: ""
     property bool screenshotMode: false

@@ -14,6 +14,7 @@
 #include "launch/processmanager.h"
 #include "platform/status.h"
 #include "saves/repairrecord_p.h"
+#include "saves/savefields_p.h"
 #include "saves/savefolders_p.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
@@ -311,12 +312,14 @@ int runUnprivileged(const QString &tree, const std::function<void()> &body)
 
 // Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
 // it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
+enum class Work { Backup, Restore };
 pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
-                         const std::function<bool(SavesLock &)> &work)
+                         const std::function<bool(SavesLock &)> &work, Work kind = Work::Backup)
 {
     return runInChild([&] {
         SavesLock lock(userData);
-        if (!lock.lock(nullptr) || !work(lock))
+        const bool taken = kind == Work::Restore ? lock.lockToRestore(nullptr) : lock.lock(nullptr);
+        if (!taken || !work(lock))
             _exit(2);
         writeFile(ready, {});
         while (!QFileInfo::exists(go))
@@ -470,6 +473,17 @@ private Q_SLOTS:
     void closingStopsASetAsideRemovalAtTheNextFile();
     void namesThatAreNoValidTextRoundTrip();
 
+    void aNoticeIsToldUntilAWindowHasShownIt_data();
+    void aNoticeIsToldUntilAWindowHasShownIt();
+    void aRecordThatCannotBeToldIsSetAsideAndSaysSo_data();
+    void aRecordThatCannotBeToldIsSetAsideAndSaysSo();
+    void aRecordThatCannotBeWrittenKeepsTheJournal();
+    void recordsAndJournalsKeepEveryName_data();
+    void recordsAndJournalsKeepEveryName();
+    void theLookDecidesWhatIsDue_data();
+    void theLookDecidesWhatIsDue();
+    void aRestoringLauncherIsNeverSaidToBackUp();
+
 private:
     void buildSaves();
     QString buildOneSlotBackup();
@@ -480,6 +494,15 @@ private:
     }
     QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
     std::unique_ptr<SaveManager> makeManager();
+    QString recordPath() const { return backupsRoot() + QStringLiteral("/.launcher-repair-notice"); }
+    // A window has shown what manager told: true once its record has gone.
+    bool showTheNotices(SaveManager &manager)
+    {
+        manager.noticesShown();
+        return QTest::qWaitFor(
+            [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
+            30000);
+    }
 
     std::unique_ptr<ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1983,6 +2006,9 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
                            : QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/NEW/data.bin"))));
     QVERIFY(!journalText(m_userData).isEmpty());
     QTRY_VERIFY(settled(*manager));
+    // The journal it leaves for the next start is no restore cut short: the backups' listing,
+    // meeting the still-marked backup, starts a repair that tells nothing this notice did not.
+    QCOMPARE(finished.count(), 1);
     manager.reset();
 
     // The next start, the obstacle still there: each folder restored once, its saves named.
@@ -1997,6 +2023,11 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
             return QString();
         if (!QTest::qWaitFor([&] { return settled(*next); }, 30000))
             return QStringLiteral("never settled");
+        // One card per start, though the start's repair and the listing's both meet the failure.
+        if (told.count() != 1)
+            return QStringLiteral("told %1 times").arg(told.count());
+        if (!showTheNotices(*next))
+            return QStringLiteral("the record stays");
         return told[0][1].toString();
     };
     const QString completed = QStringLiteral("A restore of the saves that was cut short was completed: ") +
@@ -2009,6 +2040,11 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
                             QStringLiteral("; the launcher tries again at its next start."));
         QVERIFY(!journalText(m_userData).isEmpty());
     } else {
+        const QString again = start(true);
+        QVERIFY2(again.startsWith(completed + QStringLiteral(" The saves a restore set aside could not be kept "
+                                                             "as a backup (")),
+                 qPrintable(again));
+        QVERIFY(!journalText(m_userData).isEmpty());
         QVERIFY(QDir(marker).removeRecursively());
         QVERIFY(writeFile(marker, {})); // as the restore had left it
     }
@@ -2531,7 +2567,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
             exitOnceTrue([staged] { return QFileInfo::exists(staged); });
         if (cut == QLatin1String("refused")) // once the copy is given up, while it is removed
             exitOnceTrue([checks, userData] {
-                return *checks > 1 && journalText(userData).contains("item\t0\t1000\t");
+                return *checks > 1 && journalText(userData).contains("item\tpending\t1000\t");
             });
         const bool byMoves = cut == QLatin1String("move") || repairCut;
         // Moves the set-aside folder out of the saves, removes one file of it and ends there.
@@ -2550,7 +2586,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         const ScriptedMove unplaced{{2, 3}};
         if (cut == QLatin1String("unplaced"))
             exitOnceTrue([calls = unplaced.calls, userData] {
-                return *calls >= 3 && journalText(userData).contains("item\t0\t1000\t");
+                return *calls >= 3 && journalText(userData).contains("item\tpending\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
                       byMoves                            ? FolderMove(movesUntil(repairCut ? 1 : moves))
@@ -2640,7 +2676,8 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         QVERIFY2(!message.contains(QStringLiteral("could not")), qPrintable(message));
     }
 
-    // Told once: the next start finds nothing to settle.
+    // Told once a window has shown it: the next start finds nothing to settle.
+    QVERIFY(showTheNotices(*manager));
     auto again = makeManager();
     QVERIFY(!again->repairing());
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
@@ -2797,6 +2834,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(russian));
 
     // Without a journal the next start proves nothing either: the set-aside saves go back in place.
+    QVERIFY(showTheNotices(*manager));
     auto again = makeManager();
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();
@@ -3648,9 +3686,8 @@ void SavesTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
     const QString mark = backupsRoot() + QStringLiteral("/.launcher-restore.lock.restoring");
     const pid_t restorer = runInChild([&] {
         SavesLock lock(userData);
-        if (!lock.lock(nullptr))
+        if (!lock.lockToRestore(nullptr))
             _exit(2);
-        lock.tellRestoring();
         _exit(0);
     });
     QCOMPARE(waitForChild(restorer), 0);
@@ -3711,10 +3748,8 @@ void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
     // It ends as a killed launcher ends: its mark stays behind.
-    const pid_t other = holdTheLockInChild(userData, ready, go, [](SavesLock &lock) {
-        lock.tellRestoring();
-        return true;
-    });
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [](SavesLock &) { return true; }, Work::Restore);
     auto release = qScopeGuard([&] {
         writeFile(go, {});
         waitForChild(other);
@@ -4276,6 +4311,351 @@ void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
     QVERIFY(!QFileInfo::exists(gate->partial));
     QVERIFY(journalText(m_userData).isEmpty());
     QCOMPARE(next->repairNotice(), toldNext);
+}
+
+void SavesTest::aNoticeIsToldUntilAWindowHasShownIt_data()
+{
+    // How the run that told the notice ends: "killed" (right after the notice, before any
+    // window), "closed" (its manager gone, nothing shown), "shown", or "shown after a repair
+    // since" (the record on the disk tells more than the notice shown).
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("toldAgain");
+    QTest::newRow("killed between the notice and the window") << "killed" << true;
+    QTest::newRow("closed before a window showed it") << "closed" << true;
+    QTest::newRow("shown") << "shown" << false;
+    QTest::newRow("shown, though a repair since wrote more") << "rewritten" << true;
+}
+
+// What a repair did stays on the disk until a window has shown it: a process ended between the
+// notice and the window tells it again at the next start, and once shown it is never told again.
+void SavesTest::aNoticeIsToldUntilAWindowHasShownIt()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, toldAgain);
+    buildSaves();
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                          live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+    const QString undone =
+        QStringLiteral("A restore of the saves that was cut short was undone, the saves are as they were: %1.")
+            .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId));
+    const auto start = [this] {
+        auto manager = std::make_unique<SaveManager>();
+        manager->setRussian(false);
+        auto told = std::make_shared<QStringList>();
+        QObject::connect(manager.get(), &SaveManager::operationFinished,
+                         [told](bool, const QString &message) { told->append(message); });
+        manager->setGame(&m_profile, m_userData);
+        return std::pair{std::move(manager), told};
+    };
+    if (end == QLatin1String("killed")) {
+#ifdef Q_OS_LINUX
+        const pid_t child = runInChild([&] {
+            auto [manager, told] = start();
+            QObject::connect(manager.get(), &SaveManager::operationFinished, [] { _exit(0); });
+            if (!QTest::qWaitFor([] { return false; }, 60000))
+                _exit(3); // never told
+        });
+        QCOMPARE(waitForChild(child), 0);
+#else
+        QSKIP("the launcher is killed by ending a forked process");
+#endif
+    } else {
+        auto [manager, told] = start();
+        QTRY_COMPARE(told->size(), 1);
+        QCOMPARE(told->first(), undone);
+        QTRY_VERIFY(settled(*manager));
+        if (end == QLatin1String("rewritten")) {
+            SavesRepairReport more;
+            more.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("2000/savedata/") + titleId)};
+            SavesLock lock(m_userData);
+            QVERIFY(lock.lock(nullptr));
+            const RepairRecord record = readRepairRecord(m_userData);
+            QCOMPARE(record.state, RepairRecord::State::Read);
+            mergeRepairReports(&more, record.report);
+            QVERIFY(writeRepairRecord(m_userData, more));
+        }
+        if (end != QLatin1String("closed")) {
+            manager->noticesShown();
+            QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        }
+    }
+    QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
+    QCOMPARE(QFileInfo::exists(recordPath()), toldAgain);
+
+    auto [next, toldNext] = start();
+    QTRY_VERIFY(!next->isChangingFiles());
+    QTRY_VERIFY(settled(*next));
+    QCOMPARE(toldNext->size(), toldAgain ? 1 : 0);
+    if (toldAgain)
+        QVERIFY2(toldNext->first().contains(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)),
+                 qPrintable(toldNext->first()));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+}
+
+void SavesTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("record"); // empty: a folder in its place
+    QTest::addColumn<QString>("why");       // empty: read and told as it is
+
+    SavesRepairReport report;
+    report.completed = QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)};
+    const QByteArray whole = repairRecordBytes(report);
+    // As the first version wrote it: each text as its UTF-16 units, in the machine's order.
+    const auto hexUnits = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2).toHex();
+    };
+    const QByteArray firstVersion =
+        "launcher-repair-notice\t1\ncompleted\t" + hexUnits(report.completed[0]) + '\n';
+    QByteArray large = "launcher-repair-notice\t2\n";
+    while (large.size() <= maxRepairRecordSize)
+        large += "failed\t" + QByteArray(200, 'x') + '\n';
+    large += "end\n";
+
+    QTest::newRow("whole") << whole << QString();
+    QTest::newRow("whole, as the first version wrote it") << firstVersion << QString();
+    QTest::newRow("cut short in a line") << whole.left(whole.indexOf("\nend") - 3) << "it is cut short";
+    QTest::newRow("cut short at a line end") << whole.left(whole.indexOf("end\n")) << "it is cut short";
+    QTest::newRow("of the first version, cut short") << firstVersion.chopped(5) << "it is cut short";
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13garbage\n", 12)
+                                    << "it is not a record this launcher writes";
+    QTest::newRow("a line it does not know")
+        << QByteArray(whole).replace("completed\t", "finished\t") << "it is not a record this launcher writes";
+    QTest::newRow("a newer version") << QByteArray(whole).replace("\t2\n", "\t3\n")
+                                     << "it is not a record this launcher writes";
+    QTest::newRow("well formed, too large") << large << "it is larger than any record of this launcher";
+    QTest::newRow("a folder in its place") << QByteArray() << "it cannot be read (a folder stands in its place)";
+}
+
+// A record is read whole, or set aside under a name of its own and told once as damaged, with a
+// notice of bounded size; nothing it says is told as if it were whole.
+void SavesTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, why);
+    buildSaves();
+    if (record.isEmpty())
+        QVERIFY(QDir().mkpath(recordPath() + QStringLiteral("/inside")));
+    else
+        QVERIFY(writeFile(recordPath(), record));
+
+    SaveManager manager;
+    manager.setRussian(false);
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    QVERIFY(finished.wait());
+    QTRY_VERIFY(settled(manager));
+    QCOMPARE(finished.count(), 1);
+    const QString message = finished[0][1].toString();
+    const QStringList setAside = namesStartingWith(backupsRoot(), QStringLiteral(".launcher-repair-notice.damaged-"));
+    if (why.isEmpty()) {
+        QCOMPARE(message, QStringLiteral("A restore of the saves that was cut short was completed: %1.")
+                              .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)));
+        QVERIFY(setAside.isEmpty());
+    } else {
+        QCOMPARE(setAside.size(), 1);
+        const QString kept = backupsRoot() + u'/' + setAside[0];
+        QCOMPARE(message, QStringLiteral("The record of what an earlier repair did is damaged (%1), so what it "
+                                         "said is not known; it was set aside as %2.")
+                              .arg(why, QDir::toNativeSeparators(kept)));
+        QVERIFY(message.size() < 1000);
+        if (record.isEmpty())
+            QVERIFY(QFileInfo::exists(kept + QStringLiteral("/inside")));
+        else
+            QCOMPARE(fileBytes(kept), record);
+        QVERIFY(listBackups(m_userData, {titleId}).isEmpty());
+    }
+    // Once shown, told no more.
+    QVERIFY(showTheNotices(manager));
+    const SavesRepairReport next = repairSaves(m_userData, {titleId});
+    QVERIFY(!next.anything());
+}
+
+// The record of what the repair did cannot be written: the journal of the restore it completed
+// stays, the notice says why at once, and the next start, the obstacle gone, settles it for good.
+void SavesTest::aRecordThatCannotBeWrittenKeepsTheJournal()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    QVERIFY(restoreEndingBetweenTheMoves(m_userData, backup));
+    // A record of earlier work that no window showed, whose previous version cannot be kept.
+    SavesRepairReport earlier;
+    earlier.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("2000/savedata/") + titleId)};
+    QVERIFY(writeFile(recordPath(), repairRecordBytes(earlier)));
+    const QString obstacle = recordPath() + QStringLiteral(".bak/in the way");
+    QVERIFY(QDir().mkpath(obstacle));
+
+    const SavesRepairReport first = repairSaves(m_userData, {titleId}, fixedNow);
+    const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
+    QCOMPARE(first.completed, QStringList{item});
+    QCOMPARE(first.recordProblem.kind, RepairRecordProblem::Kind::NotWritten);
+    const QString message = repairMessage(first, false);
+    QVERIFY2(message.startsWith(QStringLiteral("What the repair did could not be written to the disk until this "
+                                               "notice was shown (")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("the next start tells this again.")), qPrintable(message));
+    QVERIFY(!journalText(m_userData).isEmpty());
+    QCOMPARE(readRepairRecord(m_userData).report.undone, earlier.undone);
+
+    QVERIFY(QDir(recordPath() + QStringLiteral(".bak")).removeRecursively());
+    const SavesRepairReport second = repairSaves(m_userData, {titleId}, fixedNow);
+    QCOMPARE(second.completed, QStringList{item});
+    QCOMPARE(second.undone, earlier.undone);
+    QVERIFY(second.recordProblem.isEmpty());
+    QVERIFY(journalText(m_userData).isEmpty());
+#endif
+}
+
+void SavesTest::recordsAndJournalsKeepEveryName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("1000");
+    QTest::newRow("a tab, a line end and a percent sign") << QStringLiteral("a\tb\nc%41");
+    QTest::newRow("Cyrillic and beyond the basic plane") << QStringLiteral("Пётр\U0001F600");
+    QTest::newRow("lone surrogates, as Windows names may hold") << QString(QChar(0xD800)) + QChar(0xDC81) + u'x';
+    QTest::newRow("a lone high surrogate before a pair")
+        << QString(QChar(0xD83D)) + QStringLiteral("\U0001F600");
+}
+
+// The journal and the notice's record write every name the system allows and read it back as it
+// was; a field that is no field of theirs makes the record unknown rather than another name.
+void SavesTest::recordsAndJournalsKeepEveryName()
+{
+    QFETCH(QString, name);
+    SavesRepairReport report;
+    report.failed = QStringList{name};
+    report.error = name;
+    report.asideLeft = {{name, name + QStringLiteral("/x")}};
+    report.journalProblem = {JournalProblem::Kind::OtherSaves, name, {}};
+    QVERIFY(writeRepairRecord(m_userData, report));
+    const RepairRecord read = readRepairRecord(m_userData);
+    QCOMPARE(read.state, RepairRecord::State::Read);
+    QCOMPARE(read.report.failed, report.failed);
+    QCOMPARE(read.report.error, name);
+    QCOMPARE(read.report.asideLeft, report.asideLeft);
+    QCOMPARE(read.report.journalProblem.kind, JournalProblem::Kind::OtherSaves);
+    QCOMPARE(read.report.journalProblem.detail, name);
+    QCOMPARE(repairRecordBytes(read.report), repairRecordBytes(report));
+
+    QVERIFY(decodeField(encodeField(name)) == name);
+    for (const QByteArray &broken : {QByteArray("%zz"), QByteArray("a%4"), QByteArray("%C0%80"), QByteArray("%FF"),
+                                     QByteArray("a b"), QByteArray("%E2%82")})
+        QVERIFY2(!decodeField(broken), broken.constData());
+}
+
+void SavesTest::theLookDecidesWhatIsDue_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("kind"); // RepairOutcome::Kind
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("moved"); // 1000's set-aside saves went back in place
+    using Kind = RepairOutcome::Kind;
+    QTest::newRow("nothing") << "none" << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a copy cut short only waits to go") << "partial" << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a record no window showed") << "record" << int(Kind::Settled) << false << false;
+    QTest::newRow("saves set aside") << "aside" << int(Kind::Settled) << true << true;
+    QTest::newRow("saves set aside, the game running") << "aside, game" << int(Kind::WaitForGame) << true << false;
+    QTest::newRow("saves set aside, this launcher's own work on them")
+        << "aside, own lock" << int(Kind::WaitForThisLauncher) << false << false;
+    QTest::newRow("saves set aside, another launcher at work")
+        << "aside, other lock" << int(Kind::WaitForLock) << true << false;
+}
+
+// What a start's look comes to, and when it says that something is due.
+void SavesTest::theLookDecidesWhatIsDue()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, kind);
+    QFETCH(bool, found);
+    QFETCH(bool, moved);
+    buildSaves();
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    if (fixture.startsWith(QLatin1String("aside")))
+        QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
+    const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
+    if (fixture == QLatin1String("partial"))
+        QVERIFY(writeFile(partial + QStringLiteral("/f"), "x"));
+    SavesRepairReport recorded;
+    recorded.undone = QStringList{QStringLiteral("told before")};
+    if (fixture == QLatin1String("record"))
+        QVERIFY(writeFile(recordPath(), repairRecordBytes(recorded)));
+    std::unique_ptr<SavesLock> ownLock;
+    if (fixture.endsWith(QLatin1String("own lock"))) {
+        ownLock = std::make_unique<SavesLock>(m_userData);
+        QVERIFY(ownLock->lock(nullptr));
+    }
+#ifdef Q_OS_LINUX
+    pid_t other = 0;
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    auto release = qScopeGuard([&] {
+        if (other > 0) {
+            writeFile(go, {});
+            waitForChild(other);
+        }
+    });
+    if (fixture.endsWith(QLatin1String("other lock"))) {
+        other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
+        QTRY_VERIFY(QFileInfo::exists(ready));
+    }
+#else
+    if (fixture.endsWith(QLatin1String("other lock")))
+        QSKIP("another launcher is a forked process");
+#endif
+    bool said = false;
+    const RepairOutcome outcome =
+        // What the backups' listing met: the copy cut short.
+        lookAndRepair(m_userData, {titleId}, {fixture == QLatin1String("partial"), false}, fixedNow,
+                      moveFolderThrough, nullptr,
+                      [&fixture] { return fixture.endsWith(QLatin1String("game")); }, [&said] { said = true; });
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(said, found);
+    QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.startsWith(QLatin1String("aside")) || moved);
+    QVERIFY(!QFileInfo::exists(partial));
+    if (fixture == QLatin1String("record"))
+        QCOMPARE(outcome.report.undone, recorded.undone);
+    if (moved)
+        QCOMPARE(outcome.report.undone,
+                 QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+}
+
+// Another launcher restores again and again while this one asks for the saves: whenever it is
+// found holding them, at any moment of its taking or letting go, it is said to restore.
+void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    const QString userData = m_userData;
+    const QString stop = m_dir->path() + QStringLiteral("/stop");
+    const pid_t restorer = runInChild([&] {
+        while (!QFileInfo::exists(stop)) {
+            SavesLock lock(userData);
+            (void)lock.lockToRestore(nullptr);
+        }
+        _exit(0);
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(stop, {});
+        waitForChild(restorer);
+    });
+    int found = 0;
+    QStringList said;
+    for (int attempt = 0; attempt < 1000000 && found < 300; ++attempt) {
+        SavesLock lock(m_userData);
+        QString error;
+        if (lock.lock(&error) || !lock.heldElsewhere())
+            continue;
+        ++found;
+        if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
+            said.append(error);
+    }
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
+    QCOMPARE(found, 300);
+#endif
 }
 
 QTEST_MAIN(SavesTest)

@@ -407,13 +407,24 @@ QString cancelledText()
     return QStringLiteral("cancelled");
 }
 
+namespace {
+
+// A link that leads nowhere takes its name as much as a folder does: a look through links would
+// call it free, and every move or folder made there would fail for ever.
+bool isTaken(const QString &path)
+{
+    return Platform::existsAsIs(toNativePath(path));
+}
+
+} // namespace
+
 QString uniquePath(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (!isTaken(path))
         return path;
     for (int counter = 2;; ++counter) {
         const QString candidate = path + QStringLiteral("_%1").arg(counter);
-        if (!QFileInfo::exists(candidate))
+        if (!isTaken(candidate))
             return candidate;
     }
 }
@@ -429,7 +440,7 @@ bool createUniqueFolder(const QString &wanted, QString *created, QString *error)
             *created = candidate;
             return true;
         }
-        if (!QFileInfo::exists(candidate)) {
+        if (!isTaken(candidate)) {
             setError(error, QStringLiteral("cannot create %1").arg(native(candidate)));
             return false;
         }
@@ -446,7 +457,8 @@ Platform::Status writeMarker(const QString &folder)
     return status;
 }
 
-// Moves the staged backup to name, or name_2, name_3, ... when another writer took it meanwhile.
+// Moves the staged backup to name, or name_2, name_3, ... when anything stands there, also
+// when another writer took the name meanwhile. A failure names the place the move could not take.
 bool moveToUniqueName(const QString &staged, const QString &wanted, QString *moved, QString *error)
 {
     for (;;) {
@@ -456,8 +468,8 @@ bool moveToUniqueName(const QString &staged, const QString &wanted, QString *mov
             *moved = candidate;
             return true;
         }
-        if (!QFileInfo::exists(candidate))
-            return failedAt(error, "moving a folder", status, staged);
+        if (!isTaken(candidate))
+            return failedAt(error, "moving a folder", status, candidate);
     }
 }
 
@@ -619,6 +631,8 @@ bool removeInside(const QString &root, const QString &path, QString *error, cons
         return false;
     case Platform::RemovalFailure::OpeningTheWay:
         return failedAt(error, "opening a folder", removal.status, fromNativePath(removal.path));
+    case Platform::RemovalFailure::ListingFolder:
+        return failedAt(error, "reading a folder", removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::RemovingLink:
         return failedAt(error, "removing a link", removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::DeletingFile:

@@ -38,6 +38,15 @@ constexpr TextPair framedReasons[] = {
     {"%1 is read-only, so a restore cannot move it out of the saves: make it writable, then restore again",
      "%1 доступна только для чтения, поэтому восстановление не может вынести её из сохранений: "
      "разрешите запись в неё и восстановите снова"},
+    {"%1 is read-only, so a restore cannot put the saves in it: make it writable, then restore again",
+     "%1 доступна только для чтения, поэтому восстановление не может положить в неё сохранения: "
+     "разрешите запись в неё и восстановите снова"},
+    {"%1 cannot be written (%2), so a restore cannot put the saves in it: restore again once it can",
+     "в %1 не удаётся записать (%2), поэтому восстановление не может положить туда сохранения: "
+     "восстановите снова, когда запись станет возможна"},
+    {"%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then restore again",
+     "%1 — не папка, а восстановление кладёт туда сохранения: переместите это в другое место и "
+     "восстановите снова"},
 };
 
 // Reasons without a path, wherever they stand in a text.

@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace Launcher {
 
@@ -98,6 +101,73 @@ QString readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &items)
                 .arg(pathForMessage(live.filePath()));
     }
 #endif
+    return QString();
+}
+
+// Whether the system refused a write for want of permission (a folder or a disk made read-only),
+// which the player mends by making the folder writable.
+bool isWriteRefusal(const Platform::Status &status)
+{
+#ifdef Q_OS_WIN
+    constexpr int accessDenied = 5;  // ERROR_ACCESS_DENIED
+    constexpr int writeProtect = 19; // ERROR_WRITE_PROTECT
+    return status.errorCode == accessDenied || status.errorCode == writeProtect;
+#else
+    return status.errorCode == EACCES || status.errorCode == EPERM || status.errorCode == EROFS;
+#endif
+}
+
+// One arg() call: a chained one would also fill a "%2" that the path itself holds.
+QString unwritableText(const QString &folder, const Platform::Status &status)
+{
+    if (isWriteRefusal(status))
+        return QStringLiteral("%1 is read-only, so a restore cannot put the saves in it: make it writable, "
+                              "then restore again")
+            .arg(pathForMessage(folder));
+    return QStringLiteral("%1 cannot be written (%2), so a restore cannot put the saves in it: restore again "
+                          "once it can")
+        .arg(pathForMessage(folder), systemCode(status));
+}
+
+// A restore makes its copy beside each live Title ID folder and moves folders in and out there,
+// making the user's and savedata folders that are missing: a folder that refuses it would stop
+// the restore after earlier items were replaced. Each is tried before anything moves, by making
+// what is missing and a folder of the staging kind, and removing them again. The probe has the
+// name of a restore's folder hidden for removal, so what a process ended meanwhile leaves is
+// removed unseen at a later start. The reason with its fix, else empty.
+QString unwritableFolderOf(const QString &home, const RestoreItem &item, const QString &stamp)
+{
+    const QString savedata = item.folder(home);
+    QStringList made;
+    const auto removeMade = qScopeGuard([&made] {
+        for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
+            Platform::removeEmptyFolder(toNativePath(*folder));
+    });
+    const QString probe =
+        uniquePath(savedata + QLatin1Char('/') +
+                   partialName(item.titleId + QLatin1Char('.') + stagedKind + QLatin1Char('-') + stamp));
+    for (const QString &folder : {home, home + QLatin1Char('/') + item.user, savedata, probe}) {
+        const std::filesystem::path path = toNativePath(folder);
+        if (folder != probe && Platform::isFolder(path))
+            continue;
+        if (Platform::existsAsIs(path))
+            return QStringLiteral(
+                       "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, "
+                       "then restore again")
+                .arg(pathForMessage(folder));
+        if (const Platform::Status created = Platform::createFolder(path); !created)
+            return unwritableText(QFileInfo(folder).path(), created);
+        made.append(folder);
+    }
+    return QString();
+}
+
+QString unwritableFolder(const QString &home, const QList<RestoreItem> &items, const QString &stamp)
+{
+    for (const RestoreItem &item : items) {
+        if (QString reason = unwritableFolderOf(home, item, stamp); !reason.isEmpty())
+            return reason;
+    }
     return QString();
 }
 
@@ -346,6 +416,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     }
 
     const QString home = savesFolder(userDataDir);
+    if (const QString unwritable = unwritableFolder(home, items, backupStamp(now)); !unwritable.isEmpty()) {
+        out.error = unwritable;
+        return false;
+    }
     if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
                                                  &out.safetyCopy, &out.error, now, cancel))
         return false;

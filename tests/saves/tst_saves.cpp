@@ -429,9 +429,12 @@ private Q_SLOTS:
     void setAsideSavesThatCannotBeKeptAreToldPerFolder_data();
     void setAsideSavesThatCannotBeKeptAreToldPerFolder();
     void aKeptBackupIsToldByTheNameItGot();
+    void keptSavesTakeTheNextNameWhateverStandsInTheFirst_data();
+    void keptSavesTakeTheNextNameWhateverStandsInTheFirst();
     void folderPermissionsSurviveBackupAndRestore();
     void readOnlyFoldersAreRemovedByTheirOwner();
-    void aReadOnlyTitleFolderIsRefusedBeforeAnyMove();
+    void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove_data();
+    void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove();
 
     void demoSavesRoundTripEveryByte();
 
@@ -681,6 +684,9 @@ void SavesTest::uniquePathSkipsTakenNames()
     QCOMPARE(uniquePath(base), base + QStringLiteral("_2"));
     QVERIFY(writeFile(base + QStringLiteral("_2"), "a file takes the name too"));
     QCOMPARE(uniquePath(base), base + QStringLiteral("_3"));
+    // Nothing could be made or moved where a link stands, whether it leads anywhere or not.
+    QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), base + QStringLiteral("_3")));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_4"));
 }
 
 // A written backup does not change: a listing walks only the backups it has not measured yet
@@ -2168,40 +2174,158 @@ void SavesTest::readOnlyFoldersAreRemovedByTheirOwner()
 #endif
 }
 
-// A Title ID folder the player made read-only cannot leave the saves once set aside: the restore
-// says so before it moves anything, and nothing changes.
-void SavesTest::aReadOnlyTitleFolderIsRefusedBeforeAnyMove()
+void SavesTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst_data()
 {
-#ifndef Q_OS_LINUX
-    QSKIP("folder modes and users to run as are those of Linux here");
-#else
+    QTest::addColumn<QString>("obstacle"); // what stands at "<stamp>_replaced"
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link that leads nowhere") << "dangling link";
+    QTest::newRow("a link to a folder elsewhere") << "folder link";
+}
+
+// The game saves at the swap, so the saves set aside are kept as "<stamp>_replaced": whatever
+// stands at that name, a link that leads nowhere included, they go into "<stamp>_replaced_2",
+// and what stood there stays as it was.
+void SavesTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst()
+{
+    QFETCH(QString, obstacle);
     buildSaves();
     const QString backup = buildOneSlotBackup();
-    const QString live = this->live(QStringLiteral("1000"));
-    QVERIFY(QFile::setPermissions(live, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const auto writable =
-        qScopeGuard([&] { QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner); });
+    const QString taken = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/kept.bin"), "not the saves"));
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(taken));
+    else if (obstacle == QLatin1String("file"))
+        QVERIFY(writeFile(taken, "not a backup"));
+    else if (obstacle == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), taken));
+    else
+        QVERIFY(QFile::link(elsewhere, taken));
+    const auto elsewhereBefore = treeHash(elsewhere);
+    const QFileInfo takenBefore(taken);
+    const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));
+    const FolderMove move = [live](const QString &from, const QString &to) {
+        if (QDir::cleanPath(from) == live)
+            writeFile(live + QStringLiteral("/NEW/data.bin"), "written at the swap");
+        return moveFolderThrough(from, to);
+    };
+
+    RestoreReport report;
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, move),
+             qPrintable(report.error + report.setAsideError));
+    const QString kept = taken + QStringLiteral("_2");
+    QCOMPARE(report.keptAsBackups, QStringList{kept});
+    QCOMPARE(fileBytes(slotPath(kept, QStringLiteral("1000"), titleId, QStringLiteral("NEW")) +
+                       QStringLiteral("/data.bin")),
+             QByteArray("written at the swap"));
+    const QFileInfo takenAfter(taken);
+    QCOMPARE(takenAfter.isSymLink(), takenBefore.isSymLink());
+    QCOMPARE(takenAfter.symLinkTarget(), takenBefore.symLinkTarget());
+    QCOMPARE(takenAfter.isDir(), takenBefore.isDir());
+    QCOMPARE(treeHash(elsewhere), elsewhereBefore);
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
+    QVERIFY(journalText(m_userData).isEmpty());
+}
+
+void SavesTest::aFolderARestoreCannotWriteIsRefusedBeforeAnyMove_data()
+{
+    // Below the saves folder: a folder made read-only (as a user that permissions refuse), or
+    // a file where a folder that the restore writes in belongs.
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("english"); // %1: the folder, native
+    QTest::addColumn<QString>("russian");
+    const QString titleReadOnly = QStringLiteral("%1 is read-only, so a restore cannot move it out of the "
+                                                 "saves: make it writable, then restore again");
+    const QString readOnly = QStringLiteral(
+        "%1 is read-only, so a restore cannot put the saves in it: make it writable, then restore again");
+    const QString readOnlyRussian = QStringLiteral(
+        "%1 доступна только для чтения, поэтому восстановление не может положить в неё сохранения: разрешите "
+        "запись в неё и восстановите снова");
+    const QString notAFolder = QStringLiteral(
+        "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then restore again");
+    const QString notAFolderRussian = QStringLiteral(
+        "%1 — не папка, а восстановление кладёт туда сохранения: переместите это в другое место и "
+        "восстановите снова");
+    QTest::newRow("a Title ID folder read-only")
+        << "2000/savedata/" + titleId << true << titleReadOnly
+        << QStringLiteral("%1 доступна только для чтения, поэтому восстановление не может вынести её из "
+                          "сохранений: разрешите запись в неё и восстановите снова");
+    QTest::newRow("the savedata folder above a Title ID folder read-only")
+        << "2000/savedata" << true << readOnly << readOnlyRussian;
+    QTest::newRow("a user folder read-only, with no savedata folder yet")
+        << "3000" << true << readOnly << readOnlyRussian;
+    QTest::newRow("a file where a savedata folder belongs")
+        << "2000/savedata" << false << notAFolder << notAFolderRussian;
+    QTest::newRow("a file where a user folder belongs") << "3000" << false << notAFolder << notAFolderRussian;
+    QTest::newRow("a file where the saves folder belongs") << "" << false << notAFolder << notAFolderRussian;
+}
+
+// A restore writes beside each live Title ID folder, making the folders that are missing: one it
+// cannot write in is told, with the folder and the fix, before anything is copied or moved, so
+// that no item is left restored and another not. The Title ID folder itself must be writable
+// too, since it leaves the saves once set aside.
+void SavesTest::aFolderARestoreCannotWriteIsRefusedBeforeAnyMove()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, english);
+    QFETCH(QString, russian);
+#ifndef Q_OS_LINUX
+    if (readOnly)
+        QSKIP("folder modes and users to run as are those of Linux here");
+#endif
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    for (const QString &user : {QStringLiteral("2000"), QStringLiteral("3000")})
+        writeSlot(slotPath(backup, user, titleId, QStringLiteral("S")), QStringLiteral("S"), false, "s");
+    QVERIFY(QDir().mkpath(home() + QStringLiteral("/3000")));
+    const QString blocked = QDir::cleanPath(home() + u'/' + obstacle);
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(blocked, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+    } else {
+        QVERIFY(QDir(blocked).removeRecursively());
+        QVERIFY(writeFile(blocked, "in the way"));
+    }
+    const auto writable = qScopeGuard([&] {
+        if (readOnly)
+            QFile::setPermissions(blocked, QFile::permissions(blocked) | QFileDevice::WriteOwner);
+    });
     const auto before = treeHash(m_userData);
     const QString userData = m_userData;
-    const QString reasonFile = m_dir->path() + QStringLiteral("/reason");
-    const int exitCode = runUnprivileged(m_dir->path(), [&] {
+    const auto restore = [&] {
         RestoreReport report;
         const bool restored = restoreBackup(userData, {titleId}, backup, &report, fixedNow);
-        writeFile(reasonFile, report.error.toUtf8());
-        _exit(restored ? 1 : 0);
-    });
-    if (exitCode == unprivilegedRefused)
-        QSKIP("no unprivileged user this process may run a child as");
-    QCOMPARE(exitCode, 0);
-    QCOMPARE(
-        QString::fromUtf8(fileBytes(reasonFile)),
-        QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it writable, "
-                       "then restore again")
-            .arg(QDir::toNativeSeparators(live)));
-    QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved
+        return restored ? QStringLiteral("restored") : report.error;
+    };
+    QString error;
+#ifdef Q_OS_LINUX
+    if (readOnly) {
+        const QString reasonFile = m_dir->path() + QStringLiteral("/reason");
+        const int exitCode = runUnprivileged(m_dir->path(), [&] {
+            writeFile(reasonFile, restore().toUtf8());
+            _exit(0);
+        });
+        if (exitCode == unprivilegedRefused)
+            QSKIP("no unprivileged user this process may run a child as");
+        QCOMPARE(exitCode, 0);
+        error = QString::fromUtf8(fileBytes(reasonFile));
+        QFile::remove(reasonFile);
+    } else
 #endif
+    {
+        error = restore();
+    }
+    const QString folder = QDir::toNativeSeparators(blocked);
+    QCOMPARE(error, english.arg(folder));
+    QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved, nothing made
+    RestoreReport report;
+    report.error = error;
+    QCOMPARE(restoreMessage(false, report, true),
+             QStringLiteral("Восстановление не выполнено: ") + russian.arg(folder));
 }
 
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()

@@ -14,6 +14,7 @@
 // real object has it.
 
 #include "app/embeddedfont.h"
+#include "app/interfacetypes.h"
 #include "processmemory.h"
 
 #include <QCoreApplication>
@@ -233,6 +234,7 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        Launcher::keepInterfaceTypes();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         auto *harness = new Harness(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("Harness"), harness);

@@ -277,7 +277,7 @@ Item {
                             kind: "ghost"
                             iconName: "folder"
                             // Also where the keyboard acts on the row: Tab reaches it from there.
-                            visible: kv.modelData.path !== "" && (kvHover.hovered || (kv.focusInside && Theme.keyboardFocus))
+                            visible: kv.modelData.path !== "" && (kvHover.hovered || (kv.focusInside && ViewState.keyboardFocus))
                             activeFocusOnTab: kv.current || activeFocus
                             onClicked: Saves.reveal(kv.modelData.path)
                         }
@@ -415,7 +415,7 @@ Item {
     ModalDialog {
         id: result
         objectName: "result"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "info"
         title: page.resultTitle
         cardWidth: Theme.px(760)
@@ -469,7 +469,7 @@ Item {
     ModalDialog {
         id: logView
         objectName: "logView"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "file-text"
         cardWidth: Theme.px(980)
         acceptText: qsTr("Close")
@@ -571,7 +571,7 @@ Item {
     ModalDialog {
         id: clearConfirm
         objectName: "clearConfirm"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "trash"
         tone: Theme.danger
         title: qsTr("Clear the shader cache?")

@@ -746,6 +746,8 @@ TestCase {
         let asked = 0
         confirm.openedChanged.connect(() => asked += confirm.opened ? 1 : 0)
         clear.forceActiveFocus(Qt.TabFocusReason)
+        // The window system may hand the window its keyboard a moment after it reads as active.
+        tryVerify(() => clear.activeFocus, 5000, "Clear has the keys")
         keyClick(Qt.Key_Space)
         verify(confirm.opened)
         tryCompare(confirm, "opacity", 1, 3000)

@@ -314,6 +314,7 @@ void Application::reportInterfaceReady()
     logInfo(QStringLiteral("interface: ready"));
     for (const auto &[text, kind] : std::exchange(m_messagesBeforeInterface, {}))
         Q_EMIT message(text, kind);
+    m_saveManager.noticesShown();
 }
 
 void Application::reportPageRead()

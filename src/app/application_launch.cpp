@@ -216,6 +216,9 @@ void Application::onSavesOperationFinished(bool ok, const QString &text)
         return;
     }
     Q_EMIT message(text, kind);
+    // Only a window's toasts show it: without an interface the record stays for the next start.
+    if (m_engine)
+        m_saveManager.noticesShown();
 }
 
 void Application::onSettingsSaved(bool ok, const QString &text)

@@ -5,16 +5,13 @@
 #include "game/gameprofile.h"
 #include "game/language.h"
 #include "game/platformqt.h"
+#include "game/workertask.h"
 #include "launch/launchcommand.h"
 #include "platform/desktop.h"
 #include "saves/savesbackup.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QPromise>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #ifdef Q_OS_WIN
 #include <QWinEventNotifier>
@@ -119,28 +116,21 @@ void ProcessManager::launch(const LaunchSpec &spec)
              localized("Проверка файлов и копия сохранений…", "Checking files and copying the saves…"), {});
     const qint64 serial = ++m_launchSerial;
     m_preparationCancel = std::make_shared<CancelFlag>(false);
-    auto *watcher = new QFutureWatcher<Prepared>(this);
-    connect(watcher, &QFutureWatcher<Prepared>::finished, this, [this, watcher, spec, serial] {
-        const Prepared prepared = watcher->result();
-        watcher->deleteLater();
-        onPrepared(spec, serial, prepared);
-    });
     // The copy waits for this launcher's own backup, restore or clean-up of the saves: the state
     // says so, since that may take a while.
-    connect(watcher, &QFutureWatcher<Prepared>::progressValueChanged, this, [this, serial](int value) {
-        if (value == 1 && serial == m_launchSerial && m_state == StatePreparing)
-            setState(StatePreparing,
-                     localized("Копия сохранений ждёт, пока лаунчер закончит с ними другую работу…",
-                               "The saves are copied once the launcher's other work on them is done…"),
-                     {});
-    });
-    watcher->setFuture(QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [spec, russian = m_russian, cancel = m_preparationCancel](QPromise<Prepared> &promise) {
-            promise.setProgressRange(0, 1);
-            promise.addResult(
-                prepareLaunch(spec, russian, cancel.get(), [&promise] { promise.setProgressValue(1); }));
-        }));
+    runWorkerTask<Prepared>(
+        this,
+        [spec, russian = m_russian, cancel = m_preparationCancel](const std::function<void()> &waiting) {
+            return prepareLaunch(spec, russian, cancel.get(), waiting);
+        },
+        [this, serial] {
+            if (serial == m_launchSerial && m_state == StatePreparing)
+                setState(StatePreparing,
+                         localized("Копия сохранений ждёт, пока лаунчер закончит с ними другую работу…",
+                                   "The saves are copied once the launcher's other work on them is done…"),
+                         {});
+        },
+        [this, spec, serial](const Prepared &prepared) { onPrepared(spec, serial, prepared); });
 }
 
 void ProcessManager::cancelJobs()

@@ -1,32 +1,27 @@
 #include "saves/repairrecord_p.h"
 
 #include "game/fileutils.h"
+#include "game/language.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
+#include "saves/savefields_p.h"
+#include "saves/savemessages_p.h"
+#include "saves/savesbackup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+
+#include <optional>
 
 namespace Launcher {
 
 namespace {
 
-constexpr char header[] = "launcher-repair-notice\t1";
-
-// Each text as its UTF-16 units: a name that is no valid text (held as lone surrogates) comes
-// back as it was, which UTF-8 would not give.
-QByteArray field(const QString &text)
-{
-    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)))
-        .toHex();
-}
-
-QString text(const QByteArray &field)
-{
-    const QByteArray units = QByteArray::fromHex(field);
-    return QString(reinterpret_cast<const QChar *>(units.constData()),
-                   units.size() / qsizetype(sizeof(QChar)));
-}
+constexpr char name[] = "launcher-repair-notice";
+constexpr int version = 2;
+// The last line of a record of version 2 on: one that lacks it was cut short.
+constexpr char endLine[] = "end";
 
 // The lists of items, each under its own key.
 struct ItemList
@@ -63,6 +58,121 @@ constexpr TextField textFields[] = {
     {"journal", &SavesRepairReport::putAwayJournal},
 };
 
+// The kinds of the journal's problem and of the record's own, by name.
+constexpr const char *journalProblemNames[] = {
+    "none",    "unreadable", "empty",     "unknown",      "misplaced",     "nobackup",
+    "outside", "nosaves",    "othersaves", "notownfolders", "halfownfolders",
+};
+static_assert(std::size(journalProblemNames) == std::size_t(JournalProblem::Kind::HalfOwnFolders) + 1);
+constexpr const char *recordProblemNames[] = {"none", "notwritten", "cutshort", "unknown", "toolarge", "unreadable"};
+static_assert(std::size(recordProblemNames) == std::size_t(RepairRecordProblem::Kind::Unreadable) + 1);
+
+template <typename Kind, std::size_t count>
+std::optional<Kind> kindNamed(const char *const (&names)[count], const QByteArray &field)
+{
+    for (std::size_t kind = 1; kind < count; ++kind) {
+        if (field == names[kind])
+            return Kind(kind);
+    }
+    return std::nullopt;
+}
+
+// Version 1 wrote each text as its UTF-16 units in hex, in the order of the machine's memory,
+// and the journal's problem as the number of its kind.
+std::optional<QString> hexUnits(const QByteArray &field)
+{
+    if (field.size() % 4 != 0 ||
+        !std::all_of(field.cbegin(), field.cend(), [](char c) { return std::isxdigit(uchar(c)); }))
+        return std::nullopt;
+    const QByteArray units = QByteArray::fromHex(field);
+    return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / qsizetype(sizeof(QChar)));
+}
+
+// The report a record's lines hold; nothing when a line is no line of such a record.
+std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readVersion)
+{
+    const auto text = [readVersion](const QByteArray &field) {
+        return readVersion == 1 ? hexUnits(field) : decodeField(field);
+    };
+    SavesRepairReport report;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        QStringList values; // the texts from the second field on; none when one is no text
+        for (const QByteArray &field : fields.mid(1)) {
+            const std::optional<QString> value = text(field);
+            if (!value) {
+                values.clear();
+                break;
+            }
+            values.append(*value);
+        }
+        const QByteArray &key = fields.first();
+        bool known = false;
+        for (const TextField &entry : textFields) {
+            if (key == entry.key && fields.size() == 2 && values.size() == 1) {
+                report.*entry.text = values[0];
+                known = true;
+            }
+        }
+        for (const ItemList &entry : itemLists) {
+            if (key == entry.key && fields.size() == 2 && values.size() == 1) {
+                (report.*entry.list).append(values[0]);
+                known = true;
+            }
+        }
+        for (const PlaceList &entry : placeLists) {
+            if (key == entry.key && fields.size() == 3 && values.size() == 2) {
+                (report.*entry.list).append({values[0], values[1]});
+                known = true;
+            }
+        }
+        if (key == "problem" && fields.size() == 3) {
+            std::optional<JournalProblem::Kind> kind;
+            if (readVersion == 1) {
+                bool number = false;
+                const int value = fields[1].toInt(&number);
+                if (number && value > int(JournalProblem::Kind::None) &&
+                    value <= int(JournalProblem::Kind::HalfOwnFolders))
+                    kind = JournalProblem::Kind(value);
+            } else {
+                kind = kindNamed<JournalProblem::Kind>(journalProblemNames, fields[1]);
+            }
+            const std::optional<QString> detail = text(fields[2]);
+            known = kind && detail;
+            if (known)
+                report.journalProblem = {*kind, *detail, {}};
+        }
+        if (key == "record" && fields.size() == 5 && readVersion > 1) {
+            const auto kind = kindNamed<RepairRecordProblem::Kind>(recordProblemNames, fields[1]);
+            values.clear();
+            for (const QByteArray &field : fields.mid(2)) {
+                if (const std::optional<QString> value = text(field))
+                    values.append(*value);
+            }
+            known = kind && values.size() == 3;
+            if (known)
+                report.recordProblem = {*kind, values[0], {}, values[1], values[2]};
+        }
+        if (!known)
+            return std::nullopt;
+    }
+    return report;
+}
+
+// Moves a record that cannot be told out of the way, under a name that keeps it for whoever
+// wants to read it; where it is now.
+void putAway(const QString &userDataDir, const QDateTime &now, RepairRecordProblem *problem)
+{
+    const QString path = repairRecordPath(userDataDir);
+    const QString target = uniquePath(path + QStringLiteral(".damaged-") + backupStamp(now));
+    if (moveFolderThrough(path, target)) {
+        Platform::deleteFile(toNativePath(path + QStringLiteral(".bak")));
+        problem->putAway = target;
+    } else {
+        problem->stays = path;
+    }
+}
+
 } // namespace
 
 QString repairRecordPath(const QString &userDataDir)
@@ -72,74 +182,118 @@ QString repairRecordPath(const QString &userDataDir)
 
 QByteArray repairRecordBytes(const SavesRepairReport &report)
 {
-    QByteArray bytes = QByteArray(header) + '\n';
+    QByteArray bytes = QByteArray(name) + '\t' + QByteArray::number(version) + '\n';
     for (const TextField &entry : textFields) {
         if (!(report.*entry.text).isEmpty())
-            bytes += QByteArray(entry.key) + '\t' + field(report.*entry.text) + '\n';
+            bytes += QByteArray(entry.key) + '\t' + encodeField(report.*entry.text) + '\n';
     }
     for (const ItemList &entry : itemLists) {
         for (const QString &item : report.*entry.list)
-            bytes += QByteArray(entry.key) + '\t' + field(item) + '\n';
+            bytes += QByteArray(entry.key) + '\t' + encodeField(item) + '\n';
     }
     for (const PlaceList &entry : placeLists) {
         for (const SavesPlace &place : report.*entry.list)
-            bytes += QByteArray(entry.key) + '\t' + field(place.item) + '\t' + field(place.folder) + '\n';
+            bytes += QByteArray(entry.key) + '\t' + encodeField(place.item) + '\t' + encodeField(place.folder) + '\n';
     }
     if (!report.journalProblem.isEmpty())
-        bytes += "problem\t" + QByteArray::number(int(report.journalProblem.kind)) + '\t' +
-                 field(report.journalProblem.detail) + '\n';
-    return bytes;
+        bytes += "problem\t" + QByteArray(journalProblemNames[int(report.journalProblem.kind)]) + '\t' +
+                 encodeField(report.journalProblem.detail) + '\n';
+    const RepairRecordProblem &problem = report.recordProblem;
+    if (!problem.isEmpty())
+        bytes += "record\t" + QByteArray(recordProblemNames[int(problem.kind)]) + '\t' + encodeField(problem.detail) +
+                 '\t' + encodeField(problem.putAway) + '\t' + encodeField(problem.stays) + '\n';
+    return bytes + endLine + '\n';
 }
 
-SavesRepairReport readRepairRecord(const QString &userDataDir)
+RepairRecord readRepairRecord(const QString &userDataDir)
 {
-    QFile in(repairRecordPath(userDataDir));
-    if (!openRegularFile(in))
-        return {};
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    if (lines.isEmpty() || lines.first() != header)
-        return {};
-    SavesRepairReport report;
-    for (const QByteArray &line : lines.mid(1)) {
-        const QList<QByteArray> fields = line.split('\t');
-        const QByteArray &key = fields.first();
-        for (const TextField &entry : textFields) {
-            if (fields.size() == 2 && key == entry.key)
-                report.*entry.text = text(fields[1]);
-        }
-        for (const ItemList &entry : itemLists) {
-            if (fields.size() == 2 && key == entry.key)
-                (report.*entry.list).append(text(fields[1]));
-        }
-        for (const PlaceList &entry : placeLists) {
-            if (fields.size() == 3 && key == entry.key)
-                (report.*entry.list).append({text(fields[1]), text(fields[2])});
-        }
-        bool known = false;
-        const int kind = fields.size() == 3 && key == "problem" ? fields[1].toInt(&known) : 0;
-        if (known && kind > int(JournalProblem::Kind::None) &&
-            kind <= int(JournalProblem::Kind::HalfOwnFolders))
-            report.journalProblem = {JournalProblem::Kind(kind), text(fields[2]), {}};
+    RepairRecord record;
+    const QString path = repairRecordPath(userDataDir);
+    if (!QFileInfo::exists(path) && !isReparsePoint(path))
+        return record;
+    record.state = RepairRecord::State::Damaged;
+    QFile in(path);
+    QString error;
+    if (!openRegularFile(in, &error, &record.problem.readFailure)) {
+        record.problem.kind = RepairRecordProblem::Kind::Unreadable;
+        record.problem.detail = error.isEmpty() ? in.errorString() : error;
+        return record;
     }
+    const QByteArray content = in.read(maxRepairRecordSize + 1);
+    if (content.size() > maxRepairRecordSize) {
+        record.problem.kind = RepairRecordProblem::Kind::TooLarge;
+        return record;
+    }
+    if (in.error() != QFileDevice::NoError) {
+        record.problem.kind = RepairRecordProblem::Kind::Unreadable;
+        record.problem.detail = in.errorString();
+        return record;
+    }
+    QList<QByteArray> lines = content.split('\n');
+    const QList<QByteArray> header = lines.first().split('\t');
+    bool numbered = false;
+    const int readVersion = header.size() == 2 && header[0] == name ? header[1].toInt(&numbered) : 0;
+    if (!numbered || readVersion < 1 || readVersion > version) {
+        record.problem.kind = RepairRecordProblem::Kind::Unknown;
+        return record;
+    }
+    // Whole when it ends with its line end (version 1), and its last line (from version 2 on).
+    const bool whole = lines.size() >= 2 && lines.takeLast().isEmpty() &&
+                       (readVersion == 1 || (lines.size() >= 2 && lines.takeLast() == endLine));
+    if (!whole) {
+        record.problem.kind = RepairRecordProblem::Kind::CutShort;
+        return record;
+    }
+    const std::optional<SavesRepairReport> report = parse(lines.mid(1), readVersion);
+    if (!report) {
+        record.problem.kind = RepairRecordProblem::Kind::Unknown;
+        return record;
+    }
+    record.state = RepairRecord::State::Read;
+    record.report = *report;
+    return record;
+}
+
+SavesRepairReport untoldRepair(const QString &userDataDir, const QDateTime &now, bool lockHeld)
+{
+    RepairRecord record = readRepairRecord(userDataDir);
+    if (record.state != RepairRecord::State::Damaged)
+        return record.report;
+    if (lockHeld)
+        putAway(userDataDir, now, &record.problem);
+    else
+        record.problem.stays = repairRecordPath(userDataDir);
+    SavesRepairReport report;
+    report.recordProblem = record.problem;
     return report;
 }
 
 bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, QString *error)
 {
+    const QByteArray bytes = repairRecordBytes(report);
+    if (bytes.size() > maxRepairRecordSize) {
+        if (error)
+            *error = QStringLiteral("the record would be larger than %1 bytes").arg(maxRepairRecordSize);
+        return false;
+    }
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(repairRecordPath(userDataDir));
-    return writeFileAtomically(repairRecordPath(userDataDir), repairRecordBytes(report), error);
+    return writeFileAtomically(repairRecordPath(userDataDir), bytes, error);
 }
 
-void forgetRepairRecord(const QString &userDataDir, const QByteArray &told)
+bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, const CancelFlag *cancel)
 {
+    SavesLock lock(userDataDir);
+    if (!lock.lockAfterOwnWork(nullptr, cancel))
+        return false;
+    // Compared as this launcher writes it now, so that a record of an earlier version goes too.
+    const RepairRecord record = readRepairRecord(userDataDir);
+    if (record.state != RepairRecord::State::Read || repairRecordBytes(record.report) != told)
+        return true; // a repair since has more to tell: its window tells it
     const QString path = repairRecordPath(userDataDir);
-    QFile in(path);
-    if (!openRegularFile(in) || in.readAll() != told)
-        return; // a repair since has more to tell: its window tells it
-    in.close();
     for (const QString &file : {path, path + QStringLiteral(".bak")})
         Platform::deleteFile(toNativePath(file));
+    return true;
 }
 
 void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &later)
@@ -169,8 +323,68 @@ void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &lat
     }
     if (!later.journalProblem.isEmpty())
         earlier->journalProblem = later.journalProblem;
+    if (!later.recordProblem.isEmpty())
+        earlier->recordProblem = later.recordProblem;
     earlier->lockFailure = later.lockFailure;
     earlier->gameRunning = later.gameRunning;
+}
+
+void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told)
+{
+    for (const ItemList &entry : itemLists)
+        (report->*entry.list).removeIf([&](const QString &item) { return (told.*entry.list).contains(item); });
+    for (const PlaceList &entry : placeLists)
+        (report->*entry.list).removeIf([&](const SavesPlace &place) { return (told.*entry.list).contains(place); });
+    if (report->journalProblem.kind == told.journalProblem.kind &&
+        report->journalProblem.detail == told.journalProblem.detail &&
+        report->putAwayJournal == told.putAwayJournal)
+        report->journalProblem = {};
+    if (report->recordProblem == told.recordProblem)
+        report->recordProblem = {};
+}
+
+QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian)
+{
+    using Kind = RepairRecordProblem::Kind;
+    QString why;
+    switch (problem.kind) {
+    case Kind::None:
+        return {};
+    case Kind::NotWritten:
+        return pickText(russian,
+                        "Записать на диск сделанное с прерванной работой до показа этого сообщения не "
+                        "удалось (%1): запись о прерванном восстановлении оставлена, и при следующем "
+                        "запуске лаунчер скажет это снова.",
+                        "What the repair did could not be written to the disk until this notice was shown "
+                        "(%1): the record of the restore that was cut short is kept, and the next start "
+                        "tells this again.")
+            .arg(localizedFailure(problem.detail, russian));
+    case Kind::CutShort:
+        why = pickText(russian, "она обрывается", "it is cut short");
+        break;
+    case Kind::Unknown:
+        why = pickText(russian, "это не запись, которую пишет этот лаунчер", "it is not a record this launcher writes");
+        break;
+    case Kind::TooLarge:
+        why = pickText(russian, "она больше любой записи этого лаунчера", "it is larger than any record of this launcher");
+        break;
+    case Kind::Unreadable:
+        why = pickText(russian, "её не удаётся прочитать (%1)", "it cannot be read (%1)")
+                  .arg(openFailureText(problem.readFailure, problem.detail, russian));
+        break;
+    }
+    const QString where =
+        problem.putAway.isEmpty()
+            ? pickText(russian, "она осталась в %1 — удалите её", "it stays at %1: delete it")
+                  .arg(pathForMessage(problem.stays))
+            : pickText(russian, "она отложена в %1", "it was set aside as %1").arg(pathForMessage(problem.putAway));
+    // One arg() call: a chained one would also fill a "%2" that the reason itself holds.
+    return pickText(russian,
+                    "Запись о том, что ранее сделано с прерванной работой, повреждена (%1), и что в "
+                    "ней сказано, неизвестно; %2.",
+                    "The record of what an earlier repair did is damaged (%1), so what it said is not "
+                    "known; %2.")
+        .arg(why, where);
 }
 
 } // namespace Launcher

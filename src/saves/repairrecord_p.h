@@ -1,34 +1,62 @@
 #pragma once
 
-// What a repair did, kept on the disk beside the backups until a window has told it: a repair
+// What a repair did, kept on the disk beside the backups until a window has shown it: a repair
 // removes the journal it settled, and a process ended (or a window closed) between that and the
 // notice would otherwise leave saves moved into backups that nobody named. Internal to src/saves.
 
 #include "saves/saverepair.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace Launcher {
 
 QString repairRecordPath(const QString &userDataDir);
 
-// The record's bytes for report; what a window that told report later removes (see
+// The largest record read: far above what a repair of every user's saves writes, and small
+// enough that a record made by something else never becomes a notice that fills the screen.
+inline constexpr qsizetype maxRepairRecordSize = 64 * 1024;
+
+// The record's bytes for report; what a window that showed report later removes (see
 // forgetRepairRecord).
 QByteArray repairRecordBytes(const SavesRepairReport &report);
 
-// What the record on the disk tells; nothing when there is none or it cannot be read (it is
-// then written over by the next repair).
-SavesRepairReport readRepairRecord(const QString &userDataDir);
+// What the record on the disk holds, read whole: Damaged (problem says why) when it was cut
+// short, is no record this launcher writes, is too large or cannot be read. Changes nothing.
+struct RepairRecord
+{
+    enum class State { Absent, Read, Damaged };
+    State state = State::Absent;
+    SavesRepairReport report;
+    RepairRecordProblem problem;
+};
+RepairRecord readRepairRecord(const QString &userDataDir);
 
-// Only under the saves' lock, before the journal goes.
+// What an earlier repair did that no window has shown, to be told now. With the saves' lock
+// held, a damaged record is set aside (named after now) so that it is told once; without it,
+// it stays where it is and is told as such.
+SavesRepairReport untoldRepair(const QString &userDataDir, const QDateTime &now, bool lockHeld);
+
+// Only under the saves' lock, before the journal goes. False, with why, when it is not on the
+// disk whole; a report too large to be read back is not written.
 bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, QString *error = nullptr);
 
-// Removes the record once a window has told it, unless a repair has written another since.
-void forgetRepairRecord(const QString &userDataDir, const QByteArray &told);
+// Once a window has shown told (repairRecordBytes of the report shown): under the saves' lock,
+// after this launcher's own work that holds it, removes the record unless a repair has written
+// another since. False when the lock could not be had (another launcher holds it, or cancel was
+// set): the record stays and is told again.
+bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, const CancelFlag *cancel = nullptr);
 
 // Adds what a later repair found to an earlier report: an item that both name keeps the later
 // verdict alone.
 void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &later);
+
+// Takes out of report what told has said already (the same verdict of the same item, the same
+// place, the same problem), so that one failure met by two repairs of one run is told once.
+void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told);
+
+// The sentence of the notice about a record that could not be written or told; empty for none.
+QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian);
 
 } // namespace Launcher

@@ -3,6 +3,7 @@
 #include "game/fileutils.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
+#include "saves/savefields_p.h"
 #include "saves/savefolders.h"
 
 #include <QFile>
@@ -18,19 +19,24 @@ namespace {
 // made of set-aside saves: "yyyyMMdd_HHmmss", made unique with "_2", "_3" and so on.
 const QString stampPattern = QStringLiteral("(\\d{8}_\\d{6}(?:_\\d+)?)");
 
-// Names may hold any bytes the system allows, a tab or a line end included.
-QByteArray field(const QString &text)
-{
-    const std::u8string bytes = toNativePath(text).u8string();
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()))
-        .toPercentEncoding();
-}
-
-QString text(const QByteArray &field)
+// Versions before 4 wrote each name as its native bytes, percent-encoded.
+std::optional<QString> nativeText(const QByteArray &field)
 {
     const QByteArray bytes = QByteArray::fromPercentEncoding(field);
     return fromNativePath(std::filesystem::path(
         std::u8string(reinterpret_cast<const char8_t *>(bytes.constData()), std::size_t(bytes.size()))));
+}
+
+// Versions before 4 wrote a step as its number.
+constexpr const char *stepNames[] = {"pending", "copied", "done"};
+
+std::optional<RestoreItem::Step> stepOf(const QByteArray &field, int version)
+{
+    for (int step = int(RestoreItem::Step::Pending); step <= int(RestoreItem::Step::Done); ++step) {
+        if (version >= 4 ? field == stepNames[step] : field == QByteArray::number(step))
+            return RestoreItem::Step(step);
+    }
+    return std::nullopt;
 }
 
 // Turns a whole path into the name of a folder directly inside parent; false when it is elsewhere.
@@ -70,12 +76,12 @@ QString RestoreJournal::path(const QString &userDataDir)
 
 bool RestoreJournal::write(const QString &userDataDir, QString *error) const
 {
-    QByteArray bytes = "launcher-restore\t" + QByteArray::number(version) + "\nbackup\t" + field(backup) +
-                       "\nsafety\t" + field(safetyCopy) + '\n';
+    QByteArray bytes = "launcher-restore\t" + QByteArray::number(version) + "\nbackup\t" +
+                       encodeField(backup) + "\nsafety\t" + encodeField(safetyCopy) + '\n';
     for (const RestoreItem &item : items)
-        bytes += "item\t" + QByteArray::number(int(item.step)) + '\t' + field(item.user) + '\t' +
-                 field(item.titleId) + '\t' + field(item.staged) + '\t' + field(item.aside) + '\t' +
-                 field(item.kept) + '\n';
+        bytes += "item\t" + QByteArray(stepNames[int(item.step)]) + '\t' + encodeField(item.user) + '\t' +
+                 encodeField(item.titleId) + '\t' + encodeField(item.staged) + '\t' +
+                 encodeField(item.aside) + '\t' + encodeField(item.kept) + '\n';
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(userDataDir);
     return writeFileAtomically(path(userDataDir), bytes, error);
@@ -101,28 +107,50 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
         return State::Unusable;
     }
     const QList<QByteArray> lines = content.split('\n');
+    // A journal of the first version has no line that names it.
     int readVersion = 1;
-    for (const QByteArray &line : lines) {
+    if (const QList<QByteArray> first = lines.first().split('\t');
+        first.size() == 2 && first[0] == "launcher-restore") {
+        bool known = false;
+        readVersion = first[1].toInt(&known);
+        if (!known || readVersion < 1 || readVersion > version) {
+            *problem = {JournalProblem::Kind::Unknown, {}, {}};
+            return State::Unusable;
+        }
+    }
+    const auto text = [readVersion](const QByteArray &field) {
+        return readVersion >= 4 ? decodeField(field) : nativeText(field);
+    };
+    for (const QByteArray &line : lines.mid(readVersion > 1 ? 1 : 0)) {
         const QList<QByteArray> fields = line.split('\t');
+        // The texts of the fields from the first on, until one is no field.
+        QStringList values;
+        const auto read = [&](qsizetype first) {
+            for (qsizetype i = first; i < fields.size(); ++i) {
+                const std::optional<QString> value = text(fields[i]);
+                if (!value)
+                    return false;
+                values.append(*value);
+            }
+            return true;
+        };
         bool ok = true;
         if (line.isEmpty()) {
             continue;
-        } else if (fields.size() == 2 && fields[0] == "launcher-restore") {
-            readVersion = fields[1].toInt(&ok);
-        } else if (fields.size() == 2 && fields[0] == "backup") {
-            backup = text(fields[1]);
-        } else if (fields.size() == 2 && fields[0] == "safety") {
-            safetyCopy = text(fields[1]);
+        } else if (fields.size() == 2 && fields[0] == "backup" && read(1)) {
+            backup = values[0];
+        } else if (fields.size() == 2 && fields[0] == "safety" && read(1)) {
+            safetyCopy = values[0];
         } else if ((fields.size() == 6 || fields.size() == 7) && fields[0] == "item") {
+            const std::optional<RestoreItem::Step> step = stepOf(fields[1], readVersion);
+            ok = step && read(2);
             // Versions before 3 wrote down no kept backup.
-            const int step = fields[1].toInt(&ok);
-            ok = ok && step >= int(RestoreItem::Step::Pending) && step <= int(RestoreItem::Step::Done);
-            items.append({text(fields[2]), text(fields[3]), RestoreItem::Step(step), text(fields[4]),
-                          text(fields[5]), fields.size() == 7 ? text(fields[6]) : QString()});
+            if (ok)
+                items.append({values[0], values[1], *step, values[2], values[3], values.value(4)});
         } else {
             ok = false;
         }
-        if (!ok || readVersion < 1 || readVersion > version) {
+        if (!ok) {
             *problem = {JournalProblem::Kind::Unknown, {}, {}};
             return State::Unusable;
         }

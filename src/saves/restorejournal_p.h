@@ -74,7 +74,7 @@ struct RestoreItem
 // was moved keeps a valid journal. Rewritten whole at every step; gone once the restore has ended.
 struct RestoreJournal
 {
-    static constexpr int version = 3;
+    static constexpr int version = 4;
 
     QString backup;     // folder names inside savedata_backups
     QString safetyCopy; // empty when there were no saves to copy

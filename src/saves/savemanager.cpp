@@ -7,6 +7,7 @@
 #include "game/gameprofile.h"
 #include "game/language.h"
 #include "game/pathrevealer.h"
+#include "game/workertask.h"
 
 #include <QDir>
 #include <QFutureWatcher>
@@ -166,14 +167,6 @@ QString SaveManager::repairWait() const
     }
 }
 
-struct SaveManager::RepairOutcome
-{
-    // Found comes first, as soon as the look has found something; one of the others ends the task.
-    enum class Kind { NothingDue, Found, Settled, WaitForGame, WaitForLock, WaitForThisLauncher };
-    Kind kind = Kind::NothingDue;
-    SavesRepairReport report;
-};
-
 namespace {
 
 bool settledEverything(const SavesRepairReport &report)
@@ -193,69 +186,28 @@ void SaveManager::startRepair()
     const qint64 serial = m_gameSerial;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_repairCancel = cancel;
-    const IncompleteBackups backups = m_incompleteBackups;
-    auto *watcher = new QFutureWatcher<RepairOutcome>(this);
-    // Told as soon as the look has found something: the page says what it waits for while the
-    // repair works.
-    connect(watcher, &QFutureWatcher<RepairOutcome>::resultReadyAt, this, [this, watcher, serial](int index) {
-        if (watcher->resultAt(index).kind == RepairOutcome::Kind::Found && serial == m_gameSerial &&
-            m_repair == Repair::Checking)
-            setRepair(Repair::Due, m_repairRunning);
-    });
-    connect(watcher, &QFutureWatcher<RepairOutcome>::finished, this,
-            [this, watcher, serial, cancel, gameName = m_profile->gameName, userDataDir = m_userDataDir] {
-                watcher->deleteLater();
-                if (*cancel) {
-                    setRepair(m_repair, false);
-                    return; // the window has closed: nothing is told, and the next start tells it
-                }
-                const QFuture<RepairOutcome> future = watcher->future();
-                onRepairEnded(serial, gameName, userDataDir, future.resultAt(future.resultCount() - 1));
-            });
     // The look reads one status per backup: on the pool, never on the window's thread.
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(),
-                                                          move = m_folderMove, running = m_gameRunningCheck,
-                                                          cancel, backups](QPromise<RepairOutcome> &promise) {
-            using Kind = RepairOutcome::Kind;
-            // This launcher's own copy or clean-up holds the saves: what the listing met among the
-            // backups may be that copy, half-written. Nothing is due on its word.
-            if (SavesLock::isHeldByThisLauncher(userDataDir)) {
-                promise.addResult(RepairOutcome{Kind::WaitForThisLauncher, {}});
-                return;
+    runWorkerTask<RepairOutcome>(
+        this,
+        [userDataDir = m_userDataDir, titleIds = titleIds(), move = m_folderMove, running = m_gameRunningCheck,
+         cancel, incomplete = m_incompleteBackups](const std::function<void()> &found) {
+            return lookAndRepair(userDataDir, titleIds, incomplete, QDateTime::currentDateTime(), move,
+                                 cancel.get(), running, found);
+        },
+        // Told as soon as the look has found something: the page says what it waits for while
+        // the repair works.
+        [this, serial] {
+            if (serial == m_gameSerial && m_repair == Repair::Checking)
+                setRepair(Repair::Due, m_repairRunning);
+        },
+        [this, serial, cancel, gameName = m_profile->gameName,
+         userDataDir = m_userDataDir](const RepairOutcome &outcome) {
+            if (*cancel) {
+                setRepair(m_repair, false);
+                return; // the window has closed: nothing is told, and the next start tells it
             }
-            // A backup still incomplete under its own name may hold saves set aside (its writer
-            // ended between moving them in and taking the mark off): settled as any work cut short.
-            const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
-            if (!backups.underOwnName && !look.due) {
-                // Folders that an earlier removal or backup left part-way only wait to be
-                // removed: tried again within the look, with no strip, notice or wait, and
-                // whatever stays is left for a later start. Anything that became due meanwhile is
-                // told as a repair.
-                SavesRepairReport swept;
-                if (backups.underPartialName || look.toRemove)
-                    swept = Launcher::repairSaves(userDataDir, titleIds, QDateTime::currentDateTime(), move,
-                                                  cancel.get(), running);
-                else if (look.toTell)
-                    swept = readRepairRecord(userDataDir); // what no window has told yet
-                promise.addResult(swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)}
-                                                   : RepairOutcome{});
-                return;
-            }
-            promise.addResult(RepairOutcome{Kind::Found, {}});
-            // A game that runs may write its saves while they are moved: the repair waits for its end.
-            if (running && running()) {
-                promise.addResult(RepairOutcome{Kind::WaitForGame, {}});
-                return;
-            }
-            SavesRepairReport report = Launcher::repairSaves(
-                userDataDir, titleIds, QDateTime::currentDateTime(), move, cancel.get(), running);
-            const Kind kind = report.heldByThisLauncher ? Kind::WaitForThisLauncher
-                              : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
-                              : report.gameRunning                                     ? Kind::WaitForGame
-                                                                                       : Kind::Settled;
-            promise.addResult(RepairOutcome{kind, std::move(report)});
-        }));
+            onRepairEnded(serial, gameName, userDataDir, outcome);
+        });
 }
 
 bool SaveManager::waitForTheLook(std::function<void()> request)
@@ -309,12 +261,54 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
 void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gameName,
                              const QString &userDataDir)
 {
-    m_notice = Notice{report, gameName};
+    // The record on the disk goes once a window has shown what it says (see noticesShown).
+    m_toForget.append({userDataDir, repairRecordBytes(report)});
+    // A failure that two repairs of this run meet (the start's, and one that the backups'
+    // listing starts), or that this run's own restore told, is told once.
+    SavesRepairReport fresh = report;
+    SavesRepairReport &told = m_told[userDataDir];
+    removeWhatWasTold(&fresh, told);
+    mergeRepairReports(&told, report);
+    if (!fresh.anything()) {
+        if (m_allShown)
+            forgetShownRecords();
+        return;
+    }
+    m_allShown = false;
+    m_notice = Notice{fresh, gameName};
     Q_EMIT repairNoticeChanged();
-    Q_EMIT operationFinished(settledEverything(report), repairNotice());
-    // Told: the record that kept it for a start after a process that ended first has done its
-    // work. A small file read once per notice, so that the next start never tells it again.
-    forgetRepairRecord(userDataDir, repairRecordBytes(report));
+    Q_EMIT operationFinished(settledEverything(fresh), repairNotice());
+}
+
+void SaveManager::noticesShown()
+{
+    m_allShown = true;
+    forgetShownRecords();
+}
+
+void SaveManager::forgetShownRecords()
+{
+    if (m_toForget.isEmpty() || m_forgetting)
+        return;
+    m_forgetting = true;
+    runWorkerTask<QList<ShownRecord>>(
+        this,
+        [records = std::exchange(m_toForget, {}), cancel = m_forgetCancel](const std::function<void()> &) {
+            // What cannot have the lock now (another launcher holds it) is tried again later.
+            QList<ShownRecord> kept;
+            for (const ShownRecord &record : records) {
+                if (!forgetRepairRecord(record.userDataDir, record.bytes, cancel.get()))
+                    kept.append(record);
+            }
+            return kept;
+        },
+        {},
+        [this](const QList<ShownRecord> &kept) {
+            m_forgetting = false;
+            m_toForget = kept + m_toForget;
+            if (m_allShown && !*m_forgetCancel && kept.isEmpty())
+                forgetShownRecords(); // what was told while these went
+        });
 }
 
 QString SaveManager::repairNotice() const
@@ -462,7 +456,7 @@ void SaveManager::backupNow()
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
         const bool ok =
             createSavesBackup(userDataDir, titleIds, QStringLiteral("_launcher"), &path, &error, now, cancel);
-        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian)};
+        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian), {}, {}};
     });
 }
 
@@ -484,7 +478,13 @@ void SaveManager::restore(const QString &backupPath)
         RestoreReport report;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
         const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel, running);
-        return OperationResult{ok, restoreMessage(ok, report, russian)};
+        // The journal that it leaves for set-aside saves that could go nowhere is settled by a
+        // repair of this run too: what this notice says is not told again as a restore cut short.
+        SavesRepairReport told;
+        told.completed = report.restored;
+        told.asideLeft = report.setAsideLeft;
+        told.keptAsBackups = report.keptAsBackups;
+        return OperationResult{ok, restoreMessage(ok, report, russian), userDataDir, told};
     });
 }
 
@@ -505,6 +505,8 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
         startRepair(); // the one due for a game chosen meanwhile
         if (*cancel)
             return;
+        if (result.told.anything())
+            mergeRepairReports(&m_told[result.userDataDir], result.told);
         Q_EMIT operationFinished(result.ok, result.message);
         // Only the launcher's own change is new: the other backups keep their measurements.
         list(false);
@@ -515,7 +517,7 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
 
 void SaveManager::cancelJobs()
 {
-    for (const Cancel &cancel : {m_listingCancel, m_operationCancel, m_repairCancel}) {
+    for (const Cancel &cancel : {m_listingCancel, m_operationCancel, m_repairCancel, m_forgetCancel}) {
         if (cancel)
             *cancel = true;
     }

@@ -8,6 +8,7 @@
 #include "saves/saverestore.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -58,6 +59,10 @@ public:
     Q_INVOKABLE bool reveal(const QString &path) const;
     // The user has read what the last repair did.
     Q_INVOKABLE void dismissRepairNotice();
+    // A window has shown every notice told so far through operationFinished: the records that
+    // kept what the repairs did on the disk, for a start after a process that ended first, go
+    // (under the saves' lock, each only while it is still the one told).
+    void noticesShown();
 
     QVariantList saves() const;
     QVariantList backups() const;
@@ -143,6 +148,8 @@ private:
     {
         bool ok = false;
         QString message;
+        QString userDataDir;
+        SavesRepairReport told; // what the message says that a repair may meet again
     };
 
     using Cancel = std::shared_ptr<CancelFlag>;
@@ -172,6 +179,7 @@ private:
                m_repair == Repair::WaitingForRoom || m_repair == Repair::WaitingForThisLauncher;
     }
     static Repair lockWait(LockFile::Outcome outcome);
+    void forgetShownRecords();
     struct States
     {
         bool busy;
@@ -193,7 +201,6 @@ private:
     // and settles it, on a pool thread; tells what it did. Waits while a backup or restore of
     // this launcher runs.
     void startRepair();
-    struct RepairOutcome;
     void onRepairEnded(qint64 serial, const QString &gameName, const QString &userDataDir,
                        const RepairOutcome &outcome);
     // A backup or restore asked while the look for a repair runs (a moment at each start) is
@@ -227,8 +234,9 @@ private:
     QVariantList m_savesView;
     QVariantList m_backupsView;
     BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
-    // The user's Refresh must show true sizes: until a listing that measured every backup has
-    // been applied, no listing takes an earlier measurement.
+    // The user's Refresh takes no figure from memory, only those the file beside the backups still
+    // vouches for (see listBackups): until such a listing has been applied, no listing takes an
+    // earlier measurement from memory.
     bool m_measureAfresh = true;
     // A listing that ends must not release a running backup or restore, so each keeps its own flag.
     bool m_listing = false;
@@ -258,6 +266,18 @@ private:
         QString gameName; // of a game chosen before the one set now, else empty
     };
     std::optional<Notice> m_notice;
+    // What the repairs and restores of this run have told, by user data folder.
+    QHash<QString, SavesRepairReport> m_told;
+    // The records of the notices told, until a window has shown them and they have gone.
+    struct ShownRecord
+    {
+        QString userDataDir;
+        QByteArray bytes;
+    };
+    QList<ShownRecord> m_toForget;
+    bool m_allShown = false; // every notice told has been shown
+    bool m_forgetting = false;
+    Cancel m_forgetCancel = std::make_shared<CancelFlag>(false);
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

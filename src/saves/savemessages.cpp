@@ -1,4 +1,5 @@
 #include "saves/savemessages_p.h"
+#include "saves/repairrecord_p.h"
 
 #include "game/fileutils.h"
 #include "game/language.h"
@@ -229,6 +230,25 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
 
 } // namespace
 
+QString openFailureText(const OpenFailure &failure, const QString &detail, bool russian)
+{
+    switch (failure.kind) {
+    case OpenFailure::Kind::Folder:
+        return pickText(russian, QStringLiteral("на её месте папка"),
+                        QStringLiteral("a folder stands in its place"));
+    case OpenFailure::Kind::NotRegular:
+        return pickText(russian, QStringLiteral("на её месте не обычный файл"),
+                        QStringLiteral("something other than a file stands in its place"));
+    case OpenFailure::Kind::System:
+        if (const QString meaning = systemErrorText(failure.systemCode, russian); !meaning.isEmpty())
+            return meaning;
+        break;
+    case OpenFailure::Kind::None:
+        break;
+    }
+    return detail;
+}
+
 QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 {
     // Every item in place, though set-aside saves that could go nowhere make it no success.
@@ -243,27 +263,6 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
 
 namespace {
 
-// Why the journal could not be read, by its kind; the system's own text where no kind is known.
-QString readFailureText(const JournalProblem &problem, bool russian)
-{
-    switch (problem.readFailure.kind) {
-    case OpenFailure::Kind::Folder:
-        return pickText(russian, QStringLiteral("на её месте папка"),
-                        QStringLiteral("a folder stands in its place"));
-    case OpenFailure::Kind::NotRegular:
-        return pickText(russian, QStringLiteral("на её месте не обычный файл"),
-                        QStringLiteral("something other than a file stands in its place"));
-    case OpenFailure::Kind::System:
-        if (const QString meaning = systemErrorText(problem.readFailure.systemCode, russian);
-            !meaning.isEmpty())
-            return meaning;
-        break;
-    case OpenFailure::Kind::None:
-        break;
-    }
-    return problem.detail;
-}
-
 QString journalProblemText(const JournalProblem &problem, bool russian)
 {
     using Kind = JournalProblem::Kind;
@@ -271,7 +270,7 @@ QString journalProblemText(const JournalProblem &problem, bool russian)
     case Kind::Unreadable:
         return pickText(russian, QStringLiteral("её не удаётся прочитать (%1)"),
                         QStringLiteral("it cannot be read (%1)"))
-            .arg(readFailureText(problem, russian));
+            .arg(openFailureText(problem.readFailure, problem.detail, russian));
     case Kind::Empty:
         return pickText(russian, QStringLiteral("она пуста"), QStringLiteral("it is empty"));
     case Kind::Unknown:
@@ -374,6 +373,8 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
 {
     const QString separator = QStringLiteral(", ");
     QStringList parts;
+    if (!report.recordProblem.isEmpty())
+        parts.append(repairRecordProblemText(report.recordProblem, russian));
     if (!report.journalProblem.isEmpty())
         parts.append(journalText(report, russian));
     for (const SavesPlace &place : report.waitingAside)

@@ -21,6 +21,10 @@ QString closeTheGameText(bool russian);
 // What a restore did, and where the saves it replaced are.
 QString restoreMessage(bool ok, const RestoreReport &report, bool russian);
 
+// Why a record of the saves' own could not be opened (a folder in its place, a system error's
+// meaning), else detail as the system says it.
+QString openFailureText(const OpenFailure &failure, const QString &detail, bool russian);
+
 // One notice for everything the start repaired.
 QString repairMessage(const SavesRepairReport &report, bool russian);
 

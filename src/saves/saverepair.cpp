@@ -426,13 +426,18 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         return report;
     }
     // What an earlier repair did and no window has told yet is told with this one's.
-    SavesRepairReport told = readRepairRecord(userDataDir);
+    SavesRepairReport told = untoldRepair(userDataDir, now, true);
     // Kept on the disk before anything that it tells can no longer be read there (the journal
-    // goes, or the process ends with the work half-way): a window that tells it removes it.
+    // goes, or the process ends with the work half-way): a window that shows it removes it. A
+    // record that cannot be written is told now, and the journal stays for the next start.
+    bool recorded = true;
     const auto keep = [&] {
         mergeRepairReports(&told, report);
-        if (told.anything())
-            writeRepairRecord(userDataDir, told);
+        QString error;
+        if (told.anything() && !writeRepairRecord(userDataDir, told, &error)) {
+            recorded = false;
+            report.recordProblem = told.recordProblem = {RepairRecordProblem::Kind::NotWritten, error, {}, {}, {}};
+        }
         return told;
     };
     // A game started meanwhile may be writing the saves that the next item moves.
@@ -458,7 +463,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.waitingAside = savesWaitingAside(home, titleIds);
         report.putAwayJournal = RestoreJournal::putAwayPath(userDataDir, now);
         keep();
-        if (RestoreJournal::putAway(userDataDir, report.putAwayJournal))
+        if (recorded && RestoreJournal::putAway(userDataDir, report.putAwayJournal))
             return told;
         report.putAwayJournal.clear();
         told.putAwayJournal.clear();
@@ -503,9 +508,53 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     for (const QString &name : std::as_const(report.failed))
         report.undone.removeAll(name);
     keep();
-    if (journalSettled)
+    if (journalSettled && recorded)
         RestoreJournal::remove(userDataDir);
     return told;
+}
+
+RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &titleIds,
+                            const IncompleteBackups &incomplete, const QDateTime &now, const FolderMove &move,
+                            const CancelFlag *cancel, const GameRunningCheck &gameRunning,
+                            const std::function<void()> &found)
+{
+    using Kind = RepairOutcome::Kind;
+    // This launcher's own copy or clean-up holds the saves: what the listing met among the
+    // backups may be that copy, half-written. Nothing is due on its word.
+    if (SavesLock::isHeldByThisLauncher(userDataDir))
+        return {Kind::WaitForThisLauncher, {}};
+    // A backup still incomplete under its own name may hold saves set aside (its writer ended
+    // between moving them in and taking the mark off): settled as any work cut short.
+    const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
+    if (!incomplete.underOwnName && !look.due) {
+        // Folders that an earlier removal or backup left part-way only wait to be removed: tried
+        // again within the look, with no strip, notice or wait, and whatever stays is left for a
+        // later start. Anything that became due meanwhile is told as a repair.
+        SavesRepairReport swept;
+        if (incomplete.underPartialName || look.toRemove) {
+            swept = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning);
+        } else if (look.toTell) {
+            // What no window has shown yet; a damaged record is set aside only under the lock,
+            // and what is told of it is kept until shown like any repair's.
+            SavesLock lock(userDataDir);
+            const bool held = lock.lock(nullptr);
+            swept = untoldRepair(userDataDir, now, held);
+            if (held && !swept.recordProblem.isEmpty())
+                writeRepairRecord(userDataDir, swept);
+        }
+        return swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)} : RepairOutcome{};
+    }
+    if (found)
+        found();
+    // A game that runs may write its saves while they are moved: the repair waits for its end.
+    if (gameRunning && gameRunning())
+        return {Kind::WaitForGame, {}};
+    SavesRepairReport report = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning);
+    const Kind kind = report.heldByThisLauncher                                   ? Kind::WaitForThisLauncher
+                      : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
+                      : report.gameRunning                                     ? Kind::WaitForGame
+                                                                               : Kind::Settled;
+    return {kind, std::move(report)};
 }
 
 } // namespace Launcher

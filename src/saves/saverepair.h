@@ -7,6 +7,7 @@
 #include "game/fileutils.h"
 #include "game/lockfile.h"
 #include "saves/restorejournal.h"
+#include "saves/savelisting.h"
 #include "saves/savefolders.h"
 #include "saves/saverestore.h"
 
@@ -15,7 +16,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Launcher {
+
+// Why what a repair did could not be kept on the disk until a window has shown it, or why the
+// record of an earlier repair could not be told.
+struct RepairRecordProblem
+{
+    enum class Kind {
+        None,
+        NotWritten, // detail: why; the restore's journal stays, so the next start tells it again
+        CutShort,   // the record ends before its last line
+        Unknown,    // not a record this launcher writes
+        TooLarge,   // larger than any record this launcher writes
+        Unreadable, // detail: why, as the system or the reader says it; readFailure: its kind
+    };
+    Kind kind = Kind::None;
+    QString detail;
+    OpenFailure readFailure;
+    // Of a record that could not be told: where it was set aside, or where it stays when it
+    // could not be.
+    QString putAway;
+    QString stays;
+
+    bool isEmpty() const { return kind == Kind::None; }
+    bool operator==(const RepairRecordProblem &other) const
+    {
+        return kind == other.kind && detail == other.detail && putAway == other.putAway &&
+               stays == other.stays;
+    }
+};
 
 // What a repair did, by item ("<user>/savedata/<Title ID>").
 struct SavesRepairReport
@@ -53,12 +84,13 @@ struct SavesRepairReport
     // its own verdict; the journal stays, so that the next start tries again. asideError says why.
     QList<SavesPlace> asideLeft;
     QString asideError;
+    RepairRecordProblem recordProblem;
 
     bool anything() const
     {
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
                !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
-               !asideLeft.isEmpty();
+               !asideLeft.isEmpty() || !recordProblem.isEmpty();
     }
 };
 
@@ -98,5 +130,27 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
                               const QDateTime &now = QDateTime::currentDateTime(),
                               const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
                               const GameRunningCheck &gameRunning = {});
+
+// What a look, at the start or again while a repair waits, comes to.
+struct RepairOutcome
+{
+    enum class Kind {
+        NothingDue,          // nothing to settle or tell; what only waited to be removed went
+        Settled,             // report says what was settled or is told now
+        WaitForGame,         // the game runs: nothing was moved
+        WaitForLock,         // another launcher holds the saves, or no lock can be had (report.lockFailure)
+        WaitForThisLauncher, // this launcher's own backup, restore or pre-launch copy holds them
+    };
+    Kind kind = Kind::NothingDue;
+    SavesRepairReport report;
+};
+
+// Looks whether anything is to be settled in userDataDir and settles it (see repairSaves), or
+// tells what an earlier repair did that no window has shown. incomplete: what the backups'
+// listing met among the backups. found is called, before any work, once something is due.
+RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &titleIds,
+                            const IncompleteBackups &incomplete, const QDateTime &now, const FolderMove &move,
+                            const CancelFlag *cancel, const GameRunningCheck &gameRunning,
+                            const std::function<void()> &found = {});
 
 } // namespace Launcher

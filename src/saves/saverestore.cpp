@@ -337,9 +337,8 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         return false;
     }
     SavesLock lock(userDataDir);
-    if (!lock.lock(&out.error))
+    if (!lock.lockToRestore(&out.error))
         return false;
-    lock.tellRestoring();
     // Its journal would be written over: the repair comes first.
     if (QFileInfo::exists(RestoreJournal::path(userDataDir))) {
         out.error = QStringLiteral("a restore of these saves that was cut short is not settled yet");

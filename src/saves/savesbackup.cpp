@@ -23,12 +23,18 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A restore's mark holds what the lock file said while that restore held it: a mark that an
-// ended restore left never speaks for whoever holds the lock after it.
+// The mark of a restore is a lock file taken before the saves' lock by the same process, so it
+// holds what the saves' lock file says while that restore holds it: a mark that an ended restore
+// left never speaks for whoever holds the lock after it.
 bool aRestoreHoldsTheLock(const QString &userDataDir)
 {
     const QByteArray mark = contentOf(SavesLock::restoringMarkPath(userDataDir));
     return !mark.isEmpty() && mark == contentOf(SavesLock::path(userDataDir));
+}
+
+bool sameHolder(const LockHolder &a, const LockHolder &b)
+{
+    return a.pid == b.pid && a.host == b.host && a.hostId == b.hostId && a.bootId == b.bootId;
 }
 
 // The saves' locks this process holds, by lock file. The lock file names the process, not which
@@ -53,14 +59,6 @@ QString heldHereKey(const QString &userDataDir)
     return pathCase == Qt::CaseInsensitive ? path.toLower() : path;
 }
 
-// The text that says another launcher works on these saves, by what it left beside the backups.
-QString otherLauncherText(const QString &userDataDir)
-{
-    return QFileInfo::exists(RestoreJournal::path(userDataDir)) || aRestoreHoldsTheLock(userDataDir)
-               ? QStringLiteral("another launcher is restoring these saves")
-               : QStringLiteral("another launcher is backing up these saves");
-}
-
 } // namespace
 
 SavesLock::SavesLock(const QString &userDataDir)
@@ -78,15 +76,16 @@ QString SavesLock::path(const QString &userDataDir)
 
 SavesLock::~SavesLock()
 {
-    if (m_toldRestoring)
-        QFile::remove(restoringMarkPath(m_userDataDir));
-    if (!m_held)
-        return;
-    HeldHere &held = heldHere();
-    const QMutexLocker locker(&held.mutex);
-    m_lock->unlock();
-    held.lockFiles.remove(heldHereKey(m_userDataDir));
-    held.released.wakeAll();
+    // The saves' lock first: while it is held, the mark says what its holder does.
+    if (m_held) {
+        HeldHere &held = heldHere();
+        const QMutexLocker locker(&held.mutex);
+        m_lock->unlock();
+        held.lockFiles.remove(heldHereKey(m_userDataDir));
+        held.released.wakeAll();
+    }
+    if (m_restoring)
+        m_restoring->unlock();
 }
 
 bool SavesLock::isHeldByThisLauncher(const QString &userDataDir)
@@ -96,10 +95,48 @@ bool SavesLock::isHeldByThisLauncher(const QString &userDataDir)
     return held.lockFiles.contains(heldHereKey(userDataDir));
 }
 
-void SavesLock::tellRestoring()
+bool SavesLock::lockToRestore(QString *error)
 {
-    const QByteArray holder = contentOf(m_lock->fileName());
-    m_toldRestoring = !holder.isEmpty() && writeFileAtomically(restoringMarkPath(m_userDataDir), holder);
+    std::error_code ignored; // a folder that cannot be made shows as the lock's failure
+    std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
+    m_restoring = std::make_unique<LockFile>(restoringMarkPath(m_userDataDir));
+    switch (m_restoring->tryLock(0)) {
+    case LockFile::Outcome::Taken:
+        break;
+    case LockFile::Outcome::Held:
+    case LockFile::Outcome::HeldFromAnotherComputer:
+        // Another launcher restores these saves, or is about to.
+        m_restoring.reset();
+        m_heldElsewhere = true;
+        if (error)
+            *error = QStringLiteral("another launcher is restoring these saves");
+        return false;
+    case LockFile::Outcome::Abandoned:
+    case LockFile::Outcome::CannotCreate:
+        // Only the others' words depend on it: the restore goes on without it.
+        m_restoring.reset();
+        break;
+    }
+    if (lock(error))
+        return true;
+    if (m_restoring)
+        m_restoring->unlock();
+    m_restoring.reset();
+    return false;
+}
+
+SavesLock::OtherWork SavesLock::otherWork() const
+{
+    if (QFileInfo::exists(RestoreJournal::path(m_userDataDir)))
+        return OtherWork::Restore;
+    // The mark is held from before the saves' lock until after it: a holder that still holds the
+    // saves' lock and is not named by the mark backs up.
+    LockHolder marked;
+    if (readLockHolder(restoringMarkPath(m_userDataDir), &marked) && sameHolder(marked, m_lock->holder()))
+        return OtherWork::Restore;
+    LockHolder now;
+    return readLockHolder(path(m_userDataDir), &now) && sameHolder(now, m_lock->holder()) ? OtherWork::Backup
+                                                                                          : OtherWork::Ended;
 }
 
 QString SavesLock::restoringMarkPath(const QString &userDataDir)
@@ -117,29 +154,45 @@ bool SavesLock::lock(QString *error)
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
     const QString key = heldHereKey(m_userDataDir);
-    bool taken = false;
-    {
-        // Taken and recorded in one step, so that a failed attempt beside it knows whose it is.
-        HeldHere &held = heldHere();
-        const QMutexLocker locker(&held.mutex);
-        // Never waited for: a backup or restore may hold it for minutes.
-        taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
-        m_heldByThisLauncher = !taken && held.lockFiles.contains(key);
-        if (taken)
-            held.lockFiles.insert(key);
+    // A holder that lets go while its work is looked at is no longer in the way: tried again.
+    OtherWork other = OtherWork::Ended;
+    for (int round = 0; round < 3 && other == OtherWork::Ended; ++round) {
+        bool taken = false;
+        {
+            // Taken and recorded in one step, so that a failed attempt beside it knows whose it is.
+            HeldHere &held = heldHere();
+            const QMutexLocker locker(&held.mutex);
+            // Never waited for: a backup or restore may hold it for minutes.
+            taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
+            m_heldByThisLauncher = !taken && held.lockFiles.contains(key);
+            if (taken)
+                held.lockFiles.insert(key);
+        }
+        m_held = taken;
+        m_heldElsewhere = !m_heldByThisLauncher && m_lock->heldByAnother();
+        if (taken) {
+            // What a restore that has ended left, unless it is the mark of this one or of a
+            // launcher about to restore.
+            if (!m_restoring) {
+                LockFile mark(restoringMarkPath(m_userDataDir));
+                if (mark.tryLock(0) == LockFile::Outcome::Taken)
+                    mark.unlock();
+            }
+            removeWriteLeftovers(restoringMarkPath(m_userDataDir)); // of earlier versions' marks
+            return true;
+        }
+        if (m_heldByThisLauncher || !m_heldElsewhere)
+            break;
+        other = otherWork();
     }
-    m_held = taken;
-    m_heldElsewhere = !m_heldByThisLauncher && m_lock->heldByAnother();
-    if (taken) {
-        // Of a holder that has ended.
-        QFile::remove(restoringMarkPath(m_userDataDir));
-        removeWriteLeftovers(restoringMarkPath(m_userDataDir));
-    } else if (error) {
-        *error = m_heldByThisLauncher
-                     ? QStringLiteral("this launcher's own work on these saves has not ended yet")
-                     : m_lock->failureText(otherLauncherText(m_userDataDir));
+    if (error) {
+        const QString heldText = other == OtherWork::Restore
+                                     ? QStringLiteral("another launcher is restoring these saves")
+                                     : QStringLiteral("another launcher is backing up these saves");
+        *error = m_heldByThisLauncher ? QStringLiteral("this launcher's own work on these saves has not ended yet")
+                                      : m_lock->failureText(heldText);
     }
-    return taken;
+    return false;
 }
 
 bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,

@@ -47,10 +47,11 @@ public:
     LockFile::Outcome outcome() const { return m_lock->outcome(); }
     // What lock() found when it failed, for a message made later (see lockFailureText).
     LockFailure failure() const { return m_lock->failure(); }
-    // While held: tells the launchers that find it held that it restores (before its journal
-    // exists, its safety copy would read as a backup). Written in a file beside the lock, since
-    // the lock file's content is Qt's; whoever takes the lock next removes what an ended holder left.
-    void tellRestoring();
+    // As lock(), for a restore: the launchers that find the lock held learn that it restores
+    // (before its journal exists, its safety copy would read as a backup) from a mark beside the
+    // lock file, a lock of its own taken before the saves' and let go after them, so that no
+    // moment shows the saves' lock without it.
+    bool lockToRestore(QString *error);
     // The mark of a restore that holds the lock, beside the lock file.
     static QString restoringMarkPath(const QString &userDataDir);
     // Whether the mark there is one that a holder that has ended left, for the next holder to
@@ -63,7 +64,10 @@ private:
     bool m_held = false;
     bool m_heldElsewhere = false;
     bool m_heldByThisLauncher = false;
-    bool m_toldRestoring = false;
+    std::unique_ptr<LockFile> m_restoring; // the mark, while held
+    enum class OtherWork { Backup, Restore, Ended };
+    // What the holder that the last attempt found does; Ended when it has let the lock go since.
+    OtherWork otherWork() const;
 };
 
 // createBackup under the saves' lock: the backup on request and the copy before each launch. This

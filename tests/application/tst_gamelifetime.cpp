@@ -774,7 +774,7 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
 }
 
 // A repair may end before the window has loaded its toasts: its message is handed to them once
-// the interface is ready, and its notice is there from the start.
+// the interface is ready, and its notice is there from the start; its record goes once shown.
 void TestGameLifetime::aRepairsToastWaitsForTheInterface()
 {
     const QString root = makeEdition(QStringLiteral("Cindral"), false);
@@ -791,10 +791,14 @@ void TestGameLifetime::aRepairsToastWaitsForTheInterface()
     QTRY_VERIFY(!saves->repairNotice().isEmpty());
     QTRY_VERIFY(!saves->isChangingFiles());
     QVERIFY(messages.isEmpty());
+    // Kept on the disk for a start after this one until the window has shown it.
+    const QString record = QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
+    QVERIFY(QFileInfo::exists(record));
     app.reportInterfaceReady();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0][0].toString(), saves->repairNotice());
     QCOMPARE(messages[0][1].toString(), QStringLiteral("ok"));
+    QTRY_VERIFY(!QFileInfo::exists(record));
 }
 
 QTEST_MAIN(TestGameLifetime)

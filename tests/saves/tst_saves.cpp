@@ -14,6 +14,7 @@
 #include "launch/processmanager.h"
 #include "platform/status.h"
 #include "saves/repairrecord_p.h"
+#include "saves/savefields_p.h"
 #include "saves/savefolders_p.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
@@ -39,6 +40,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -84,6 +86,10 @@ QMap<QString, QByteArray> treeHash(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
+        // What every listing keeps of the backups it met (and the write's own files), which no
+        // restore or repair touches.
+        if (info.fileName().startsWith(QLatin1String(".launcher-backup-figures")))
+            continue;
         const QString key = QDir(root).relativeFilePath(path);
         if (info.isSymLink()) {
             tree.insert(key, "link:" + info.symLinkTarget().toUtf8());
@@ -306,12 +312,14 @@ int runUnprivileged(const QString &tree, const std::function<void()> &body)
 
 // Another launcher holding the saves' lock: in a forked child it takes the lock, does work with
 // it, writes the file ready and waits for the file go, then ends as a killed launcher ends.
+enum class Work { Backup, Restore };
 pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QString &go,
-                         const std::function<bool(SavesLock &)> &work)
+                         const std::function<bool(SavesLock &)> &work, Work kind = Work::Backup)
 {
     return runInChild([&] {
         SavesLock lock(userData);
-        if (!lock.lock(nullptr) || !work(lock))
+        const bool taken = kind == Work::Restore ? lock.lockToRestore(nullptr) : lock.lock(nullptr);
+        if (!taken || !work(lock))
             _exit(2);
         writeFile(ready, {});
         while (!QFileInfo::exists(go))
@@ -377,6 +385,9 @@ private Q_SLOTS:
     void listBackupsCountsOnlyTheGamesSaves();
     void uniquePathSkipsTakenNames();
     void listingMeasuresOnlyNewOrChangedBackups();
+    void spoiledFiguresCostOnlyAWalk_data();
+    void spoiledFiguresCostOnlyAWalk();
+    void keptFiguresAreNeitherBackupNorSaveNorLeftover();
     void linksInsideBackupsAreNeverFollowed();
 
     void refreshWithoutGameDoesNothing();
@@ -388,7 +399,7 @@ private Q_SLOTS:
     void propertiesNotifyOncePerChange();
     void destroyedWhileABackupRuns();
     void savesShowBeforeTheBackupsAreMeasured();
-    void userRefreshMeasuresEveryBackupAfresh();
+    void aRefreshWalksOnlyNewBackups();
     void cancelledJobsStopAndReportNothing_data();
     void cancelledJobsStopAndReportNothing();
 
@@ -459,6 +470,17 @@ private Q_SLOTS:
     void closingStopsASetAsideRemovalAtTheNextFile();
     void namesThatAreNoValidTextRoundTrip();
 
+    void aNoticeIsToldUntilAWindowHasShownIt_data();
+    void aNoticeIsToldUntilAWindowHasShownIt();
+    void aRecordThatCannotBeToldIsSetAsideAndSaysSo_data();
+    void aRecordThatCannotBeToldIsSetAsideAndSaysSo();
+    void aRecordThatCannotBeWrittenKeepsTheJournal();
+    void recordsAndJournalsKeepEveryName_data();
+    void recordsAndJournalsKeepEveryName();
+    void theLookDecidesWhatIsDue_data();
+    void theLookDecidesWhatIsDue();
+    void aRestoringLauncherIsNeverSaidToBackUp();
+
 private:
     void buildSaves();
     QString buildOneSlotBackup();
@@ -469,6 +491,15 @@ private:
     }
     QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
     std::unique_ptr<SaveManager> makeManager();
+    QString recordPath() const { return backupsRoot() + QStringLiteral("/.launcher-repair-notice"); }
+    // A window has shown what manager told: true once its record has gone.
+    bool showTheNotices(SaveManager &manager)
+    {
+        manager.noticesShown();
+        return QTest::qWaitFor(
+            [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
+            30000);
+    }
 
     std::unique_ptr<ScopedLocalAppData> m_localAppData;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -686,6 +717,164 @@ void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
     QCOMPARE(backups.size(), 1);
     QCOMPARE(backups[0].size, firstSize + 1000 - 1);
     QCOMPARE(measured.keys(), QList<QString>{first});
+}
+
+namespace {
+
+// What a backups' row shows, for comparing two listings.
+QStringList rowsOf(const QList<BackupEntry> &backups)
+{
+    QStringList rows;
+    for (const BackupEntry &backup : backups)
+        rows.append(QStringLiteral("%1 %2 %3 bytes, %4 saves, %5")
+                        .arg(backup.path)
+                        .arg(backup.created)
+                        .arg(backup.size)
+                        .arg(backup.saves)
+                        .arg(QLatin1String(backup.hasTitle ? "the title" : "no title")));
+    return rows;
+}
+
+// The entries directly in folder, as a listing of it reads their statuses.
+qint64 entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The kept figures with one backup's size replaced and the digest made to fit, when withDigest.
+QByteArray withSizeOf(const QByteArray &figures, const QByteArray &backup, qint64 size, bool withDigest)
+{
+    QList<QByteArray> lines = figures.split('\n');
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 6 && fields[0] == "backup" && fields[1] == backup) {
+            fields[3] = QByteArray::number(size);
+            line = fields.join('\t');
+        }
+    }
+    if (!withDigest)
+        return lines.join('\n');
+    lines.removeLast(); // after the digest's line end
+    lines.removeLast(); // the digest
+    const QByteArray body = lines.join('\n') + '\n';
+    return body + "digest\t" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+} // namespace
+
+void SavesTest::spoiledFiguresCostOnlyAWalk_data()
+{
+    QTest::addColumn<QString>("spoil");
+    // The file beside the backups.
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("cut short") << QStringLiteral("cut short");
+    QTest::newRow("a figure changed") << QStringLiteral("a figure changed");
+    QTest::newRow("of another version, whole") << QStringLiteral("another version");
+    QTest::newRow("written for other Title IDs") << QStringLiteral("other titles");
+    QTest::newRow("a folder at its name: it cannot be written") << QStringLiteral("folder");
+    // The backup it tells of.
+    QTest::newRow("the backup's folder changed since") << QStringLiteral("backup changed");
+    QTest::newRow("another backup under that name") << QStringLiteral("backup replaced");
+}
+
+// Whatever happened to the figures kept beside the backups, a listing shows what the backups hold:
+// a record it cannot vouch for only costs a walk of the backup, after which it is kept again.
+void SavesTest::spoiledFiguresCostOnlyAWalk()
+{
+    QFETCH(QString, spoil);
+    const QString backup = buildOneSlotBackup();
+    const QString other = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
+    writeSlot(slotPath(other, QStringLiteral("2000"), titleId, QStringLiteral("T")), QStringLiteral("T"), false,
+              QByteArray(700, 't'));
+    // A change to either folder now moves its time.
+    ageFolder(backup);
+    ageFolder(other);
+    const QList<BackupEntry> first = listBackups(m_userData, {titleId});
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(first[0].path, backup); // dated by its folder: the newer
+    const QString figures = backupFiguresPath(m_userData);
+    const QByteArray kept = bytesOf(figures);
+    QVERIFY(!kept.isEmpty());
+    const qint64 wrongSize = first[0].size + 1000;
+
+    if (spoil == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(figures));
+    } else if (spoil == QLatin1String("cut short")) {
+        QVERIFY(writeFile(figures, kept.left(kept.size() - 10)));
+    } else if (spoil == QLatin1String("a figure changed")) {
+        QVERIFY(writeFile(figures, withSizeOf(kept, "b", wrongSize, false)));
+    } else if (spoil == QLatin1String("another version")) {
+        QByteArray newer = withSizeOf(kept, "b", wrongSize, false);
+        newer.replace("launcher-backup-figures\t1\n", "launcher-backup-figures\t2\n");
+        QVERIFY(writeFile(figures, withSizeOf(newer, "b", wrongSize, true)));
+    } else if (spoil == QLatin1String("other titles")) {
+        // Of the other title, neither backup holds a save.
+        QCOMPARE(listBackups(m_userData, {otherTitleId}).value(1).saves, 0);
+    } else if (spoil == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(figures));
+        QVERIFY(QDir().mkpath(figures));
+    } else if (spoil == QLatin1String("backup changed")) {
+        writeSlot(slotPath(backup, QStringLiteral("3000"), titleId, QStringLiteral("U")), QStringLiteral("U"),
+                  false, QByteArray(2000, 'u'));
+    } else if (spoil == QLatin1String("backup replaced")) {
+        QVERIFY(QDir(backup).removeRecursively());
+        writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("R")), QStringLiteral("R"),
+                  false, QByteArray(3000, 'r'));
+    }
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
+    QCOMPARE(listed.size(), 2);
+
+    if (spoil == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(figures).isDir()); // left as it is: nothing of the launcher's
+    } else {
+        // Kept again, whole: the next listing reads the backups folder and nothing inside a backup.
+        const FolderReads before = folderReads();
+        QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+        QCOMPARE(folderReads().statuses - before.statuses, entriesIn(backupsRoot()));
+        QVERIFY(QFile::remove(figures));
+    }
+    // Against a listing that has nothing to go by.
+    QCOMPARE(rowsOf(listed), rowsOf(listBackups(m_userData, {titleId})));
+    if (spoil.startsWith(QLatin1String("backup"))) {
+        QCOMPARE(listed[0].path, backup); // its time is now
+        QVERIFY(listed[0].size > first[0].size);
+    } else {
+        QCOMPARE(rowsOf(listed), rowsOf(first));
+    }
+}
+
+// The figures kept beside the backups are no backup, no save and nothing for a repair to settle:
+// a restore copies none of them into the saves, and its safety copy is listed and kept as well.
+void SavesTest::keptFiguresAreNeitherBackupNorSaveNorLeftover()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), 1);
+    QVERIFY(QFileInfo(backupFiguresPath(m_userData)).isFile());
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
+
+    RestoreReport report;
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error));
+    const QString name = QFileInfo(backupFiguresPath(m_userData)).fileName();
+    QVERIFY(!anyNameContains(home(), name));
+    QVERIFY(!anyNameContains(report.safetyCopy, name));
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
+    QCOMPARE(listed.size(), 2);
+    const auto safety = std::find_if(listed.cbegin(), listed.cend(),
+                                     [&](const BackupEntry &entry) { return entry.path == report.safetyCopy; });
+    QVERIFY(safety != listed.cend());
+    QCOMPARE(safety->saves, 3);
+    QVERIFY(QFile::remove(backupFiguresPath(m_userData)));
+    QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
 }
 
 // A user, savedata or slot folder of the saves kept elsewhere (a synced folder) is listed and
@@ -1075,9 +1264,9 @@ void SavesTest::savesShowBeforeTheBackupsAreMeasured()
                                 "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
 }
 
-// A file added deep inside a backup leaves the folder's own time as it was: the user's Refresh
-// still shows the new size. The listing after the launcher's own backup measures only that one.
-void SavesTest::userRefreshMeasuresEveryBackupAfresh()
+// A whole backup never changes: the user's Refresh takes each backup's figures from where its
+// first listing kept them, and walks only a backup new since (here the launcher's own).
+void SavesTest::aRefreshWalksOnlyNewBackups()
 {
     buildSaves();
     const QString old = buildOneSlotBackup();
@@ -1095,19 +1284,31 @@ void SavesTest::userRefreshMeasuresEveryBackupAfresh()
     const QString before = sizeOf(old);
     QVERIFY(before.endsWith(QStringLiteral(" B")));
 
-    const QString deep = slotPath(old, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
-                         QStringLiteral("/sce_sys/deeper/grown.bin");
-    QVERIFY(writeFile(deep, QByteArray(3 * 1024 * 1024, 'g')));
+    FolderReads reads = folderReads();
+    QCOMPARE(listSaves(m_userData, {titleId}).size(), 3);
+    const qint64 savesStatuses = folderReads().statuses - reads.statuses;
+    reads = folderReads();
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(folderReads().statuses - reads.statuses, savesStatuses + entriesIn(backupsRoot()));
+    QCOMPARE(sizeOf(old), before);
+
+    // Grown where the folder's own time does not show it: what the old backup shows next tells
+    // whether it was walked again.
+    QVERIFY(writeFile(slotPath(old, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                          QStringLiteral("/sce_sys/deeper/grown.bin"),
+                      QByteArray(3 * 1024 * 1024, 'g')));
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
     QVERIFY(finished.wait());
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->backups().size(), 2);
     QCOMPARE(sizeOf(old), before);
-
-    manager->refresh();
-    QTRY_VERIFY(settled(*manager));
-    QCOMPARE(sizeOf(old), QStringLiteral("3.0 MB"));
+    for (const QVariant &backup : manager->backups()) {
+        const QVariantMap map = backup.toMap();
+        if (map.value(QStringLiteral("path")).toString() != QDir::toNativeSeparators(old))
+            QCOMPARE(map.value(QStringLiteral("saves")).toInt(), 3); // walked: it is new
+    }
 }
 
 void SavesTest::cancelledJobsStopAndReportNothing_data()
@@ -1799,6 +2000,9 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
                            : QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/NEW/data.bin"))));
     QVERIFY(!journalText(m_userData).isEmpty());
     QTRY_VERIFY(settled(*manager));
+    // The journal it leaves for the next start is no restore cut short: the backups' listing,
+    // meeting the still-marked backup, starts a repair that tells nothing this notice did not.
+    QCOMPARE(finished.count(), 1);
     manager.reset();
 
     // The next start, the obstacle still there: each folder restored once, its saves named.
@@ -1813,6 +2017,11 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
             return QString();
         if (!QTest::qWaitFor([&] { return settled(*next); }, 30000))
             return QStringLiteral("never settled");
+        // One card per start, though the start's repair and the listing's both meet the failure.
+        if (told.count() != 1)
+            return QStringLiteral("told %1 times").arg(told.count());
+        if (!showTheNotices(*next))
+            return QStringLiteral("the record stays");
         return told[0][1].toString();
     };
     const QString completed = QStringLiteral("A restore of the saves that was cut short was completed: ") +
@@ -1825,6 +2034,11 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
                             QStringLiteral("; the launcher tries again at its next start."));
         QVERIFY(!journalText(m_userData).isEmpty());
     } else {
+        const QString again = start(true);
+        QVERIFY2(again.startsWith(completed + QStringLiteral(" The saves a restore set aside could not be kept "
+                                                             "as a backup (")),
+                 qPrintable(again));
+        QVERIFY(!journalText(m_userData).isEmpty());
         QVERIFY(QDir(marker).removeRecursively());
         QVERIFY(writeFile(marker, {})); // as the restore had left it
     }
@@ -2229,7 +2443,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
             exitOnceTrue([staged] { return QFileInfo::exists(staged); });
         if (cut == QLatin1String("refused")) // once the copy is given up, while it is removed
             exitOnceTrue([checks, userData] {
-                return *checks > 1 && journalText(userData).contains("item\t0\t1000\t");
+                return *checks > 1 && journalText(userData).contains("item\tpending\t1000\t");
             });
         const bool byMoves = cut == QLatin1String("move") || repairCut;
         // Moves the set-aside folder out of the saves, removes one file of it and ends there.
@@ -2248,7 +2462,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         const ScriptedMove unplaced{{2, 3}};
         if (cut == QLatin1String("unplaced"))
             exitOnceTrue([calls = unplaced.calls, userData] {
-                return *calls >= 3 && journalText(userData).contains("item\t0\t1000\t");
+                return *calls >= 3 && journalText(userData).contains("item\tpending\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
                       byMoves                            ? FolderMove(movesUntil(repairCut ? 1 : moves))
@@ -2338,7 +2552,8 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
         QVERIFY2(!message.contains(QStringLiteral("could not")), qPrintable(message));
     }
 
-    // Told once: the next start finds nothing to settle.
+    // Told once a window has shown it: the next start finds nothing to settle.
+    QVERIFY(showTheNotices(*manager));
     auto again = makeManager();
     QVERIFY(!again->repairing());
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
@@ -2495,6 +2710,7 @@ void SavesTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(russian));
 
     // Without a journal the next start proves nothing either: the set-aside saves go back in place.
+    QVERIFY(showTheNotices(*manager));
     auto again = makeManager();
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();
@@ -3346,9 +3562,8 @@ void SavesTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
     const QString mark = backupsRoot() + QStringLiteral("/.launcher-restore.lock.restoring");
     const pid_t restorer = runInChild([&] {
         SavesLock lock(userData);
-        if (!lock.lock(nullptr))
+        if (!lock.lockToRestore(nullptr))
             _exit(2);
-        lock.tellRestoring();
         _exit(0);
     });
     QCOMPARE(waitForChild(restorer), 0);
@@ -3409,10 +3624,8 @@ void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
     // It ends as a killed launcher ends: its mark stays behind.
-    const pid_t other = holdTheLockInChild(userData, ready, go, [](SavesLock &lock) {
-        lock.tellRestoring();
-        return true;
-    });
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [](SavesLock &) { return true; }, Work::Restore);
     auto release = qScopeGuard([&] {
         writeFile(go, {});
         waitForChild(other);
@@ -3974,6 +4187,351 @@ void SavesTest::closingStopsASetAsideRemovalAtTheNextFile()
     QVERIFY(!QFileInfo::exists(gate->partial));
     QVERIFY(journalText(m_userData).isEmpty());
     QCOMPARE(next->repairNotice(), toldNext);
+}
+
+void SavesTest::aNoticeIsToldUntilAWindowHasShownIt_data()
+{
+    // How the run that told the notice ends: "killed" (right after the notice, before any
+    // window), "closed" (its manager gone, nothing shown), "shown", or "shown after a repair
+    // since" (the record on the disk tells more than the notice shown).
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("toldAgain");
+    QTest::newRow("killed between the notice and the window") << "killed" << true;
+    QTest::newRow("closed before a window showed it") << "closed" << true;
+    QTest::newRow("shown") << "shown" << false;
+    QTest::newRow("shown, though a repair since wrote more") << "rewritten" << true;
+}
+
+// What a repair did stays on the disk until a window has shown it: a process ended between the
+// notice and the window tells it again at the next start, and once shown it is never told again.
+void SavesTest::aNoticeIsToldUntilAWindowHasShownIt()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, toldAgain);
+    buildSaves();
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                          live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+    const QString undone =
+        QStringLiteral("A restore of the saves that was cut short was undone, the saves are as they were: %1.")
+            .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId));
+    const auto start = [this] {
+        auto manager = std::make_unique<SaveManager>();
+        manager->setRussian(false);
+        auto told = std::make_shared<QStringList>();
+        QObject::connect(manager.get(), &SaveManager::operationFinished,
+                         [told](bool, const QString &message) { told->append(message); });
+        manager->setGame(&m_profile, m_userData);
+        return std::pair{std::move(manager), told};
+    };
+    if (end == QLatin1String("killed")) {
+#ifdef Q_OS_LINUX
+        const pid_t child = runInChild([&] {
+            auto [manager, told] = start();
+            QObject::connect(manager.get(), &SaveManager::operationFinished, [] { _exit(0); });
+            if (!QTest::qWaitFor([] { return false; }, 60000))
+                _exit(3); // never told
+        });
+        QCOMPARE(waitForChild(child), 0);
+#else
+        QSKIP("the launcher is killed by ending a forked process");
+#endif
+    } else {
+        auto [manager, told] = start();
+        QTRY_COMPARE(told->size(), 1);
+        QCOMPARE(told->first(), undone);
+        QTRY_VERIFY(settled(*manager));
+        if (end == QLatin1String("rewritten")) {
+            SavesRepairReport more;
+            more.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("2000/savedata/") + titleId)};
+            SavesLock lock(m_userData);
+            QVERIFY(lock.lock(nullptr));
+            const RepairRecord record = readRepairRecord(m_userData);
+            QCOMPARE(record.state, RepairRecord::State::Read);
+            mergeRepairReports(&more, record.report);
+            QVERIFY(writeRepairRecord(m_userData, more));
+        }
+        if (end != QLatin1String("closed")) {
+            manager->noticesShown();
+            QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        }
+    }
+    QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
+    QCOMPARE(QFileInfo::exists(recordPath()), toldAgain);
+
+    auto [next, toldNext] = start();
+    QTRY_VERIFY(!next->isChangingFiles());
+    QTRY_VERIFY(settled(*next));
+    QCOMPARE(toldNext->size(), toldAgain ? 1 : 0);
+    if (toldAgain)
+        QVERIFY2(toldNext->first().contains(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)),
+                 qPrintable(toldNext->first()));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+}
+
+void SavesTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("record"); // empty: a folder in its place
+    QTest::addColumn<QString>("why");       // empty: read and told as it is
+
+    SavesRepairReport report;
+    report.completed = QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)};
+    const QByteArray whole = repairRecordBytes(report);
+    // As the first version wrote it: each text as its UTF-16 units, in the machine's order.
+    const auto hexUnits = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2).toHex();
+    };
+    const QByteArray firstVersion =
+        "launcher-repair-notice\t1\ncompleted\t" + hexUnits(report.completed[0]) + '\n';
+    QByteArray large = "launcher-repair-notice\t2\n";
+    while (large.size() <= maxRepairRecordSize)
+        large += "failed\t" + QByteArray(200, 'x') + '\n';
+    large += "end\n";
+
+    QTest::newRow("whole") << whole << QString();
+    QTest::newRow("whole, as the first version wrote it") << firstVersion << QString();
+    QTest::newRow("cut short in a line") << whole.left(whole.indexOf("\nend") - 3) << "it is cut short";
+    QTest::newRow("cut short at a line end") << whole.left(whole.indexOf("end\n")) << "it is cut short";
+    QTest::newRow("of the first version, cut short") << firstVersion.chopped(5) << "it is cut short";
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13garbage\n", 12)
+                                    << "it is not a record this launcher writes";
+    QTest::newRow("a line it does not know")
+        << QByteArray(whole).replace("completed\t", "finished\t") << "it is not a record this launcher writes";
+    QTest::newRow("a newer version") << QByteArray(whole).replace("\t2\n", "\t3\n")
+                                     << "it is not a record this launcher writes";
+    QTest::newRow("well formed, too large") << large << "it is larger than any record of this launcher";
+    QTest::newRow("a folder in its place") << QByteArray() << "it cannot be read (a folder stands in its place)";
+}
+
+// A record is read whole, or set aside under a name of its own and told once as damaged, with a
+// notice of bounded size; nothing it says is told as if it were whole.
+void SavesTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, why);
+    buildSaves();
+    if (record.isEmpty())
+        QVERIFY(QDir().mkpath(recordPath() + QStringLiteral("/inside")));
+    else
+        QVERIFY(writeFile(recordPath(), record));
+
+    SaveManager manager;
+    manager.setRussian(false);
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    manager.setGame(&m_profile, m_userData);
+    QVERIFY(finished.wait());
+    QTRY_VERIFY(settled(manager));
+    QCOMPARE(finished.count(), 1);
+    const QString message = finished[0][1].toString();
+    const QStringList setAside = namesStartingWith(backupsRoot(), QStringLiteral(".launcher-repair-notice.damaged-"));
+    if (why.isEmpty()) {
+        QCOMPARE(message, QStringLiteral("A restore of the saves that was cut short was completed: %1.")
+                              .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)));
+        QVERIFY(setAside.isEmpty());
+    } else {
+        QCOMPARE(setAside.size(), 1);
+        const QString kept = backupsRoot() + u'/' + setAside[0];
+        QCOMPARE(message, QStringLiteral("The record of what an earlier repair did is damaged (%1), so what it "
+                                         "said is not known; it was set aside as %2.")
+                              .arg(why, QDir::toNativeSeparators(kept)));
+        QVERIFY(message.size() < 1000);
+        if (record.isEmpty())
+            QVERIFY(QFileInfo::exists(kept + QStringLiteral("/inside")));
+        else
+            QCOMPARE(fileBytes(kept), record);
+        QVERIFY(listBackups(m_userData, {titleId}).isEmpty());
+    }
+    // Once shown, told no more.
+    QVERIFY(showTheNotices(manager));
+    const SavesRepairReport next = repairSaves(m_userData, {titleId});
+    QVERIFY(!next.anything());
+}
+
+// The record of what the repair did cannot be written: the journal of the restore it completed
+// stays, the notice says why at once, and the next start, the obstacle gone, settles it for good.
+void SavesTest::aRecordThatCannotBeWrittenKeepsTheJournal()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    QVERIFY(restoreEndingBetweenTheMoves(m_userData, backup));
+    // A record of earlier work that no window showed, whose previous version cannot be kept.
+    SavesRepairReport earlier;
+    earlier.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("2000/savedata/") + titleId)};
+    QVERIFY(writeFile(recordPath(), repairRecordBytes(earlier)));
+    const QString obstacle = recordPath() + QStringLiteral(".bak/in the way");
+    QVERIFY(QDir().mkpath(obstacle));
+
+    const SavesRepairReport first = repairSaves(m_userData, {titleId}, fixedNow);
+    const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
+    QCOMPARE(first.completed, QStringList{item});
+    QCOMPARE(first.recordProblem.kind, RepairRecordProblem::Kind::NotWritten);
+    const QString message = repairMessage(first, false);
+    QVERIFY2(message.startsWith(QStringLiteral("What the repair did could not be written to the disk until this "
+                                               "notice was shown (")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("the next start tells this again.")), qPrintable(message));
+    QVERIFY(!journalText(m_userData).isEmpty());
+    QCOMPARE(readRepairRecord(m_userData).report.undone, earlier.undone);
+
+    QVERIFY(QDir(recordPath() + QStringLiteral(".bak")).removeRecursively());
+    const SavesRepairReport second = repairSaves(m_userData, {titleId}, fixedNow);
+    QCOMPARE(second.completed, QStringList{item});
+    QCOMPARE(second.undone, earlier.undone);
+    QVERIFY(second.recordProblem.isEmpty());
+    QVERIFY(journalText(m_userData).isEmpty());
+#endif
+}
+
+void SavesTest::recordsAndJournalsKeepEveryName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("1000");
+    QTest::newRow("a tab, a line end and a percent sign") << QStringLiteral("a\tb\nc%41");
+    QTest::newRow("Cyrillic and beyond the basic plane") << QStringLiteral("Пётр\U0001F600");
+    QTest::newRow("lone surrogates, as Windows names may hold") << QString(QChar(0xD800)) + QChar(0xDC81) + u'x';
+    QTest::newRow("a lone high surrogate before a pair")
+        << QString(QChar(0xD83D)) + QStringLiteral("\U0001F600");
+}
+
+// The journal and the notice's record write every name the system allows and read it back as it
+// was; a field that is no field of theirs makes the record unknown rather than another name.
+void SavesTest::recordsAndJournalsKeepEveryName()
+{
+    QFETCH(QString, name);
+    SavesRepairReport report;
+    report.failed = QStringList{name};
+    report.error = name;
+    report.asideLeft = {{name, name + QStringLiteral("/x")}};
+    report.journalProblem = {JournalProblem::Kind::OtherSaves, name, {}};
+    QVERIFY(writeRepairRecord(m_userData, report));
+    const RepairRecord read = readRepairRecord(m_userData);
+    QCOMPARE(read.state, RepairRecord::State::Read);
+    QCOMPARE(read.report.failed, report.failed);
+    QCOMPARE(read.report.error, name);
+    QCOMPARE(read.report.asideLeft, report.asideLeft);
+    QCOMPARE(read.report.journalProblem.kind, JournalProblem::Kind::OtherSaves);
+    QCOMPARE(read.report.journalProblem.detail, name);
+    QCOMPARE(repairRecordBytes(read.report), repairRecordBytes(report));
+
+    QVERIFY(decodeField(encodeField(name)) == name);
+    for (const QByteArray &broken : {QByteArray("%zz"), QByteArray("a%4"), QByteArray("%C0%80"), QByteArray("%FF"),
+                                     QByteArray("a b"), QByteArray("%E2%82")})
+        QVERIFY2(!decodeField(broken), broken.constData());
+}
+
+void SavesTest::theLookDecidesWhatIsDue_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("kind"); // RepairOutcome::Kind
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("moved"); // 1000's set-aside saves went back in place
+    using Kind = RepairOutcome::Kind;
+    QTest::newRow("nothing") << "none" << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a copy cut short only waits to go") << "partial" << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a record no window showed") << "record" << int(Kind::Settled) << false << false;
+    QTest::newRow("saves set aside") << "aside" << int(Kind::Settled) << true << true;
+    QTest::newRow("saves set aside, the game running") << "aside, game" << int(Kind::WaitForGame) << true << false;
+    QTest::newRow("saves set aside, this launcher's own work on them")
+        << "aside, own lock" << int(Kind::WaitForThisLauncher) << false << false;
+    QTest::newRow("saves set aside, another launcher at work")
+        << "aside, other lock" << int(Kind::WaitForLock) << true << false;
+}
+
+// What a start's look comes to, and when it says that something is due.
+void SavesTest::theLookDecidesWhatIsDue()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, kind);
+    QFETCH(bool, found);
+    QFETCH(bool, moved);
+    buildSaves();
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    if (fixture.startsWith(QLatin1String("aside")))
+        QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
+    const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
+    if (fixture == QLatin1String("partial"))
+        QVERIFY(writeFile(partial + QStringLiteral("/f"), "x"));
+    SavesRepairReport recorded;
+    recorded.undone = QStringList{QStringLiteral("told before")};
+    if (fixture == QLatin1String("record"))
+        QVERIFY(writeFile(recordPath(), repairRecordBytes(recorded)));
+    std::unique_ptr<SavesLock> ownLock;
+    if (fixture.endsWith(QLatin1String("own lock"))) {
+        ownLock = std::make_unique<SavesLock>(m_userData);
+        QVERIFY(ownLock->lock(nullptr));
+    }
+#ifdef Q_OS_LINUX
+    pid_t other = 0;
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    auto release = qScopeGuard([&] {
+        if (other > 0) {
+            writeFile(go, {});
+            waitForChild(other);
+        }
+    });
+    if (fixture.endsWith(QLatin1String("other lock"))) {
+        other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
+        QTRY_VERIFY(QFileInfo::exists(ready));
+    }
+#else
+    if (fixture.endsWith(QLatin1String("other lock")))
+        QSKIP("another launcher is a forked process");
+#endif
+    bool said = false;
+    const RepairOutcome outcome =
+        // What the backups' listing met: the copy cut short.
+        lookAndRepair(m_userData, {titleId}, {fixture == QLatin1String("partial"), false}, fixedNow,
+                      moveFolderThrough, nullptr,
+                      [&fixture] { return fixture.endsWith(QLatin1String("game")); }, [&said] { said = true; });
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(said, found);
+    QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.startsWith(QLatin1String("aside")) || moved);
+    QVERIFY(!QFileInfo::exists(partial));
+    if (fixture == QLatin1String("record"))
+        QCOMPARE(outcome.report.undone, recorded.undone);
+    if (moved)
+        QCOMPARE(outcome.report.undone,
+                 QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+}
+
+// Another launcher restores again and again while this one asks for the saves: whenever it is
+// found holding them, at any moment of its taking or letting go, it is said to restore.
+void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    const QString userData = m_userData;
+    const QString stop = m_dir->path() + QStringLiteral("/stop");
+    const pid_t restorer = runInChild([&] {
+        while (!QFileInfo::exists(stop)) {
+            SavesLock lock(userData);
+            (void)lock.lockToRestore(nullptr);
+        }
+        _exit(0);
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(stop, {});
+        waitForChild(restorer);
+    });
+    int found = 0;
+    QStringList said;
+    for (int attempt = 0; attempt < 1000000 && found < 300; ++attempt) {
+        SavesLock lock(m_userData);
+        QString error;
+        if (lock.lock(&error) || !lock.heldElsewhere())
+            continue;
+        ++found;
+        if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
+            said.append(error);
+    }
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
+    QCOMPARE(found, 300);
+#endif
 }
 
 QTEST_MAIN(SavesTest)

@@ -278,7 +278,7 @@ Item {
                             kind: "ghost"
                             iconName: "folder"
                             // Also where the keyboard acts on the row: Tab reaches it from there.
-                            visible: kv.entry.path !== "" && (kvHover.hovered || (kv.focusInside && Theme.keyboardFocus))
+                            visible: kv.entry.path !== "" && (kvHover.hovered || (kv.focusInside && ViewState.keyboardFocus))
                             activeFocusOnTab: kv.current || activeFocus
                             onClicked: Saves.reveal(kv.entry.path)
                         }
@@ -416,7 +416,7 @@ Item {
     ModalDialog {
         id: result
         objectName: "result"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "info"
         title: page.resultTitle
         cardWidth: Theme.px(760)
@@ -470,7 +470,7 @@ Item {
     ModalDialog {
         id: logView
         objectName: "logView"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "file-text"
         cardWidth: Theme.px(980)
         acceptText: qsTr("Close")
@@ -572,7 +572,7 @@ Item {
     ModalDialog {
         id: clearConfirm
         objectName: "clearConfirm"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "trash"
         tone: Theme.danger
         title: qsTr("Clear the shader cache?")

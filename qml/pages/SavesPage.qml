@@ -194,15 +194,9 @@ Item {
                     Layout.fillWidth: true
                     // Its width is what the strip leaves, never what its own text asks for.
                     Layout.preferredWidth: 0
-                    text: Saves.repairWait === "game"
-                          ? qsTr("Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.")
-                          : Saves.repairWait === "lock"
-                            ? qsTr("Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.")
-                            : Saves.repairWaitReason !== ""
-                            // A launcher on another computer or a disk with no room: the reason
-                            // names the lock file, which the user can clear.
-                            ? Texts.fill(qsTr("Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait."), [Texts.withoutDirectionMarks(Saves.repairWaitReason)])
-                            : qsTr("Saves work that was cut short is being settled: backups, restores and Play wait for it.")
+                    // The application's one reason why Play, backups and restores wait for it.
+                    // A value in it (a lock file's computer and program) turns no word round.
+                    text: Texts.withoutDirectionMarks(App.playWaitReason)
                     // It may name a computer and a program as a lock file wrote them.
                     textFormat: Text.PlainText
                     color: Theme.text
@@ -265,14 +259,9 @@ Item {
                     compact: true
                     kind: "ghost"
                     text: qsTr("Dismiss")
-                    // The button goes with the notice, and the focus would fall to no control:
-                    // it goes on to the control after the notice, where Tab would have taken it.
-                    onClicked: {
-                        const next = Keyboard.stopAfter(dismissNotice, repairNotice)
-                        Saves.dismissRepairNotice()
-                        if (next)
-                            next.forceActiveFocus()
-                    }
+                    // The button goes with the notice: the window's focus keeper takes the focus
+                    // on to the control after it, where Tab would have taken it.
+                    onClicked: Saves.dismissRepairNotice()
                 }
             }
         }
@@ -694,7 +683,7 @@ Item {
     ModalDialog {
         id: confirm
         objectName: "restoreConfirm"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "undo"
         tone: Theme.warn
         title: Texts.fill(qsTr("Restore the saves of %1?"), [page.pendingRestoreName])

@@ -38,7 +38,7 @@ Item {
 
         function init() {
             verify(Harness.reset())
-            Theme.overlay = overlay
+            ViewState.overlay = overlay
             Theme.reduced = true
             App.useGame("cindral")
             Diag.items = [
@@ -262,7 +262,7 @@ Item {
             tryVerify(() => list.contentHeight > 3 * list.height)
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once Tab has moved the focus.
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             list.currentIndex = data.from
             keyClick(Qt.Key_Tab)
             verify(list.currentItem.activeFocus, "Tab stops at the current fact")
@@ -304,7 +304,7 @@ Item {
             const fact = list.currentItem
             const folder = findChild(fact, "folderButton")
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             verify(!folder.visible, "hidden until the keys or the pointer come to its fact")
             keyClick(Qt.Key_Tab)
             compare(focused(), findChild(fact, "rowFace"))
@@ -312,7 +312,7 @@ Item {
             if (data.button) {
                 keyClick(Qt.Key_Tab)
                 compare(focused(), folder)
-                verify(Theme.marksFocus(folder))
+                verify(ViewState.marksFocus(folder))
                 keyClick(Qt.Key_Space)
                 compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:/Games/Cindral/Game"])
             }
@@ -385,7 +385,7 @@ Item {
             tryCompare(flick, "contentY", end)
             verify(keys.activeFocus)
             verify(!findChild(keys, "focusRing").visible, "opened by a click: no mark")
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             verify(findChild(keys, "focusRing").visible, "the mark while the keyboard is in use")
             verify(keys.step > 0 && keys.step < Theme.px(24))
 

@@ -37,7 +37,7 @@ Item {
 
         function init() {
             verify(Harness.reset())
-            Theme.overlay = overlay
+            ViewState.overlay = overlay
             Theme.reduced = true
             scene.width = 1280
             App.useGame("cindral")
@@ -376,28 +376,19 @@ Item {
         }
 
         function test_repairStrip_data() {
-            const working = { en: "Saves work that was cut short is being settled: backups, restores and Play wait for it.",
-                              ru: "Прерванная работа с сохранениями доводится до конца: копирование, восстановление и запуск игры ждут её." }
-            const game = { en: "Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.",
-                           ru: "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать." }
-            const lock = { en: "Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.",
-                           ru: "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут." }
-            // The manager's reasons, which name the lock file and its holder, as they stand.
-            const remote = { en: "another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete C:\\b\\.launcher-restore.lock if none runs there any more",
-                             ru: "с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает" }
-            const disk = { en: "cannot create the lock file C:\\b\\.launcher-restore.lock (is the disk full or the folder read-only?)",
-                           ru: "не удаётся создать файл блокировки C:\\b\\.launcher-restore.lock (диск заполнен или папка только для чтения?)" }
-            const held = { en: "Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait.",
-                           ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: %1. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
+            // The text is the application's one reason why Play waits for the repair (its words
+            // are tested with the application); the longest, with a lock file's path, in both
+            // languages, and with a value's direction override that must not turn the words round.
+            const held = { en: "Saves work that was cut short waits, and any saves it set aside stay aside until then: another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete C:\\b\\.launcher-restore.lock if none runs there any more. It is tried again every second; backups, restores and Play wait.",
+                           ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", reason: "", spinner: true, text: working[language] })
+                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", spinner: true, reason: held[language], text: held[language] })
                 // A game this launcher runs, or one started outside it that it has not adopted.
-                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", reason: "", spinner: false, text: game[language] })
-                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", reason: "", spinner: false, text: game[language] })
-                rows.push({ tag: language + ", another launcher", language: language, locked: false, wait: "lock", reason: "", spinner: false, text: lock[language] })
-                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: "remote", reason: remote[language], spinner: false, text: held[language].replace("%1", remote[language]) })
-                rows.push({ tag: language + ", a full disk", language: language, locked: false, wait: "disk", reason: disk[language], spinner: false, text: held[language].replace("%1", disk[language]) })
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: "remote", spinner: false,
+                            reason: held[language].replace("studio-pc", "\u202estudio-pc"), text: held[language] })
             }
             return rows
         }
@@ -414,7 +405,7 @@ Item {
             verify(!strip.visible)
             verify(findChild(page, "backupNowButton").enabled)
             Saves.repairWait = data.wait
-            Saves.repairWaitReason = data.reason
+            App.playWaitReason = data.reason
             Saves.repairing = true
             verify(strip.visible)
             verify(!findChild(page, "lockStrip").visible)
@@ -653,7 +644,7 @@ Item {
                 return settled
             }, 5000, "the lists are laid out")
             // As the window keeps it once Tab has moved the focus.
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             return page
         }
 
@@ -861,7 +852,7 @@ Item {
             compare(list.currentItem, chosen, "the same backup's row")
             compare(list.currentIndex, 9)
             verify(restore.activeFocus, "its Restore keeps the focus: " + page.Window.activeFocusItem)
-            verify(Theme.marksFocus(restore))
+            verify(ViewState.marksFocus(restore))
             keyClick(Qt.Key_Space)
             compare(page.pendingRestore, path, "the next key acts on the same backup")
         }
@@ -941,7 +932,7 @@ Item {
             // An entry that stays keeps its row; one that is gone leaves its place to the next.
             compare(now === was, !removed, "the entry's own row")
             tryVerify(() => focused() === now, 1000, "the same control of the same entry: " + focused())
-            verify(Theme.marksFocus(now) || findChild(now, "focusRing").visible, "marked")
+            verify(ViewState.marksFocus(now) || findChild(now, "focusRing").visible, "marked")
             verify(KeyWalk.inView(now, list), "in view")
             if (data.change === "read again alike")
                 compare(list.contentY, scrolled, "the list kept its place")

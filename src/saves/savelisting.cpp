@@ -3,10 +3,15 @@
 #include "game/paramsfo.h"
 #include "saves/savefolders_p.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace Launcher {
 
@@ -49,18 +54,132 @@ SaveEntry readSlot(const Folder &user, const Folder &slot, const CancelFlag *can
     return entry;
 }
 
-BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, const CancelFlag *cancel)
+// A backup's row before its figures: what its name and its folder's listing tell.
+BackupEntry backupRow(const Folder &folder)
 {
     BackupEntry entry;
     entry.name = folder.name;
     entry.path = folder.path;
     entry.created = backupTimeFromName(entry.name, folder.modifiedMs);
+    return entry;
+}
+
+BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, const CancelFlag *cancel)
+{
+    BackupEntry entry = backupRow(folder);
     forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir) {
         const qsizetype slots = countSubfolders(titleDir);
         entry.saves += int(slots);
         entry.hasTitle = entry.hasTitle || slots > 0;
         entry.size += folderStats(titleDir, cancel).bytes;
     });
+    return entry;
+}
+
+// What a listing keeps of a measured backup on the disk, by the backup's name: the folder's
+// time then, and what a walk of it found.
+struct Figures
+{
+    qint64 folderModifiedMs = 0;
+    qint64 size = 0;
+    int saves = 0;
+    bool hasTitle = false;
+};
+using RecordedFigures = QMap<QString, Figures>;
+
+// "launcher-backup-figures\t1", a line of the Title IDs measured, a line per backup (name, folder
+// time, bytes, saves, whether the title is in it), and last the digest of all the lines before it,
+// so that a file cut short or changed by anything but a listing is told apart from a real one.
+constexpr char figuresHeader[] = "launcher-backup-figures\t1";
+constexpr QCryptographicHash::Algorithm figuresDigest = QCryptographicHash::Sha256;
+// Far beyond what a lifetime of backups takes (about 60 bytes each): anything bigger is no record
+// of ours, and is not read into memory.
+constexpr qint64 figuresMaxBytes = 64 * 1024 * 1024;
+
+QByteArray figuresField(const QString &text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+QByteArray titlesLine(const QStringList &titleIds)
+{
+    QByteArray line = "titles";
+    for (const QString &titleId : titleIds)
+        line += '\t' + figuresField(titleId);
+    return line;
+}
+
+QByteArray figuresBytes(const QStringList &titleIds, const RecordedFigures &figures)
+{
+    QByteArray bytes = QByteArray(figuresHeader) + '\n' + titlesLine(titleIds) + '\n';
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
+        bytes += "backup\t" + figuresField(it.key()) + '\t' + QByteArray::number(it->folderModifiedMs) + '\t' +
+                 QByteArray::number(it->size) + '\t' + QByteArray::number(it->saves) + '\t' +
+                 (it->hasTitle ? '1' : '0') + '\n';
+    }
+    return bytes + "digest\t" + QCryptographicHash::hash(bytes, figuresDigest).toHex() + '\n';
+}
+
+std::optional<std::pair<QString, Figures>> figuresFromLine(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != 6 || fields[0] != "backup")
+        return std::nullopt;
+    bool timeOk = false;
+    bool sizeOk = false;
+    bool savesOk = false;
+    const Figures figures{fields[2].toLongLong(&timeOk), fields[3].toLongLong(&sizeOk), fields[4].toInt(&savesOk),
+                          fields[5] == "1"};
+    if (!timeOk || !sizeOk || !savesOk || figures.size < 0 || figures.saves < 0 ||
+        (fields[5] != "1" && fields[5] != "0"))
+        return std::nullopt;
+    return std::pair{QString::fromUtf8(QByteArray::fromPercentEncoding(fields[1])), figures};
+}
+
+// The figures the file holds for titleIds; none at all unless the whole file is one a listing
+// wrote for them.
+RecordedFigures readFigures(const QString &userDataDir, const QStringList &titleIds)
+{
+    QFile file(backupFiguresPath(userDataDir));
+    if (!openRegularFile(file) || file.size() > figuresMaxBytes)
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // The digest line, then the empty rest after its line end.
+    if (lines.size() < 4 || !lines.constLast().isEmpty())
+        return {};
+    lines.removeLast();
+    const QByteArray digestLine = lines.takeLast();
+    const QByteArray body = lines.join('\n') + '\n';
+    if (digestLine != "digest\t" + QCryptographicHash::hash(body, figuresDigest).toHex() ||
+        lines[0] != figuresHeader || lines[1] != titlesLine(titleIds))
+        return {};
+    RecordedFigures figures;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const auto backup = figuresFromLine(lines[i]);
+        if (!backup)
+            return {};
+        figures.insert(backup->first, backup->second);
+    }
+    return figures;
+}
+
+// A failure only costs the next listing the walks that the file would have spared it.
+void writeFigures(const QString &userDataDir, const QStringList &titleIds, const RecordedFigures &figures)
+{
+    const QString path = backupFiguresPath(userDataDir);
+    // Launchers that list at the same moment take turns; one that finds the file's lock held
+    // leaves it to the holder: a backup that neither keeps is only walked again.
+    FileEditLock lock(path);
+    if (lock.lock(nullptr, 0))
+        writeFileAtomically(path, figuresBytes(titleIds, figures));
+}
+
+BackupEntry recordedBackup(const Folder &folder, const Figures &figures)
+{
+    BackupEntry entry = backupRow(folder);
+    entry.size = figures.size;
+    entry.saves = figures.saves;
+    entry.hasTitle = figures.hasTitle;
     return entry;
 }
 
@@ -95,23 +214,43 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     BackupMeasurements current;
     QList<BackupEntry> entries;
     IncompleteBackups met;
+    const RecordedFigures recorded = readFigures(userDataDir, titleIds);
+    RecordedFigures figures;
+    // The file is written again only for a backup it cannot vouch for: one removed since costs
+    // no write, and its record goes with the next.
+    bool unrecorded = false;
     for (const Folder &folder :
          subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName)) {
         if (cancel && *cancel)
             return {};
         const QString &path = folder.path;
-        if (backupState(folder.name, Platform::EntryKind::Folder, path) == BackupState::Incomplete) {
-            met.underOwnName = true;
-            continue;
-        }
         const qint64 folderModifiedMs = folder.modifiedMs;
         const auto known = measured ? measured->constFind(path) : BackupMeasurements::const_iterator();
         const bool unchanged =
             measured && known != measured->cend() && known->folderModifiedMs == folderModifiedMs;
-        const BackupEntry entry = unchanged ? known->entry : measureBackup(folder, titleIds, cancel);
+        const auto record = recorded.constFind(folder.name);
+        const bool wasRecorded = record != recorded.cend() && record->folderModifiedMs == folderModifiedMs;
+        // Only a whole backup was measured, and the mark of an incomplete copy, had it come since,
+        // would have moved the folder's time: a look for it in each of thousands of backups would
+        // cost the cold start a read of each one's folder.
+        if (!unchanged && !wasRecorded &&
+            backupState(folder.name, Platform::EntryKind::Folder, path) == BackupState::Incomplete) {
+            met.underOwnName = true;
+            continue;
+        }
+        unrecorded = unrecorded || !wasRecorded;
+        const BackupEntry entry = unchanged     ? known->entry
+                                  : wasRecorded ? recordedBackup(folder, *record)
+                                                : measureBackup(folder, titleIds, cancel);
         current.insert(path, {folderModifiedMs, entry});
+        figures.insert(folder.name, {folderModifiedMs, entry.size, entry.saves, entry.hasTitle});
         entries.append(entry);
     }
+    // A walk cut short measured less than the backup holds.
+    if (cancel && *cancel)
+        return {};
+    if (unrecorded)
+        writeFigures(userDataDir, titleIds, figures);
     if (measured)
         *measured = std::move(current);
     if (incomplete)
@@ -119,6 +258,11 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     std::sort(entries.begin(), entries.end(),
               [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
     return entries;
+}
+
+QString backupFiguresPath(const QString &userDataDir)
+{
+    return backupsFolder(userDataDir) + QStringLiteral("/.launcher-backup-figures");
 }
 
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs)

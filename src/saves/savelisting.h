@@ -51,10 +51,13 @@ struct MeasuredBackup
 using BackupMeasurements = QHash<QString, MeasuredBackup>; // by the backup's path
 
 // Backups under userDataDir/savedata_backups, newest first; links and incomplete copies are not
-// listed. With measured, a backup whose folder time is what it was is taken from there instead
-// of being walked again, and measured is left holding the backups listed now. The folder's time
-// does not see a change deeper inside: reuse suits a listing right after the launcher's own
-// backup or restore, which leave the other backups as they were. Empty once cancel is set.
+// listed. A whole backup never changes, so each is walked once, when a listing first meets it:
+// its figures are kept in backupFiguresPath, and a backup whose folder has the name and the time
+// it had then is taken from there. With measured, the same holds for the figures in memory (a
+// listing that cannot write the file walks no backup twice either), and measured is left holding
+// the backups listed now. The folder's time does not see a change deeper inside, which only the
+// launcher's own backups, restores and repairs make, and never to a whole backup. Empty once
+// cancel is set.
 // incomplete, when given, says what the listing met among the backups that is not whole, for a
 // repair to settle: told here, where every backup is looked at anyway, rather than by a look of
 // its own before the saves are shown.
@@ -67,6 +70,11 @@ struct IncompleteBackups
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr,
                                IncompleteBackups *incomplete = nullptr);
+
+// The file beside the backups that keeps each backup's figures as it was measured. It is only a
+// shortcut: one that is missing, damaged, of other Title IDs or of another version is passed over,
+// and a backup it has no fitting record for is walked again.
+QString backupFiguresPath(const QString &userDataDir);
 
 // The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
 // else fallbackMs.

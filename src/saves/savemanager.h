@@ -227,8 +227,9 @@ private:
     QVariantList m_savesView;
     QVariantList m_backupsView;
     BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
-    // The user's Refresh must show true sizes: until a listing that measured every backup has
-    // been applied, no listing takes an earlier measurement.
+    // The user's Refresh takes no figure from memory, only those the file beside the backups still
+    // vouches for (see listBackups): until such a listing has been applied, no listing takes an
+    // earlier measurement from memory.
     bool m_measureAfresh = true;
     // A listing that ends must not release a running backup or restore, so each keeps its own flag.
     bool m_listing = false;

@@ -164,8 +164,10 @@ void BenchSaves::listingAfterOneMoreBackup()
 
     QList<BackupEntry> walked;
     QList<BackupEntry> kept;
-    const double walkedMs = milliseconds([&] { walked = listBackups(userData, {titleId}); });
     const double keptMs = milliseconds([&] { kept = listBackups(userData, {titleId}, &measured); });
+    // With nothing kept of the earlier listings, beside the backups or in memory.
+    QVERIFY(QFile::remove(backupFiguresPath(userData)));
+    const double walkedMs = milliseconds([&] { walked = listBackups(userData, {titleId}); });
     QCOMPARE(kept.size(), 17);
     for (qsizetype i = 0; i < walked.size(); ++i)
         QCOMPARE(kept[i].size, walked[i].size);
@@ -228,6 +230,8 @@ void BenchSaves::savesShownWithManyBackups()
         QVERIFY(buildTree(backup + titleFolder, 10, 2, 1024));
     }
 
+    // Every start after the first finds the backups' figures kept beside them.
+    QCOMPARE(listBackups(userData, {titleId}).size(), backupCount);
     QList<double> shown;
     QList<double> listed;
     bool cold = true;

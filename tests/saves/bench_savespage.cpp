@@ -6,11 +6,15 @@
 //   worked on a processor without once going to sleep (when it cannot take the next event);
 // - that thread's CPU from 1.5 s to 4 s after "Back up now" is pressed, while the card that tells
 //   of the backup shows;
-// - when the saves show at a cold start (a fresh process, the page cache dropped where allowed);
-// then the figures beside 2,000 backups against those beside 1, with the aims.
+// - when the saves show at a cold start (a fresh process, the page cache dropped where allowed),
+//   and when the backups do;
+// then the figures beside 2,000 backups against those beside 1, with the aims. A backup is walked
+// once, when a listing first meets it: each fixture is listed once before its runs, and that first
+// listing is printed too.
 //
 // Usage: bench_savespage <launcher> [--rounds N]
-//        bench_savespage --saves-shown <userdata folder> <saves>   (one cold showing, used by the above)
+//        bench_savespage --saves-shown <userdata folder> <saves> <backups>
+//            (one cold showing, used by the above)
 // Prints figures only: it fails when it cannot measure or a result is wrong, never on a figure.
 
 #include "editionbuilder.h"
@@ -22,6 +26,7 @@
 
 #include "app/launcherlog.h"
 #include "game/gameprofile.h"
+#include "saves/savelisting.h"
 #include "saves/savemanager.h"
 
 #include <QCoreApplication>
@@ -617,55 +622,72 @@ private:
 
 // ---- The saves' first showing, in a fresh process ----
 
-// From the choice of the game to its saves, as at the launcher's start (the look for a repair
-// comes first); prints the milliseconds and ends the process without waiting for the backups.
-int showSavesOnce(const QString &userData, int saves)
+// From the choice of the game to its saves, and to its backups, as at the launcher's start (the
+// look for a repair comes first); prints the two in milliseconds, "saves backups", and ends.
+int showSavesOnce(const QString &userData, int saves, int backups)
 {
     Launcher::GameProfile profile;
     profile.titleIds = {titleId};
     Launcher::SaveManager manager;
     QElapsedTimer timer;
+    double savesShownMs = -1;
+    const auto end = [](const QString &text, int code) {
+        std::printf("%s\n", qPrintable(text));
+        std::fflush(stdout);
+        _exit(code);
+    };
     QObject::connect(&manager, &Launcher::SaveManager::changed, &manager, [&] {
         const qsizetype shown = manager.saves().size();
         if (shown == 0)
             return;
-        if (shown == saves)
-            std::printf("%.3f\n", double(timer.nsecsElapsed()) / 1e6);
-        else
-            std::printf("showed %lld saves instead of %d\n", static_cast<long long>(shown), saves);
-        std::fflush(stdout);
-        _exit(shown == saves ? 0 : 1);
+        if (shown != saves)
+            end(QStringLiteral("showed %1 saves instead of %2").arg(shown).arg(saves), 1);
+        if (savesShownMs < 0)
+            savesShownMs = double(timer.nsecsElapsed()) / 1e6;
+        if (manager.backupsLoading())
+            return;
+        const qsizetype listed = manager.backups().size();
+        if (listed != backups)
+            end(QStringLiteral("listed %1 backups instead of %2").arg(listed).arg(backups), 1);
+        end(QStringLiteral("%1 %2").arg(savesShownMs, 0, 'f', 3).arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 3),
+            0);
     });
-    QTimer::singleShot(kStartTimeoutMs, [] {
-        std::printf("the saves never showed\n");
-        std::fflush(stdout);
-        _exit(1);
-    });
+    QTimer::singleShot(kStartTimeoutMs, [&] { end(QStringLiteral("the saves or backups never showed"), 1); });
     timer.start();
     manager.setGame(&profile, userData);
     manager.refresh();
     return QCoreApplication::exec();
 }
 
-// The saves' first showing in a fresh process of this program, in ms; nothing (and the error) when
-// it did not show them.
-std::optional<double> savesShownInFreshProcess(const QString &userData, int saves, QString *error)
+struct ColdShowing
+{
+    double savesMs = 0;
+    double backupsMs = 0;
+};
+
+// The saves' and backups' first showing in a fresh process of this program; nothing (and the
+// error) when it did not show them.
+std::optional<ColdShowing> shownInFreshProcess(const Setup &setup, const QString &userData, QString *error)
 {
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--saves-shown"), userData, QString::number(saves)});
+                {QStringLiteral("--saves-shown"), userData, QString::number(setup.saves),
+                 QString::number(setup.backups)});
     const bool finished = child.waitForFinished(kStartTimeoutMs * 2);
     if (!finished)
         TestSupport::stopProgram(child);
     const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    bool ok = false;
-    const double ms = output.toDouble(&ok);
-    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !ok) {
-        *error = QStringLiteral("the saves' first showing: ") + output;
+    const QStringList figures = output.split(QLatin1Char(' '));
+    bool savesOk = false;
+    bool backupsOk = false;
+    const ColdShowing shown{figures.value(0).toDouble(&savesOk), figures.value(1).toDouble(&backupsOk)};
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || figures.size() != 2 ||
+        !savesOk || !backupsOk) {
+        *error = QStringLiteral("the first showing: ") + output;
         return std::nullopt;
     }
-    return ms;
+    return shown;
 }
 
 // ---- The report ----
@@ -674,6 +696,10 @@ struct Results
 {
     std::vector<PageFigures> runs;
     std::vector<double> savesShownMs;
+    std::vector<double> backupsShownMs;
+    // The listing that met the backups first, before the runs: in memory, then on disk.
+    double firstMetMs = -1;
+    double firstMetOnDiskMs = -1;
 
     double medianOf(double PageFigures::*member) const
     {
@@ -712,6 +738,10 @@ void printComparison(int saves, const Results &one, const Results &many)
     const double cardMany = many.medianOf(&PageFigures::cardCores);
     const double shownOne = median(one.savesShownMs);
     const double shownMany = median(many.savesShownMs);
+    const double arrivedOne = one.medianOf(&PageFigures::arrivedMs);
+    const double arrivedMany = many.medianOf(&PageFigures::arrivedMs);
+    const double backupsOne = median(one.backupsShownMs);
+    const double backupsMany = median(many.backupsShownMs);
     const auto quiet = [](const Results &results) {
         const double ms = results.medianOf(&PageFigures::quietMs);
         return ms < 0 ? QStringLiteral("over 30") : QString::number(ms / 1000, 'f', 1);
@@ -719,8 +749,13 @@ void printComparison(int saves, const Results &one, const Results &many)
 
     std::printf("\n%-40s %10s %14s %10s  %s\n", qPrintable(QStringLiteral("%1 saves").arg(saves)), "1 backup",
                 "2,000 backups", "2,000 : 1", "aim");
-    std::printf("%-40s %10.0f %14.0f\n", "lists arrived after the start (ms)",
-                one.medianOf(&PageFigures::arrivedMs), many.medianOf(&PageFigures::arrivedMs));
+    std::printf("%-40s %10.0f %14.0f\n", "backups first met, each walked (ms)", one.firstMetMs,
+                many.firstMetMs);
+    std::printf("%-40s %10.0f %14.0f\n", "  on disk, for the cold start (ms)", one.firstMetOnDiskMs,
+                many.firstMetOnDiskMs);
+    std::printf("%-40s %10.0f %14.0f %9.2fx  within 1.5x + 300 ms        %s\n",
+                "lists arrived after the start (ms)", arrivedOne, arrivedMany, arrivedMany / arrivedOne,
+                verdict(arrivedMany <= 1.5 * arrivedOne + 300));
     std::printf("%-40s %10s %14s\n", "window thread quiet after them (s)", qPrintable(quiet(one)),
                 qPrintable(quiet(many)));
     std::printf("%-40s %10.1f %14.1f %9.2fx  within 1.15x                %s\n", "PSS, lists shown (MB)",
@@ -736,12 +771,45 @@ void printComparison(int saves, const Results &one, const Results &many)
                 verdict(cardOne < 0.1 && cardMany < 0.1 && std::abs(cardMany - cardOne) < 0.02));
     std::printf("%-40s %10.1f %14.1f %9.2fx  within 1.5x + 10 ms         %s\n", "saves shown, cold (ms)",
                 shownOne, shownMany, shownMany / shownOne, verdict(shownMany <= 1.5 * shownOne + 10));
+    std::printf("%-40s %10.1f %14.1f %9.2fx  within 1.5x + 300 ms        %s\n", "backups shown, cold (ms)",
+                backupsOne, backupsMany, backupsMany / backupsOne, verdict(backupsMany <= 1.5 * backupsOne + 300));
+    std::printf("%-40s %10s %14s %10s  the saves first              %s\n", "  after the saves", "", "", "",
+                verdict(backupsOne >= shownOne && backupsMany >= shownMany));
 }
 
 const std::vector<Setup> &setups()
 {
     static const std::vector<Setup> all{{40, 1}, {40, kBackupsMany}, {400, 1}, {400, kBackupsMany}};
     return all;
+}
+
+// Lists each setup's backups once before its runs, as the first listing beside them after an
+// update does: the one that walks every backup, and keeps their figures for the listings after
+// it. Its time goes to the setup's figure; false after a failure, which it prints.
+bool meetTheBackups(Fixture &fixture, std::map<QString, Results> *results, double Results::*figure)
+{
+    for (const Setup &setup : setups()) {
+        QString error;
+        if (!fixture.enter(setup)) {
+            std::printf("FAIL: %s could not be put in place\n", qPrintable(setup.name()));
+            return false;
+        }
+        // The setups with 2,000 backups share them: each is timed as the first to meet them.
+        QFile::remove(Launcher::backupFiguresPath(fixture.userData()));
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype listed = Launcher::listBackups(fixture.userData(), {titleId}).size();
+        (*results)[setup.name()].*figure = double(timer.nsecsElapsed()) / 1e6;
+        if (listed != setup.backups) {
+            std::printf("FAIL: %s: %lld backups listed\n", qPrintable(setup.name()), static_cast<long long>(listed));
+            return false;
+        }
+        if (!fixture.leave(&error)) {
+            std::printf("FAIL: %s\n", qPrintable(error));
+            return false;
+        }
+    }
+    return true;
 }
 
 // The window's figures of each setup, the setups taking turns in each round; false after a
@@ -764,6 +832,8 @@ bool measureTheWindow(const QString &launcher, int rounds, std::map<QString, Res
                 "saves\n",
                 inMemory ? "in memory (/dev/shm)" : "on disk", double(clock.elapsed()) / 1000, kBackupsMany);
     std::fflush(stdout);
+    if (!meetTheBackups(fixture, results, &Results::firstMetMs))
+        return false;
     for (int round = 0; round < rounds; ++round) {
         for (const Setup &setup : setups()) {
             if (!fixture.enter(setup)) {
@@ -805,6 +875,8 @@ bool measureTheColdShowing(std::map<QString, Results> *results, bool *cold)
         std::printf("FAIL: the fixture could not be built: %s\n", qPrintable(error));
         return false;
     }
+    if (!meetTheBackups(fixture, results, &Results::firstMetOnDiskMs))
+        return false;
     // The setups take turns, so that the load of the machine meets each alike.
     *cold = true;
     for (int round = 0; round < kColdRounds; ++round) {
@@ -814,13 +886,13 @@ bool measureTheColdShowing(std::map<QString, Results> *results, bool *cold)
                 return false;
             }
             *cold = TestSupport::dropPageCache() && *cold;
-            const std::optional<double> shown =
-                savesShownInFreshProcess(fixture.userData(), setup.saves, &error);
+            const std::optional<ColdShowing> shown = shownInFreshProcess(setup, fixture.userData(), &error);
             if (!shown || !fixture.leave(&error)) {
                 std::printf("FAIL: %s: %s\n", qPrintable(setup.name()), qPrintable(error));
                 return false;
             }
-            (*results)[setup.name()].savesShownMs.push_back(*shown);
+            (*results)[setup.name()].savesShownMs.push_back(shown->savesMs);
+            (*results)[setup.name()].backupsShownMs.push_back(shown->backupsMs);
         }
     }
     return true;
@@ -849,11 +921,10 @@ int runBenchmark(const QString &launcher, int rounds)
         "Longest busy stretch: the most the window's thread worked (on a processor) without once going to "
         "sleep,\nfrom the lists' arrival until it used under %.0f%% of a core for a second (at most 30 s).\n"
         "A card: that thread's share of a core from 1.5 s to 4 s after \"Back up now\" is pressed.\n"
-        "Saves shown: from the choice of the game to its saves in a fresh process, on disk, %s (median of "
-        "%d);\n"
-        "there the 2,000 backups hold one save each: a backup's saves are read by its listing alone, after "
-        "the "
-        "saves show.\n"
+        "Saves and backups shown: from the choice of the game to its saves, and to its backups, in a fresh "
+        "process,\non disk, %s (median of %d); there the 2,000 backups hold one save each.\n"
+        "Backups first met: the one listing before the runs that walks every backup and keeps its figures;\n"
+        "every listing after it, the runs' own, takes them from there.\n"
         "At 400 saves the 2,000 backups hold 40 of them each (2,000 of 400 would be 800,000 folders); the "
         "one "
         "backup holds all 400.\n",
@@ -871,14 +942,14 @@ int runBenchmark(const QString &launcher, int rounds)
 
 int main(int argc, char *argv[])
 {
-    const bool savesShown = argc == 4 && qstrcmp(argv[1], "--saves-shown") == 0;
+    const bool savesShown = argc == 5 && qstrcmp(argv[1], "--saves-shown") == 0;
     // A display of its own: the keys it types must reach no other program's window.
     if (!savesShown && !TestSupport::onOwnDisplay(argc, argv))
         return 1;
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (savesShown)
-        return showSavesOnce(arguments.at(2), arguments.at(3).toInt());
+        return showSavesOnce(arguments.at(2), arguments.at(3).toInt(), arguments.at(4).toInt());
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: bench_savespage <launcher> [--rounds N]\n");
         return 2;

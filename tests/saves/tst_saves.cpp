@@ -41,6 +41,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -87,6 +88,10 @@ QMap<QString, QByteArray> treeHash(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
+        // What every listing keeps of the backups it met (and the write's own files), which no
+        // restore or repair touches.
+        if (info.fileName().startsWith(QLatin1String(".launcher-backup-figures")))
+            continue;
         const QString key = QDir(root).relativeFilePath(path);
         if (info.isSymLink()) {
             tree.insert(key, "link:" + info.symLinkTarget().toUtf8());
@@ -471,6 +476,9 @@ private Q_SLOTS:
     void listBackupsCountsOnlyTheGamesSaves();
     void uniquePathSkipsTakenNames();
     void listingMeasuresOnlyNewOrChangedBackups();
+    void spoiledFiguresCostOnlyAWalk_data();
+    void spoiledFiguresCostOnlyAWalk();
+    void keptFiguresAreNeitherBackupNorSaveNorLeftover();
     void linksInsideBackupsAreNeverFollowed();
 
     void refreshWithoutGameDoesNothing();
@@ -482,7 +490,7 @@ private Q_SLOTS:
     void propertiesNotifyOncePerChange();
     void destroyedWhileABackupRuns();
     void savesShowBeforeTheBackupsAreMeasured();
-    void userRefreshMeasuresEveryBackupAfresh();
+    void aRefreshWalksOnlyNewBackups();
     void cancelledJobsStopAndReportNothing_data();
     void cancelledJobsStopAndReportNothing();
 
@@ -780,6 +788,164 @@ void SavesTest::listingMeasuresOnlyNewOrChangedBackups()
     QCOMPARE(backups.size(), 1);
     QCOMPARE(backups[0].size, firstSize + 1000 - 1);
     QCOMPARE(measured.keys(), QList<QString>{first});
+}
+
+namespace {
+
+// What a backups' row shows, for comparing two listings.
+QStringList rowsOf(const QList<BackupEntry> &backups)
+{
+    QStringList rows;
+    for (const BackupEntry &backup : backups)
+        rows.append(QStringLiteral("%1 %2 %3 bytes, %4 saves, %5")
+                        .arg(backup.path)
+                        .arg(backup.created)
+                        .arg(backup.size)
+                        .arg(backup.saves)
+                        .arg(QLatin1String(backup.hasTitle ? "the title" : "no title")));
+    return rows;
+}
+
+// The entries directly in folder, as a listing of it reads their statuses.
+qint64 entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The kept figures with one backup's size replaced and the digest made to fit, when withDigest.
+QByteArray withSizeOf(const QByteArray &figures, const QByteArray &backup, qint64 size, bool withDigest)
+{
+    QList<QByteArray> lines = figures.split('\n');
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 6 && fields[0] == "backup" && fields[1] == backup) {
+            fields[3] = QByteArray::number(size);
+            line = fields.join('\t');
+        }
+    }
+    if (!withDigest)
+        return lines.join('\n');
+    lines.removeLast(); // after the digest's line end
+    lines.removeLast(); // the digest
+    const QByteArray body = lines.join('\n') + '\n';
+    return body + "digest\t" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+} // namespace
+
+void SavesTest::spoiledFiguresCostOnlyAWalk_data()
+{
+    QTest::addColumn<QString>("spoil");
+    // The file beside the backups.
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("cut short") << QStringLiteral("cut short");
+    QTest::newRow("a figure changed") << QStringLiteral("a figure changed");
+    QTest::newRow("of another version, whole") << QStringLiteral("another version");
+    QTest::newRow("written for other Title IDs") << QStringLiteral("other titles");
+    QTest::newRow("a folder at its name: it cannot be written") << QStringLiteral("folder");
+    // The backup it tells of.
+    QTest::newRow("the backup's folder changed since") << QStringLiteral("backup changed");
+    QTest::newRow("another backup under that name") << QStringLiteral("backup replaced");
+}
+
+// Whatever happened to the figures kept beside the backups, a listing shows what the backups hold:
+// a record it cannot vouch for only costs a walk of the backup, after which it is kept again.
+void SavesTest::spoiledFiguresCostOnlyAWalk()
+{
+    QFETCH(QString, spoil);
+    const QString backup = buildOneSlotBackup();
+    const QString other = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
+    writeSlot(slotPath(other, QStringLiteral("2000"), titleId, QStringLiteral("T")), QStringLiteral("T"), false,
+              QByteArray(700, 't'));
+    // A change to either folder now moves its time.
+    ageFolder(backup);
+    ageFolder(other);
+    const QList<BackupEntry> first = listBackups(m_userData, {titleId});
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(first[0].path, backup); // dated by its folder: the newer
+    const QString figures = backupFiguresPath(m_userData);
+    const QByteArray kept = bytesOf(figures);
+    QVERIFY(!kept.isEmpty());
+    const qint64 wrongSize = first[0].size + 1000;
+
+    if (spoil == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(figures));
+    } else if (spoil == QLatin1String("cut short")) {
+        QVERIFY(writeFile(figures, kept.left(kept.size() - 10)));
+    } else if (spoil == QLatin1String("a figure changed")) {
+        QVERIFY(writeFile(figures, withSizeOf(kept, "b", wrongSize, false)));
+    } else if (spoil == QLatin1String("another version")) {
+        QByteArray newer = withSizeOf(kept, "b", wrongSize, false);
+        newer.replace("launcher-backup-figures\t1\n", "launcher-backup-figures\t2\n");
+        QVERIFY(writeFile(figures, withSizeOf(newer, "b", wrongSize, true)));
+    } else if (spoil == QLatin1String("other titles")) {
+        // Of the other title, neither backup holds a save.
+        QCOMPARE(listBackups(m_userData, {otherTitleId}).value(1).saves, 0);
+    } else if (spoil == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(figures));
+        QVERIFY(QDir().mkpath(figures));
+    } else if (spoil == QLatin1String("backup changed")) {
+        writeSlot(slotPath(backup, QStringLiteral("3000"), titleId, QStringLiteral("U")), QStringLiteral("U"),
+                  false, QByteArray(2000, 'u'));
+    } else if (spoil == QLatin1String("backup replaced")) {
+        QVERIFY(QDir(backup).removeRecursively());
+        writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("R")), QStringLiteral("R"),
+                  false, QByteArray(3000, 'r'));
+    }
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
+    QCOMPARE(listed.size(), 2);
+
+    if (spoil == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(figures).isDir()); // left as it is: nothing of the launcher's
+    } else {
+        // Kept again, whole: the next listing reads the backups folder and nothing inside a backup.
+        const FolderReads before = folderReads();
+        QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+        QCOMPARE(folderReads().statuses - before.statuses, entriesIn(backupsRoot()));
+        QVERIFY(QFile::remove(figures));
+    }
+    // Against a listing that has nothing to go by.
+    QCOMPARE(rowsOf(listed), rowsOf(listBackups(m_userData, {titleId})));
+    if (spoil.startsWith(QLatin1String("backup"))) {
+        QCOMPARE(listed[0].path, backup); // its time is now
+        QVERIFY(listed[0].size > first[0].size);
+    } else {
+        QCOMPARE(rowsOf(listed), rowsOf(first));
+    }
+}
+
+// The figures kept beside the backups are no backup, no save and nothing for a repair to settle:
+// a restore copies none of them into the saves, and its safety copy is listed and kept as well.
+void SavesTest::keptFiguresAreNeitherBackupNorSaveNorLeftover()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), 1);
+    QVERIFY(QFileInfo(backupFiguresPath(m_userData)).isFile());
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
+
+    RestoreReport report;
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error));
+    const QString name = QFileInfo(backupFiguresPath(m_userData)).fileName();
+    QVERIFY(!anyNameContains(home(), name));
+    QVERIFY(!anyNameContains(report.safetyCopy, name));
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
+    QCOMPARE(listed.size(), 2);
+    const auto safety = std::find_if(listed.cbegin(), listed.cend(),
+                                     [&](const BackupEntry &entry) { return entry.path == report.safetyCopy; });
+    QVERIFY(safety != listed.cend());
+    QCOMPARE(safety->saves, 3);
+    QVERIFY(QFile::remove(backupFiguresPath(m_userData)));
+    QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
 }
 
 // A user, savedata or slot folder of the saves kept elsewhere (a synced folder) is listed and
@@ -1169,9 +1335,9 @@ void SavesTest::savesShowBeforeTheBackupsAreMeasured()
                                 "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
 }
 
-// A file added deep inside a backup leaves the folder's own time as it was: the user's Refresh
-// still shows the new size. The listing after the launcher's own backup measures only that one.
-void SavesTest::userRefreshMeasuresEveryBackupAfresh()
+// A whole backup never changes: the user's Refresh takes each backup's figures from where its
+// first listing kept them, and walks only a backup new since (here the launcher's own).
+void SavesTest::aRefreshWalksOnlyNewBackups()
 {
     buildSaves();
     const QString old = buildOneSlotBackup();
@@ -1189,19 +1355,31 @@ void SavesTest::userRefreshMeasuresEveryBackupAfresh()
     const QString before = sizeOf(old);
     QVERIFY(before.endsWith(QStringLiteral(" B")));
 
-    const QString deep = slotPath(old, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
-                         QStringLiteral("/sce_sys/deeper/grown.bin");
-    QVERIFY(writeFile(deep, QByteArray(3 * 1024 * 1024, 'g')));
+    FolderReads reads = folderReads();
+    QCOMPARE(listSaves(m_userData, {titleId}).size(), 3);
+    const qint64 savesStatuses = folderReads().statuses - reads.statuses;
+    reads = folderReads();
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(folderReads().statuses - reads.statuses, savesStatuses + entriesIn(backupsRoot()));
+    QCOMPARE(sizeOf(old), before);
+
+    // Grown where the folder's own time does not show it: what the old backup shows next tells
+    // whether it was walked again.
+    QVERIFY(writeFile(slotPath(old, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                          QStringLiteral("/sce_sys/deeper/grown.bin"),
+                      QByteArray(3 * 1024 * 1024, 'g')));
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
     QVERIFY(finished.wait());
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(manager->backups().size(), 2);
     QCOMPARE(sizeOf(old), before);
-
-    manager->refresh();
-    QTRY_VERIFY(settled(*manager));
-    QCOMPARE(sizeOf(old), QStringLiteral("3.0 MB"));
+    for (const QVariant &backup : manager->backups()) {
+        const QVariantMap map = backup.toMap();
+        if (map.value(QStringLiteral("path")).toString() != QDir::toNativeSeparators(old))
+            QCOMPARE(map.value(QStringLiteral("saves")).toInt(), 3); // walked: it is new
+    }
 }
 
 void SavesTest::cancelledJobsStopAndReportNothing_data()

@@ -4,12 +4,17 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cerrno>
 
 namespace Launcher {
 
 namespace {
+
+std::atomic_int namesRead{0};
+std::atomic<qint64> statusesRead{0};
 
 bool isHiddenBySystem(const QString &path, const QString &name)
 {
@@ -61,11 +66,14 @@ qsizetype countSubfolders(const QString &path)
 
 bool readEntries(const QString &folder, std::vector<Platform::FolderEntry> *entries)
 {
-    return bool(Platform::readFolder(toNativePath(folder), entries));
+    const bool read = bool(Platform::readFolder(toNativePath(folder), entries));
+    statusesRead += qint64(entries->size());
+    return read;
 }
 
 QList<ListedName> listNames(const QString &folder)
 {
+    ++namesRead;
     QList<ListedName> names;
     // Qt takes each entry's kind from the listing where the system gives it, and asks for nothing
     // else with these filters: a link is told as a link, never followed.
@@ -80,6 +88,11 @@ QList<ListedName> listNames(const QString &folder)
         names.append({it.fileName(), kind});
     }
     return names;
+}
+
+FolderReads folderReads()
+{
+    return {namesRead.load(), statusesRead.load()};
 }
 
 QString titleFolder(const Folder &user, const QString &titleId, Links links)

@@ -55,6 +55,15 @@ struct ListedName
 };
 QList<ListedName> listNames(const QString &folder);
 
+// What the saves' code has read of folders in this process, for tests that count what a look
+// costs: listings by name, and statuses of entries.
+struct FolderReads
+{
+    int byName = 0;
+    qint64 statuses = 0;
+};
+FolderReads folderReads();
+
 // user/savedata/<Title ID>; empty when links are left out and one of those two folders is a link.
 QString titleFolder(const Folder &user, const QString &titleId, Links links = Links::LeftOut);
 

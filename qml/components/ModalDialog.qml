@@ -122,7 +122,10 @@ Item {
         signal()
     }
 
-    onOpenedChanged: ViewState.openDialogs += dialog.opened ? 1 : -1
+    onOpenedChanged: {
+        ViewState.openDialogs += dialog.opened ? 1 : -1
+        dialog.fadeTo(dialog.opened ? 1 : 0)
+    }
     Component.onDestruction: {
         if (dialog.opened)
             ViewState.openDialogs -= 1
@@ -132,7 +135,7 @@ Item {
     z: 100
     // While it fades out it keeps the keys it holds (see closing); its buttons are no stop of Tab.
     enabled: opened || closing
-    opacity: opened ? 1 : 0
+    opacity: 0
     // Shown from the moment it opens, when the fade still stands at 0: an invisible item could
     // not take the keyboard focus that open() gives it.
     visible: opened || opacity > 0 || closing
@@ -142,12 +145,22 @@ Item {
             Qt.callLater(dialog.finishClosing)
     }
 
-    Behavior on opacity {
-        NumberAnimation {
-            duration: Theme.normal
-            easing.type: Theme.easing
-        }
+    // An animation of its own rather than a Behavior, so that a test can hold the fade for as
+    // long as it needs (a duration of its own) and end it (complete()) at the moment it chooses.
+    NumberAnimation {
+        id: fade
+        objectName: "fade"
+        target: dialog
+        property: "opacity"
+        duration: Theme.normal
+        easing.type: Theme.easing
     }
+    function fadeTo(value) {
+        fade.stop()
+        fade.to = value
+        fade.start()
+    }
+    Component.onCompleted: dialog.opacity = dialog.opened ? 1 : 0
 
     Keys.onEscapePressed: event => {
         if (!dialog.opened) {

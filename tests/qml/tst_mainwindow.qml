@@ -751,6 +751,9 @@ TestCase {
         keyClick(Qt.Key_Space)
         verify(confirm.opened)
         tryCompare(confirm, "opacity", 1, 3000)
+        // The fade out lasts until the test ends it, however long the keys take on a busy machine.
+        const fade = findChild(confirm, "fade")
+        fade.duration = 3600 * 1000
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         verify(findChild(confirm, "acceptButton").activeFocus)
         keyClick(Qt.Key_Return)
@@ -759,13 +762,11 @@ TestCase {
         for (const key of [Qt.Key_Return, Qt.Key_Space, Qt.Key_Escape, Qt.Key_Tab])
             keyClick(key)
         keyClick(Qt.Key_1, Qt.ControlModifier)
-        // Each key is handled before the next: on a machine too busy to send them within the
-        // fade, the later ones came after it.
-        if (!confirm.visible)
-            skip("the confirmation had closed before the keys were through")
+        verify(confirm.visible && fade.running, "still fading out")
         compare(Diag.callsTo("clearShaderCache").length, 1, "one clear")
         compare(asked, 1, "not asked again")
         compare(window.page, "diagnostics", "no page key went through")
+        fade.complete()
         focusSettlesOn(window, part(window, data.focus), "where the answer left the focus")
         verify(!confirm.opened)
     }
@@ -1380,11 +1381,15 @@ TestCase {
         const host = part(window, "toastHost").item
         const cards = heldToasts(host, 2)
         compare(cards[0].text, "The path is in the clipboard.")
-        const buttons = [logView.buttonRow, failed.buttonRow].map(row => windowRect(window, row))
-        // The focus, where it is a control: the dialog itself is as large as a panel.
-        const focused = window.activeFocusItem
-        const kept = focused.height <= data.h / 3 ? buttons.concat([windowRect(window, focused)]) : buttons
-        tryVerify(() => cards.every(card => kept.every(r => !meets(windowRect(window, card), r))), 3000,
+        // Read anew at each look: the dialog that has just opened may still be growing to its
+        // size on a busy machine, and the cards follow it there.
+        const kept = () => {
+            const buttons = [logView.buttonRow, failed.buttonRow].map(row => windowRect(window, row))
+            // The focus, where it is a control: the dialog itself is as large as a panel.
+            const focused = window.activeFocusItem
+            return focused.height <= data.h / 3 ? buttons.concat([windowRect(window, focused)]) : buttons
+        }
+        tryVerify(() => cards.every(card => kept().every(r => !meets(windowRect(window, card), r))), 3000,
                   "both dialogs' buttons and the focus are clear")
     }
 

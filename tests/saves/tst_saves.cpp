@@ -29,12 +29,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -280,6 +283,97 @@ int waitForChild(pid_t child)
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// theLooksReadTheBackupsFolderOnceByName's backups, named so that any system call naming one
+// of them is told from the rest in a trace.
+QString traceableBackupName(int i)
+{
+    return QStringLiteral("20250101_%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// This test program started again to make the looks that strace watches (see main).
+const char looksMode[] = "--looks-for-trace";
+
+// The looks of a launcher starting on userData, made in this process: the start's look when
+// looks is 0, else the looks of a repair that waits for a lock held elsewhere until it has looked
+// that often. Prints the number of looks made; 0 when they were made.
+int makeLooks(const QString &userData, int looks)
+{
+    GameProfile profile;
+    profile.titleIds = {titleId};
+    SaveManager manager;
+    if (looks == 0) {
+        manager.setGame(&profile, userData);
+        if (!QTest::qWaitFor([&manager] { return !manager.isChangingFiles(); }, 60000))
+            return 2;
+        QThreadPool::globalInstance()->waitForDone();
+        std::printf("1\n");
+        return 0;
+    }
+    manager.setLockRetryInterval(5);
+    const auto counted = countLooks(manager);
+    manager.setGame(&profile, userData);
+    if (!QTest::qWaitFor([&counted, looks] { return *counted >= looks; }, 60000))
+        return 2;
+    manager.cancelJobs();
+    QThreadPool::globalInstance()->waitForDone();
+    std::printf("%d\n", counted->load());
+    return 0;
+}
+
+// What a child's looks asked of the system: the listings of the backups folder and every call
+// that named one of the backups, as strace saw them.
+struct TracedLooks
+{
+    int looks = 0;
+    int listings = 0;
+    QStringList backupCalls;
+    QString error;
+
+    QString whatNamedABackup() const
+    {
+        return QStringLiteral("%1 calls named a backup, the first: %2")
+            .arg(backupCalls.size())
+            .arg(backupCalls.mid(0, 3).join(QStringLiteral("; ")));
+    }
+};
+
+TracedLooks traceLooks(const QString &userData, int looks)
+{
+    TracedLooks traced;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        traced.error = QStringLiteral("strace is not installed (./setup.sh test installs it)");
+        return traced;
+    }
+    const QTemporaryDir dir;
+    const QString tracePath = dir.filePath(QStringLiteral("trace"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // Every call that takes a path, from every thread of the child.
+    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file"),
+                         QStringLiteral("-o"), tracePath, QCoreApplication::applicationFilePath(),
+                         QString::fromLatin1(looksMode), userData, QString::number(looks)});
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        traced.error = QStringLiteral("the traced looks failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+        return traced;
+    }
+    traced.looks = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toInt();
+    QFile trace(tracePath);
+    if (!trace.open(QIODevice::ReadOnly)) {
+        traced.error = QStringLiteral("no trace: ") + trace.errorString();
+        return traced;
+    }
+    const QString backupsFolder = QLatin1Char('"') + userData + QStringLiteral("/savedata_backups\"");
+    const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?%1").arg(traceableBackupName(0).left(9)));
+    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
+        if (line.contains(backupsFolder) && line.contains(QLatin1String("O_DIRECTORY")))
+            ++traced.listings;
+        if (namesABackup.match(line).hasMatch())
+            traced.backupCalls.append(line);
+    }
+    return traced;
 }
 
 // The exit code of runUnprivileged's child that could not become an unprivileged user.
@@ -3321,29 +3415,22 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
 // A launcher that starts while another writes a backup leaves that backup's copy be.
 // Beside thousands of backups, the start's look and each look of a repair that waits for the
 // lock read the backups folder once, by name: no backup's status is read before the saves show.
+// Counted where it reaches the system (strace on a child that makes the looks), so that a status
+// read added anywhere, by Qt, the standard library or a call of our own, shows.
 void SavesTest::theLooksReadTheBackupsFolderOnceByName()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("the other launcher is a forked process");
+    QSKIP("the system's calls are counted by strace, the other launcher is a forked process");
 #else
     buildSaves();
     constexpr int backups = 2000;
     for (int i = 0; i < backups; ++i)
-        QVERIFY(
-            QDir().mkpath(backupsRoot() + QStringLiteral("/20250101_%1").arg(i, 6, 10, QLatin1Char('0'))));
-    // The few folders of the saves a look reads, far fewer than the backups.
-    constexpr qint64 savesStatuses = 50;
+        QVERIFY(QDir().mkpath(backupsRoot() + u'/' + traceableBackupName(i)));
 
-    FolderReads before = folderReads();
-    {
-        SaveManager manager;
-        manager.setGame(&m_profile, m_userData);
-        QTRY_VERIFY(!manager.isChangingFiles());
-    }
-    QThreadPool::globalInstance()->waitForDone();
-    FolderReads after = folderReads();
-    QCOMPARE(after.byName - before.byName, 1);
-    QVERIFY2(after.statuses - before.statuses < savesStatuses, qPrintable(QString::number(after.statuses)));
+    TracedLooks traced = traceLooks(m_userData, 0);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QCOMPARE(traced.listings, 1);
+    QVERIFY2(traced.backupCalls.isEmpty(), qPrintable(traced.whatNamedABackup()));
 
     // A journal makes the repair due, and another launcher holds the lock: each look again.
     QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"), "launcher-restore\t3\n"));
@@ -3355,24 +3442,11 @@ void SavesTest::theLooksReadTheBackupsFolderOnceByName()
         waitForChild(other);
     });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
-    before = folderReads();
-    int looked = 0;
-    {
-        SaveManager manager;
-        manager.setLockRetryInterval(5);
-        const auto looks = countLooks(manager);
-        manager.setGame(&m_profile, m_userData);
-        QTRY_VERIFY(*looks >= 5);
-        manager.cancelJobs();
-        QThreadPool::globalInstance()->waitForDone();
-        looked = *looks;
-    }
-    after = folderReads();
-    QCOMPARE(after.byName - before.byName, looked);
-    QVERIFY2(
-        after.statuses - before.statuses < looked * savesStatuses,
-        qPrintable(
-            QStringLiteral("%1 statuses in %2 looks").arg(after.statuses - before.statuses).arg(looked)));
+    traced = traceLooks(m_userData, 5);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY(traced.looks >= 5);
+    QCOMPARE(traced.listings, traced.looks);
+    QVERIFY2(traced.backupCalls.isEmpty(), qPrintable(traced.whatNamedABackup()));
 #endif
 }
 
@@ -4658,5 +4732,19 @@ void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
 #endif
 }
 
-QTEST_MAIN(SavesTest)
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], looksMode) == 0) {
+        QCoreApplication app(argc, argv);
+        return makeLooks(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+#endif
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    SavesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_saves.moc"

@@ -28,14 +28,15 @@ void checkSameIndex(const TomlDocument &a, const TomlDocument &b)
         const TomlEntry &x = a.entries.at(i);
         const TomlEntry &y = b.entries.at(i);
         check(x.table == y.table && x.key == y.key);
-        check(x.tablePieces == y.tablePieces && x.keyPieces == y.keyPieces);
+        check(x.tablePieces() == y.tablePieces() && x.keyPieces() == y.keyPieces());
         check(x.firstLine == y.firstLine && x.lastLine == y.lastLine && x.valueColumn == y.valueColumn);
         check(a.rawValue(x) == b.rawValue(y));
         check(x.value.typeId() == y.value.typeId());
         check(formatTomlValue(x.value) == formatTomlValue(y.value));
     }
     for (qsizetype i = 0; i < a.tables.size(); ++i)
-        check(a.tables.at(i).name == b.tables.at(i).name && a.tables.at(i).pieces == b.tables.at(i).pieces &&
+        check(a.tables.at(i).name == b.tables.at(i).name &&
+              a.tables.at(i).pieces() == b.tables.at(i).pieces() &&
               a.tables.at(i).headerLine == b.tables.at(i).headerLine);
 }
 
@@ -65,15 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Edits chosen by the input itself: change, remove and add entries.
     if (!doc.entries.isEmpty()) {
         const TomlEntry first = doc.entries.constFirst();
-        check(doc.setValue(first.tablePieces, first.keyPieces, QVariantList{1, QStringLiteral("a\nb")},
+        check(doc.setValue(first.tablePieces(), first.keyPieces(), QVariantList{1, QStringLiteral("a\nb")},
                            &error));
         checkRereads(doc);
         const TomlEntry last = doc.entries.constLast();
-        check(doc.remove(last.tablePieces, last.keyPieces, &error));
+        check(doc.remove(last.tablePieces(), last.keyPieces(), &error));
         checkRereads(doc);
     }
     const QStringList table =
-        doc.tables.isEmpty() ? QStringList{QStringLiteral("new table")} : doc.tables.constLast().pieces;
+        doc.tables.isEmpty() ? QStringList{QStringLiteral("new table")} : doc.tables.constLast().pieces();
     check(doc.setValue(table, QStringList{QStringLiteral("added.key")}, 2.5, &error));
     checkRereads(doc);
     check(doc.setValue(QString(), QStringLiteral("root"), true, &error));

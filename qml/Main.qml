@@ -29,10 +29,15 @@ Window {
     // has been built, a change of concept or game builds the next at once, with no empty frame
     // between them.
     property bool built: false
-    // Built, and what the shown page holds has loaded: no part still building, no picture still
-    // decoding, no list or report still being read. From then on keys reach what the user sees
-    // and a picture shows the finished page. Set once; later refreshes leave it.
+    // Built, and the managers have read what the pages show (the lists, the report) and the art
+    // has decoded: a picture shows the finished page. Set once; later refreshes leave it. Bound,
+    // never asked for: the window reads no item of its pages for it, however many rows they hold.
     property bool loaded: false
+    Binding on loaded {
+        when: window.built && art.settled && !Diag.loading && (!Saves.busy || Saves.repairing) && !Saves.backupsLoading
+        value: true
+        restoreMode: Binding.RestoreNone
+    }
     readonly property string shellFile: !App.hasGame ? ""
                                       : App.concept === "neon" ? "shells/NeonShell.qml"
                                       : App.concept === "desktop" ? "shells/DesktopShell.qml"
@@ -51,7 +56,11 @@ Window {
             shell.setSource(window.shellFile, { page: window.page })
     }
 
-    onLoadedChanged: App.reportInterfaceReady()
+    // The window is ready as soon as it shows its shell or detection screen: keys reach it from
+    // then on, and a notice held back for it is shown. A long listing of the backups shows as
+    // such on its page and holds nothing up.
+    onBuiltChanged: App.reportInterfaceReady()
+    onLoadedChanged: App.reportPageRead()
 
     // Set once the user, asked about pending setting edits, chose to close all the same.
     property bool leaving: false
@@ -77,9 +86,9 @@ Window {
         const told = item && item.focusReason !== undefined ? item : window.focusedBefore
         const reason = told ? told.focusReason : undefined
         if (reason === Qt.MouseFocusReason)
-            Theme.keyboardFocus = false
+            ViewState.keyboardFocus = false
         else if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason)
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
         window.focusedBefore = item
         focusKeeper.focusMoved()
         console.info(focusLog, "focus: " + (item ? item.objectName || String(item) : "none"))
@@ -110,6 +119,10 @@ Window {
     FocusKeeper {
         id: focusKeeper
         window: window
+        shellLoader: shell
+        detectionLoader: detection
+        page: window.page
+        overlay: overlay
     }
 
     // Every change of page leaves the focus on the navigation's entry of the page shown, as a
@@ -118,70 +131,17 @@ Window {
     // disabled the control that asked, and the focus fell to whatever stood next to that control,
     // often another page's entry, which Enter then followed. Ctrl+1 to Ctrl+4 put the keyboard in
     // use (`reason`); a page's own button leaves the mark as the press that asked for it. An open
-    // dialog keeps the focus; a dialog's answer that changes the page (the log shown on
-    // Diagnostics) leaves the dialogs that follow from it to give the focus back to the entry,
-    // the control that opened the first having gone with its page.
+    // dialog keeps the focus: where the control that opened it went with its page, what the
+    // dialog cannot give back falls to the focus keeper, which takes it to the entry.
     function showPage(name, reason) {
-        const changed = window.page !== name
         window.page = name
         if (!shell.item)
             return
         const entry = Keyboard.descendant(shell.item, "nav_" + name)
-        const focused = window.activeFocusItem
-        if (Keyboard.encloses(overlay, focused)) {
-            if (changed && entry && focused.closingDialog)
-                focused.closingDialog.focusBefore = entry
+        if (Keyboard.encloses(overlay, window.activeFocusItem))
             return
-        }
         if (entry)
             entry.forceActiveFocus(reason)
-    }
-
-    // The choice screen goes with the button that chose the game, and the focus with it: the
-    // chosen game's shell gives it to the first control of its page (Play on home), so that the
-    // keys go on where the user is rather than from the top of the window. The shell's own
-    // controls (a sidebar's entries) take it only where the page has none.
-    property bool focusAfterChoice: false
-
-    // A first control that cannot take the focus yet (Play while the chosen game's saves are
-    // looked at) gets it as soon as it can.
-    function focusFirstStop() {
-        if (!shell.item)
-            return
-        const shown = Keyboard.descendant(shell.item, "page_" + window.page)
-        const first = (shown && Keyboard.firstControlIn(shown)) || Keyboard.firstControlIn(shell.item)
-        if (first && Keyboard.takesFocus(first))
-            first.forceActiveFocus(Qt.OtherFocusReason)
-        else
-            window.firstWaiting = first
-    }
-    property Item firstWaiting: null
-    readonly property bool firstReady: window.firstWaiting !== null && Keyboard.takesFocus(window.firstWaiting)
-    onFirstReadyChanged: {
-        if (window.firstReady)
-            Qt.callLater(window.focusFirstWaiting)
-    }
-
-    function focusFirstWaiting() {
-        const first = window.firstWaiting
-        if (!first || !Keyboard.takesFocus(first))
-            return
-        window.firstWaiting = null
-        // Unless the user has put the focus somewhere meanwhile.
-        const focused = window.activeFocusItem
-        if (!focused || !focused.activeFocusOnTab)
-            first.forceActiveFocus(Qt.OtherFocusReason)
-    }
-
-    function stillLoading(item) {
-        if ((item instanceof Loader && item.status === Loader.Loading)
-                || (item instanceof Image && item.status === Image.Loading))
-            return true
-        for (let i = 0; i < item.children.length; ++i) {
-            if (window.stillLoading(item.children[i]))
-                return true
-        }
-        return false
     }
 
     onWidthChanged: settle.restart()
@@ -191,7 +151,7 @@ Window {
     Binding { target: Theme; property: "reduced"; value: App.reducedEffects }
     Binding { target: Theme; property: "windowWidth"; value: content.width }
     Binding { target: Theme; property: "windowHeight"; value: content.height }
-    Binding { target: Theme; property: "overlay"; value: overlay }
+    Binding { target: ViewState; property: "overlay"; value: overlay }
     Binding { target: Theme; property: "softwareScene"; value: App.graphicsApi === "Software" }
     // Panels sample the blurred art only once it is complete: while the art loads, after it
     // failed and while it reloads for a new width there is nothing behind the glass to show.
@@ -285,10 +245,6 @@ Window {
                 window.built = true
                 Theme.layoutTick += 1
                 App.reportShellBuilt(window.shellFile)
-                if (window.focusAfterChoice) {
-                    window.focusAfterChoice = false
-                    Qt.callLater(window.focusFirstStop)
-                }
             }
         }
 
@@ -314,14 +270,6 @@ Window {
             asynchronous: !window.built
             source: App.status === "ambiguous" ? "pages/AmbiguityView.qml" : "pages/NotFoundView.qml"
             onLoaded: window.built = true
-        }
-
-        Connections {
-            target: detection.item
-            ignoreUnknownSignals: true
-            function onChosen() {
-                window.focusAfterChoice = true
-            }
         }
 
         // Built the first time the window has no game, then kept and only shown or hidden. With a
@@ -425,27 +373,27 @@ Window {
     // the focus back.
     Shortcut {
         sequence: "Ctrl+1"
-        enabled: Theme.openDialogs === 0
+        enabled: ViewState.openDialogs === 0
         onActivated: window.showPage("home", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+2"
-        enabled: Theme.openDialogs === 0
+        enabled: ViewState.openDialogs === 0
         onActivated: window.showPage("settings", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+3"
-        enabled: Theme.openDialogs === 0
+        enabled: ViewState.openDialogs === 0
         onActivated: window.showPage("saves", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+4"
-        enabled: Theme.openDialogs === 0
+        enabled: ViewState.openDialogs === 0
         onActivated: window.showPage("diagnostics", Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+S"
-        enabled: GameSettings.dirty && Theme.openDialogs === 0
+        enabled: GameSettings.dirty && ViewState.openDialogs === 0
         // The settings manager reports the outcome itself, as a toast.
         onActivated: GameSettings.save()
     }
@@ -456,17 +404,6 @@ Window {
         objectName: "settleTimer"
         interval: 60
         onTriggered: Theme.layoutTick += 1
-    }
-
-    // Asked rather than bound: what loads is spread over the whole tree, and it is asked only
-    // until the first time nothing does.
-    Timer {
-        interval: 50
-        repeat: true
-        running: window.built && !window.loaded
-        // A repair is shown as such (its strip) and may take long: the page has loaded meanwhile.
-        onTriggered: window.loaded = !Diag.loading && (!Saves.busy || Saves.repairing) && !Saves.backupsLoading
-                                     && !window.stillLoading(content)
     }
 
     // Counted from the finished page, not from the window's creation: on a busy machine the

@@ -13,6 +13,8 @@ Item {
     property int alignment: Image.AlignHCenter
     // The art and its blurred copy are both complete: panels never sample a copy still building.
     readonly property bool ready: art.status === Image.Ready && blurPass.status === Loader.Ready
+    // Nothing of the art is still being read or built, whether or not it could be.
+    readonly property bool settled: art.status !== Image.Loading && blurPass.status !== Loader.Loading
 
     // The picture the window shows: drawn once into a texture of the window's size, and from it
     // in every frame. It changes only while the art loads, fades or zooms, whereas the ambient

@@ -1,65 +1,191 @@
 import QtQuick
 import Launcher
 
-// Keeps the keyboard's place while an action runs. A control that starts some work is often
-// disabled by it (Clear once nothing is left to clear) and Qt then leaves the focus on the nearest
-// scope above it, where no control shows it and the next Tab starts at the top of the window. Here
-// the focus goes on to the control nearest the one that held it and comes back to that one as soon
-// as it is enabled again. The mark follows the window's rule: it shows where the keyboard was in
-// use.
+// The one owner of the keyboard's focus when what holds it goes away. A control that is hidden,
+// disabled or destroyed under the focus leaves it on a scope above it, or nowhere, where no
+// control shows it and the next Tab starts from the top of the window. Here the focus goes on to
+// the nearest control that takes it, in the order of Tab, inside the same page (else to the shown
+// page's navigation entry), and comes back to the control that held it as soon as that one can
+// take it again. A control destroyed with its page or screen and built anew (a change of design)
+// gets it back by its name; what a detection screen held goes to the chosen game's first control
+// (Play on home). The mark follows the window's rule: it shows where the keyboard was in use.
+// Dialogs give their focus back themselves, and what they cannot give back falls here like
+// anything else.
 QtObject {
     id: keeper
 
     required property Window window
+    // The loaders of the shell and of the detection screen, the page the shell shows, and the
+    // dialogs' layer, whose focus is the dialogs' own.
+    required property Loader shellLoader
+    required property Loader detectionLoader
+    property string page: ""
+    property Item overlay: null
 
     // The control the user left the focus on, and the one that stands in while it cannot take it.
     property Item held: null
     property Item standIn: null
+    // Where the held control stood, to go on from when it is destroyed: its name, the page it was
+    // on ("" outside the shell's pages), whether it was on a detection screen, and the item around
+    // it.
+    property string heldName: ""
+    property string heldPage: ""
+    property bool heldOnDetection: false
+    property Item heldScope: null
+
+    readonly property Item shownPage: keeper.shellLoader.item
+                                      ? Keyboard.descendant(keeper.shellLoader.item, "page_" + keeper.page) : null
 
     // Called whenever the window's focus moves.
     function focusMoved() {
         const item = keeper.window.activeFocusItem
-        if (item && item.activeFocusOnTab) {
-            if (item !== keeper.standIn) {
-                keeper.held = item
-                keeper.standIn = null
+        const before = keeper.lastItem
+        keeper.lastItem = item
+        if (item && keeper.overlay && Keyboard.encloses(keeper.overlay, item))
+            return
+        // A dialog that closed with nothing to give its focus back to left it nowhere.
+        if (before && keeper.overlay && Keyboard.encloses(keeper.overlay, before) && !keeper.isStop(item)) {
+            keeper.dialogLeftIt = true
+            keeper.settleLater()
+            return
+        }
+        if (keeper.isStop(item)) {
+            if (item !== keeper.standIn)
+                keeper.hold(item)
+        } else if (keeper.fell(item)) {
+            keeper.settleLater()
+        }
+    }
+
+    // The held control while it stands in the window: a page or screen that goes takes its items
+    // out of the window before it destroys them.
+    function heldInWindow() {
+        const held = keeper.held
+        return held && Keyboard.encloses(keeper.window.contentItem, held) ? held : null
+    }
+
+    function isStop(item) {
+        return item !== null && item.activeFocusOnTab && item.visible && item.enabled
+    }
+
+    function hold(item) {
+        keeper.held = item
+        keeper.standIn = null
+        keeper.heldName = item.objectName
+        keeper.heldScope = item.parent
+        keeper.heldOnDetection = Keyboard.encloses(keeper.detectionLoader, item)
+        keeper.heldPage = ""
+        for (let up = item.parent; up; up = up.parent) {
+            if (up.objectName.startsWith("page_")) {
+                keeper.heldPage = up.objectName.substring(5)
+                break
             }
-        } else if (keeper.held && Keyboard.fellFrom(keeper.window, keeper.held)) {
-            // After the bindings that disabled it have all run: a control disabled for a moment
-            // and enabled again in the same turn keeps its place.
-            Qt.callLater(keeper.placeFocus)
         }
     }
 
-    function placeFocus() {
-        const held = keeper.held
-        if (!held || !keeper.window.active || !Keyboard.fellFrom(keeper.window, held))
-            return
-        if (Keyboard.takesFocus(held)) {
-            held.forceActiveFocus()
-            return
-        }
-        const near = Keyboard.nearestStop(held)
-        if (near) {
-            keeper.standIn = near
-            near.forceActiveFocus()
-        }
+    // Whether the focus fell off the held control: it is nowhere, on something hidden or disabled,
+    // or on a scope around where the control stood.
+    function fell(item) {
+        if (keeper.held === null && keeper.heldName === "" && !keeper.heldOnDetection)
+            return false
+        if (!item || !item.visible || !item.enabled)
+            return true
+        if (item.activeFocusOnTab)
+            return false
+        const held = keeper.heldInWindow()
+        if (held)
+            return Keyboard.fellFrom(keeper.window, held)
+        return [keeper.heldScope, keeper.shellLoader, keeper.detectionLoader, keeper.window.contentItem]
+            .some(around => around && Keyboard.encloses(item, around))
     }
 
-    // It gets the focus back from its stand-in, unless the user has moved it since.
-    function heldEnabled() {
-        const held = keeper.held
-        if (!held || !keeper.window.active || !Keyboard.takesFocus(held))
+    // After the bindings that hid or disabled the control have all run: a control disabled for a
+    // moment and enabled again in the same turn keeps its place, and a page or screen built anew
+    // in that turn is there to take the focus.
+    property bool settling: false
+    property Item lastItem: null
+    property bool dialogLeftIt: false
+    function settleLater() {
+        if (keeper.settling)
             return
-        const current = keeper.window.activeFocusItem
-        if ((keeper.standIn && current === keeper.standIn) || Keyboard.fellFrom(keeper.window, held))
-            held.forceActiveFocus()
+        keeper.settling = true
+        Qt.callLater(keeper.settle)
     }
 
-    // The control that started the work can take the focus again, or the window is back.
+    function settle() {
+        keeper.settling = false
+        if (!keeper.window.active)
+            return
+        const item = keeper.window.activeFocusItem
+        if (item && keeper.overlay && Keyboard.encloses(keeper.overlay, item))
+            return
+        const heldBack = keeper.held !== null && Keyboard.takesFocus(keeper.held)
+                         && (item === keeper.standIn || item === null)
+        const leftByDialog = keeper.dialogLeftIt && !keeper.isStop(item)
+        keeper.dialogLeftIt = false
+        if (!heldBack && !leftByDialog && !keeper.fell(item))
+            return
+        // The game chosen on a detection screen: the keys go on at its first control.
+        if (!keeper.heldInWindow() && keeper.heldOnDetection && keeper.shownPage) {
+            const first = Keyboard.firstControlIn(keeper.shownPage)
+            if (first)
+                keeper.hold(first)
+        }
+        const target = keeper.target()
+        if (!target || target === item)
+            return
+        if (target !== keeper.held)
+            keeper.standIn = target
+        target.forceActiveFocus()
+    }
+
+    // Where the focus goes: the held control where it can take it, else the nearest control in
+    // the order of Tab in its page, else the shown page's entry.
+    function target() {
+        const held = keeper.heldInWindow()
+        if (held && Keyboard.takesFocus(held))
+            return held
+        const page = keeper.shownPage
+        const detection = keeper.detectionLoader.item
+        const area = page || detection
+        if (held && area && Keyboard.encloses(area, held) && (area !== page || keeper.heldPage === keeper.page)) {
+            const near = Keyboard.nearestInOrder(held, area)
+            if (near)
+                return near
+        }
+        if (!held && area && (keeper.heldPage === keeper.page || area === detection)) {
+            // Destroyed alone (a row of a list): the nearest control from where it stood. Destroyed
+            // with what was around it, and built anew: the control of the same name.
+            const scope = keeper.heldScope
+            if (scope && Keyboard.encloses(area, scope) && Keyboard.encloses(keeper.window.contentItem, scope)) {
+                const near = Keyboard.nearestInOrder(scope, area)
+                if (near)
+                    return near
+            } else {
+                const same = keeper.heldName !== "" ? Keyboard.descendant(area, keeper.heldName) : null
+                if (same && Keyboard.takesFocus(same))
+                    return same
+            }
+        }
+        const entry = keeper.shellLoader.item ? Keyboard.descendant(keeper.shellLoader.item, "nav_" + keeper.page) : null
+        if (entry && Keyboard.takesFocus(entry))
+            return entry
+        return area ? Keyboard.stopInOrder(area, area, true, null) : null
+    }
+
+    // Qt leaves the focus on a control whose page, panel or line is hidden, or that is disabled
+    // with it: the keys would go to a control no one sees.
+    readonly property bool heldGone: keeper.held !== null && keeper.held.activeFocus
+                                     && !(keeper.held.visible && keeper.held.enabled)
+    onHeldGoneChanged: {
+        if (keeper.heldGone)
+            keeper.settleLater()
+    }
+
+    // The control that held the focus can take it again, or the window is back.
     readonly property bool heldReady: keeper.held !== null && keeper.window.active && Keyboard.takesFocus(keeper.held)
     onHeldReadyChanged: {
         if (keeper.heldReady)
-            Qt.callLater(keeper.heldEnabled)
+            keeper.settleLater()
     }
 }

@@ -19,7 +19,7 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Theme.accent2
-    visible: Theme.marksFocus(ring.control)
+    visible: ViewState.marksFocus(ring.control)
 
     // How far a band of the window's own dark reaches from the ring into the face, in fixed
     // pixels, the gap between them included. On a face filled with an accent near the ring's

@@ -137,25 +137,39 @@ function firstControlIn(area) {
     return null;
 }
 
-// The control nearest on the screen to `control` among the stops just before and after it in the
-// order of Tab.
-function nearestStop(control) {
-    const centre = item => item.mapToItem(null, item.width / 2, item.height / 2);
-    const from = centre(control);
-    let nearest = null;
-    let nearestDistance = Infinity;
-    for (const forward of [false, true]) {
-        const stop = control.nextItemInFocusChain(forward);
-        if (!stop || stop === control || !takesFocus(stop))
-            continue;
-        const at = centre(stop);
-        const distance = Math.hypot(at.x - from.x, at.y - from.y);
-        if (distance < nearestDistance) {
-            nearest = stop;
-            nearestDistance = distance;
-        }
+// The first control that takes the focus from `from` on in the order of Tab (`forward`, else
+// backwards) before the order leaves `area`, leaving out what lies in `skip` (a panel that goes);
+// null when there is none. `from` may be hidden or disabled: the order is the window's.
+function stopInOrder(from, area, forward, skip) {
+    const first = from.nextItemInFocusChain(forward);
+    for (let stop = first; stop && stop !== from;) {
+        if (!encloses(area, stop))
+            return null;
+        if (takesFocus(stop) && !(skip && encloses(skip, stop)))
+            return stop;
+        stop = stop.nextItemInFocusChain(forward);
+        if (stop === first)
+            break;
     }
-    return nearest;
+    return null;
+}
+
+// The control nearest to `from` inside `area`, of the one Tab would reach next and the one
+// before it. Where `from` went out of sight (a notice dismissed, a line hidden), what came after
+// it takes its place: the next one. Where it stays in sight, disabled, the nearer on the screen:
+// the one beside it rather than one a panel away.
+function nearestInOrder(from, area) {
+    const after = stopInOrder(from, area, true, from);
+    const before = stopInOrder(from, area, false, from);
+    if (!after || !before || !from.visible)
+        return after || before;
+    const centre = item => item.mapToItem(null, item.width / 2, item.height / 2);
+    const at = centre(from);
+    const distance = item => {
+        const c = centre(item);
+        return Math.hypot(c.x - at.x, c.y - at.y);
+    };
+    return distance(before) < distance(after) ? before : after;
 }
 
 // The first item under `item` whose objectName is `name`.

@@ -3,44 +3,59 @@ import Launcher
 
 // A row of a RowList. While it is the list's current row it is the list's stop of Tab, marked by
 // the ring where the keys act on it, and its own controls follow it in the order of Tab: they
-// bind `activeFocusOnTab: row.current || activeFocus`, and report the focus they take through `focusInside`, so
-// that a control of another row taking the focus (a click) makes its row the current one.
-Rectangle {
+// bind `activeFocusOnTab: row.current || activeFocus`. The row is a focus scope: the view gives
+// its current row the focus, which lands where it was inside the row (the row itself or one of
+// its controls), and a control of another row taking the focus (a click) makes its row the
+// current one. Return, Enter and Space on the row itself do its main action (`activated`).
+FocusScope {
     id: row
 
     required property int index
     readonly property bool current: ListView.isCurrentItem
     // The focus is on the row or on one of its controls.
-    property bool focusInside: activeFocus
+    readonly property bool focusInside: activeFocus
+    // The row's face: its colour, corners and outline.
+    property alias color: face.color
+    property alias radius: face.radius
+    property alias border: face.border
+    default property alias content: face.data
 
-    activeFocusOnTab: current || activeFocus
+    // The row's main action, asked by the keys on the row itself.
+    signal activated()
+
     Accessible.role: Accessible.ListItem
 
-    // After the change of focus that led here: the view gives its current row the focus, which
-    // would take it from the control that has just taken it.
-    onFocusInsideChanged: {
-        if (focusInside && !current)
-            Qt.callLater(row.becomeCurrent)
-    }
-
-    function becomeCurrent() {
-        const view = row.ListView.view
-        if (!view || !row.focusInside || row.current)
-            return
-        const control = row.Window.activeFocusItem
-        const reason = control.focusReason
-        view.currentIndex = row.index
-        if (control !== row && !control.activeFocus)
-            control.forceActiveFocus(reason)
-    }
-    // Tab enters at the current row wherever the list was scrolled to.
     onActiveFocusChanged: {
-        if (activeFocus && row.ListView.view)
-            row.ListView.view.positionViewAtIndex(row.index, ListView.Contain)
+        const view = row.ListView.view
+        if (!row.activeFocus || !view)
+            return
+        if (!row.current)
+            view.currentIndex = row.index
+        // Tab enters at the current row wherever the list was scrolled to.
+        view.positionViewAtIndex(row.index, ListView.Contain)
     }
 
-    FocusRing {
-        control: row
-        offset: 0
+    Rectangle {
+        id: face
+        objectName: "rowFace"
+        anchors.fill: parent
+        // Where the focus is when the row itself has it: the scope keeps it here until one of
+        // the row's controls takes it.
+        focus: true
+        activeFocusOnTab: row.current || activeFocus
+
+        Keys.onPressed: event => {
+            const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+            if (!enter || (event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier)
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                row.activated()
+        }
+
+        FocusRing {
+            control: face
+            offset: 0
+        }
     }
 }

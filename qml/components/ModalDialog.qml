@@ -29,7 +29,8 @@ Item {
     // The dialog opens with the focus and its mark on the accept button, so that Enter gives that
     // answer at once; otherwise the dialog itself takes the focus and the first Tab enters it.
     property bool acceptByDefault: false
-    // Where the keyboard focus was before the dialog took it, so closing can give it back.
+    // Where the keyboard focus was before the dialog took it, so closing can give it back. The
+    // dialog's own: it is set as the dialog opens, and others ask focusGoesBackTo().
     property Item focusBefore: null
 
     signal accepted()
@@ -64,7 +65,7 @@ Item {
     function open() {
         const current = dialog.Window.activeFocusItem
         if (!dialog.holdsFocus())
-            dialog.focusBefore = current && current.closingDialog ? current.closingDialog.focusBefore : current
+            dialog.focusBefore = current && current.closingDialog ? current.closingDialog.focusGoesBackTo() : current
         dialog.closing = false
         dialog.opened = true
         dialog.forceActiveFocus()
@@ -94,24 +95,23 @@ Item {
             return
         // Unless a dialog opened from the answer has taken the focus on.
         if (keySink.activeFocus) {
-            const target = dialog.focusBackTarget()
+            const target = dialog.focusGoesBackTo()
             dialog.focusBefore = null
-            if (target)
+            // Where the control that opened it cannot take it (the answer disabled it, or it went
+            // with its page), the focus falls, and the window's focus keeper takes it on to the
+            // control nearest to that one, or to the page's entry.
+            if (target && Keyboard.takesFocus(target))
                 target.forceActiveFocus()
+            else
+                keySink.focus = false
         }
         dialog.closing = false
     }
 
-    // Where the control that opened it is gone, the focus goes to the first control after the
-    // dialog rather than to the window's root, which hands it straight back to the last control
-    // focused inside the dialog's own scope; where the answer disabled it (Clear once nothing is
-    // left to clear), to the control nearest to it.
-    function focusBackTarget() {
-        const previous = dialog.focusBefore
-        if (previous && Keyboard.takesFocus(previous))
-            return previous
-        const near = previous && previous.visible ? Keyboard.nearestStop(previous) : null
-        return near || Keyboard.stopAfter(dialog, dialog)
+    // The control the focus goes back to as the dialog closes: the one that had it when the
+    // dialog opened, or, for a dialog opened from another's answer, the one the first goes back to.
+    function focusGoesBackTo() {
+        return dialog.focusBefore
     }
 
     // An answer counts once: a button pressed again while the dialog closes gives nothing.
@@ -122,17 +122,20 @@ Item {
         signal()
     }
 
-    onOpenedChanged: Theme.openDialogs += dialog.opened ? 1 : -1
+    onOpenedChanged: {
+        ViewState.openDialogs += dialog.opened ? 1 : -1
+        dialog.fadeTo(dialog.opened ? 1 : 0)
+    }
     Component.onDestruction: {
         if (dialog.opened)
-            Theme.openDialogs -= 1
+            ViewState.openDialogs -= 1
     }
 
     anchors.fill: parent
     z: 100
     // While it fades out it keeps the keys it holds (see closing); its buttons are no stop of Tab.
     enabled: opened || closing
-    opacity: opened ? 1 : 0
+    opacity: 0
     // Shown from the moment it opens, when the fade still stands at 0: an invisible item could
     // not take the keyboard focus that open() gives it.
     visible: opened || opacity > 0 || closing
@@ -142,12 +145,22 @@ Item {
             Qt.callLater(dialog.finishClosing)
     }
 
-    Behavior on opacity {
-        NumberAnimation {
-            duration: Theme.normal
-            easing.type: Theme.easing
-        }
+    // An animation of its own rather than a Behavior, so that a test can hold the fade for as
+    // long as it needs (a duration of its own) and end it (complete()) at the moment it chooses.
+    NumberAnimation {
+        id: fade
+        objectName: "fade"
+        target: dialog
+        property: "opacity"
+        duration: Theme.normal
+        easing.type: Theme.easing
     }
+    function fadeTo(value) {
+        fade.stop()
+        fade.to = value
+        fade.start()
+    }
+    Component.onCompleted: dialog.opacity = dialog.opened ? 1 : 0
 
     Keys.onEscapePressed: event => {
         if (!dialog.opened) {

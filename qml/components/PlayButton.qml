@@ -22,14 +22,13 @@ AbstractButton {
     // reason does. Which launch is Play's own is the process manager's to say: a press that was
     // refused (a repair waits, a failed save) starts none.
     readonly property bool busy: Game.ownLaunch
-    // It acts exactly while App.play() would not refuse, so a press always starts a launch
-    // attempt: the copy of the saves before a launch must not read what a backup or restore is
-    // changing.
-    readonly property bool acts: App.hasGame && !Game.busy && !Saves.changingFiles
-    // Read from the objects in one binding, not from the two properties above: each follows the
-    // same change of state on its own, and between the two the button read as disabled for a
-    // moment, which handed the focus away and back.
-    enabled: App.hasGame && ((!Game.busy && !Saves.changingFiles) || Game.ownLaunch)
+    // It acts exactly while a press starts a launch: the application says when (the copy of the
+    // saves before a launch must not read what a backup, restore or repair is changing).
+    readonly property bool acts: App.canPlay
+    // The application's rule and the process manager's ownLaunch follow the same change of state
+    // and are both settled before this binding runs: between a press and its launch the button
+    // never reads as disabled, which would hand the focus away and back.
+    enabled: App.canPlay || Game.ownLaunch
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === "running" ? qsTr("Game is running")
@@ -66,7 +65,7 @@ AbstractButton {
             objectName: "playFace"
             anchors.fill: parent
             radius: Theme.radiusM
-            border.width: Theme.marksFocus(control) ? 2 : 0
+            border.width: ViewState.marksFocus(control) ? 2 : 0
             border.color: "#ffffff"
             scale: control.down ? 0.985 : 1
             gradient: Gradient {

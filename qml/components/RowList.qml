@@ -4,64 +4,63 @@ import Launcher
 // A list that builds only the rows in view and a few around them, however long it is, and is one
 // stop of Tab, as lists are on the desktop: Tab enters at its current row (a ListRow), the arrow,
 // page and Home/End keys move that row and bring it into view, and Tab goes on through the current
-// row's own controls and then out of the list. A new reading of the entries keeps the current
-// entry, and the focus on it, by the entry's key: an entry that moved (a backup added above it)
-// is still the one the keys act on.
+// row's own controls and then out of the list. A new reading of the entries reaches the view as
+// the rows added, removed, moved and changed by the entry's key (KeyedListModel): the rows that
+// stay are the same rows, and the current one keeps the focus where it was in it.
 ListView {
     id: view
 
-    // The entries to show, as the manager gives them.
+    // The entries to show, as the manager gives them: a list of maps.
     required property var rows
-    // What makes an entry the same one in a new reading (its path).
-    property var keyOf: entry => entry
-    // The entries the rows show now.
-    property var shownRows: []
+    // The key of an entry's map that makes it the same entry in a new reading (its path).
+    required property string keyRole
 
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     // The keys below move the current row: the view's own move only Up and Down.
     keyNavigationEnabled: false
 
-    Component.onCompleted: {
-        view.shownRows = view.rows
-        view.model = view.rows
+    model: KeyedListModel {
+        keyRole: view.keyRole
+        rows: view.rows
+        // The view applies a model's changes at its next layout: until then its current index
+        // is the one before, and a key pressed meanwhile would act on another entry. A row with
+        // the focus that moved away stays in view, where the keys act.
+        onRowsChanged: {
+            view.forceLayout()
+            if (view.activeFocus && view.currentIndex >= 0 && !view.standsWhole(view.currentIndex))
+                view.bringIntoView(view.currentIndex)
+        }
     }
-    onRowsChanged: view.replaceRows()
 
     Keys.onPressed: event => view.moveByKey(event)
 
-    // A view given a new model goes back to its top and to its first row, and drops the focus
-    // with the rows it had built: both are put back as they were, on the same entry.
-    function replaceRows() {
-        const old = view.shownRows
-        const before = view.currentIndex
-        const key = old && before >= 0 && before < old.length ? view.keyOf(old[before]) : undefined
-        const hadFocus = view.activeFocus
-        const focused = view.Window.activeFocusItem
-        const focusedName = hadFocus && focused && focused !== view.currentItem ? focused.objectName : ""
-        const after = hadFocus ? Keyboard.stopAfter(view, view) : null
-        const offset = view.contentY - view.originY
+    // The row the keys brought into view, kept there while the rows around it settle: a row's
+    // own layout gives it its height only at the next frame, which moves the rows below it. Let
+    // go once the view is scrolled by other means or another row becomes current.
+    property int keptInView: -1
+    property bool positioning: false
+    onContentYChanged: {
+        if (!view.positioning)
+            view.keptInView = -1
+    }
+    onCurrentIndexChanged: {
+        if (view.currentIndex !== view.keptInView)
+            view.keptInView = -1
+    }
+    onContentHeightChanged: {
+        if (view.keptInView >= 0 && !view.standsWhole(view.keptInView))
+            view.bringIntoView(view.keptInView)
+    }
 
-        view.shownRows = view.rows
-        view.model = view.rows
-        const found = key === undefined ? -1 : view.rows.findIndex(entry => view.keyOf(entry) === key)
-        // An entry that is gone leaves its place to the one that came after it.
-        const current = found >= 0 ? found : Math.min(Math.max(before, 0), view.count - 1)
-        if (view.currentIndex !== current)
-            view.currentIndex = current
-        view.forceLayout()
-        Keyboard.scrollTo(view, view.originY + offset)
-        if (!hadFocus)
+    // With its last row gone the list holds nothing for the keys to act on: the focus goes on to
+    // where Tab would take it.
+    onCountChanged: {
+        if (view.count > 0 || !view.activeFocus)
             return
-        const row = view.currentItem
-        if (!row) {
-            if (after)
-                after.forceActiveFocus(Qt.OtherFocusReason)
-            return
-        }
-        const control = focusedName !== "" ? Keyboard.descendant(row, focusedName) : null
-        const target = control && Keyboard.takesFocus(control) ? control : row
-        target.forceActiveFocus(Qt.OtherFocusReason)
+        const next = Keyboard.stopAfter(view, view)
+        if (next)
+            next.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // Up and Down move the current row by one, Page Up and Page Down to the last row whole in
@@ -91,12 +90,8 @@ ListView {
     // The row comes whole into view (with its group's heading at the ends) and takes the focus,
     // which makes it the current row (ListRow): the row that had the focus lets it go first.
     function makeCurrent(index) {
-        if (index === 0)
-            view.positionViewAtBeginning()
-        else if (index === view.count - 1)
-            view.positionViewAtEnd()
-        else
-            view.positionViewAtIndex(index, ListView.Contain)
+        view.keptInView = index
+        view.bringIntoView(index)
         const row = view.itemAtIndex(index)
         if (row)
             row.forceActiveFocus(Qt.OtherFocusReason)
@@ -128,8 +123,31 @@ ListView {
             index = view.indexAt(x, bottom ? end - inset : top + inset)
         if (index < 0)
             return -1
+        return view.standsWhole(index) ? index : index + (bottom ? -1 : 1)
+    }
+
+    // The view places rows it has not built yet by the height of those it has: where rows differ
+    // in height (a backup's facts that wrap), a place taken before the rows around it are built
+    // misses by what they differ. It is taken again once they are, until it holds.
+    function bringIntoView(index) {
+        view.positioning = true
+        for (let attempt = 0; attempt < 4; ++attempt) {
+            if (index === 0)
+                view.positionViewAtBeginning()
+            else if (index === view.count - 1)
+                view.positionViewAtEnd()
+            else
+                view.positionViewAtIndex(index, ListView.Contain)
+            view.forceLayout()
+            if (view.standsWhole(index))
+                break
+        }
+        view.positioning = false
+    }
+
+    // The row is built and stands in view from its top to its bottom.
+    function standsWhole(index) {
         const row = view.itemAtIndex(index)
-        const whole = row && row.y >= top - 0.5 && row.y + row.height <= end + 0.5
-        return whole ? index : index + (bottom ? -1 : 1)
+        return row !== null && row.y >= view.contentY - 0.5 && row.y + row.height <= view.contentY + view.height + 0.5
     }
 }

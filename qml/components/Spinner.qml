@@ -33,14 +33,20 @@ Item {
         }
     }
 
-    // A fixed period: the turn says "busy", so it keeps going with reduced effects.
-    RotationAnimator {
+    // A fixed period: the turn says "busy", so it keeps going with reduced effects. It turns on the
+    // window's thread, not as an Animator on the render thread: Qt 6.4's render thread crashed now
+    // and then under a busy machine where spinners came and went in a page's first second. It
+    // turns only where it can be seen: hidden, or in a window that is hidden or minimised (a game
+    // running for hours), it costs the window's thread nothing.
+    NumberAnimation {
         objectName: "turn"
         target: ring
+        property: "rotation"
         from: 0
         to: 360
         duration: 900
         loops: Animation.Infinite
-        running: spinner.visible
+        running: spinner.visible && spinner.Window.visibility !== Window.Hidden
+                 && spinner.Window.visibility !== Window.Minimized
     }
 }

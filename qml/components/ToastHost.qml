@@ -4,8 +4,8 @@ import Launcher
 // Every App.message as a small card at the bottom right, the newest nearest the bottom edge. The
 // cards keep clear of what must stay in view while they show: the controls that keep the
 // window's foot (a page's save bar, the shell's navigation), the notices and strips of the page
-// and the buttons of an open dialog (each marked with a ToastObstacle), and the control that
-// holds the keyboard focus. Where those leave the corner no room, the cards stand where they do
+// and the buttons of an open dialog (each marked with a ToastObstacle, one mechanism for all of
+// them), and the control that holds the keyboard focus. Where those leave the corner no room, the cards stand where they do
 // (ToastPlacement). What the host reads is that handful of items and nothing else of the page,
 // and only while a card shows, so that a card costs the same beside one row or thousands; a plain
 // text or control may lie under a card for its few seconds. The host itself takes no input: only
@@ -31,9 +31,16 @@ Item {
     // The stack's foot: the host's bottom margin, or above the controls that keep the window's
     // foot (a page's save bar, the shell's navigation along the bottom edge) while they show
     // beside or under the stack's column, so that a click meant for them never lands on a toast.
-    readonly property real floor: toasts.count > 0
-                                  ? Math.max(Theme.px(22), host.lift(Theme.toastFloor), host.lift(Theme.toastNavigation))
-                                  : Theme.px(22)
+    readonly property real floor: {
+        let floor = Theme.px(22);
+        if (toasts.count === 0)
+            return floor;
+        for (const mark of ViewState.toastObstacles) {
+            if (mark && mark.active && mark.floor)
+                floor = Math.max(floor, host.lift(mark.area));
+        }
+        return floor;
+    }
 
     readonly property real cardWidth: Math.min(Theme.px(460), host.width - Theme.px(44))
 
@@ -98,9 +105,7 @@ Item {
             if (shown)
                 found.push(shown);
         };
-        add(Theme.toastFloor);
-        add(Theme.toastNavigation);
-        for (const mark of Theme.toastObstacles) {
+        for (const mark of ViewState.toastObstacles) {
             if (mark && mark.active)
                 add(mark.area);
         }

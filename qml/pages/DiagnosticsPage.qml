@@ -151,7 +151,9 @@ Item {
                     anchors.margins: Theme.px(12)
                     // A refresh (the one after a clear of the cache, too) reads every fact again.
                     rows: Diag.items
-                    keyOf: fact => fact.group + "\n" + fact.label
+                    // The row's own name, the same in either language: a switch of language
+                    // changes its texts, not the row.
+                    keyRole: "id"
                     section.property: "group"
                     section.delegate: Heading {
                         required property string section
@@ -190,11 +192,10 @@ Item {
                     delegate: ListRow {
                         id: kv
 
-                        required property var modelData
+                        required property var entry
 
-                        focusInside: activeFocus || folderButton.activeFocus
-                        readonly property string itemState: modelData.state
-                        readonly property string shownValue: Texts.wrapping(modelData.value)
+                        readonly property string itemState: entry.state
+                        readonly property string shownValue: Texts.wrapping(entry.value)
 
                         readonly property real textLeft: Theme.px(8) + Theme.px(8) + Theme.px(12)
                         readonly property real textWidth: Math.max(0, kv.width - kv.textLeft - Theme.px(8))
@@ -247,7 +248,7 @@ Item {
                                 objectName: "label"
                                 width: kv.stacked ? texts.width : kv.labelWidth
                                 y: kv.stacked ? 0 : (texts.height - height) / 2
-                                text: kv.modelData.label
+                                text: kv.entry.label
                                 textFormat: Text.PlainText
                                 color: Theme.textDim
                                 font.family: Theme.body
@@ -277,9 +278,9 @@ Item {
                             kind: "ghost"
                             iconName: "folder"
                             // Also where the keyboard acts on the row: Tab reaches it from there.
-                            visible: kv.modelData.path !== "" && (kvHover.hovered || (kv.focusInside && Theme.keyboardFocus))
+                            visible: kv.entry.path !== "" && (kvHover.hovered || (kv.focusInside && ViewState.keyboardFocus))
                             activeFocusOnTab: kv.current || activeFocus
-                            onClicked: Saves.reveal(kv.modelData.path)
+                            onClicked: Saves.reveal(kv.entry.path)
                         }
                     }
                 }
@@ -415,7 +416,7 @@ Item {
     ModalDialog {
         id: result
         objectName: "result"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "info"
         title: page.resultTitle
         cardWidth: Theme.px(760)
@@ -469,7 +470,7 @@ Item {
     ModalDialog {
         id: logView
         objectName: "logView"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "file-text"
         cardWidth: Theme.px(980)
         acceptText: qsTr("Close")
@@ -571,7 +572,7 @@ Item {
     ModalDialog {
         id: clearConfirm
         objectName: "clearConfirm"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "trash"
         tone: Theme.danger
         title: qsTr("Clear the shader cache?")

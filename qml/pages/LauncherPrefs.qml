@@ -70,6 +70,9 @@ ScrollPage {
         objectName: "minimizeRow"
         title: qsTr("Minimize the launcher")
         help: qsTr("The launcher stops its animations and stays out of the way; closing it never closes the game.")
+        // The preference is kept for another session: only this window system ignores it.
+        note: App.minimizeOnLaunchWorks ? ""
+            : qsTr("No effect on this system: under Wayland a program cannot bring its own minimized window back, so the launcher stays open while the game runs.")
 
         PrefSwitch {
             objectName: "minimizeSwitch"
@@ -118,6 +121,8 @@ ScrollPage {
 
         property string title: ""
         property string help: ""
+        // Why the control has no effect here; shown under the help, empty where it has.
+        property string note: ""
         default property alias control: holder.data
 
         width: prefs.width - Theme.px(16)
@@ -153,6 +158,17 @@ ScrollPage {
                     text: row.help
                     visible: row.help.length > 0
                     color: Theme.textDim
+                    font.family: Theme.body
+                    font.pixelSize: Theme.px(12)
+                    wrapMode: Text.Wrap
+                }
+
+                Text {
+                    objectName: "prefNote"
+                    Layout.fillWidth: true
+                    text: row.note
+                    visible: row.note.length > 0
+                    color: Theme.warn
                     font.family: Theme.body
                     font.pixelSize: Theme.px(12)
                     wrapMode: Text.Wrap

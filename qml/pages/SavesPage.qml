@@ -32,7 +32,7 @@ Item {
         const fromConfirm = page.restoredWhileClosing
         page.restoredWhileClosing = false
         const row = backupList.currentItem
-        const button = row && row.modelData.path === page.restoreToFocus ? Keyboard.descendant(row, "restoreButton") : null
+        const button = row && row.entry.path === page.restoreToFocus ? Keyboard.descendant(row, "restoreButton") : null
         // Not yet, or nothing to give back: the restore still runs, Restore has the focus already,
         // or a control outside the row holds it (the user's choice). A control of the row only
         // stands in for Restore while Restore waits.
@@ -194,15 +194,9 @@ Item {
                     Layout.fillWidth: true
                     // Its width is what the strip leaves, never what its own text asks for.
                     Layout.preferredWidth: 0
-                    text: Saves.repairWait === "game"
-                          ? qsTr("Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.")
-                          : Saves.repairWait === "lock"
-                            ? qsTr("Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.")
-                            : Saves.repairWaitReason !== ""
-                            // A launcher on another computer or a disk with no room: the reason
-                            // names the lock file, which the user can clear.
-                            ? Texts.fill(qsTr("Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait."), [Texts.withoutDirectionMarks(Saves.repairWaitReason)])
-                            : qsTr("Saves work that was cut short is being settled: backups, restores and Play wait for it.")
+                    // The application's one reason why Play, backups and restores wait for it.
+                    // A value in it (a lock file's computer and program) turns no word round.
+                    text: Texts.withoutDirectionMarks(App.playWaitReason)
                     // It may name a computer and a program as a lock file wrote them.
                     textFormat: Text.PlainText
                     color: Theme.text
@@ -265,14 +259,9 @@ Item {
                     compact: true
                     kind: "ghost"
                     text: qsTr("Dismiss")
-                    // The button goes with the notice, and the focus would fall to no control:
-                    // it goes on to the control after the notice, where Tab would have taken it.
-                    onClicked: {
-                        const next = Keyboard.stopAfter(dismissNotice, repairNotice)
-                        Saves.dismissRepairNotice()
-                        if (next)
-                            next.forceActiveFocus()
-                    }
+                    // The button goes with the notice: the window's focus keeper takes the focus
+                    // on to the control after it, where Tab would have taken it.
+                    onClicked: Saves.dismissRepairNotice()
                 }
             }
         }
@@ -357,15 +346,16 @@ Item {
                         Layout.fillHeight: true
                         visible: Saves.saves.length > 0
                         rows: Saves.saves
-                        keyOf: save => save.path
+                        keyRole: "path"
                         spacing: Theme.px(8)
 
                         delegate: ListRow {
                             id: save
 
-                            required property var modelData
+                            required property var entry
 
-                            focusInside: activeFocus || saveFolderButton.activeFocus
+                            // A save's folder opens, as its folder button does.
+                            onActivated: saveFolderButton.clicked()
 
                             width: savesList.width
                             height: Theme.px(92)
@@ -389,8 +379,8 @@ Item {
                                     Image {
                                         objectName: "thumbnail"
                                         anchors.fill: parent
-                                        source: save.modelData.icon
-                                        visible: save.modelData.icon !== ""
+                                        source: save.entry.icon
+                                        visible: save.entry.icon !== ""
                                         fillMode: Image.PreserveAspectCrop
                                         asynchronous: true
                                         // Save pictures can be large; the row never needs more.
@@ -402,7 +392,7 @@ Item {
                                         name: "saves"
                                         size: Theme.px(28)
                                         color: Theme.textFaint
-                                        visible: save.modelData.icon === ""
+                                        visible: save.entry.icon === ""
                                     }
                                 }
 
@@ -413,7 +403,7 @@ Item {
                                     Text {
                                         objectName: "saveName"
                                         Layout.fillWidth: true
-                                        text: Texts.line(save.modelData.title !== "" ? save.modelData.title : save.modelData.dir)
+                                        text: Texts.line(save.entry.title !== "" ? save.entry.title : save.entry.dir)
                                         textFormat: Text.PlainText
                                         color: Theme.text
                                         font.family: Theme.body
@@ -424,8 +414,8 @@ Item {
                                     Text {
                                         objectName: "saveSubtitle"
                                         Layout.fillWidth: true
-                                        visible: save.modelData.subtitle !== ""
-                                        text: Texts.line(save.modelData.subtitle)
+                                        visible: save.entry.subtitle !== ""
+                                        text: Texts.line(save.entry.subtitle)
                                         textFormat: Text.PlainText
                                         color: Theme.textDim
                                         font.family: Theme.body
@@ -435,8 +425,8 @@ Item {
                                     Text {
                                         objectName: "saveFacts"
                                         Layout.fillWidth: true
-                                        text: [App.formatDate(save.modelData.modified), save.modelData.size,
-                                               Texts.line(save.modelData.dir)].join(" · ")
+                                        text: [App.formatDate(save.entry.modified), save.entry.size,
+                                               Texts.line(save.entry.dir)].join(" · ")
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font.family: Theme.body
@@ -454,7 +444,7 @@ Item {
                                     compact: true
                                     kind: "ghost"
                                     iconName: "folder"
-                                    onClicked: Saves.reveal(save.modelData.path)
+                                    onClicked: Saves.reveal(save.entry.path)
                                 }
                             }
                         }
@@ -569,15 +559,19 @@ Item {
                         Layout.fillHeight: true
                         visible: Saves.backups.length > 0
                         rows: Saves.backups
-                        keyOf: backup => backup.path
+                        keyRole: "path"
                         spacing: Theme.px(6)
 
                         delegate: ListRow {
                             id: backup
 
-                            required property var modelData
+                            required property var entry
 
-                            focusInside: activeFocus || restoreButton.activeFocus || backupFolderButton.activeFocus
+                            // A restore, which asks first; nothing where Restore could not act.
+                            onActivated: {
+                                if (Keyboard.acts(restoreButton))
+                                    restoreButton.clicked()
+                            }
 
                             width: backupList.width
                             // Taller when the facts wrap: a backup's folder name is what tells
@@ -609,7 +603,7 @@ Item {
                                     Text {
                                         objectName: "backupDate"
                                         width: backupTexts.width
-                                        text: App.formatDate(backup.modelData.created)
+                                        text: App.formatDate(backup.entry.created)
                                         textFormat: Text.PlainText
                                         color: Theme.text
                                         font.family: Theme.body
@@ -623,11 +617,11 @@ Item {
                                         // Wrapped at its words where it is too long for the row: the
                                         // folder's name, the count and the size (with its unit) all
                                         // stay whole.
-                                        text: Texts.wrapping(backup.modelData.hasTitle === true
+                                        text: Texts.wrapping(backup.entry.hasTitle === true
                                               ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                                               [backup.modelData.name, backup.modelData.saves,
-                                                                backup.modelData.size])
-                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.modelData.name]))
+                                                               [backup.entry.name, backup.entry.saves,
+                                                                backup.entry.size])
+                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.entry.name]))
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font: backupFactsMetrics.font
@@ -646,8 +640,8 @@ Item {
                                     kind: "secondary"
                                     iconName: "undo"
                                     text: qsTr("Restore")
-                                    enabled: backup.modelData.hasTitle === true && !Saves.locked && !Saves.busy && !Saves.repairing
-                                    readonly property bool takesFocusBack: enabled && page.restoreToFocus === backup.modelData.path
+                                    enabled: backup.entry.hasTitle === true && !Saves.locked && !Saves.busy && !Saves.repairing
+                                    readonly property bool takesFocusBack: enabled && page.restoreToFocus === backup.entry.path
                                     onTakesFocusBackChanged: {
                                         if (takesFocusBack)
                                             Qt.callLater(page.focusBackOnRestore)
@@ -657,8 +651,8 @@ Item {
                                             Qt.callLater(page.focusBackOnRestore)
                                     }
                                     onClicked: {
-                                        page.pendingRestore = backup.modelData.path
-                                        page.pendingRestoreName = App.formatDate(backup.modelData.created)
+                                        page.pendingRestore = backup.entry.path
+                                        page.pendingRestoreName = App.formatDate(backup.entry.created)
                                         confirm.open()
                                     }
                                 }
@@ -669,7 +663,7 @@ Item {
                                     compact: true
                                     kind: "ghost"
                                     iconName: "folder"
-                                    onClicked: Saves.reveal(backup.modelData.path)
+                                    onClicked: Saves.reveal(backup.entry.path)
                                 }
                             }
                         }
@@ -689,7 +683,7 @@ Item {
     ModalDialog {
         id: confirm
         objectName: "restoreConfirm"
-        parent: Theme.overlay
+        parent: ViewState.overlay
         icon: "undo"
         tone: Theme.warn
         title: Texts.fill(qsTr("Restore the saves of %1?"), [page.pendingRestoreName])

@@ -33,13 +33,13 @@ Item {
     onSectionChanged: {
         page.scrollToRestore = -1
         rowList.contentY = 0
-        Theme.settingsSection = page.section
-        Theme.settingsScroll = page.onLauncher && prefs.item ? prefs.item.contentY : 0
+        ViewState.settingsSection = page.section
+        ViewState.settingsScroll = page.onLauncher && prefs.item ? prefs.item.contentY : 0
     }
 
     // The section the last page showed, while the catalogue still has it.
     function openingSection() {
-        const kept = Theme.settingsSection
+        const kept = ViewState.settingsSection
         if (kept === "launcher" || (GameSettings.sections || []).some(entry => entry && entry.id === kept))
             return kept
         return "display"
@@ -53,11 +53,11 @@ Item {
     // Another design builds the page anew with its shell: it opens where the last page was. The
     // rows are built once the list has its size, after this.
     Component.onCompleted: {
-        const scroll = Theme.settingsScroll
+        const scroll = ViewState.settingsScroll
         page.section = page.openingSection()
-        if (scroll <= 0 || page.section !== (Theme.settingsSection || "display"))
+        if (scroll <= 0 || page.section !== (ViewState.settingsSection || "display"))
             return
-        Theme.settingsScroll = scroll
+        ViewState.settingsScroll = scroll
         page.scrollToRestore = scroll
         page.restoreScroll(page.onLauncher ? prefs.item : rowList)
     }
@@ -77,7 +77,7 @@ Item {
         if (page.restoring)
             return
         page.scrollToRestore = -1
-        Theme.settingsScroll = list.contentY
+        ViewState.settingsScroll = list.contentY
     }
 
     // The least a row's layout (SettingRow) can give it, known from its map before it is built:
@@ -144,12 +144,11 @@ Item {
         return null
     }
 
-    // A toast over Revert or Save would take the click meant for them.
-    Binding {
-        target: Theme
-        property: "toastFloor"
-        value: saveBar
-        when: saveBar.visible
+    // A toast over Revert or Save would take the click meant for them: the toasts stand above
+    // the bar while it shows.
+    ToastObstacle {
+        area: saveBar
+        floor: true
     }
 
     ColumnLayout {

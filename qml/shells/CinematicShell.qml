@@ -12,11 +12,11 @@ Item {
 
     signal navigate(string page)
 
-    // The navigation lies along the foot of the window, where the toasts stack.
-    Binding {
-        target: Theme
-        property: "toastNavigation"
-        value: navBar
+    // The navigation lies along the foot of the window, where the toasts stack: they stand
+    // above it.
+    ToastObstacle {
+        area: navBar
+        floor: true
     }
 
     Rectangle {
@@ -27,6 +27,12 @@ Item {
         Behavior on opacity {
             NumberAnimation { duration: Theme.slow; easing.type: Theme.easing }
         }
+    }
+
+    function focusEntry(index) {
+        const entry = navEntries.itemAt(Math.max(0, Math.min(navEntries.count - 1, index)))
+        if (entry)
+            entry.forceActiveFocus(Qt.TabFocusReason)
     }
 
     PageStack {
@@ -71,6 +77,7 @@ Item {
             spacing: Theme.px(4)
 
             Repeater {
+                id: navEntries
                 model: [
                     { page: "home", icon: "home", label: qsTr("Home") },
                     { page: "settings", icon: "settings", label: qsTr("Settings") },
@@ -80,12 +87,20 @@ Item {
 
                 NavButton {
                     required property var modelData
+                    required property int index
 
                     objectName: "nav_" + modelData.page
                     text: modelData.label
                     iconName: modelData.icon
                     selected: shell.page === modelData.page
                     onClicked: shell.navigate(modelData.page)
+                    // The pill lies below the page it leads to, last in the order of Tab: as a bar
+                    // of tabs, it is one stop, its selected entry, so that Tab from there goes
+                    // into the page rather than on through the other entries. Left and Right move
+                    // along it.
+                    activeFocusOnTab: selected || activeFocus
+                    Keys.onLeftPressed: shell.focusEntry(index - 1)
+                    Keys.onRightPressed: shell.focusEntry(index + 1)
                 }
             }
         }

@@ -14,41 +14,10 @@ QtObject {
     property real windowHeight: 760
     property Item backdrop: null
     property int layoutTick: 0
-    property Item overlay: null
     // Qt's software scene graph draws no shader or effect. It is the scene graph that the window
     // reports, not the platform plugin, that tells: the software scene graph also runs on a
     // display (QT_QUICK_BACKEND=software), and the offscreen platform may draw with OpenGL.
     property bool softwareScene: false
-    // A row of controls at the foot of a page (the settings page's save bar) while it shows:
-    // the toasts stand above its top edge instead of covering its buttons. The page that owns it
-    // sets it; it falls back to null when the item is hidden or destroyed.
-    property Item toastFloor: null
-    // The shell's navigation where it lies along the window's foot (the cinematic pill): the
-    // toasts stand above it wherever it reaches under their column. The shell sets it.
-    property Item toastNavigation: null
-    // The marks (ToastObstacle) of what else no toast may cover: each adds and removes itself.
-    property var toastObstacles: []
-    // Where the settings page was (its section and how far its list was scrolled), kept for the
-    // page that a change of design builds anew with its shell; the page keeps it up to date.
-    property string settingsSection: ""
-    property real settingsScroll: 0
-    // Whether the keyboard moved the focus last (Tab, Shift+Tab, a shortcut) rather than a click.
-    // The root window keeps it from the reasons its focus moves for.
-    property bool keyboardFocus: false
-    // How many dialogs stand open over the window; each dialog counts itself. While one does, the
-    // window's page keys do nothing: the page behind the dialog must not change under it.
-    property int openDialogs: 0
-
-    // Whether the control draws its focus mark: where the keyboard put the focus, and also where
-    // the focus comes back by itself while the keyboard is in use (a dialog closed with Escape, a
-    // button enabled again after the action it started, the window active again), for which
-    // Qt's visualFocus is false. Never for focus that a click gave, except on a dialog's default
-    // answer (`isDefault`), whose mark says what Enter does.
-    function marksFocus(control) {
-        return control.visualFocus
-               || (control.activeFocus && keyboardFocus && control.focusReason !== Qt.MouseFocusReason)
-               || (control.activeFocus && control.isDefault === true)
-    }
 
     readonly property bool cindral: themeId === "cindral"
     readonly property bool nocturn: themeId === "nocturn"

@@ -407,6 +407,10 @@
         <translation>Лаунчер останавливает анимации и не мешает; закрытие лаунчера никогда не закрывает игру.</translation>
     </message>
     <message>
+        <source>No effect on this system: under Wayland a program cannot bring its own minimized window back, so the launcher stays open while the game runs.</source>
+        <translation>На этой системе не действует: под Wayland программа не может сама вернуть своё свёрнутое окно, поэтому лаунчер остаётся открытым, пока идёт игра.</translation>
+    </message>
+    <message>
         <source>Bring the launcher back after the game</source>
         <translation>Возвращать лаунчер после игры</translation>
     </message>

@@ -130,6 +130,12 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
         connect(&m_saveManager, change, this, &Application::updatePlayWaitReason);
     connect(this, &Application::languageChanged, this, &Application::updatePlayWaitReason);
     connect(this, &Application::gameChanged, this, &Application::updatePlayWaitReason);
+    // Whether Play acts follows the launch, the saves' work and the game chosen, ahead of the
+    // interface's bindings: the button reads it beside the process manager's ownLaunch, which
+    // changes with the same state, and never sees the one without the other.
+    connect(&m_processManager, &ProcessManager::stateChanged, this, &Application::updateCanPlay);
+    connect(&m_saveManager, &SaveManager::changingFilesChanged, this, &Application::updateCanPlay);
+    connect(this, &Application::gameChanged, this, &Application::updateCanPlay);
     connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
         m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
     });
@@ -309,6 +315,12 @@ void Application::reportInterfaceReady()
     for (const auto &[text, kind] : std::exchange(m_messagesBeforeInterface, {}))
         Q_EMIT message(text, kind);
     m_saveManager.noticesShown();
+}
+
+void Application::reportPageRead()
+{
+    if (!std::exchange(m_pageReadReported, true))
+        logInfo(QStringLiteral("interface: page read"));
 }
 
 void Application::reportShellBuilt(const QString &file)

@@ -66,8 +66,10 @@ class Application : public QObject
         bool minimizeOnLaunch READ minimizeOnLaunch WRITE setMinimizeOnLaunch NOTIFY prefsChanged FINAL)
     Q_PROPERTY(
         bool restoreAfterExit READ restoreAfterExit WRITE setRestoreAfterExit NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(bool minimizeOnLaunchWorks READ minimizeOnLaunchWorks CONSTANT FINAL)
     Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged FINAL)
     Q_PROPERTY(QString playWaitReason READ playWaitReason NOTIFY playWaitReasonChanged FINAL)
+    Q_PROPERTY(bool canPlay READ canPlay NOTIFY canPlayChanged FINAL)
     Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT FINAL)
     Q_PROPERTY(QString initialPage READ initialPage CONSTANT FINAL)
     Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
@@ -113,10 +115,17 @@ public:
     void setMinimizeOnLaunch(bool minimize);
     bool restoreAfterExit() const { return m_restoreAfterExit; }
     void setRestoreAfterExit(bool restore);
+    // Whether this window system lets the launcher minimise itself for the game and come back:
+    // not under Wayland, where minimizeOnLaunch has no effect.
+    bool minimizeOnLaunchWorks() const;
 
     // Why Play waits for the saves (their repair, its wait for a lock or the game, a backup or
     // restore, the look at each start), in the interface's language; empty when it does not.
     QString playWaitReason() const { return m_playWaitReason; }
+    // A press of Play starts a launch now: a game is chosen, no launch is under way, no game runs,
+    // and neither this launcher's saves work nor a repair changes the saves that the launch's
+    // copy reads. Play acts exactly while this holds; play() refuses or waits otherwise.
+    bool canPlay() const { return m_canPlay; }
 
     // The chosen game's last start from this launcher as one sentence: date, duration, outcome.
     QString lastLaunchText() const;
@@ -138,9 +147,12 @@ public:
     Q_INVOKABLE void showGameLogView();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
-    // The window is built and its shown page has loaded, so keys reach what the user sees: logs
-    // it once, as the moment a run driven from outside may start typing.
+    // The window shows its shell or detection screen, so keys reach what the user sees: logs it
+    // once and shows the notices held back until then.
     Q_INVOKABLE void reportInterfaceReady();
+    // The managers have read what the shown page holds (its lists, the report): logged once, as
+    // the moment a run driven from outside finds no button disabled for a first listing.
+    Q_INVOKABLE void reportPageRead();
     // A concept's shell has been built from its file and replaced the one shown before: logged,
     // so that a log tells which shell the user saw.
     Q_INVOKABLE void reportShellBuilt(const QString &file);
@@ -170,6 +182,7 @@ Q_SIGNALS:
     void prefsChanged();
     void lastLaunchChanged();
     void playWaitReasonChanged();
+    void canPlayChanged();
     void graphicsApiChanged();
     void requestMinimize();
     void requestRestore();
@@ -213,6 +226,8 @@ private:
     void onSavesRepairingChanged();
     // Why Play waits for the repair, by what the repair waits for.
     QString playWaitsForTheRepairText() const;
+    bool playActsNow() const;
+    void updateCanPlay();
     // Why Play waits for the saves now; empty when it does not.
     QString playWaitText() const;
     void updatePlayWaitReason();
@@ -235,9 +250,11 @@ private:
     bool m_restoreAfterExit = true;
     QString m_graphicsApi;
     bool m_interfaceReported = false;
+    bool m_pageReadReported = false;
     QList<std::pair<QString, QString>> m_messagesBeforeInterface; // text and kind
     bool m_playWhenSavesFree = false;
     QString m_playWaitReason;
+    bool m_canPlay = false;
     bool m_systemFactsGathered = false;
     SystemInfo m_systemInfo;
     QList<MonitorInfo> m_monitors;

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/launcherlog.h"
+#include "app/playwait.h"
 #include "app/windowwatch.h"
 
 #include <QDir>
@@ -21,20 +22,17 @@ QString lastKey(const QString &profileId, const char *name)
 
 void Application::play()
 {
-    if (!m_currentGame)
-        return;
-    const QString state = m_processManager.state();
-    if (state == QLatin1String("preparing") || state == QLatin1String("starting") ||
-        m_processManager.gameRunning())
-        return;
-    // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
-    if (m_saveManager.repairing()) {
-        logInfo(QStringLiteral("play: refused while the saves are repaired"));
-        Q_EMIT message(playWaitsForTheRepairText(), QStringLiteral("error"));
-        return;
-    }
-    // This launcher's own saves work takes turns: the game starts, with its copy, once it is done.
-    if (m_saveManager.isChangingFiles()) {
+    if (!playActsNow()) {
+        if (!m_currentGame || m_processManager.busy())
+            return;
+        // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
+        if (m_saveManager.repairing()) {
+            logInfo(QStringLiteral("play: refused while the saves are repaired"));
+            Q_EMIT message(playWaitsForTheRepairText(), QStringLiteral("error"));
+            return;
+        }
+        // This launcher's own saves work takes turns: the game starts, with its copy, once it is
+        // done.
         if (!std::exchange(m_playWhenSavesFree, true) && m_saveManager.operationRunning()) {
             logInfo(QStringLiteral("play: waits for the saves work under way"));
             Q_EMIT message(
@@ -63,28 +61,21 @@ void Application::play()
 
 QString Application::playWaitsForTheRepairText() const
 {
-    const QString wait = m_saveManager.repairWait();
-    if (wait == QLatin1String("lock"))
-        return localized(
-            QStringLiteral("С этими сохранениями работает другой лаунчер: игру можно будет запустить, "
-                           "когда он закончит."),
-            QStringLiteral("Another launcher is using these saves: the game can start once it is "
-                           "done."));
-    // A launcher on another computer, or a disk with no room for the lock: the reason names the
-    // lock file the user can clear.
-    if (const QString reason = m_saveManager.repairWaitReason(); !reason.isEmpty())
-        return localized(QStringLiteral("Сохранения ждут завершения прерванной работы: %1."),
-                         QStringLiteral("The saves wait for work that was cut short to be settled: %1."))
-            .arg(reason);
-    if (wait == QLatin1String("game"))
-        return localized(
-            QStringLiteral("Игра уже запущена: прерванная работа с сохранениями будет доведена до "
-                           "конца, когда она закроется."),
-            QStringLiteral("The game is already running: saves work that was cut short is settled "
-                           "once it is closed."));
-    return localized(
-        QStringLiteral("Дождитесь, пока прерванная работа с сохранениями будет доведена до конца."),
-        QStringLiteral("Wait until saves work that was cut short is settled."));
+    return repairWaitText(m_saveManager.repairWait(), m_saveManager.repairWaitReason(), isRussian());
+}
+
+bool Application::playActsNow() const
+{
+    return m_currentGame && !m_processManager.busy() && !m_saveManager.isChangingFiles();
+}
+
+void Application::updateCanPlay()
+{
+    const bool acts = playActsNow();
+    if (acts == m_canPlay)
+        return;
+    m_canPlay = acts;
+    Q_EMIT canPlayChanged();
 }
 
 QString Application::playWaitText() const
@@ -170,9 +161,14 @@ void Application::onGameStarted()
         Q_EMIT lastLaunchChanged();
     }
 
-    // Minimised where nothing could bring it back, the launcher would stay so after the game.
-    if (m_minimizeOnLaunch && !screenshotMode() && canRestoreMinimizedWindow(QGuiApplication::platformName()))
+    if (m_minimizeOnLaunch && !screenshotMode() && minimizeOnLaunchWorks())
         Q_EMIT requestMinimize();
+}
+
+bool Application::minimizeOnLaunchWorks() const
+{
+    // Minimised where nothing could bring it back, the launcher would stay so after the game.
+    return canRestoreMinimizedWindow(QGuiApplication::platformName());
 }
 
 void Application::onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly)

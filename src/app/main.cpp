@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/commandline.h"
 #include "app/embeddedfont.h"
+#include "app/interfacetypes.h"
 #include "app/launcherlog.h"
 #include "game/detection.h"
 #include "game/platformqt.h"
@@ -59,6 +60,7 @@ int runInterface(QGuiApplication &app, const QStringList &arguments)
 
     // Declared in this order so that the engine, which owns every interface object, goes first.
     Launcher::Application application(options);
+    Launcher::keepInterfaceTypes();
     QQmlApplicationEngine engine;
     application.setEngine(&engine);
     // A game found here is applied before the interface exists, so its first frame shows it.

@@ -24,11 +24,13 @@ namespace Launcher {
 
 class SettingsManager;
 
-// Keys "group", "label", "value", "state" ("ok", "warn", "error", "unknown") and "path".
+// Keys "id" (the row's name in no language: "game/titleId", "computer/gpu/1"), "group", "label",
+// "value", "state" ("ok", "warn", "error", "unknown") and "path".
 using DiagnosticsItemMap = QVariantMap;
 
-DiagnosticsItemMap makeDiagnosticsItem(const QString &group, const QString &label, const QString &value,
-                                       const QString &state, const QString &path = QString());
+DiagnosticsItemMap makeDiagnosticsItem(const QString &id, const QString &group, const QString &label,
+                                       const QString &value, const QString &state,
+                                       const QString &path = QString());
 
 class DiagnosticsManager : public QObject
 {

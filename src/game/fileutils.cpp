@@ -401,13 +401,24 @@ QString pathForMessage(const QString &path)
     return text.left(keptStart) + QChar(0x2026) + text.right(longest - keptStart - 1);
 }
 
+namespace {
+
+// A link that leads nowhere takes its name as much as a folder does: a look through links would
+// call it free, and every move or folder made there would fail for ever.
+bool isTaken(const QString &path)
+{
+    return Platform::existsAsIs(toNativePath(path));
+}
+
+} // namespace
+
 QString uniquePath(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (!isTaken(path))
         return path;
     for (int counter = 2;; ++counter) {
         const QString candidate = path + QStringLiteral("_%1").arg(counter);
-        if (!QFileInfo::exists(candidate))
+        if (!isTaken(candidate))
             return candidate;
     }
 }
@@ -424,7 +435,7 @@ bool createUniqueFolder(const QString &wanted, QString *created, FileFailure *fa
             *created = candidate;
             return true;
         }
-        if (!QFileInfo::exists(candidate))
+        if (!isTaken(candidate))
             return failedAt(failure, FileStep::CreatingAFolder, made, candidate);
     }
 }
@@ -439,7 +450,8 @@ Platform::Status writeMarker(const QString &folder)
     return status;
 }
 
-// Moves the staged backup to name, or name_2, name_3, ... when another writer took it meanwhile.
+// Moves the staged backup to name, or name_2, name_3, ... when anything stands there, also
+// when another writer took the name meanwhile. A failure names the place the move could not take.
 bool moveToUniqueName(const QString &staged, const QString &wanted, QString *moved, FileFailure *failure)
 {
     for (;;) {
@@ -449,8 +461,8 @@ bool moveToUniqueName(const QString &staged, const QString &wanted, QString *mov
             *moved = candidate;
             return true;
         }
-        if (!QFileInfo::exists(candidate))
-            return failedAt(failure, FileStep::MovingAFolder, status, staged);
+        if (!isTaken(candidate))
+            return failedAt(failure, FileStep::MovingAFolder, status, candidate);
     }
 }
 
@@ -614,6 +626,8 @@ bool removeInside(const QString &root, const QString &path, FileFailure *failure
         return false;
     case Platform::RemovalFailure::OpeningTheWay:
         return failedAt(failure, FileStep::OpeningAFolder, removal.status, fromNativePath(removal.path));
+    case Platform::RemovalFailure::ListingFolder:
+        return failedAt(failure, FileStep::ReadingAFolder, removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::RemovingLink:
         return failedAt(failure, FileStep::RemovingALink, removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::DeletingFile:

@@ -66,6 +66,8 @@ struct OpenFailure
 
     // "a folder stands in its place", or the system code's text.
     QString text(bool russian) const;
+
+    bool operator==(const OpenFailure &other) const = default;
 };
 bool openRegularFile(QFile &file, QString *error, OpenFailure *failure);
 

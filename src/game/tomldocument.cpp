@@ -164,65 +164,69 @@ char16_t oneLetterEscape(char16_t letter)
     return 0;
 }
 
+// Whether a line may start a pair: neither blank, a comment nor a header, and holding a "=".
+// Counted before the read to size the list of entries; lines of a multi-line value may pass.
+bool mayHoldPair(QStringView line)
+{
+    qsizetype at = 0;
+    while (at < line.size() && (line.at(at) == u' ' || line.at(at) == u'\t'))
+        ++at;
+    return at < line.size() && line.at(at) != u'#' && line.at(at) != u'[' && line.sliced(at).contains(u'=');
+}
+
 bool isBlankLine(QStringView line)
 {
     return line.trimmed().isEmpty();
 }
 
+// One piece as TOML writes it.
 QString keyText(const QString &key)
 {
     return isBareTomlKey(key) ? key : quoteTomlString(key);
 }
 
-QStringList piecesOf(const QString &name)
+// A table of one piece as TOML writes it; "" stays the root table.
+QString tableText(const QString &table)
 {
-    return name.isEmpty() ? QStringList() : QStringList{name};
+    return table.isEmpty() ? QString() : keyText(table);
 }
 
-// Whether pieces continue past prefix as a dotted key does: Display.width below Display.
-bool startsWithPieces(const QStringList &pieces, const QStringList &prefix, qsizetype from = 0)
+// Whether a name as TOML writes it continues past prefix (another such name) as a dotted key
+// does: Display.width below Display. Each piece of a written name ends where its own text says
+// (a bare piece at the first character that is no bare key's, a quoted one at its closing
+// quote), so a prefix of the text that ends before a "." is a prefix of the pieces.
+bool continuesPast(QStringView written, QStringView prefix)
 {
-    if (pieces.size() <= from + prefix.size())
-        return false;
-    for (qsizetype i = 0; i < prefix.size(); ++i) {
-        if (pieces.at(from + i) != prefix.at(i))
-            return false;
-    }
-    return true;
-}
-
-bool hasPiecesFrom(const QStringList &pieces, qsizetype from, const QStringList &wanted)
-{
-    if (pieces.size() - from != wanted.size())
-        return false;
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        if (pieces.at(from + i) != wanted.at(i))
-            return false;
-    }
-    return true;
+    return written.size() > prefix.size() && written.at(prefix.size()) == u'.' && written.startsWith(prefix);
 }
 
 enum class FullName { Unrelated, Same, Below };
 
 // How an entry's full name (its table's and its key's pieces as one dotted key from the root)
-// stands to name, for an entry whose table is the root or lies above name; an entry of name's
-// own table or of one below it is unrelated. Compared in place: an edit asks this of every
-// entry, and building each full name made a large document's edits cost more than its parse.
-FullName fullNameRelation(const TomlEntry &entry, const QStringList &name)
+// stands to name (as TOML writes it), for an entry whose table is the root or lies above name;
+// an entry of name's own table or of one below it is unrelated. Compared in place: an edit asks
+// this of every entry, and building each full name made a large document's edits cost more
+// than its parse.
+FullName fullNameRelation(const TomlEntry &entry, const QString &name)
 {
-    if (!entry.tablePieces.isEmpty() && !startsWithPieces(name, entry.tablePieces))
+    if (!entry.table.isEmpty() && !continuesPast(name, entry.table))
         return FullName::Unrelated;
-    const qsizetype rest = entry.tablePieces.size();
-    if (hasPiecesFrom(name, rest, entry.keyPieces))
+    const QStringView rest =
+        entry.table.isEmpty() ? QStringView(name) : QStringView(name).sliced(entry.table.size() + 1);
+    if (entry.key == rest)
         return FullName::Same;
-    // The key's pieces run on past the rest of the name: a dotted key below it.
-    if (entry.keyPieces.size() <= name.size() - rest)
-        return FullName::Unrelated;
-    for (qsizetype i = rest; i < name.size(); ++i) {
-        if (entry.keyPieces.at(i - rest) != name.at(i))
-            return FullName::Unrelated;
+    // The key runs on past the rest of the name: a dotted key below it.
+    return continuesPast(entry.key, rest) ? FullName::Below : FullName::Unrelated;
+}
+
+const TomlEntry *firstRelated(const QList<TomlEntry> &entries, const QString &name, bool sameOnly)
+{
+    for (const TomlEntry &entry : entries) {
+        const FullName relation = fullNameRelation(entry, name);
+        if (relation == FullName::Same || (relation == FullName::Below && !sameOnly))
+            return &entry;
     }
-    return FullName::Below;
+    return nullptr;
 }
 
 bool failWith(TomlError *error, TomlError failure)
@@ -246,8 +250,11 @@ public:
     }
 
     void read(QList<TomlEntry> &entries, QList<TomlTable> &tables);
-    // One pair that starts on the cursor's line, in the given table.
-    TomlEntry readPair(const QStringList &tablePieces);
+    // One pair that starts on the cursor's line, in the given table (as TOML writes it).
+    TomlEntry readPair(const QString &table);
+    // A dotted key from the cursor, as TOML writes it (tomlKeyText of its pieces); pieces, when
+    // given, receives the pieces themselves.
+    QString parseKey(QStringList *pieces = nullptr);
 
 private:
     bool atEnd() const { return m_line >= m_lineCount; }
@@ -269,8 +276,7 @@ private:
     void parseTableHeader(QList<TomlTable> &tables);
     void parsePair(TomlEntry &entry);
 
-    QStringList parseKey();
-    QString parseSimpleKey();
+    QString parseSimpleKey(bool *bare);
     QVariant parseValue();
     QString parseBasicString();
     void appendEscape(QString &text);
@@ -287,12 +293,11 @@ private:
     qsizetype m_column = 0;
     QStringView m_current;
     int m_arrayDepth = 0;
-    QStringList m_tablePieces;
-    QString m_table; // the pieces joined, as entries show it
-    QSet<QStringList> m_tableNames;
+    QString m_table; // as TOML writes it, shared by the table's entries
+    QSet<QString> m_tableNames;
     // A table's pairs all follow its one header, so a key can only repeat within the run of
     // pairs since the latest header: one set for that run, each key hashed once.
-    QSet<QStringList> m_keysOfTable;
+    QSet<QString> m_keysOfTable;
 };
 
 void TomlReader::moveToLine(int line)
@@ -338,10 +343,9 @@ void TomlReader::read(QList<TomlEntry> &entries, QList<TomlTable> &tables)
     }
 }
 
-TomlEntry TomlReader::readPair(const QStringList &tablePieces)
+TomlEntry TomlReader::readPair(const QString &table)
 {
-    m_tablePieces = tablePieces;
-    m_table = tablePieces.join(u'.');
+    m_table = table;
     skipBlanks();
     TomlEntry entry;
     parsePair(entry);
@@ -354,31 +358,28 @@ void TomlReader::parseTableHeader(QList<TomlTable> &tables)
         fail(TomlErrorKind::ArrayOfTables);
     ++m_column;
     skipBlanks();
-    m_tablePieces = parseKey();
-    m_table = m_tablePieces.join(u'.');
+    m_table = parseKey();
     skipBlanks();
     if (peek() != u']')
         fail(TomlErrorKind::ClosingBracketExpected);
     ++m_column;
     expectLineEnd();
     const qsizetype known = m_tableNames.size();
-    m_tableNames.insert(m_tablePieces);
+    m_tableNames.insert(m_table);
     if (m_tableNames.size() == known)
-        fail(TomlErrorKind::TableDefinedTwice, tomlKeyText(m_tablePieces));
+        fail(TomlErrorKind::TableDefinedTwice, m_table);
     m_keysOfTable.clear();
-    tables.append(TomlTable{m_table, m_tablePieces, m_line});
+    tables.append(TomlTable{m_table, m_line});
 }
 
 void TomlReader::parsePair(TomlEntry &entry)
 {
     entry.table = m_table;
-    entry.tablePieces = m_tablePieces;
     entry.firstLine = m_line;
-    entry.keyPieces = parseKey();
-    entry.key = entry.keyPieces.join(u'.');
+    entry.key = parseKey();
     skipBlanks();
     if (peek() != u'=')
-        fail(TomlErrorKind::EqualsSignExpected, entry.key);
+        fail(TomlErrorKind::EqualsSignExpected, tomlKeyPieces(entry.key).join(u'.'));
     ++m_column;
     skipBlanks();
     entry.valueColumn = int(m_column);
@@ -387,36 +388,51 @@ void TomlReader::parsePair(TomlEntry &entry)
     entry.valueEndColumn = int(m_column);
     expectLineEnd();
     const qsizetype known = m_keysOfTable.size();
-    m_keysOfTable.insert(entry.keyPieces);
+    m_keysOfTable.insert(entry.key);
     if (m_keysOfTable.size() == known) {
         // Spelt as the file writes it, so that the message names the line: a piece holding a dot
         // keeps its quotes, and a root key is in no table.
-        const QString key = tomlKeyText(entry.keyPieces);
-        if (entry.tablePieces.isEmpty())
-            fail(TomlErrorKind::KeyDefinedTwiceAtRoot, key);
-        fail(TomlErrorKind::KeyDefinedTwiceInTable, key, tomlKeyText(entry.tablePieces));
+        if (entry.table.isEmpty())
+            fail(TomlErrorKind::KeyDefinedTwiceAtRoot, entry.key);
+        fail(TomlErrorKind::KeyDefinedTwiceInTable, entry.key, entry.table);
     }
 }
 
-QStringList TomlReader::parseKey()
+QString TomlReader::parseKey(QStringList *pieces)
 {
-    QStringList pieces{parseSimpleKey()};
-    for (;;) {
+    QString written;
+    for (bool first = true;; first = false) {
+        bool bare = false;
+        QString piece = parseSimpleKey(&bare);
+        if (pieces)
+            pieces->append(piece);
+        // A bare piece is written as it is: most keys are one such piece, kept as read.
+        if (!bare)
+            piece = keyText(piece);
+        if (first) {
+            written = std::move(piece);
+        } else {
+            written += u'.';
+            written += piece;
+        }
         skipBlanks();
-        if (peek() != u'.')
-            return pieces;
+        if (peek() != u'.') {
+            written.squeeze();
+            return written;
+        }
         ++m_column;
         skipBlanks();
-        pieces.append(parseSimpleKey());
     }
 }
 
-QString TomlReader::parseSimpleKey()
+QString TomlReader::parseSimpleKey(bool *bare)
 {
+    *bare = false;
     if (peek() == u'"')
         return parseBasicString();
     if (peek() == u'\'')
         return parseLiteralString();
+    *bare = true;
     const qsizetype start = m_column;
     while (!atLineEnd() && isBareKeyChar(m_current.at(m_column)))
         ++m_column;
@@ -700,6 +716,7 @@ bool TomlDocument::parse(const QByteArray &bytes, TomlError *error)
     bool crlf = false;
     const QStringView text(m_text);
     m_lines.reserve(text.count(u'\n') + 1);
+    qsizetype pairLines = 0;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf(u'\n', start);
         const bool lineEnd = end >= 0;
@@ -711,12 +728,17 @@ bool TomlDocument::parse(const QByteArray &bytes, TomlError *error)
             crlf = true;
         }
         m_lines.append(LineSpan{qint32(start), qint32(length)});
+        if (mayHoldPair(text.sliced(start, length)))
+            ++pairLines;
         start = end + 1;
     }
     if (crlf)
         newline = QStringLiteral("\r\n");
 
+    // Room for the entries from the start: a list grown as it goes, then cut to its size, costs a
+    // large file's parse as much again.
     QList<TomlEntry> newEntries;
+    newEntries.reserve(pairLines);
     QList<TomlTable> newTables;
     try {
         // A carriage return that ends the text is no line end; written back it would become one.
@@ -727,8 +749,11 @@ bool TomlDocument::parse(const QByteArray &bytes, TomlError *error)
         clearLines();
         return failWith(error, std::move(failure));
     }
-    // The index is kept as long as the document: no room left over from growing it.
-    newEntries.squeeze();
+    // The index is kept as long as the document: more than a little room left over (lines of a
+    // long string that look like pairs) is given back.
+    if (newEntries.capacity() - newEntries.size() > newEntries.size() / 32)
+        newEntries.squeeze();
+    newTables.squeeze();
     entries = std::move(newEntries);
     tables = std::move(newTables);
     return true;
@@ -818,14 +843,14 @@ void TomlDocument::shiftLinesFrom(int index, int by)
     }
 }
 
-bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QStringList &tablePieces,
-                                TomlEntry *entry, QString *error)
+bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
+                                QString *error)
 {
     TomlDocument single;
     single.m_edited.append(text);
     single.m_lines.append(LineSpan{0, -1});
     try {
-        *entry = TomlReader(single).readPair(tablePieces);
+        *entry = TomlReader(single).readPair(table);
     } catch (TomlError &failure) {
         failure.line += lineIndex;
         if (error)
@@ -837,16 +862,53 @@ bool TomlDocument::readPairLine(const QString &text, int lineIndex, const QStrin
     return true;
 }
 
+QStringList tomlKeyPieces(const QString &written)
+{
+    QStringList pieces;
+    if (written.isEmpty())
+        return pieces;
+    TomlDocument single;
+    single.m_edited.append(written);
+    single.m_lines.append(TomlDocument::LineSpan{0, -1});
+    try {
+        TomlReader(single).parseKey(&pieces);
+    } catch (const TomlError &) {
+        // Only a text that tomlKeyText did not write gets here: it stands for itself.
+        return {written};
+    }
+    return pieces;
+}
+
+QStringList TomlEntry::tablePieces() const
+{
+    return tomlKeyPieces(table);
+}
+
+QStringList TomlEntry::keyPieces() const
+{
+    return tomlKeyPieces(key);
+}
+
+QStringList TomlTable::pieces() const
+{
+    return tomlKeyPieces(name);
+}
+
 int TomlDocument::indexOf(const QString &table, const QString &key) const
 {
-    return indexOf(piecesOf(table), QStringList{key});
+    return indexOfWritten(tableText(table), keyText(key));
 }
 
 int TomlDocument::indexOf(const QStringList &tablePieces, const QStringList &keyPieces) const
 {
+    return indexOfWritten(tomlKeyText(tablePieces), tomlKeyText(keyPieces));
+}
+
+int TomlDocument::indexOfWritten(const QString &table, const QString &key) const
+{
     for (int i = 0; i < entries.size(); ++i) {
         const TomlEntry &entry = entries.at(i);
-        if (entry.tablePieces == tablePieces && entry.keyPieces == keyPieces)
+        if (entry.key == key && entry.table == table)
             return i;
     }
     return -1;
@@ -865,15 +927,21 @@ QVariant TomlDocument::value(const QString &table, const QString &key, const QVa
 
 bool TomlDocument::setValue(const QString &table, const QString &key, const QVariant &value, QString *error)
 {
-    return setValue(piecesOf(table), QStringList{key}, value, error);
+    return setWrittenValue(tableText(table), keyText(key), value, error);
 }
 
 bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &keyPieces,
                             const QVariant &value, QString *error)
 {
+    return setWrittenValue(tomlKeyText(tablePieces), tomlKeyText(keyPieces), value, error);
+}
+
+bool TomlDocument::setWrittenValue(const QString &table, const QString &key, const QVariant &value,
+                                   QString *error)
+{
     const QString valueText = formatTomlValue(value);
-    const QString pairText = tomlKeyText(keyPieces) + QStringLiteral(" = ") + valueText;
-    const int index = indexOf(tablePieces, keyPieces);
+    const QString pairText = key + QStringLiteral(" = ") + valueText;
+    const int index = indexOfWritten(table, key);
 
     // Where the pair's line goes and what it reads; the lines around it are only moved.
     int pairLine = 0;
@@ -895,7 +963,7 @@ bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &k
             newLine = keyLine.left(indent).toString() + pairText;
             removedBelow = entry.lastLine - entry.firstLine;
         }
-    } else if (tablePieces.isEmpty()) {
+    } else if (table.isEmpty()) {
         int lastRootLine = -1;
         for (const TomlEntry &entry : std::as_const(entries)) {
             if (entry.table.isEmpty())
@@ -917,13 +985,13 @@ bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &k
     } else {
         int headerLine = -1;
         for (const TomlTable &header : std::as_const(tables)) {
-            if (header.pieces == tablePieces)
+            if (header.name == table)
                 headerLine = header.headerLine;
         }
         if (headerLine >= 0) {
             int lastLine = headerLine;
             for (const TomlEntry &entry : std::as_const(entries)) {
-                if (entry.tablePieces == tablePieces)
+                if (entry.table == table)
                     lastLine = qMax(lastLine, entry.lastLine);
             }
             pairLine = lastLine + 1;
@@ -931,19 +999,19 @@ bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &k
         } else {
             // A header would define the table a second time, which TOML refuses: readers of the
             // whole language would then set the file aside.
-            if (const TomlEntry *defining = entryDefiningTable(tablePieces)) {
+            if (const TomlEntry *defining = firstRelated(entries, table, false)) {
                 if (error)
                     *error =
                         QStringLiteral("line %1: [%2] is set by \"%3\" there, without a header; a header "
                                        "would define it twice")
                             .arg(defining->firstLine + 1)
-                            .arg(tablePieces.join(u'.'), defining->key);
+                            .arg(tomlKeyPieces(table).join(u'.'), tomlKeyPieces(defining->key).join(u'.'));
                 return false;
             }
             newHeader = true;
             if (lineCount() > 0 && !isBlankLine(line(lineCount() - 1)))
                 inserted.append(QString());
-            inserted.append(u'[' + tomlKeyText(tablePieces) + u']');
+            inserted.append(u'[' + table + u']');
             pairLine = lineCount() + int(inserted.size());
             inserted.append(pairText);
         }
@@ -951,9 +1019,9 @@ bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &k
 
     // Read before anything changes: a pair that does not read back leaves the document as it was.
     TomlEntry entry;
-    if (!readPairLine(newLine, pairLine, tablePieces, &entry, error))
+    if (!readPairLine(newLine, pairLine, table, &entry, error))
         return false;
-    if (entry.keyPieces != keyPieces) {
+    if (entry.key != key) {
         if (error)
             *error = QStringLiteral("line %1: the key reads back as \"%2\"").arg(pairLine + 1).arg(entry.key);
         return false;
@@ -969,7 +1037,7 @@ bool TomlDocument::setValue(const QStringList &tablePieces, const QStringList &k
     const int firstInserted = newHeader ? lineCount() : pairLine;
     insertLines(firstInserted, inserted);
     if (newHeader)
-        tables.append(TomlTable{tablePieces.join(u'.'), tablePieces, pairLine - 1});
+        tables.append(TomlTable{table, pairLine - 1});
     // Entries stay in file order.
     const auto at = std::lower_bound(entries.begin(), entries.end(), pairLine,
                                      [](const TomlEntry &e, int line) { return e.firstLine < line; });
@@ -982,30 +1050,27 @@ const TomlEntry *TomlDocument::entryDefiningTable(const QStringList &table) cons
     // An entry's full name, as a dotted key from the root: the name itself (an inline table or
     // any other value there) or a name below it (a dotted key) defines the table, unless the
     // table lies above the entry's own header ([a.b] leaves [a] free to come later).
-    for (const TomlEntry &entry : entries) {
-        if (fullNameRelation(entry, table) != FullName::Unrelated)
-            return &entry;
-    }
-    return nullptr;
+    return firstRelated(entries, tomlKeyText(table), false);
 }
 
 const TomlEntry *TomlDocument::entryNamed(const QStringList &name) const
 {
-    for (const TomlEntry &entry : entries) {
-        if (fullNameRelation(entry, name) == FullName::Same)
-            return &entry;
-    }
-    return nullptr;
+    return firstRelated(entries, tomlKeyText(name), true);
 }
 
 bool TomlDocument::remove(const QString &table, const QString &key, QString *error)
 {
-    return remove(piecesOf(table), QStringList{key}, error);
+    return removeWritten(tableText(table), keyText(key), error);
 }
 
 bool TomlDocument::remove(const QStringList &tablePieces, const QStringList &keyPieces, QString *error)
 {
-    const int index = indexOf(tablePieces, keyPieces);
+    return removeWritten(tomlKeyText(tablePieces), tomlKeyText(keyPieces), error);
+}
+
+bool TomlDocument::removeWritten(const QString &table, const QString &key, QString *error)
+{
+    const int index = indexOfWritten(table, key);
     if (index < 0) {
         if (error)
             error->clear();

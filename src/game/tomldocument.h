@@ -14,29 +14,48 @@
 
 namespace Launcher {
 
+// The pieces of a name as tomlKeyText writes it; empty for an empty text (the root table).
+QStringList tomlKeyPieces(const QString &written);
+
 // One key/value pair. Lines are 0-based line indexes of the document; columns count UTF-16
 // code units of the line.
+//
+// A name is kept once, as TOML writes it (tomlKeyText: its pieces joined with ".", each bare
+// where it can be, else quoted), which tells its pieces apart exactly ("Display.width" = 1 is
+// one root key, not the width of [Display]) without a list per entry: lookups and comparisons
+// compare these texts, the pieces are made when asked. Every entry of a table shares its
+// table's text.
 struct TomlEntry
 {
     QString table; // "" for the root table
-    QString key;   // dotted pieces joined with "."
-    // The names as the file's pieces: lookups and comparisons use these, since a quoted piece
-    // may hold a dot ("Display.width" = 1 is one root key, not the width of [Display]).
-    QStringList tablePieces; // empty for the root table
-    QStringList keyPieces;
+    QString key;
     QVariant value;
     int firstLine = 0;
     int lastLine = 0;
     int valueColumn = 0;
     int valueEndColumn = 0; // on lastLine, one past the value's closing character
+
+    QStringList tablePieces() const; // empty for the root table
+    QStringList keyPieces() const;
 };
 
 struct TomlTable
 {
-    QString name; // pieces joined with "."
-    QStringList pieces;
+    QString name; // as TOML writes it, as TomlEntry::table
     int headerLine = 0;
+
+    QStringList pieces() const;
 };
+
+} // namespace Launcher
+
+// Moved as bytes when a document's list grows or shrinks: a large file has tens of thousands of
+// entries, and copying each one's strings and value one by one made the list's growth cost a
+// good part of the parse.
+Q_DECLARE_TYPEINFO(Launcher::TomlEntry, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Launcher::TomlTable, Q_RELOCATABLE_TYPE);
+
+namespace Launcher {
 
 class TomlDocument
 {
@@ -102,6 +121,7 @@ public:
 
 private:
     friend class TomlReader;
+    friend QStringList tomlKeyPieces(const QString &written);
 
     // A line as read lies in m_text; an edited or inserted one is held in m_edited.
     struct LineSpan
@@ -115,9 +135,12 @@ private:
     void insertLines(int index, const QStringList &texts);
     void removeLines(int index, int count);
     void shiftLinesFrom(int index, int by);
-    // Reads text as the one line of a pair of the table, numbered lineIndex.
-    static bool readPairLine(const QString &text, int lineIndex, const QStringList &tablePieces,
-                             TomlEntry *entry, QString *error);
+    // Reads text as the one line of a pair of the table (as TOML writes it), numbered lineIndex.
+    static bool readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
+                             QString *error);
+    int indexOfWritten(const QString &table, const QString &key) const;
+    bool setWrittenValue(const QString &table, const QString &key, const QVariant &value, QString *error);
+    bool removeWritten(const QString &table, const QString &key, QString *error);
 
     QString m_text;
     QList<LineSpan> m_lines;

@@ -58,6 +58,7 @@ struct TomlError
     QString detail;          // the system's text of a file that could not be read once open
 
     bool failed() const { return kind != TomlErrorKind::None; }
+    bool operator==(const TomlError &) const = default;
     // The fault as one phrase, "line 3: ..." where it has a line: in English unless russian, so
     // that logs and internal errors keep the reader's English texts.
     QString text(bool russian = false) const;

@@ -34,6 +34,12 @@ constexpr int ProbeIntervalMs = 1000;
 constexpr int SlowProbeIntervalMs = 3000;
 constexpr int MissesBeforeSlowProbe = 60;
 
+// Whole seconds for a status line, at least one.
+qint64 wholeSeconds(std::chrono::milliseconds time)
+{
+    return qMax<qint64>(1, std::chrono::round<std::chrono::seconds>(time).count());
+}
+
 QString startFailedText(bool russian)
 {
     return pickText(russian, "Произошла ошибка запуска. Откройте журнал для подробностей",
@@ -71,9 +77,14 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
 ProcessManager::ProcessManager(QObject *parent)
     : QObject(parent)
     , m_probeTimer(this)
+    , m_earlyCrashTimer(this)
 {
+    m_probeTimer.setObjectName(QStringLiteral("windowProbe"));
     m_probeTimer.setInterval(ProbeIntervalMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &ProcessManager::probeWindow);
+    m_earlyCrashTimer.setObjectName(QStringLiteral("earlyCrashTime"));
+    m_earlyCrashTimer.setSingleShot(true);
+    connect(&m_earlyCrashTimer, &QTimer::timeout, this, &ProcessManager::onEarlyCrashTimePassed);
 }
 
 ProcessManager::~ProcessManager()
@@ -238,11 +249,17 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
         details = localized("Копия сохранений: %1", "Saves copied to %1").arg(prepared.backupNote);
     else
         details = prepared.backupNote;
-    setState(StateStarting,
-             localized("Процесс создан (PID %1), ждём окно игры…",
-                       "Process created (PID %1), waiting for the game window…")
-                 .arg(pid),
-             details);
+    const QString message =
+        m_windowLookup
+            ? localized("Процесс создан (PID %1), ждём окно игры…",
+                        "Process created (PID %1), waiting for the game window…")
+                  .arg(pid)
+            : localized("Процесс создан (PID %1). Окно игры на этой системе не видно: игра считается "
+                        "запущенной через %2 с…",
+                        "Process created (PID %1). Its window cannot be seen on this system: the game "
+                        "counts as started after %2 s…")
+                  .arg(QString::number(pid), QString::number(wholeSeconds(m_earlyCrashTime)));
+    setState(StateStarting, message, details);
     Q_EMIT started(pid);
 }
 
@@ -251,7 +268,9 @@ void ProcessManager::attachProcess(Platform::Process process)
     m_process = std::move(process);
     m_pid = m_process.id();
     m_windowSeen = false;
+    m_pastEarlyCrashTime = false;
     m_probeTicks = 0;
+    m_windowLookup = Platform::canListTopLevelWindows();
 
     delete m_exitNotifier;
 #ifdef Q_OS_WIN
@@ -261,7 +280,15 @@ void ProcessManager::attachProcess(Platform::Process process)
 #endif
     connect(m_exitNotifier, &std::remove_pointer_t<decltype(m_exitNotifier)>::activated, this,
             &ProcessManager::onProcessExited);
-    m_probeTimer.start();
+    if (m_windowLookup) {
+        m_probeTimer.start();
+        return;
+    }
+    // Nothing to wait for but time, counted from the process's own start (an adopted game may be
+    // past it already).
+    const auto lived =
+        std::chrono::milliseconds(qMax<qint64>(0, m_startTime.msecsTo(QDateTime::currentDateTime())));
+    m_earlyCrashTimer.start(qMax(std::chrono::milliseconds(0), m_earlyCrashTime - lived));
 }
 
 bool ProcessManager::gameWindowShown() const
@@ -278,6 +305,21 @@ void ProcessManager::onWindowFound()
     m_probeTimer.stop();
     setState(StateRunning, localized("Игра запущена", "The game is running"), m_details);
     Q_EMIT windowShown();
+}
+
+void ProcessManager::onEarlyCrashTimePassed()
+{
+    if (!m_process.isValid())
+        return;
+    m_pastEarlyCrashTime = true;
+    // An adopted game is "running" already.
+    if (m_state != StateStarting)
+        return;
+    setState(StateRunning,
+             localized("Игра запущена: %1 с без сбоя (её окно на этой системе не видно)",
+                       "The game is running: %1 s without a crash (its window cannot be seen on this system)")
+                 .arg(wholeSeconds(m_earlyCrashTime)),
+             m_details);
 }
 
 void ProcessManager::probeWindow()
@@ -309,14 +351,20 @@ void ProcessManager::onProcessExited()
     m_process.close();
     m_probeTimer.stop();
     m_probeTimer.setInterval(ProbeIntervalMs);
+    m_earlyCrashTimer.stop();
     const qlonglong seconds = m_startTime.secsTo(QDateTime::currentDateTime());
 
-    const bool crashedEarly = !m_windowSeen && exitCode != 0;
+    const bool crashedEarly = !m_windowSeen && !m_pastEarlyCrashTime && exitCode != 0;
     if (crashedEarly) {
+        const QString code = QString::number(quint32(exitCode), 16).toUpper();
         setState(StateError, startFailedText(m_russian),
-                 localized("Процесс завершился с кодом 0x%1 до появления окна игры.",
-                           "The process ended with code 0x%1 before the game window appeared.")
-                     .arg(QString::number(quint32(exitCode), 16).toUpper()));
+                 m_windowLookup
+                     ? localized("Процесс завершился с кодом 0x%1 до появления окна игры.",
+                                 "The process ended with code 0x%1 before the game window appeared.")
+                           .arg(code)
+                     : localized("Процесс завершился с кодом 0x%1 в первые %2 с после запуска.",
+                                 "The process ended with code 0x%1 within %2 s of its start.")
+                           .arg(code, QString::number(wholeSeconds(m_earlyCrashTime))));
     } else {
         setState(StateIdle, {}, {});
     }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,8 @@ namespace Launcher {
 
 // Starts the chosen game and follows it until it ends: "idle", "preparing" (files checked and
 // saves copied on a worker thread), "starting" (waiting for the window), "running", "error".
+// Where no window can be looked up (no X display, as under Wayland) "starting" lasts the early-
+// crash time instead: a game that has lived that long counts as started.
 // Refuses a second game while one is being prepared, started or watched.
 class ProcessManager : public QObject
 {
@@ -74,6 +77,11 @@ public:
     // Texts already shown keep their language; nothing is emitted.
     void setRussian(bool russian) { m_russian = russian; }
 
+    // Where no window can be looked up, how long a game must live to count as started; a
+    // non-zero exit within it is an early crash. Taken at the next start or adoption.
+    void setEarlyCrashTime(std::chrono::milliseconds time) { m_earlyCrashTime = time; }
+    std::chrono::milliseconds earlyCrashTime() const { return m_earlyCrashTime; }
+
     // Dismisses an error.
     Q_INVOKABLE void acknowledge();
 
@@ -90,6 +98,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void probeWindow();
+    void onEarlyCrashTimePassed();
 
 private:
     // The outcome of the worker's checks and copy.
@@ -128,6 +137,11 @@ private:
     QTimer m_probeTimer;
     int m_probeTicks = 0;
     bool m_windowSeen = false;
+    // Whether the game's window can be looked up on this desktop, as found at its attach.
+    bool m_windowLookup = true;
+    QTimer m_earlyCrashTimer;
+    std::chrono::milliseconds m_earlyCrashTime = std::chrono::seconds(10);
+    bool m_pastEarlyCrashTime = false;
     QDateTime m_startTime;
     bool m_russian = true;
     bool m_ownLaunch = false;

@@ -22,6 +22,11 @@ struct WindowInfo
 // desktop to ask (on Linux: no X display).
 std::vector<WindowInfo> listTopLevelWindows();
 
+// Whether there is a desktop whose top-level windows can be listed at all: always on Windows; on
+// Linux an X display that answers. Under a Wayland session without one, no program's window can
+// be seen, so an empty list there says nothing about a window being shown.
+bool canListTopLevelWindows();
+
 // Whether the window (an X window id on Linux, an HWND on Windows) still exists: another program
 // can destroy it without the owner's consent. True when there is no desktop to ask, or when
 // the desktop gives no clear answer.

@@ -144,6 +144,15 @@ std::vector<WindowInfo> listTopLevelWindows()
     return windows;
 }
 
+bool canListTopLevelWindows()
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    const Connection x;
+    return x.isValid() && x.root() != XCB_WINDOW_NONE;
+}
+
 bool windowExists(std::uint64_t handle)
 {
     const char *display = std::getenv("DISPLAY");
@@ -165,6 +174,11 @@ bool windowExists(std::uint64_t handle)
 std::vector<WindowInfo> listTopLevelWindows()
 {
     return {};
+}
+
+bool canListTopLevelWindows()
+{
+    return false;
 }
 
 bool windowExists(std::uint64_t)

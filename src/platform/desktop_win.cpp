@@ -44,6 +44,11 @@ std::vector<WindowInfo> listTopLevelWindows()
     return windows;
 }
 
+bool canListTopLevelWindows()
+{
+    return true;
+}
+
 bool windowExists(std::uint64_t handle)
 {
     return IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle))) != FALSE;

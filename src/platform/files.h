@@ -111,6 +111,10 @@ Status moveFolder(const std::filesystem::path &from, const std::filesystem::path
 // Whether path is a folder or a link to one.
 bool isFolder(const std::filesystem::path &path);
 
+// Whether anything stands at path, looked at as it is: a link counts whatever it leads to, one
+// that leads nowhere included. A name is free for a new folder or a move only when this is false.
+bool existsAsIs(const std::filesystem::path &path);
+
 // Creates one folder in an existing parent; fails when anything is at the path already. Takes
 // the name as the system holds it, so a name that is no valid text is created as it is.
 Status createFolder(const std::filesystem::path &path);
@@ -145,6 +149,7 @@ enum class RemovalFailure {
     Refused,       // the path leads out of the folder (a link on the way, ".."): nothing removed
     Cancelled,     // the cancel flag was set before the end; what is left stays whole
     OpeningTheWay, // a folder on the way to the path could not be opened
+    ListingFolder, // a folder in the tree could not be opened or listed, so it stays at path
     RemovingLink,  // these three: the step that failed, at path
     DeletingFile,
     RemovingFolder, // a file at the path given fails here too: it is not a folder tree

@@ -321,6 +321,12 @@ bool isFolder(const fs::path &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool existsAsIs(const fs::path &path)
+{
+    struct stat info = {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 Status createFolder(const fs::path &path)
 {
     if (::mkdir(path.c_str(), 0777) != 0)
@@ -553,7 +559,9 @@ int openFolderForRemoval(int parent, const char *name)
     if (const mode_t mode = ownerWritableMode(pathFd))
         ::chmod(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), mode);
     const int readable = openAtRetrying(pathFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
     ::close(pathFd);
+    errno = error;
     return readable;
 }
 
@@ -599,24 +607,43 @@ struct TreeRemoval
     // Removes the folder name of parent with everything in it; path names it in a report.
     bool removeFolder(int parent, const char *name, const fs::path &path)
     {
-        // A folder that cannot be opened or listed is reported by its own removal, which fails.
-        if (const int fd = openFolderForRemoval(parent, name); fd >= 0) {
+        // A folder that cannot be opened or listed may still be empty, and go; when it stays,
+        // what kept it from being listed is the reason, not that it is not empty.
+        Status unlisted;
+        if (const int fd = openFolderForRemoval(parent, name); fd < 0) {
+            unlisted = lastFailure();
+        } else {
             const Descriptor folder(fd);
-            if (!removeContent(folder.get(), path))
+            if (!removeContent(folder.get(), path, &unlisted))
                 return false;
         }
-        if (::unlinkat(parent, name, AT_REMOVEDIR) != 0)
-            return fail(RemovalFailure::RemovingFolder, path);
+        if (::unlinkat(parent, name, AT_REMOVEDIR) != 0) {
+            const int error = errno;
+            if (!unlisted && (error == ENOTEMPTY || error == EEXIST)) {
+                result = {RemovalFailure::ListingFolder, unlisted, path};
+                return false;
+            }
+            result = {RemovalFailure::RemovingFolder, failure(error), path};
+            return false;
+        }
         return true;
     }
 
-    bool removeContent(int folder, const fs::path &path)
+    // Removes what the folder open at folder holds; a listing that fails goes to unlisted and
+    // removes nothing.
+    bool removeContent(int folder, const fs::path &path, Status *unlisted)
     {
         // Listed whole before anything goes: a folder read while it changes may skip entries.
         std::vector<FolderEntry> entries;
         const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-        if (listing < 0 || !readFolderAt(listing, &entries))
+        if (listing < 0) {
+            *unlisted = lastFailure();
             return true;
+        }
+        if (Status status = readFolderAt(listing, &entries); !status) {
+            *unlisted = status;
+            return true;
+        }
         for (const FolderEntry &entry : entries) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
                 result = {RemovalFailure::Cancelled, {}, path};

@@ -251,6 +251,12 @@ bool isFolder(const fs::path &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool existsAsIs(const fs::path &path)
+{
+    // The attributes are those of a link itself, never of what it leads to.
+    return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 Status createFolder(const fs::path &path)
 {
     if (!CreateDirectoryW(path.c_str(), nullptr))
@@ -510,12 +516,47 @@ Status listFolder(HANDLE handle, std::vector<FolderEntry> *entries)
     }
 }
 
-// Marks what handle holds to go once the handle closes.
-bool deleteOnClose(HANDLE handle)
+// Whether a failed call was refused as one the system does not have (an older Windows, a file
+// system without it, Wine), rather than for the file's sake.
+bool isUnsupported(DWORD error)
 {
-    FILE_DISPOSITION_INFO info = {};
-    info.DeleteFile = TRUE;
-    return SetFileInformationByHandle(handle, FileDispositionInfo, &info, sizeof info);
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// The information class of FILE_DISPOSITION_INFO_EX (Windows 10 1709 and later). MinGW-w64's
+// header declares it behind a version test that no _WIN32_WINNT value passes.
+constexpr auto fileDispositionInfoEx = FILE_INFO_BY_HANDLE_CLASS(21);
+
+// Marks what handle holds, of the given attributes, to go once the handle closes. With POSIX
+// semantics its name goes then even while another program (an indexer, an antivirus) holds it
+// open with delete sharing; the classic call would leave it "delete pending" until that program
+// lets go, and its folder's removal would fail as not empty meanwhile.
+Status deleteOnClose(HANDLE handle, DWORD attributes)
+{
+    FILE_DISPOSITION_INFO_EX posix = {};
+    posix.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                  FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE;
+    if (SetFileInformationByHandle(handle, fileDispositionInfoEx, &posix, sizeof posix))
+        return {};
+    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    // A system that knows POSIX semantics but not the read-only flag (before 1809) may refuse
+    // a read-only entry only for its mark.
+    if (const DWORD error = GetLastError();
+        !isUnsupported(error) && !(readOnly && error == ERROR_ACCESS_DENIED))
+        return failure(int(error));
+    // The classic call refuses what is read-only: the mark goes first, through the handle, and
+    // comes back on what stays.
+    if (readOnly && !setAttributes(handle, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+        return lastFailure();
+    FILE_DISPOSITION_INFO classic = {};
+    classic.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(handle, FileDispositionInfo, &classic, sizeof classic))
+        return {};
+    const Status status = lastFailure();
+    if (readOnly)
+        setAttributes(handle, attributes);
+    return status;
 }
 
 // One removal: the first failure ends it and is kept in result. Entries are opened by their path
@@ -560,29 +601,29 @@ struct TreeRemoval
         const RemovalFailure step = link     ? RemovalFailure::RemovingLink
                                     : folder ? RemovalFailure::RemovingFolder
                                              : RemovalFailure::DeletingFile;
-        if (folder && folderListed && !removeContent(handle.get(), path, shown))
+        // A folder that cannot be listed may still be empty, and go; when it stays, what kept it
+        // from being listed is the reason, not that it is not empty.
+        Status unlisted;
+        if (folder && folderListed && !removeContent(handle.get(), path, shown, &unlisted))
             return false;
-        // The system refuses to delete what is read-only: the mark goes first, through the
-        // handle, and comes back on what stays.
-        const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-        if (readOnly && !setAttributes(handle.get(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
-            return fail(step, shown);
-        if (!deleteOnClose(handle.get())) {
-            const Status status = lastFailure();
-            if (readOnly)
-                setAttributes(handle.get(), attributes);
+        if (const Status status = deleteOnClose(handle.get(), attributes); !status) {
+            if (!unlisted && status.errorCode == ERROR_DIR_NOT_EMPTY)
+                return fail(RemovalFailure::ListingFolder, shown, unlisted);
             return fail(step, shown, status);
         }
         return true; // gone as the handle closes
     }
 
-    bool removeContent(HANDLE folder, const fs::path &path, const fs::path &shown)
+    // Removes what the folder held by folder holds; a listing that fails goes to unlisted and
+    // removes nothing.
+    bool removeContent(HANDLE folder, const fs::path &path, const fs::path &shown, Status *unlisted)
     {
-        // Listed whole before anything goes. A folder that cannot be listed is reported by its
-        // own removal, which fails then.
+        // Listed whole before anything goes.
         std::vector<FolderEntry> entries;
-        if (!listFolder(folder, &entries))
+        if (Status status = listFolder(folder, &entries); !status) {
+            *unlisted = status;
             return true;
+        }
         for (const FolderEntry &entry : entries) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
                 result = {RemovalFailure::Cancelled, {}, shown};

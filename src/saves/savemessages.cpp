@@ -113,6 +113,27 @@ QString SavesFailure::text(bool russian) const
             .arg(pathForMessage(path));
     case Kind::Earlier:
         return earlierText;
+    case Kind::ReadOnlyTarget:
+        return pickText(russian,
+                        "%1 доступна только для чтения, поэтому восстановление не может положить в неё "
+                        "сохранения: разрешите запись в неё и восстановите снова",
+                        "%1 is read-only, so a restore cannot put the saves in it: make it writable, then "
+                        "restore again")
+            .arg(pathForMessage(path));
+    case Kind::NotWritable:
+        return pickText(russian,
+                        "в %1 не удаётся записать (%2), поэтому восстановление не может положить туда "
+                        "сохранения: восстановите снова, когда запись станет возможна",
+                        "%1 cannot be written (%2), so a restore cannot put the saves in it: restore again "
+                        "once it can")
+            .arg(pathForMessage(path), code.text(russian));
+    case Kind::NotAFolderForSaves:
+        return pickText(russian,
+                        "%1 — не папка, а восстановление кладёт туда сохранения: переместите это в другое "
+                        "место и восстановите снова",
+                        "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then "
+                        "restore again")
+            .arg(pathForMessage(path));
     }
     return {};
 }

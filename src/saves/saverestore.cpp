@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace Launcher {
 
@@ -94,6 +97,66 @@ SavesFailure readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &i
             return SavesFailure::of(SavesFailure::Kind::ReadOnly, live.filePath());
     }
 #endif
+    return {};
+}
+
+// Whether the system refused a write for want of permission (a folder or a disk made read-only),
+// which the player mends by making the folder writable.
+bool isWriteRefusal(const Platform::Status &status)
+{
+#ifdef Q_OS_WIN
+    constexpr int accessDenied = 5;  // ERROR_ACCESS_DENIED
+    constexpr int writeProtect = 19; // ERROR_WRITE_PROTECT
+    return status.errorCode == accessDenied || status.errorCode == writeProtect;
+#else
+    return status.errorCode == EACCES || status.errorCode == EPERM || status.errorCode == EROFS;
+#endif
+}
+
+// The refusal for a folder a restore cannot write in, with the fix the player can make.
+SavesFailure unwritableFailure(const QString &folder, const Platform::Status &status)
+{
+    if (isWriteRefusal(status))
+        return SavesFailure::of(SavesFailure::Kind::ReadOnlyTarget, folder);
+    return SavesFailure::of(SavesFailure::Kind::NotWritable, folder, SystemCode::of(status));
+}
+
+// A restore makes its copy beside each live Title ID folder and moves folders in and out there,
+// making the user's and savedata folders that are missing: a folder that refuses it would stop
+// the restore after earlier items were replaced. Each is tried before anything moves, by making
+// what is missing and a folder of the staging kind, and removing them again. The probe has the
+// name of a restore's folder hidden for removal, so what a process ended meanwhile leaves is
+// removed unseen at a later start. The refusal with its fix, else none.
+SavesFailure unwritableFolderOf(const QString &home, const RestoreItem &item, const QString &stamp)
+{
+    const QString savedata = item.folder(home);
+    QStringList made;
+    const auto removeMade = qScopeGuard([&made] {
+        for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
+            Platform::removeEmptyFolder(toNativePath(*folder));
+    });
+    const QString probe =
+        uniquePath(savedata + QLatin1Char('/') +
+                   partialName(item.titleId + QLatin1Char('.') + stagedKind + QLatin1Char('-') + stamp));
+    for (const QString &folder : {home, home + QLatin1Char('/') + item.user, savedata, probe}) {
+        const std::filesystem::path path = toNativePath(folder);
+        if (folder != probe && Platform::isFolder(path))
+            continue;
+        if (Platform::existsAsIs(path))
+            return SavesFailure::of(SavesFailure::Kind::NotAFolderForSaves, folder);
+        if (const Platform::Status created = Platform::createFolder(path); !created)
+            return unwritableFailure(QFileInfo(folder).path(), created);
+        made.append(folder);
+    }
+    return {};
+}
+
+SavesFailure unwritableFolder(const QString &home, const QList<RestoreItem> &items, const QString &stamp)
+{
+    for (const RestoreItem &item : items) {
+        if (SavesFailure refusal = unwritableFolderOf(home, item, stamp); refusal.failed())
+            return refusal;
+    }
     return {};
 }
 
@@ -350,6 +413,10 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     }
 
     const QString home = savesFolder(userDataDir);
+    if (SavesFailure unwritable = unwritableFolder(home, items, backupStamp(now)); unwritable.failed()) {
+        out.error = unwritable;
+        return false;
+    }
     FileFailure fileFailure;
     // The set-aside saves are deleted as each item ends, leaving the safety copy their only copy.
     if ((QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),

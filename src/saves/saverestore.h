@@ -63,7 +63,9 @@ struct RestoreReport
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in
-// place of the live ones, after a safety copy of home. Stops at the earliest failing item, when
+// place of the live ones, after a safety copy of home. Refuses before it copies or moves anything
+// when a folder it would write in cannot be written, or a file stands where one belongs (the
+// reason names the folder and the fix). Stops at the earliest failing item, when
 // gameRunning says the game runs before a live folder is replaced, and at the next file once
 // cancel is set (each item is replaced whole or not at all); items before it stay restored and
 // are listed in the report. A restore that stops undoes its unfinished item there and then; only

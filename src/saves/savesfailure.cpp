@@ -104,7 +104,7 @@ bool read(QDataStream &in, SavesFailure &failure, int depth)
         return false;
     read(in, failure.lock);
     in >> failure.restoring >> failure.earlierText >> cause;
-    if (kind < 0 || kind > qint32(SavesFailure::Kind::Earlier) || depth > deepestNesting)
+    if (kind < 0 || kind > qint32(SavesFailure::Kind::Last) || depth > deepestNesting)
         return false;
     failure.kind = SavesFailure::Kind(kind);
     if (cause) {

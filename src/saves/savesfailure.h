@@ -44,6 +44,11 @@ struct SavesFailure
         NotKept,             // path could not be kept as a backup; cause says why
         StillIncomplete,     // path, the backup holding set-aside saves, is still marked incomplete
         Earlier,             // earlierText: a reason an earlier version wrote down, as written
+        ReadOnlyTarget,      // path, read-only, is where a restore puts the saves
+        NotWritable,         // path, with code, cannot be written where a restore puts the saves
+        NotAFolderForSaves,  // path is no folder, where a restore puts the saves
+        // New kinds go above, and the record's reader takes the last one as its bound.
+        Last = NotAFolderForSaves,
     };
 
     Kind kind = Kind::None;

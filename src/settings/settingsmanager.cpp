@@ -194,8 +194,7 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
 {
     m_productDoc = TomlDocument();
     m_userDoc = TomlDocument();
-    m_userFileOk = true;
-    m_fileProblem.clear();
+    m_fileProblem = {};
 
     // The defaults file is read as detection reads it: its leading part at most.
     if (!m_productFile.isEmpty() && !readTomlFile(m_productFile, m_productDoc,
@@ -210,7 +209,6 @@ void SettingsManager::loadFiles(const TomlDocument *writtenUserDoc)
         UserFileRead read = readUserFile();
         m_userDoc = std::move(read.document);
         m_userFileExists = read.exists;
-        m_userFileOk = read.ok;
         m_fileProblem = read.problem;
     }
 
@@ -227,36 +225,48 @@ SettingsManager::UserFileRead SettingsManager::readUserFile() const
     if (m_userFile.isEmpty() || !QFileInfo::exists(m_userFile))
         return read;
     read.exists = true;
-    TomlError error;
-    if (!readTomlFile(m_userFile, read.document, &error)) {
-        read.ok = false;
+    using Kind = UserFileProblem::Kind;
+    if (!readTomlFile(m_userFile, read.document, &read.problem.error)) {
+        read.problem.kind = Kind::Unreadable;
         read.document = TomlDocument();
-        read.problem =
-            pick("Файл настроек %1 не читается (%2). Лаунчер его не перезапишет; игра при запуске "
-                 "отложит его как .corrupt и начнёт с настроек по умолчанию.",
-                 "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
-                 "start the game sets it aside as .corrupt and uses the defaults.")
-                .arg(QDir::toNativeSeparators(m_userFile), error.text(m_russian));
     } else if (QString table; const TomlEntry *entry = headerlessCatalogueTable(read.document, &table)) {
         // The rest of the file is shown as it is; no save may go over it.
-        read.ok = false;
-        read.problem =
-            pick("Файл настроек %1 задаёт [%2] без заголовка таблицы — ключом с точкой или "
-                 "встроенной таблицей (строка %3). Такие записи лаунчер не правит и файл не "
-                 "перезапишет; чтобы менять эти значения здесь, запишите их под заголовком [%2].",
-                 "The settings file %1 sets [%2] without a table header, through a dotted key "
-                 "or an inline table (line %3). The launcher does not edit such entries and will "
-                 "not overwrite the file; to change these values here, write them under a [%2] "
-                 "header.")
-                .arg(QDir::toNativeSeparators(m_userFile), table, QString::number(entry->firstLine + 1));
+        read.problem.kind = Kind::HeaderlessTable;
+        read.problem.table = table;
+        read.problem.line = entry->firstLine + 1;
     }
     return read;
+}
+
+QString SettingsManager::problemText(const UserFileProblem &problem) const
+{
+    const QString file = QDir::toNativeSeparators(m_userFile);
+    switch (problem.kind) {
+    case UserFileProblem::Kind::None:
+        break;
+    case UserFileProblem::Kind::Unreadable:
+        return pick("Файл настроек %1 не читается (%2). Лаунчер его не перезапишет; игра при запуске "
+                    "отложит его как .corrupt и начнёт с настроек по умолчанию.",
+                    "The settings file %1 cannot be read (%2). The launcher will not overwrite it; at its "
+                    "start the game sets it aside as .corrupt and uses the defaults.")
+            .arg(file, problem.error.text(m_russian));
+    case UserFileProblem::Kind::HeaderlessTable:
+        return pick("Файл настроек %1 задаёт [%2] без заголовка таблицы — ключом с точкой или "
+                    "встроенной таблицей (строка %3). Такие записи лаунчер не правит и файл не "
+                    "перезапишет; чтобы менять эти значения здесь, запишите их под заголовком [%2].",
+                    "The settings file %1 sets [%2] without a table header, through a dotted key "
+                    "or an inline table (line %3). The launcher does not edit such entries and will "
+                    "not overwrite the file; to change these values here, write them under a [%2] "
+                    "header.")
+            .arg(file, problem.table, QString::number(problem.line));
+    }
+    return {};
 }
 
 bool SettingsManager::sameAsLoaded(const UserFileRead &read) const
 {
     // Compared as the documents' text: the launcher's own save, read back, is no change.
-    return read.exists == m_userFileExists && read.ok == m_userFileOk && read.problem == m_fileProblem &&
+    return read.exists == m_userFileExists && read.problem == m_fileProblem &&
            read.document.toByteArray() == m_userDoc.toByteArray();
 }
 
@@ -264,10 +274,28 @@ void SettingsManager::watchUserFile()
 {
     if (m_userFile.isEmpty())
         return;
-    // A path drops out of the watch when it is replaced or removed; it is added again as soon as
-    // it exists again. A folder that does not exist yet is watched once a save makes it.
-    const QString folder = QFileInfo(m_userFile).absolutePath();
-    for (const QString &path : {folder, m_userFile}) {
+    // The file's folder, or while it does not exist the nearest folder above it that does, so
+    // that a file made later by hand, folders and all, is seen: each change there comes back
+    // here and moves the watch down to the folders made meanwhile. A path drops out of the watch
+    // when it is replaced or removed and is added again as soon as it exists again.
+    QString folder = QFileInfo(m_userFile).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    QStringList wanted{folder};
+    if (QFileInfo::exists(m_userFile))
+        wanted.append(m_userFile);
+    QStringList stale;
+    for (const QString &path : m_fileWatcher.files() + m_fileWatcher.directories()) {
+        if (!wanted.contains(path))
+            stale.append(path);
+    }
+    if (!stale.isEmpty())
+        m_fileWatcher.removePaths(stale);
+    for (const QString &path : std::as_const(wanted)) {
         if (QFileInfo::exists(path) && !m_fileWatcher.files().contains(path) &&
             !m_fileWatcher.directories().contains(path))
             m_fileWatcher.addPath(path);

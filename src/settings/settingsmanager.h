@@ -52,7 +52,9 @@ public:
     QString lockReason() const { return m_lockReason; }
     QString userFile() const { return m_userFile; }
     QString productFile() const { return m_productFile; }
-    QString fileProblem() const { return m_fileProblem; }
+    // Why the user file is neither read nor saved over, in the language chosen now; empty when
+    // it reads.
+    QString fileProblem() const { return problemText(m_fileProblem); }
     QString fileChangedNotice() const;
     QString launchProfile() const { return m_launchProfile; }
     QString launcherStateFile() const;
@@ -125,16 +127,31 @@ private:
     QString pick(const char *russianText, const char *englishText) const;
     // writtenUserDoc: the user file's document as just written, taken instead of reading it again.
     void loadFiles(const TomlDocument *writtenUserDoc = nullptr);
+    // Why the user file is neither read nor saved over, kept as facts and worded when shown, so
+    // that a change of language rewords it and a comparison never mistakes the wording for a
+    // change of the file.
+    struct UserFileProblem
+    {
+        enum class Kind { None, Unreadable, HeaderlessTable };
+        Kind kind = Kind::None;
+        TomlError error; // Unreadable
+        QString table;   // HeaderlessTable: the table set without a header
+        int line = 0;    // HeaderlessTable: 1-based line of its first entry
+
+        bool operator==(const UserFileProblem &) const = default;
+    };
     // The user file as it is on disk: its document and, when it cannot be read or edited, why.
     struct UserFileRead
     {
         bool exists = false;
-        bool ok = true;
-        QString problem;
+        UserFileProblem problem;
         TomlDocument document;
+
+        bool ok() const { return problem.kind == UserFileProblem::Kind::None; }
     };
     UserFileRead readUserFile() const;
     bool sameAsLoaded(const UserFileRead &read) const;
+    QString problemText(const UserFileProblem &problem) const;
     void watchUserFile();
     QVariant readFileValue(const TomlDocument &document, const SettingDefinition &definition,
                            QString *issue) const;
@@ -156,12 +173,11 @@ private:
     TomlDocument m_productDoc;
     TomlDocument m_userDoc;
     bool m_userFileExists = false;
-    bool m_userFileOk = true;
     bool m_changedOutside = false;
     QFileSystemWatcher m_fileWatcher;
     // Editors and the game write a file in several steps: their burst is taken in once.
     QTimer m_fileSettle;
-    QString m_fileProblem;
+    UserFileProblem m_fileProblem;
     QString m_lastError;
     QHash<QString, QVariant> m_pending;
     QList<GpuInfo> m_gpus;

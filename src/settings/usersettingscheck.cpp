@@ -103,9 +103,10 @@ struct RuntimeName
 
 RuntimeName runtimeNameOf(const TomlEntry &entry)
 {
-    if (!entry.tablePieces.isEmpty() || entry.keyPieces.size() < 2)
-        return {entry.tablePieces, entry.keyPieces};
-    return {entry.keyPieces.mid(0, 1), entry.keyPieces.mid(1)};
+    const QStringList keyPieces = entry.keyPieces();
+    if (!entry.table.isEmpty() || keyPieces.size() < 2)
+        return {entry.tablePieces(), keyPieces};
+    return {keyPieces.mid(0, 1), keyPieces.mid(1)};
 }
 
 // The entry as the file writes it, so that a remark names its line: a root key without the
@@ -113,10 +114,9 @@ RuntimeName runtimeNameOf(const TomlEntry &entry)
 // root key, not the width of [Display]).
 QString entryAsWritten(const TomlEntry &entry)
 {
-    const QString key = tomlKeyText(entry.keyPieces);
-    if (entry.tablePieces.isEmpty())
-        return key;
-    return u'[' + tomlKeyText(entry.tablePieces) + QStringLiteral("] ") + key;
+    if (entry.table.isEmpty())
+        return entry.key;
+    return u'[' + entry.table + QStringLiteral("] ") + entry.key;
 }
 
 bool isOnePieceIn(const QStringList &pieces, const QSet<QString> &names)
@@ -129,8 +129,8 @@ bool isOnePieceIn(const QStringList &pieces, const QSet<QString> &names)
 QString SettingsManager::checkUserFile() const
 {
     const UserFileRead read = readUserFile();
-    if (!read.ok)
-        return read.problem;
+    if (!read.ok())
+        return problemText(read.problem);
     if (!read.exists) {
         return pick("Файла пользовательских настроек нет — игра использует %1.",
                     "No user settings file: the game uses %1.")

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/launcherlog.h"
+#include "app/playwait.h"
 #include "game/tomlerror.h"
 
 #include "editionbuilder.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void storedValuesAreChecked();
     void notifications_data();
     void notifications();
+    void repairWaitIsOneText_data();
+    void repairWaitIsOneText();
     void commandLineOverridesAreNotStored();
     void translatorFollowsTheLanguage();
     void textsWithANumberTakeTheLanguagesPluralForm_data();
@@ -263,26 +266,26 @@ void TestApplication::storedValuesAreChecked()
 
 void TestApplication::notifications_data()
 {
-    // Counts of gameChanged, languageChanged, designChanged, prefsChanged, lastLaunchChanged and
-    // graphicsApiChanged after the action; the run is in English with a game chosen unless the
+    // Counts of gameChanged, languageChanged, designChanged, prefsChanged, lastLaunchChanged,
+    // graphicsApiChanged and canPlayChanged after the action; the run is in English with a game chosen unless the
     // action is a detection.
     QTest::addColumn<QString>("action");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("language changed") << "language ru" << QList<int>{1, 1, 0, 0, 1, 0};
-    QTest::newRow("language equal") << "language en" << QList<int>{0, 0, 0, 0, 0, 0};
-    QTest::newRow("concept changed") << "concept neon" << QList<int>{0, 0, 1, 0, 0, 0};
-    QTest::newRow("concept equal") << "concept cinematic" << QList<int>{0, 0, 0, 0, 0, 0};
-    QTest::newRow("reduced effects changed") << "reduced on" << QList<int>{0, 0, 0, 1, 0, 0};
-    QTest::newRow("reduced effects equal") << "reduced off" << QList<int>{0, 0, 0, 0, 0, 0};
-    QTest::newRow("minimize equal") << "minimize on" << QList<int>{0, 0, 0, 1, 0, 0};
-    QTest::newRow("restore changed") << "restore off" << QList<int>{0, 0, 0, 1, 0, 0};
-    QTest::newRow("game detected") << "detect game" << QList<int>{1, 0, 0, 0, 1, 0};
-    QTest::newRow("nothing detected") << "detect nothing" << QList<int>{1, 0, 0, 0, 0, 0};
-    QTest::newRow("game chosen again") << "choose cindral" << QList<int>{1, 0, 0, 0, 1, 0};
-    QTest::newRow("unknown game id") << "choose unknown" << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("language changed") << "language ru" << QList<int>{1, 1, 0, 0, 1, 0, 0};
+    QTest::newRow("language equal") << "language en" << QList<int>{0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("concept changed") << "concept neon" << QList<int>{0, 0, 1, 0, 0, 0, 0};
+    QTest::newRow("concept equal") << "concept cinematic" << QList<int>{0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("reduced effects changed") << "reduced on" << QList<int>{0, 0, 0, 1, 0, 0, 0};
+    QTest::newRow("reduced effects equal") << "reduced off" << QList<int>{0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("minimize equal") << "minimize on" << QList<int>{0, 0, 0, 1, 0, 0, 0};
+    QTest::newRow("restore changed") << "restore off" << QList<int>{0, 0, 0, 1, 0, 0, 0};
+    QTest::newRow("game detected") << "detect game" << QList<int>{1, 0, 0, 0, 1, 0, 0};
+    QTest::newRow("nothing detected") << "detect nothing" << QList<int>{1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("game chosen again") << "choose cindral" << QList<int>{1, 0, 0, 0, 1, 0, 0};
+    QTest::newRow("unknown game id") << "choose unknown" << QList<int>{0, 0, 0, 0, 0, 0, 0};
     // The sentence gives the new start, without the previous run's length, while the game runs.
-    QTest::newRow("game started") << "started" << QList<int>{0, 0, 0, 0, 1, 0};
-    QTest::newRow("game finished") << "finished" << QList<int>{0, 0, 0, 0, 1, 0};
+    QTest::newRow("game started") << "started" << QList<int>{0, 0, 0, 0, 1, 0, 0};
+    QTest::newRow("game finished") << "finished" << QList<int>{0, 0, 0, 0, 1, 0, 0};
 }
 
 void TestApplication::notifications()
@@ -302,7 +305,8 @@ void TestApplication::notifications()
     QList<std::shared_ptr<QSignalSpy>> spies;
     for (const auto signal :
          {&Application::gameChanged, &Application::languageChanged, &Application::designChanged,
-          &Application::prefsChanged, &Application::lastLaunchChanged, &Application::graphicsApiChanged})
+          &Application::prefsChanged, &Application::lastLaunchChanged, &Application::graphicsApiChanged,
+          &Application::canPlayChanged})
         spies.append(std::make_shared<QSignalSpy>(&app, signal));
 
     const QString argument = action.section(QLatin1Char(' '), 1);
@@ -331,6 +335,55 @@ void TestApplication::notifications()
     for (const auto &spy : spies)
         counts.append(int(spy->size()));
     QCOMPARE(counts, expected);
+}
+
+void TestApplication::repairWaitIsOneText_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("expected");
+    const QString lockFile = QStringLiteral("C:\\b\\.launcher-restore.lock");
+    QTest::newRow("being settled") << "" << "" << false
+                                   << "Saves work that was cut short is being settled: backups, restores and Play wait "
+                                      "for it.";
+    QTest::newRow("being settled, ru") << "" << "" << true
+                                       << "Прерванная работа с сохранениями доводится до конца: копирование, "
+                                          "восстановление и запуск игры ждут её.";
+    QTest::newRow("the game runs") << "game" << "" << false
+                                   << "Saves work that was cut short is settled once the game is closed; until then "
+                                      "the saves can only be viewed.";
+    QTest::newRow("the game runs, ru") << "game" << "" << true
+                                       << "Прерванная работа с сохранениями будет доведена до конца, когда игра "
+                                          "закроется; до тех пор сохранения можно только просматривать.";
+    QTest::newRow("another launcher") << "lock" << "" << false
+                                      << "Another launcher is using these saves: work cut short here is settled once "
+                                         "it is done. Backups, restores and Play wait.";
+    QTest::newRow("another launcher, ru") << "lock" << "" << true
+                                          << "С этими сохранениями работает другой лаунчер: прерванная работа будет "
+                                             "доведена до конца, когда он закончит. Копирование, восстановление и "
+                                             "запуск игры ждут.";
+    // The reason is put in whole, a placeholder in it included.
+    const QString remote = QStringLiteral("cannot create the lock file %1 (%2 is full)").arg(lockFile);
+    QTest::newRow("held by a lock file") << "remote" << remote << false
+                                         << "Saves work that was cut short waits, and any saves it set aside stay aside "
+                                            "until then: " + remote + ". It is tried again every second; backups, "
+                                            "restores and Play wait.";
+    QTest::newRow("held by a lock file, ru") << "remote" << remote << true
+                                             << "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех "
+                                                "пор остаются в стороне: " + remote + ". Попытка повторяется каждую "
+                                                "секунду; копирование, восстановление и запуск игры ждут.";
+}
+
+// Why Play waits for the repair is one text: under Play, on the saves page's strip, and as the
+// answer to a press.
+void TestApplication::repairWaitIsOneText()
+{
+    QFETCH(QString, wait);
+    QFETCH(QString, reason);
+    QFETCH(bool, russian);
+    QFETCH(QString, expected);
+    QCOMPARE(repairWaitText(wait, reason, russian), expected);
 }
 
 void TestApplication::commandLineOverridesAreNotStored()

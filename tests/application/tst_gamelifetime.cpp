@@ -446,9 +446,12 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
     QSignalSpy savesFinished(saves, &SaveManager::operationFinished);
     QTRY_VERIFY(!saves->busy()); // the listing that choosing the game started
+    QTRY_VERIFY(app->canPlay());
+    QSignalSpy canPlayChanged(app.get(), &Application::canPlayChanged);
     saves->backupNow();
     QVERIFY(saves->isChangingFiles());
-    QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
+    QVERIFY(!app->canPlay()); // Play does not act
+    QCOMPARE(canPlayChanged.size(), 1);
 
     // One launcher's own saves work takes turns: the launch, with its copy of the saves, follows
     // the backup.
@@ -466,6 +469,7 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     QVERIFY(savesFinished.wait());
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
     QVERIFY(app->processManager()->ownLaunch()); // the press's, though it waited
+    QVERIFY(!app->canPlay());
     QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
     // The backup asked for, and the launch's own copy.
     QCOMPARE(QDir(saves->backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
@@ -640,7 +644,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     app->chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QVERIFY(!QFileInfo::exists(live));                  // untouched so far
-    QVERIFY(saves->property("changingFiles").toBool()); // the Play button's rule
+    QVERIFY(!app->canPlay()); // Play does not act
     QCOMPARE(app->playWaitReason(),
              QStringLiteral("The game can start once the launcher has checked the saves."));
     // Held in its move back, so that Play comes while it works.
@@ -651,10 +655,11 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     });
     auto release = qScopeGuard([&] { moveReleased.release(); });
     QTRY_VERIFY(saves->repairing());
-    QCOMPARE(app->playWaitReason(), QStringLiteral("Wait until saves work that was cut short is settled."));
-    app->setLanguage(QStringLiteral("ru"));
     QCOMPARE(app->playWaitReason(),
-             QStringLiteral("Дождитесь, пока прерванная работа с сохранениями будет доведена до конца."));
+             QStringLiteral("Saves work that was cut short is being settled: backups, restores and Play wait for it."));
+    app->setLanguage(QStringLiteral("ru"));
+    QCOMPARE(app->playWaitReason(), QStringLiteral("Прерванная работа с сохранениями доводится до конца: "
+                                                   "копирование, восстановление и запуск игры ждут её."));
     app->setLanguage(QStringLiteral("en"));
 
     QSignalSpy messages(app.get(), &Application::message);
@@ -662,8 +667,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
     QVERIFY(!app->processManager()->ownLaunch());
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0][0].toString(),
-             QStringLiteral("Wait until saves work that was cut short is settled."));
+    QCOMPARE(messages[0][0].toString(), app->playWaitReason()); // one text, under Play and after a press
     release.dismiss();
     moveReleased.release();
     QTRY_VERIFY(!saves->repairing());
@@ -676,6 +680,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
     QTRY_COMPARE(app->playWaitReason(), QString());
+    QVERIFY(app->canPlay());
 }
 
 void TestGameLifetime::playNamesTheLockTheRepairWaitsFor_data()
@@ -720,7 +725,8 @@ void TestGameLifetime::playNamesTheLockTheRepairWaitsFor()
     QSignalSpy messages(app.get(), &Application::message);
     QTRY_VERIFY(!saves->repairWaitReason().isEmpty());
     const QString told =
-        QStringLiteral("The saves wait for work that was cut short to be settled: %1.")
+        QStringLiteral("Saves work that was cut short waits, and any saves it set aside stay aside until then: "
+                       "%1. It is tried again every second; backups, restores and Play wait.")
             .arg(reason.arg(QDir::toNativeSeparators(lockPath), QDir::toNativeSeparators(backups)));
     // Said under Play before it is pressed, on every home screen.
     QCOMPARE(app->playWaitReason(), told);

@@ -130,7 +130,8 @@ void TestScreenshot::savesThePicture()
     QVERIFY(logText.contains(QStringLiteral("scene graph: ")));
     // The picture shows the finished page: taken after the interface said so, once.
     QCOMPARE(logText.count(QStringLiteral("interface: ready")), 1);
-    QVERIFY2(logText.indexOf(QStringLiteral("interface: ready")) <
+    QCOMPARE(logText.count(QStringLiteral("interface: page read")), 1);
+    QVERIFY2(logText.indexOf(QStringLiteral("interface: page read")) <
                  logText.indexOf(QStringLiteral("screenshot saved: ")),
              qPrintable(logText));
 }

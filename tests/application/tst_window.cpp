@@ -2,6 +2,7 @@
 // object and its managers published as the program publishes them.
 
 #include "app/application.h"
+#include "app/interfacetypes.h"
 #include "app/windowfit.h"
 
 #include "editionbuilder.h"
@@ -63,6 +64,7 @@ void TestWindow::load(const CommandLineOptions &options)
     m_engine.reset();
     m_app = std::make_unique<Application>(options);
     m_app->detect();
+    keepInterfaceTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_app->setEngine(m_engine.get());
     QQmlContext *context = m_engine->rootContext();

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,7 @@ private Q_SLOTS:
     void itemStates();
     void beforeAnythingIsKnown();
     void languageSwitchRebuildsAtOnce();
+    void rowsKeepTheirIdsInEitherLanguage();
     void cacheSizeCountsItsFiles_data();
     void cacheSizeCountsItsFiles();
 
@@ -628,6 +630,39 @@ void TestDiagnostics::languageSwitchRebuildsAtOnce()
     manager.setRussian(false); // the same language again changes nothing
     QCOMPARE(changed.size(), 1);
     QCOMPARE(cacheChanged.size(), 1);
+}
+
+// The interface tells rows apart by their id: the same fact keeps it in either language, and no
+// two rows share one (two adapters, two monitors included).
+void TestDiagnostics::rowsKeepTheirIdsInEitherLanguage()
+{
+    QTemporaryDir dir;
+    const DetectionCandidate game = makeCandidate(dir.path(), Fixture::Complete);
+    SettingsManager settings;
+    settings.setGame(game.profile, game.configPath, QFileInfo(game.exePath).path(), {}, {});
+    DiagnosticsManager manager;
+    manager.setContext(game, &settings);
+    DiagnosticsManagerTestAccess::setSystem(manager, twoAdapterSystem(), workingVulkan(), twoMonitors());
+    const auto idsAndLabels = [&manager] {
+        QStringList ids;
+        QStringList labels;
+        for (const QVariant &entry : manager.items()) {
+            ids.append(entry.toMap().value("id").toString());
+            labels.append(entry.toMap().value("label").toString());
+        }
+        return std::pair{ids, labels};
+    };
+    manager.setRussian(true);
+    const auto [russianIds, russianLabels] = idsAndLabels();
+    manager.setRussian(false);
+    const auto [englishIds, englishLabels] = idsAndLabels();
+
+    QVERIFY(russianLabels != englishLabels);
+    QCOMPARE(englishIds, russianIds);
+    QCOMPARE(QSet<QString>(englishIds.cbegin(), englishIds.cend()).size(), englishIds.size());
+    QVERIFY(!englishIds.contains(QString()));
+    QVERIFY2(englishIds.contains("computer/gpu/1") && englishIds.contains("computer/display/1"),
+             qPrintable(englishIds.join(' ')));
 }
 
 // ---- Refresh ---------------------------------------------------------------------------------

@@ -139,6 +139,30 @@ bool processAlive(qint64 pid)
     return close > 0 && line.mid(close + 2, 1) != "Z";
 }
 
+// This test's own process as under a Wayland session: no X display to look windows up on. The
+// games it starts draw off screen, which nothing can look up either.
+class NoWindowLookup
+{
+public:
+    NoWindowLookup()
+        : m_display(qgetenv("DISPLAY"))
+        , m_hadDisplay(qEnvironmentVariableIsSet("DISPLAY"))
+    {
+        qunsetenv("DISPLAY");
+    }
+    ~NoWindowLookup()
+    {
+        if (m_hadDisplay)
+            qputenv("DISPLAY", m_display);
+    }
+    NoWindowLookup(const NoWindowLookup &) = delete;
+    NoWindowLookup &operator=(const NoWindowLookup &) = delete;
+
+private:
+    QByteArray m_display;
+    bool m_hadDisplay;
+};
+
 // The states the manager passes through, one per stateChanged.
 struct StateLog
 {
@@ -174,6 +198,8 @@ private Q_SLOTS:
     void exitEndings();
     void aStartThatFailsReportsTheCommandLine();
     void probeSlowsDownAfterSixtyMisses();
+    void withoutAWindowLookupTheStartIsCountedByTime_data();
+    void withoutAWindowLookupTheStartIsCountedByTime();
     void adoptsARunningGame();
     void adoptsNothingFromAnotherFolder();
     void adoptionIsRefusedWhileALaunchIsUnderWay();
@@ -708,7 +734,7 @@ void TestProcessManager::probeSlowsDownAfterSixtyMisses()
 {
     GameFolder game;
     ProcessManager manager;
-    QTimer *probe = manager.findChild<QTimer *>();
+    QTimer *probe = manager.findChild<QTimer *>("windowProbe");
     QVERIFY(probe);
     QSignalSpy started(&manager, &ProcessManager::started);
     QSignalSpy finished(&manager, &ProcessManager::finished);
@@ -734,6 +760,96 @@ void TestProcessManager::probeSlowsDownAfterSixtyMisses()
     QCOMPARE(manager.details(), QString("Процесс завершился с кодом 0x89 до появления окна игры."));
     QVERIFY(!probe->isActive());
     QCOMPARE(probe->interval(), 1000);
+}
+
+void TestProcessManager::withoutAWindowLookupTheStartIsCountedByTime_data()
+{
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("ending"); // "killed once started", or the game's own exit code
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashedEarly");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("details");
+
+    const QString created =
+        "Process created (PID %1). Its window cannot be seen on this system: the game counts "
+        "as started after %2 s…";
+    const QString createdRu =
+        "Процесс создан (PID %1). Окно игры на этой системе не видно: игра считается запущенной "
+        "через %2 с…";
+    // Its window shows where this launcher cannot look: it still counts as started by its time,
+    // and its end after that is no early crash, whatever its code.
+    QTest::newRow("past the time, then ended")
+        << false << "killed once started" << 128 + SIGKILL << false
+        << QStringList{"preparing", "starting", "running", "idle"} << created
+        << "The game is running: 1 s without a crash (its window cannot be seen on this system)"
+        << "";
+    QTest::newRow("past the time, then ended, Russian")
+        << true << "killed once started" << 128 + SIGKILL << false
+        << QStringList{"preparing", "starting", "running", "idle"} << createdRu
+        << "Игра запущена: 1 с без сбоя (её окно на этой системе не видно)"
+        << "";
+    QTest::newRow("code 3 within the time")
+        << false << "3" << 3 << true << QStringList{"preparing", "starting", "error"} << created << ""
+        << "The process ended with code 0x3 within 60 s of its start.";
+    QTest::newRow("code 3 within the time, Russian")
+        << true << "3" << 3 << true << QStringList{"preparing", "starting", "error"} << createdRu << ""
+        << "Процесс завершился с кодом 0x3 в первые 60 с после запуска.";
+    QTest::newRow("code 0 within the time")
+        << false << "0" << 0 << false << QStringList{"preparing", "starting", "idle"} << created << ""
+        << "";
+}
+
+void TestProcessManager::withoutAWindowLookupTheStartIsCountedByTime()
+{
+    QFETCH(bool, russian);
+    QFETCH(QString, ending);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crashedEarly);
+    QFETCH(QStringList, states);
+    QFETCH(QString, created);
+    QFETCH(QString, running);
+    QFETCH(QString, details);
+
+    const NoWindowLookup noDisplay;
+    QVERIFY(!Platform::canListTopLevelWindows());
+    const bool livesOn = ending == "killed once started";
+    GameFolder game;
+    ProcessManager manager;
+    manager.setRussian(russian);
+    manager.setEarlyCrashTime(livesOn ? std::chrono::seconds(1) : std::chrono::seconds(60));
+    StateLog log(manager);
+    QSignalSpy started(&manager, &ProcessManager::started);
+    QSignalSpy shown(&manager, &ProcessManager::windowShown);
+    QSignalSpy finished(&manager, &ProcessManager::finished);
+    const SeenAtStart atStart(manager);
+    QList<QPair<QString, QString>> environment{{"QT_QPA_PLATFORM", "offscreen"}};
+    if (!livesOn)
+        environment +=
+            {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", ending}, {"FAKEGAME_EXIT_AFTER_MS", "0"}};
+    manager.launch(game.spec(environment));
+    QTRY_COMPARE(started.count(), 1);
+    const qint64 pid = manager.pid();
+    stopLater(pid);
+    QCOMPARE(atStart.messages.value(0), created.arg(pid).arg(livesOn ? 1 : 60));
+    // Nothing is probed for: there is nothing to find.
+    QVERIFY(!manager.findChild<QTimer *>("windowProbe")->isActive());
+
+    if (livesOn) {
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("running"), 20000);
+        QCOMPARE(manager.message(), running);
+        QVERIFY(processAlive(pid));
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toInt(), exitCode);
+    QCOMPARE(finished.at(0).at(2).toBool(), crashedEarly);
+    QCOMPARE(log.states, states);
+    QCOMPARE(manager.details(), details);
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(!manager.findChild<QTimer *>("earlyCrashTime")->isActive());
 }
 
 void TestProcessManager::adoptsARunningGame()

@@ -318,8 +318,8 @@ void TestPagesEndToEnd::clearWhileTheGameRunsLeavesTheRequest()
     QVERIFY(!logHas(QStringLiteral("shader cache: ")));
 }
 
-// Ctrl+3 leaves the focus on the navigation's "Saves" (the entries lie after the page in the
-// order of Tab): the next Tab goes on from there, over "Diagnostics" to the page's "Refresh",
+// Ctrl+3 leaves the focus on the navigation's "Saves" (the cinematic pill lies after the page in
+// the order of Tab, one stop): the next Tab goes on from there into the page, to its "Refresh",
 // "Saves folder" and "Back up now", on a desktop with a window manager.
 void TestPagesEndToEnd::pageShortcutLeavesTheFocusOnItsEntry()
 {
@@ -331,7 +331,7 @@ void TestPagesEndToEnd::pageShortcutLeavesTheFocusOnItsEntry()
 
     // The focus stands somewhere on home before the page changes.
     type({QStringLiteral("ctrl+1"), QStringLiteral("Tab"), QStringLiteral("ctrl+3")});
-    type(tabs(4) << QStringLiteral("space"));
+    type(tabs(3) << QStringLiteral("space"));
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Backup created: ")), qPrintable(log()),
                               kStepTimeout);
     QCOMPARE(folderNames(backups()).size(), 1);
@@ -351,8 +351,10 @@ void TestPagesEndToEnd::aButtonThatChangesThePageLeavesTheFocusOnItsEntry()
     type({QStringLiteral("space")});
     QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_settings"), kStepTimeout);
     type({QStringLiteral("Return")});
-    // Tab from the entry goes on along the navigation, so Return did not leave the page.
-    QVERIFY2(tabTo(QStringLiteral("nav_saves"), 1), qPrintable(log()));
+    // Return did not leave the page: the entry still has the focus, and Right moves along the
+    // pill from it.
+    type({QStringLiteral("Right")});
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_saves"), kStepTimeout);
 }
 
 // While "It could not be opened" stands over the saves page, Ctrl+1 leaves the page under it;

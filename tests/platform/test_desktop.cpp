@@ -25,9 +25,15 @@ TEST_CASE("without a display there are no windows to list")
     const std::optional<std::string> saved = display ? std::optional<std::string>(display) : std::nullopt;
     ::unsetenv("DISPLAY");
     CHECK(listTopLevelWindows().empty());
+    CHECK_FALSE(canListTopLevelWindows());
     CHECK(windowExists(1)); // nothing to ask: nothing says it is gone
     ::setenv("DISPLAY", "", 1);
     CHECK(listTopLevelWindows().empty());
+    CHECK_FALSE(canListTopLevelWindows());
+    // A display named but not there (a Wayland session's leftover variable, say).
+    ::setenv("DISPLAY", ":4097", 1);
+    CHECK(listTopLevelWindows().empty());
+    CHECK_FALSE(canListTopLevelWindows());
     if (saved)
         ::setenv("DISPLAY", saved->c_str(), 1);
     else
@@ -78,6 +84,7 @@ private:
 
 TEST_CASE("this program's windows are listed with their process, visibility, owner, class and title")
 {
+    CHECK(canListTopLevelWindows());
     if (underWine() && !wineHasDisplay()) {
         MESSAGE("Wine without an X display cannot create windows");
         return;
@@ -219,6 +226,7 @@ TEST_CASE("a listed window carries its process, visibility, owner, class and tit
     }
     XWindows x;
     REQUIRE(x.isValid());
+    CHECK(canListTopLevelWindows());
     const std::string tag = " " + std::to_string(::getpid());
     const std::string gameTitle = "Vantor: Синдрал" + tag;
     XWindows::Facts facts;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -451,6 +452,28 @@ TEST_CASE("links are recognised and removed as links")
     checkFailed(removeLink(temp.path("missing")));
 }
 
+// A new folder or a move needs a name where nothing stands: a link that leads nowhere takes its
+// name as much as a file does.
+TEST_CASE("a name is taken by whatever stands there, a link that leads nowhere included")
+{
+    TempTree temp;
+    temp.makeFolder("folder");
+    writeText(temp.path("file"), "x");
+    CHECK(existsAsIs(temp.path("folder")));
+    CHECK(existsAsIs(temp.path("file")));
+    CHECK_FALSE(existsAsIs(temp.path("missing")));
+    CHECK_FALSE(existsAsIs(temp.path("missing") / "deeper"));
+    if (!makeSymlink(temp.path("nowhere"), temp.path("dangling"), false)) {
+        MESSAGE("this system cannot create symbolic links here");
+        return;
+    }
+    CHECK(existsAsIs(temp.path("dangling")));
+    checkFailed(createFolder(temp.path("dangling")));
+    checkFailed(moveFolder(temp.path("folder"), temp.path("dangling")));
+    CHECK(isFolder(temp.path("folder")));
+    CHECK(isLink(temp.path("dangling")));
+}
+
 // The walks of folder copies and sizes go by these kinds: a folder link or junction is a Link
 // and is never entered, whatever it points to.
 TEST_CASE("a folder's listing tells files, folders and links apart")
@@ -817,39 +840,85 @@ TEST_CASE("a removal reaches no further than the path it is given")
 }
 
 #ifndef _WIN32
+namespace {
+
+// Runs body in a forked child as nobody, with the tree below temp's root given to nobody but for
+// foreign (relative paths), which root keeps: entries of another user. Its exit code; none when
+// that cannot be arranged here (only root can give entries away), with a message that says why.
+std::optional<int> runBesideForeignEntries(const TempTree &temp, std::initializer_list<const char *> foreign,
+                                           const std::function<int()> &body)
+{
+    if (::geteuid() != 0) {
+        MESSAGE("only root can give a folder to another user");
+        return std::nullopt;
+    }
+    const std::optional<Owner> owner = unprivilegedOwnerOf(temp.root());
+    if (!owner) {
+        MESSAGE("no unprivileged user to run as");
+        return std::nullopt;
+    }
+    for (const char *path : foreign)
+        REQUIRE(::lchown(temp.path(path).c_str(), 0, 0) == 0);
+    const int exitCode = runAs(*owner, body);
+    if (exitCode == cannotDropRoot) {
+        MESSAGE("this process may not run a child as nobody");
+        return std::nullopt;
+    }
+    return exitCode;
+}
+
+} // namespace
+
 TEST_CASE("an entry its owner may not remove ends the removal with its step and its path")
 {
     TempTree temp;
     temp.write("tree/foreign/file", "f");
     temp.write("tree/ownFile", "o");
-    if (::geteuid() != 0) {
-        MESSAGE("only root can give a folder to another user");
-        return;
-    }
-    const std::optional<Owner> owner = unprivilegedOwnerOf(temp.root());
-    if (!owner) {
-        MESSAGE("no unprivileged user to run as");
-        return;
-    }
-    REQUIRE(::lchown(temp.path("tree/foreign").c_str(), 0, 0) == 0);
-    REQUIRE(::lchown(temp.path("tree/foreign/file").c_str(), 0, 0) == 0);
     const std::uint32_t foreignMode = modeOf(temp.path("tree/foreign"));
     const fs::path root = temp.root();
-    const int exitCode = runAs(*owner, [&root] {
-        const RemovalResult removal = removeBelow(root, "tree");
-        if (removal.failure != RemovalFailure::DeletingFile)
-            return 1;
-        if (removal.path != root / "tree" / "foreign" / "file")
-            return 2;
-        return removal.status.errorCode == EACCES && !removal.status.errorText.empty() ? 0 : 3;
-    });
-    if (exitCode == cannotDropRoot) {
-        MESSAGE("this process may not run a child as nobody");
+    const std::optional<int> exitCode =
+        runBesideForeignEntries(temp, {"tree/foreign", "tree/foreign/file"}, [&root] {
+            const RemovalResult removal = removeBelow(root, "tree");
+            if (removal.failure != RemovalFailure::DeletingFile)
+                return 1;
+            if (removal.path != root / "tree" / "foreign" / "file")
+                return 2;
+            return removal.status.errorCode == EACCES && !removal.status.errorText.empty() ? 0 : 3;
+        });
+    if (!exitCode)
         return;
-    }
-    CHECK(exitCode == 0);
+    CHECK(*exitCode == 0);
     CHECK(readText(temp.path("tree/foreign/file")) == "f");
     CHECK(modeOf(temp.path("tree/foreign")) == foreignMode);
+}
+
+// A folder of another user, which its owner keeps closed: its removal may not even list it.
+// Empty, it goes all the same (only its parent's permissions count then); with anything in it,
+// the removal says that it could not be listed and why, not merely that it is not empty.
+TEST_CASE("a folder that cannot be listed goes when empty, else its removal says why it could not be listed")
+{
+    TempTree temp;
+    temp.write("tree/closed/file", "f");
+    temp.makeFolder("tree/closedEmpty");
+    for (const char *path : {"tree/closed", "tree/closedEmpty"})
+        fs::permissions(temp.path(path), fs::perms::owner_all);
+    const fs::path root = temp.root();
+    const std::optional<int> exitCode =
+        runBesideForeignEntries(temp, {"tree/closed/file", "tree/closed", "tree/closedEmpty"}, [&root] {
+            if (!removeBelow(root, fs::path("tree") / "closedEmpty"))
+                return 1;
+            const RemovalResult removal = removeBelow(root, "tree");
+            if (removal.failure != RemovalFailure::ListingFolder)
+                return 2;
+            if (removal.path != root / "tree" / "closed")
+                return 3;
+            return removal.status.errorCode == EACCES && !removal.status.errorText.empty() ? 0 : 4;
+        });
+    if (!exitCode)
+        return;
+    CHECK(*exitCode == 0);
+    CHECK_FALSE(fs::exists(temp.path("tree/closedEmpty")));
+    CHECK(readText(temp.path("tree/closed/file")) == "f");
 }
 #endif
 
@@ -1098,6 +1167,58 @@ TEST_CASE("the arguments are the process's own wide command line, whatever argv 
     const std::vector<std::string> arguments = commandLineArguments(1, argv);
     REQUIRE_FALSE(arguments.empty());
     CHECK(fs::path(arguments.front()).stem() == "tst_platform");
+}
+
+namespace {
+
+// Whether the system deletes with POSIX semantics (Windows 10 1709 and later; Wine refuses).
+bool deletesWithPosixSemantics(const TempTree &temp)
+{
+    const fs::path scratch = temp.write("scratch", "x");
+    const HANDLE handle =
+        CreateFileW(scratch.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(handle != INVALID_HANDLE_VALUE);
+    FILE_DISPOSITION_INFO_EX info = {};
+    info.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+    const bool posix = SetFileInformationByHandle(handle, FILE_INFO_BY_HANDLE_CLASS(21), &info, sizeof info);
+    CloseHandle(handle);
+    std::error_code error;
+    fs::remove(scratch, error);
+    return posix;
+}
+
+} // namespace
+
+// An indexer or an antivirus opens files with delete sharing: the file can be deleted, but with
+// the classic call it stays "delete pending" while they hold it, and its folder is not empty.
+// Deleted with POSIX semantics, its name goes at once and so does the folder; a system without
+// them still removes what nobody holds, read-only files included, and the rest once let go.
+TEST_CASE("a tree goes while another program holds a file in it open with delete sharing")
+{
+    TempTree temp;
+    const bool posix = deletesWithPosixSemantics(temp);
+    const fs::path held = temp.write("tree/slot/held.bin", "x");
+    const fs::path loose = temp.write("tree/slot/loose.bin", "y");
+    REQUIRE(SetFileAttributesW(loose.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE open =
+        CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(open != INVALID_HANDLE_VALUE);
+    const RemovalResult removal = removeBelow(temp.root(), "tree");
+    CloseHandle(open);
+    if (posix) {
+        CHECK_MESSAGE(removal, removal.status.errorText, " at ", removal.path.string());
+        CHECK_FALSE(fs::exists(temp.path("tree")));
+        return;
+    }
+    MESSAGE("this system deletes with the classic semantics only");
+    CHECK(removal.failure == RemovalFailure::RemovingFolder);
+    CHECK(removal.status.errorCode == ERROR_DIR_NOT_EMPTY);
+    CHECK(removal.path == temp.path("tree/slot"));
+    CHECK_FALSE(fs::exists(loose));
+    CHECK(removeBelow(temp.root(), "tree"));
+    CHECK_FALSE(fs::exists(temp.path("tree")));
 }
 
 TEST_CASE("a read-only file that cannot be deleted stays read-only")

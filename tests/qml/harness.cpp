@@ -5,15 +5,17 @@
 //
 // To add a test: put a tst_<what>.qml file with a TestCase into this folder; it runs with the
 // others, no build change needed. Call Harness.reset() in init(), so that each test starts from
-// the fakes' defaults and the theme's default inputs (neutral look, 1280 x 760); drive the
-// component through the fakes' properties and signals, and read a fake's `calls` to see which
-// of its methods the component called. Harness.setLanguage("ru") loads the Russian catalogue.
+// the fakes' defaults, the theme's default inputs (neutral look, 1280 x 760) and the views'
+// shared state (ViewState); drive the component through the fakes' properties and signals, and
+// read a fake's `calls` to see which of its methods the component called.
+// Harness.setLanguage("ru") loads the Russian catalogue.
 // To wait until what the test changed is on screen, use Harness.waitForFrame(item), never
 // TestCase.waitForRendering (see waitForFrame).
 // What a component needs of a published object and its fake lacks goes into that fake, as the
 // real object has it.
 
 #include "app/embeddedfont.h"
+#include "app/interfacetypes.h"
 #include "processmemory.h"
 
 #include <QCoreApplication>
@@ -160,44 +162,48 @@ public:
     }
 
 private:
-    // The theme is a QML file of the module, which qmlTypeId() does not know; a small object of
-    // the module hands the engine's instance over.
-    QObject *theme()
+    // The theme and the views' shared state are QML files of the module, which qmlTypeId() does
+    // not know; a small object of the module hands the engine's instances over.
+    QObject *singleton(const char *name, QPointer<QObject> &kept)
     {
-        if (!m_theme) {
+        if (!kept) {
             QQmlComponent component(m_engine);
-            component.setData("import QtQml\nimport Launcher\nQtObject { property QtObject theme: Theme }",
+            component.setData(QByteArray("import QtQml\nimport Launcher\nQtObject { property QtObject instance: ") +
+                                  name + " }",
                               QUrl());
             const std::unique_ptr<QObject> holder(component.create());
             if (!holder)
                 qWarning("%s", qPrintable(component.errorString()));
             else
-                m_theme = holder->property("theme").value<QObject *>();
+                kept = holder->property("instance").value<QObject *>();
         }
-        return m_theme;
+        return kept;
+    }
+
+    static void setAll(QObject *instance, const QVariantMap &values)
+    {
+        if (!instance)
+            return;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            instance->setProperty(qPrintable(it.key()), it.value());
     }
 
     void resetTheme()
     {
-        QObject *instance = theme();
-        if (!instance)
-            return;
-        const QVariantMap defaults{
-            {QStringLiteral("themeId"), QString()},
-            {QStringLiteral("reduced"), false},
-            {QStringLiteral("windowWidth"), 1280},
-            {QStringLiteral("windowHeight"), 760},
-            {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
-            {QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
-            {QStringLiteral("layoutTick"), 0},
-            {QStringLiteral("softwareScene"), false},
-            {QStringLiteral("toastFloor"), QVariant::fromValue<QObject *>(nullptr)},
-            {QStringLiteral("toastNavigation"), QVariant::fromValue<QObject *>(nullptr)},
-            {QStringLiteral("settingsSection"), QString()},
-            {QStringLiteral("settingsScroll"), 0},
-            {QStringLiteral("keyboardFocus"), false}};
-        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-            instance->setProperty(qPrintable(it.key()), it.value());
+        setAll(singleton("Theme", m_theme),
+               {{QStringLiteral("themeId"), QString()},
+                {QStringLiteral("reduced"), false},
+                {QStringLiteral("windowWidth"), 1280},
+                {QStringLiteral("windowHeight"), 760},
+                {QStringLiteral("backdrop"), QVariant::fromValue<QObject *>(nullptr)},
+                {QStringLiteral("layoutTick"), 0},
+                {QStringLiteral("softwareScene"), false}});
+        // The count of open dialogs and the toasts' marks are kept by the items themselves.
+        setAll(singleton("ViewState", m_viewState),
+               {{QStringLiteral("overlay"), QVariant::fromValue<QObject *>(nullptr)},
+                {QStringLiteral("settingsSection"), QString()},
+                {QStringLiteral("settingsScroll"), 0},
+                {QStringLiteral("keyboardFocus"), false}});
     }
 
     QObject *createFake(const QString &name)
@@ -215,6 +221,7 @@ private:
 
     QQmlEngine *m_engine;
     QPointer<QObject> m_theme;
+    QPointer<QObject> m_viewState;
     QList<QObject *> m_fakes;
     QTranslator m_translator;
 };
@@ -233,6 +240,7 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        Launcher::keepInterfaceTypes();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         auto *harness = new Harness(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("Harness"), harness);

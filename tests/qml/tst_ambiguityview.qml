@@ -146,7 +146,7 @@ Item {
             tryVerify(() => flick.contentHeight > flick.height && flick.height > 0)
             named(view, "useButton")[0].forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once the keyboard has moved the focus.
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(keys.activeFocus)
             verify(findChild(keys, "focusRing").visible)

@@ -38,7 +38,7 @@ Item {
 
         function init() {
             verify(Harness.reset())
-            Theme.overlay = overlay
+            ViewState.overlay = overlay
             Theme.reduced = true
             App.useGame("cindral")
             Diag.items = [
@@ -59,8 +59,9 @@ Item {
             scene.height = 760
         }
 
-        function item(group, label, value, state, path) {
-            return { group: group, label: label, value: value, state: state, path: path || "" }
+        // The id as the manager makes it: the same in either language.
+        function item(group, label, value, state, path, id) {
+            return { id: id || group + "/" + label, group: group, label: label, value: value, state: state, path: path || "" }
         }
 
         function createPage() {
@@ -261,7 +262,7 @@ Item {
             tryVerify(() => list.contentHeight > 3 * list.height)
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once Tab has moved the focus.
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             list.currentIndex = data.from
             keyClick(Qt.Key_Tab)
             verify(list.currentItem.activeFocus, "Tab stops at the current fact")
@@ -303,15 +304,15 @@ Item {
             const fact = list.currentItem
             const folder = findChild(fact, "folderButton")
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             verify(!folder.visible, "hidden until the keys or the pointer come to its fact")
             keyClick(Qt.Key_Tab)
-            compare(focused(), fact)
+            compare(focused(), findChild(fact, "rowFace"))
             compare(folder.visible, data.button)
             if (data.button) {
                 keyClick(Qt.Key_Tab)
                 compare(focused(), folder)
-                verify(Theme.marksFocus(folder))
+                verify(ViewState.marksFocus(folder))
                 keyClick(Qt.Key_Space)
                 compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:/Games/Cindral/Game"])
             }
@@ -320,7 +321,7 @@ Item {
             verify(!folder.visible)
             verify(!findChild(fact, "focusRing").visible)
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-            compare(focused(), fact, "Shift+Tab enters at the fact")
+            compare(focused(), findChild(fact, "rowFace"), "Shift+Tab enters at the fact")
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             compare(focused(), findChild(page, "copyReportButton"))
         }
@@ -334,11 +335,37 @@ Item {
             list.currentIndex = 15
             list.positionViewAtIndex(15, ListView.Contain)
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
-            const fact = list.currentItem.modelData.label
+            const fact = list.currentItem
             Diag.items = [item("Game", "A fact read first now", "1", "ok")].concat(manyFacts())
             compare(list.currentIndex, 16)
-            compare(list.currentItem.modelData.label, fact)
-            tryVerify(() => list.currentItem.activeFocus, 1000)
+            compare(list.currentItem, fact, "the same row")
+            verify(fact.activeFocus)
+        }
+
+        // A switch of language gives every fact new texts under the same id: every row stays the
+        // one it was (none is built anew), and the keys stay on the same fact.
+        function test_languageSwitchKeepsEveryRow() {
+            const english = manyFacts()
+            Diag.items = english
+            const page = createPage()
+            const list = findChild(page, "list")
+            tryVerify(() => list.currentItem !== null)
+            list.currentIndex = 7
+            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            const built = []
+            for (let i = 0; i < list.count; ++i) {
+                if (list.itemAtIndex(i))
+                    built.push([i, list.itemAtIndex(i)])
+            }
+            verify(built.length > 5)
+
+            Diag.items = english.map(fact => item("Группа " + fact.group, "Факт " + fact.label, fact.value, fact.state, fact.path, fact.id))
+            for (const [index, row] of built)
+                compare(list.itemAtIndex(index), row, "row " + index)
+            compare(list.currentIndex, 7)
+            verify(list.currentItem.activeFocus)
+            compare(findChild(list.currentItem, "label").text, "Факт Game fact 7")
+            verify(shownHeaders(list).some(header => header.text === "Группа Game"), "the headings follow")
         }
 
         // The log opens at its end with the keys on it: they read it up to its start and back;
@@ -358,7 +385,7 @@ Item {
             tryCompare(flick, "contentY", end)
             verify(keys.activeFocus)
             verify(!findChild(keys, "focusRing").visible, "opened by a click: no mark")
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             verify(findChild(keys, "focusRing").visible, "the mark while the keyboard is in use")
             verify(keys.step > 0 && keys.step < Theme.px(24))
 

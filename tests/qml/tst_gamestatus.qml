@@ -74,9 +74,10 @@ Item {
         // Which line shows in which launch state, with its icon, message and colours.
         function test_states_data() {
             const missing = "Some of the game's files are missing: eboot.bin, sce_module"
-            const lockWait = "The saves wait for work that was cut short to be settled: cannot create the lock "
-                + "file C:\\Users\\Player\\AppData\\Local\\Vantor\\savedata_backups\\.launcher-restore.lock: "
-                + "C:\\Users\\Player\\AppData\\Local\\Vantor\\savedata_backups is a file, not a folder."
+            const lockWait = "Saves work that was cut short waits, and any saves it set aside stay aside until then: "
+                + "cannot create the lock file C:\\Users\\Player\\AppData\\Local\\Vantor\\savedata_backups\\.launcher-restore.lock: "
+                + "C:\\Users\\Player\\AppData\\Local\\Vantor\\savedata_backups is a file, not a folder. "
+                + "It is tried again every second; backups, restores and Play wait."
             return [
                 { tag: "idle, complete", st: "idle", status: "detected", shown: false },
                 { tag: "idle, incomplete", st: "idle", status: "incomplete", shown: true, icon: "alert",

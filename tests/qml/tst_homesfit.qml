@@ -123,12 +123,14 @@ TestCase {
         const ru = data.lang === "ru"
         const backups = "C:\\Users\\Player\\AppData\\Local\\Vantor\\userdata\\savedata_backups"
         App.playWaitReason = ru
-            ? "Сохранения ждут завершения прерванной работы: не удаётся создать файл блокировки " + backups
-              + "\\.launcher-restore.lock: " + backups + " — файл, а не папка."
-            : "The saves wait for work that was cut short to be settled: cannot create the lock file " + backups
-              + "\\.launcher-restore.lock: " + backups + " is a file, not a folder."
-        Saves.changingFiles = true
+            ? "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: "
+              + "не удаётся создать файл блокировки " + backups + "\\.launcher-restore.lock: " + backups
+              + " — файл, а не папка. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут."
+            : "Saves work that was cut short waits, and any saves it set aside stay aside until then: cannot create "
+              + "the lock file " + backups + "\\.launcher-restore.lock: " + backups + " is a file, not a folder. "
+              + "It is tried again every second; backups, restores and Play wait."
         const window = openHome(data, true)
+        App.canPlay = false
         const status = part(window, "gameStatus")
         const message = findChild(status, "statusMessage")
         tryVerify(() => status.visible && message.height > 0, 2000)
@@ -140,7 +142,7 @@ TestCase {
             scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
         }
         tryVerify(() => fits(window, message), 2000, "the reason")
-        Saves.changingFiles = false
+        App.canPlay = true
         App.playWaitReason = ""
         tryVerify(() => !status.visible, 2000)
     }

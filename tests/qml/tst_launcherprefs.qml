@@ -114,6 +114,40 @@ Item {
             compare(App[data.property], !start)
         }
 
+        function test_minimizeSwitchSaysWhereItHasNoEffect_data() {
+            return [
+                { tag: "where it works", works: true, language: "en", note: "" },
+                { tag: "Wayland", works: false, language: "en",
+                  note: "No effect on this system: under Wayland a program cannot bring its own minimized window back, so the launcher stays open while the game runs." },
+                { tag: "Wayland, Russian, smallest window", works: false, language: "ru", w: 960, h: 600,
+                  note: "На этой системе не действует: под Wayland программа не может сама вернуть своё свёрнутое окно, поэтому лаунчер остаётся открытым, пока идёт игра." }
+            ]
+        }
+        function test_minimizeSwitchSaysWhereItHasNoEffect(data) {
+            failOnWarning(/.?/)
+            App.minimizeOnLaunchWorks = data.works
+            verify(Harness.setLanguage(data.language))
+            if (data.w) {
+                Theme.windowWidth = data.w
+                Theme.windowHeight = data.h
+            }
+            create()
+            const row = item("minimizeRow")
+            const note = findChild(row, "prefNote")
+            compare(note.visible, !data.works)
+            compare(note.text, data.note)
+            // The row holds the note: it overlaps neither the switch nor the next row.
+            const toggle = item("minimizeSwitch")
+            const textBottom = data.works ? findChild(row, "prefHelp").y + findChild(row, "prefHelp").height
+                                          : note.y + note.height
+            compare(row.height, Math.max(textBottom, toggle.height) + Theme.px(24))
+            verify(note.mapToItem(row, note.width, 0).x <= toggle.mapToItem(row, 0, 0).x)
+            // The choice is kept for a session where it works.
+            verify(toggle.enabled)
+            mouseClick(toggle)
+            compare(App.minimizeOnLaunch, false)
+        }
+
         function test_everyPreferenceStaysEditableWhileTheGameRuns() {
             GameSettings.editable = false
             create()

@@ -215,7 +215,7 @@ Item {
                 verify(!ring.visible, "after a click")
             }
             // The window keeps this from the reason of each focus move (see Main).
-            Theme.keyboardFocus = data.keyboard
+            ViewState.keyboardFocus = data.keyboard
             if (data.back === "handed") {
                 other.forceActiveFocus()
                 button.forceActiveFocus()

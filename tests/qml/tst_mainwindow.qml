@@ -347,7 +347,7 @@ TestCase {
         }
         verify(button, "Tab reaches a button with a focus ring")
         const ring = findChild(button, "focusRing")
-        verify(Theme.keyboardFocus)
+        verify(ViewState.keyboardFocus)
         verify(ring.visible)
 
         GameSettings.dirty = true
@@ -363,7 +363,7 @@ TestCase {
         verify(!button.activeFocus)
         mouseClick(button)
         verify(button.activeFocus)
-        verify(!Theme.keyboardFocus)
+        verify(!ViewState.keyboardFocus)
         verify(!ring.visible, "no mark after a click")
         window.close()
         verify(part(window, "closeQuestion").item.opened)
@@ -371,7 +371,7 @@ TestCase {
         verify(button.activeFocus)
         verify(!ring.visible, "none when the focus comes back after a click either")
         keyClick(Qt.Key_Tab)
-        verify(Theme.keyboardFocus)
+        verify(ViewState.keyboardFocus)
         GameSettings.dirty = false
     }
 
@@ -393,7 +393,7 @@ TestCase {
             entry.forceActiveFocus(Qt.TabFocusReason)
         else
             mouseClick(entry)
-        compare(Theme.keyboardFocus, data.keyboard)
+        compare(ViewState.keyboardFocus, data.keyboard)
         GameSettings.dirty = true
         GameSettings.pendingCount = 1
         GameSettings.saveOutcome = () => {
@@ -405,7 +405,7 @@ TestCase {
         const save = findChild(dialog, "acceptButton")
         verify(save.activeFocus, "the focus is on Save")
         verify(findChild(save, "focusRing").visible, "with its mark")
-        compare(Theme.keyboardFocus, data.keyboard, "the window's way of use is left as it was")
+        compare(ViewState.keyboardFocus, data.keyboard, "the window's way of use is left as it was")
         keyClick(Qt.Key_Return)
         compare(GameSettings.callsTo("save").length, 1)
         tryVerify(() => !window.visible, 2000, "closed once saved")
@@ -457,7 +457,7 @@ TestCase {
         // Past the turn in which the home page's controls were disabled under the focus.
         verify(Harness.waitForFrame(window.contentItem))
         tryVerify(() => entry.activeFocus, 3000, "the page's entry has the focus")
-        compare(Theme.marksFocus(entry), data.keys, "marked only when the keyboard asked")
+        compare(ViewState.marksFocus(entry), data.keys, "marked only when the keyboard asked")
         keyClick(Qt.Key_Return)
         compare(window.page, data.page, "Enter stays on the page")
     }
@@ -502,7 +502,7 @@ TestCase {
         for (const key of [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4])
             keyClick(key, Qt.ControlModifier)
         compare(window.page, data.page, "the page under the dialog stays")
-        compare(Theme.openDialogs, 1)
+        compare(ViewState.openDialogs, 1)
         verify(dialog.opened)
         verify(dialog.holdsFocus(), "the dialog keeps the keyboard")
 
@@ -513,7 +513,7 @@ TestCase {
             keyClick(Qt.Key_Space)
         }
         verify(!dialog.opened)
-        compare(Theme.openDialogs, 0)
+        compare(ViewState.openDialogs, 0)
         verify(Harness.waitForFrame(window.contentItem))
         focusSettlesOn(window, opener, "the control that opened the dialog")
         keyClick(Qt.Key_Tab)
@@ -579,6 +579,7 @@ TestCase {
             // The launch that the press asked for is Play's own, as the process manager says.
             if (data.state) {
                 Game.ownLaunch = on
+                App.canPlay = !on
                 Game.setState(on ? data.state : "idle")
             } else {
                 manager[data.busy] = on
@@ -593,7 +594,7 @@ TestCase {
         work(true)
         verify(Harness.waitForFrame(window.contentItem))
         verify(button.activeFocus, "the busy button keeps the focus")
-        verify(Theme.marksFocus(button), "marked")
+        verify(ViewState.marksFocus(button), "marked")
         verify(button.busy && !button.acts)
         compare(window.keysActOn, "", "the next key acts on nothing")
         if (data.state)
@@ -628,18 +629,18 @@ TestCase {
         const list = part(window, "list")
         tryVerify(() => list.contentHeight > list.height, 3000)
         mouseClick(part(window, "copyReportButton"))
-        verify(!Theme.keyboardFocus)
+        verify(!ViewState.keyboardFocus)
         keyClick(Qt.Key_Tab)
         const row = part(window, "list").currentItem
         verify(row.activeFocus, "the facts' current row")
-        verify(Theme.keyboardFocus)
+        verify(ViewState.keyboardFocus)
         verify(findChild(row, "focusRing").visible)
     }
 
     // What the focus is on, marked, once it has settled.
     function focusSettlesOn(window, control, what) {
         tryVerify(() => control.activeFocus, 3000, what)
-        verify(Theme.marksFocus(control), what + ", marked")
+        verify(ViewState.marksFocus(control), what + ", marked")
     }
 
     // Play keeps the focus through the launch it started. A game it did not start, found running,
@@ -658,24 +659,30 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(App.callsTo("play").length, 1)
         Game.ownLaunch = true
+        App.canPlay = false
         Game.setState("preparing")
         Game.setState("starting")
         Game.setState("running")
         verify(play.busy)
         focusSettlesOn(window, play, "Play, through the launch it started")
         Game.setState("idle")
+        App.canPlay = true
         verify(play.acts)
         focusSettlesOn(window, play, "Play once the game has ended")
 
+        App.canPlay = false
         Game.setState("running")
         verify(!play.enabled, "a game found running disables Play")
         tryVerify(() => window.activeFocusItem && window.activeFocusItem !== play
                         && window.activeFocusItem.activeFocusOnTab, 3000, "a control near Play holds the focus")
         const near = window.activeFocusItem
-        verify(Theme.marksFocus(near), "marked")
+        verify(ViewState.marksFocus(near), "marked")
         const centre = item => item.mapToItem(null, item.width / 2, item.height / 2)
-        verify(Math.abs(centre(near).y - centre(play).y) < window.height / 2, "near Play")
+        // Where the home page holds no other control beside Play, the page's entry.
+        verify(near === part(window, "nav_home") || Math.abs(centre(near).y - centre(play).y) < window.height / 2,
+               "near Play, not " + near)
         Game.setState("idle")
+        App.canPlay = true
         focusSettlesOn(window, play, "Play once that game has ended")
     }
 
@@ -739,9 +746,14 @@ TestCase {
         let asked = 0
         confirm.openedChanged.connect(() => asked += confirm.opened ? 1 : 0)
         clear.forceActiveFocus(Qt.TabFocusReason)
+        // The window system may hand the window its keyboard a moment after it reads as active.
+        tryVerify(() => clear.activeFocus, 5000, "Clear has the keys")
         keyClick(Qt.Key_Space)
         verify(confirm.opened)
         tryCompare(confirm, "opacity", 1, 3000)
+        // The fade out lasts until the test ends it, however long the keys take on a busy machine.
+        const fade = findChild(confirm, "fade")
+        fade.duration = 3600 * 1000
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         verify(findChild(confirm, "acceptButton").activeFocus)
         keyClick(Qt.Key_Return)
@@ -750,13 +762,11 @@ TestCase {
         for (const key of [Qt.Key_Return, Qt.Key_Space, Qt.Key_Escape, Qt.Key_Tab])
             keyClick(key)
         keyClick(Qt.Key_1, Qt.ControlModifier)
-        // Each key is handled before the next: on a machine too busy to send them within the
-        // fade, the later ones came after it.
-        if (!confirm.visible)
-            skip("the confirmation had closed before the keys were through")
+        verify(confirm.visible && fade.running, "still fading out")
         compare(Diag.callsTo("clearShaderCache").length, 1, "one clear")
         compare(asked, 1, "not asked again")
         compare(window.page, "diagnostics", "no page key went through")
+        fade.complete()
         focusSettlesOn(window, part(window, data.focus), "where the answer left the focus")
         verify(!confirm.opened)
     }
@@ -827,13 +837,12 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(App.callsTo("chooseGame").length, 1)
         // The application applies the game it was asked for.
-        Saves.changingFiles = data.savesWork === true
-        App.useGame("cindral")
+        App.useGame("cindral", data.savesWork === true)
         const first = part(window, data.focus)
         if (data.savesWork) {
             wait(0)
             verify(!first.enabled)
-            Saves.changingFiles = false
+            App.canPlay = true
         }
         focusSettlesOn(window, first, "the chosen game's first control")
         verify(findChild(first, "focusRing") ? findChild(first, "focusRing").visible : findChild(first, "playFace").border.width > 0,
@@ -880,7 +889,7 @@ TestCase {
         Saves.backups = [entry(99)].concat(before.map(b => Object.assign({}, b)))
         Saves.busy = false
         tryVerify(() => restoreOf(path) !== null && restoreOf(path).activeFocus, 3000, "the same backup's Restore")
-        verify(Theme.marksFocus(restoreOf(path)), "marked")
+        verify(ViewState.marksFocus(restoreOf(path)), "marked")
         verify(list.contentY >= scrolled, "the list kept its place")
     }
 
@@ -1088,7 +1097,8 @@ TestCase {
         wait(3000)
         verify(!opened.window.loaded)
         compare(App.callsTo("takeScreenshot").length, 0)
-        compare(App.callsTo("reportInterfaceReady").length, 0)
+        // The window is ready once it shows: the page says itself that its list is being read.
+        compare(App.callsTo("reportInterfaceReady").length, 1)
         data.done()
         tryVerify(() => App.callsTo("takeScreenshot").length === 1, 20000)
         verify(App.callsTo("takeScreenshot")[0].at >= opened.loaded.at)
@@ -1098,9 +1108,14 @@ TestCase {
 
     // Outside screenshot mode the window still says once when it is ready for keys, and never
     // takes a picture.
+    // It is ready as it shows, however long the backups take to be listed, on any page.
     function test_readyIsReportedOnceWithoutAPicture() {
         withGame("desktop", "settings")
+        Saves.backupsLoading = true
         const opened = openWatchedWindow()
+        compare(App.callsTo("reportInterfaceReady").length, 1, "ready with the backups still being listed")
+        verify(!opened.window.loaded)
+        Saves.backupsLoading = false
         tryVerify(() => opened.window.loaded, 20000)
         compare(App.callsTo("reportInterfaceReady").length, 1)
         App.concept = "neon"
@@ -1132,8 +1147,8 @@ TestCase {
         withGame("neon", "home")
         const window = openWindow()
         compare(Theme.themeId, "nocturn")
-        verify(Theme.overlay === part(window, "overlay"))
-        compare(Theme.overlay.z, 50)
+        verify(ViewState.overlay === part(window, "overlay"))
+        compare(ViewState.overlay.z, 50)
         compare(Theme.windowWidth, window.width)
         window.width = 1920
         tryCompare(Theme, "windowWidth", 1920, 5000)
@@ -1234,7 +1249,7 @@ TestCase {
     function test_toastsStayAboveDialogs() {
         withGame("cinematic", "home")
         const window = openWindow()
-        const blocker = Qt.createQmlObject("import QtQuick; MouseArea { anchors.fill: parent; z: 100 }", Theme.overlay)
+        const blocker = Qt.createQmlObject("import QtQuick; MouseArea { anchors.fill: parent; z: 100 }", ViewState.overlay)
         const hostLoader = part(window, "toastHost")
         compare(hostLoader.z, 60)
         App.message("over the dialog", "ok")
@@ -1366,11 +1381,15 @@ TestCase {
         const host = part(window, "toastHost").item
         const cards = heldToasts(host, 2)
         compare(cards[0].text, "The path is in the clipboard.")
-        const buttons = [logView.buttonRow, failed.buttonRow].map(row => windowRect(window, row))
-        // The focus, where it is a control: the dialog itself is as large as a panel.
-        const focused = window.activeFocusItem
-        const kept = focused.height <= data.h / 3 ? buttons.concat([windowRect(window, focused)]) : buttons
-        tryVerify(() => cards.every(card => kept.every(r => !meets(windowRect(window, card), r))), 3000,
+        // Read anew at each look: the dialog that has just opened may still be growing to its
+        // size on a busy machine, and the cards follow it there.
+        const kept = () => {
+            const buttons = [logView.buttonRow, failed.buttonRow].map(row => windowRect(window, row))
+            // The focus, where it is a control: the dialog itself is as large as a panel.
+            const focused = window.activeFocusItem
+            return focused.height <= data.h / 3 ? buttons.concat([windowRect(window, focused)]) : buttons
+        }
+        tryVerify(() => cards.every(card => kept().every(r => !meets(windowRect(window, card), r))), 3000,
                   "both dialogs' buttons and the focus are clear")
     }
 

@@ -270,7 +270,7 @@ Item {
         }
 
         // An answer is given once. From it until the dialog has faded out and the answer's
-        // handlers have run (at once with reduced effects), the keys go nowhere: not to the dialog's buttons, which are no stops
+        // handlers have run, the keys go nowhere: not to the dialog's buttons, which are no stops
         // any more, nor to the control under it that opened it, nor to the page. Then the focus
         // is back on that control and the keys belong to the page again.
         function test_keysWhileItClosesGoNowhere_data() {
@@ -288,25 +288,26 @@ Item {
             const pageClicks = [spy(opener, "clicked"), spy(after, "clicked")]
             openFrom(dialog, opener)
             tryCompare(dialog, "opacity", 1, 3000)
+            // The fade out lasts until the test ends it, however long the keys take on a busy
+            // machine.
+            const fade = findChild(dialog, "fade")
+            fade.duration = 3600 * 1000
             findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
             keyClick(data.key)
             const answered = data.key === Qt.Key_Escape ? rejected : accepted
             compare(answered.count, 1)
             verify(!dialog.opened)
-            verify(dialog.visible, "still fading out")
             for (const key of [Qt.Key_Return, Qt.Key_Space, Qt.Key_Escape, Qt.Key_Tab, Qt.Key_Backtab])
                 keyClick(key)
             mouseClick(findChild(dialog, "acceptButton"))
-            // Each event is handled before the next: on a machine too busy to send them within
-            // the fade, the later ones came after it.
-            if (!dialog.visible)
-                skip("the dialog had closed before the keys were through")
+            verify(dialog.visible && fade.running, "still fading out")
             compare(accepted.count + rejected.count, 1, "one answer")
             compare(pageClicks[0].count + pageClicks[1].count, 0, "nothing under the dialog pressed")
             compare(scene.escapesBelow, 0)
             verify(!dialog.opened)
             verify(dialog.holdsFocus(), "Tab found no stop: the keys stay with the dialog while it closes")
 
+            fade.complete()
             tryVerify(() => opener.activeFocus, 3000, "the focus back where it was")
             verify(!dialog.visible)
             keyClick(Qt.Key_Escape)

@@ -157,7 +157,7 @@ Item {
             tryVerify(() => flick.contentHeight > flick.height)
             search.forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once the keyboard has moved the focus.
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(keys.activeFocus)
             verify(findChild(keys, "focusRing").visible)

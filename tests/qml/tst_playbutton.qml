@@ -73,7 +73,9 @@ Item {
             if (data.game)
                 App.useGame("cindral")
             Game.setState(data.st)
-            Saves.changingFiles = data.saves === true
+            // What the application says of a game chosen, idle, failed, launching or running, or
+            // of saves being changed.
+            App.canPlay = data.enabled
             // The glow is checked here with immediate colour changes.
             const button = create({ glow: true })
             compare(button.st, data.st)
@@ -110,6 +112,7 @@ Item {
             mouseClick(button)
             compare(App.callsTo("play").length, 1)
             Game.ownLaunch = true
+            App.canPlay = false
             Game.setState("preparing", "Checking the game's files")
             compare(button.text, "Preparing…")
             verify(button.enabled && button.busy && !button.acts)
@@ -130,6 +133,7 @@ Item {
             compare(shownIcon(button), "playRunningMark")
             verifyColor(findChild(button, "playRunningMark").color, Theme.ok, "running mark")
             Game.setState("idle")
+            App.canPlay = true
             compare(button.text, "Play")
             verify(button.acts && !button.busy)
             keyClick(Qt.Key_Space)
@@ -158,12 +162,14 @@ Item {
             if (data.press)
                 keyClickOn(button)
             Game.ownLaunch = data.own
+            App.canPlay = data.st === "idle"
             Game.setState(data.st)
             compare(button.busy, data.busy)
             compare(button.enabled, data.enabled)
             compare(button.activeFocus, data.press && data.enabled, "the focus stays only on a button that takes it")
             // Once the game has ended, the manager holds no launch of Play's.
             Game.setState("idle")
+            App.canPlay = true
             verify(!button.busy && button.acts)
         }
 

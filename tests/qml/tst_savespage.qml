@@ -37,7 +37,7 @@ Item {
 
         function init() {
             verify(Harness.reset())
-            Theme.overlay = overlay
+            ViewState.overlay = overlay
             Theme.reduced = true
             scene.width = 1280
             App.useGame("cindral")
@@ -376,28 +376,19 @@ Item {
         }
 
         function test_repairStrip_data() {
-            const working = { en: "Saves work that was cut short is being settled: backups, restores and Play wait for it.",
-                              ru: "Прерванная работа с сохранениями доводится до конца: копирование, восстановление и запуск игры ждут её." }
-            const game = { en: "Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.",
-                           ru: "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать." }
-            const lock = { en: "Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.",
-                           ru: "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут." }
-            // The manager's reasons, which name the lock file and its holder, as they stand.
-            const remote = { en: "another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete C:\\b\\.launcher-restore.lock if none runs there any more",
-                             ru: "с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает" }
-            const disk = { en: "cannot create the lock file C:\\b\\.launcher-restore.lock (is the disk full or the folder read-only?)",
-                           ru: "не удаётся создать файл блокировки C:\\b\\.launcher-restore.lock (диск заполнен или папка только для чтения?)" }
-            const held = { en: "Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait.",
-                           ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: %1. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
+            // The text is the application's one reason why Play waits for the repair (its words
+            // are tested with the application); the longest, with a lock file's path, in both
+            // languages, and with a value's direction override that must not turn the words round.
+            const held = { en: "Saves work that was cut short waits, and any saves it set aside stay aside until then: another launcher is using these saves from another computer, \"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete C:\\b\\.launcher-restore.lock if none runs there any more. It is tried again every second; backups, restores and Play wait.",
+                           ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", reason: "", spinner: true, text: working[language] })
+                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", spinner: true, reason: held[language], text: held[language] })
                 // A game this launcher runs, or one started outside it that it has not adopted.
-                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", reason: "", spinner: false, text: game[language] })
-                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", reason: "", spinner: false, text: game[language] })
-                rows.push({ tag: language + ", another launcher", language: language, locked: false, wait: "lock", reason: "", spinner: false, text: lock[language] })
-                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: "remote", reason: remote[language], spinner: false, text: held[language].replace("%1", remote[language]) })
-                rows.push({ tag: language + ", a full disk", language: language, locked: false, wait: "disk", reason: disk[language], spinner: false, text: held[language].replace("%1", disk[language]) })
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: "remote", spinner: false,
+                            reason: held[language].replace("studio-pc", "\u202estudio-pc"), text: held[language] })
             }
             return rows
         }
@@ -414,7 +405,7 @@ Item {
             verify(!strip.visible)
             verify(findChild(page, "backupNowButton").enabled)
             Saves.repairWait = data.wait
-            Saves.repairWaitReason = data.reason
+            App.playWaitReason = data.reason
             Saves.repairing = true
             verify(strip.visible)
             verify(!findChild(page, "lockStrip").visible)
@@ -653,7 +644,7 @@ Item {
                 return settled
             }, 5000, "the lists are laid out")
             // As the window keeps it once Tab has moved the focus.
-            Theme.keyboardFocus = true
+            ViewState.keyboardFocus = true
             return page
         }
 
@@ -719,13 +710,7 @@ Item {
 
         // The rows the list has built, in view or in its small buffer.
         function builtRows(list) {
-            let built = 0
-            const children = list.contentItem.children
-            for (let i = 0; i < children.length; ++i) {
-                if (children[i].modelData !== undefined)
-                    ++built
-            }
-            return built
+            return rowsOf(list).length
         }
 
         // Each list is one stop of Tab: Tab enters at its current row (brought into view), goes
@@ -753,7 +738,7 @@ Item {
             const row = list.currentItem
             findChild(page, data.before).forceActiveFocus(Qt.TabFocusReason)
 
-            const forward = [row].concat(data.buttons.map(name => findChild(row, name)), [findChild(page, data.after)])
+            const forward = [findChild(row, "rowFace")].concat(data.buttons.map(name => findChild(row, name)), [findChild(page, data.after)])
             for (let i = 0; i < forward.length; ++i) {
                 keyClick(Qt.Key_Tab)
                 compare(focused(), forward[i], "Tab " + (i + 1))
@@ -781,6 +766,97 @@ Item {
             compare(page.Window.activeFocusItem, findChild(list.currentItem, "saveFolderButton"))
         }
 
+        // Return, Enter and Space on a row with the ring do the row's main action: a backup's
+        // restore (which asks first, for that backup), a save's folder. Where Restore could not
+        // act, neither do they.
+        function test_keysOnARowDoItsAction_data() {
+            return [
+                { tag: "Return on a backup", list: "backupList", key: Qt.Key_Return, asks: "C:\\b\\backup4" },
+                { tag: "Space on a backup", list: "backupList", key: Qt.Key_Space, asks: "C:\\b\\backup4" },
+                { tag: "keypad Enter on a backup", list: "backupList", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier, asks: "C:\\b\\backup4" },
+                { tag: "Return on a backup while the game runs", list: "backupList", key: Qt.Key_Return, locked: true },
+                { tag: "Return on a save", list: "savesList", key: Qt.Key_Return, reveals: "C:\\s\\SAVE4" },
+                { tag: "Space on a save", list: "savesList", key: Qt.Key_Space, reveals: "C:\\s\\SAVE4" },
+                { tag: "Ctrl+Return is not the row's", list: "savesList", key: Qt.Key_Return, modifiers: Qt.ControlModifier },
+            ]
+        }
+        function test_keysOnARowDoItsAction(data) {
+            const page = listPage(1280, 760, 8, 8)
+            Saves.locked = data.locked === true
+            const list = findChild(page, data.list)
+            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 0; i < 4; ++i)
+                keyClick(Qt.Key_Down)
+            compare(page.Window.activeFocusItem, findChild(list.currentItem, "rowFace"))
+            keyClick(data.key, data.modifiers || Qt.NoModifier)
+            compare(confirmDialog().opened, data.asks !== undefined)
+            compare(page.pendingRestore, data.asks || "")
+            compare(Saves.callsTo("restore").length, 0, "a restore only once confirmed")
+            compare(Saves.callsTo("reveal").map(call => call.args[0]), data.reveals ? [data.reveals] : [])
+        }
+
+        // The first End shows the last row whole where the rows differ in height: the view
+        // guesses the height of rows it has not built from those it has (short ones here), and
+        // the last rows, whose folder names wrap, are taller.
+        function test_endShowsTheLastRowWhole_data() {
+            return [
+                { tag: "960x600", width: 960, height: 600 },
+                { tag: "1280x760", width: 1280, height: 760 },
+            ]
+        }
+        function test_endShowsTheLastRowWhole(data) {
+            const page = listPage(data.width, data.height, 3, 0)
+            const list = findChild(page, "backupList")
+            const entries = backups(40)
+            for (let i = 30; i < 40; ++i)
+                entries[i].name = Array(4).fill("20260614_093000_before_restore").join(" ")
+            Saves.backups = entries
+            tryVerify(() => list.currentItem !== null && list.height > 0)
+            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, 39)
+            tryVerify(() => list.currentItem.height > Theme.px(58) + Theme.px(10), 2000, "the last rows are taller: " + list.currentItem.height)
+            const last = list.currentItem
+            // Once the rows' own layouts have given them their heights, with no other key.
+            Harness.waitForFrame(page)
+            tryVerify(() => KeyWalk.inView(last, list), 2000, "whole: its bottom at " + (last.mapToItem(list, 0, 0).y + last.height) + " of " + list.height)
+        }
+
+        // A restore by the keys alone, in the order the save manager goes through it: busy, the
+        // restore's end, the focus given back, then the new listing with the copy of the saves
+        // made first. The focus stays on the same backup's row: the next key acts on it.
+        function test_restoreKeepsTheFocusOnItsBackup() {
+            const page = listPage(960, 600, 3, 12)
+            const list = findChild(page, "backupList")
+            const path = "C:\\b\\backup8"
+            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 0; i < 8; ++i)
+                keyClick(Qt.Key_Down)
+            const chosen = list.currentItem
+            compare(chosen.entry.path, path)
+            keyClick(Qt.Key_Tab)
+            const restore = findChild(chosen, "restoreButton")
+            compare(page.Window.activeFocusItem, restore)
+            keyClick(Qt.Key_Space)
+            verify(confirmDialog().opened)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Space)
+            compare(Saves.callsTo("restore").map(call => call.args[0]), [path])
+
+            Saves.busy = true
+            Saves.busy = false
+            tryVerify(() => restore.activeFocus, 3000, "the focus given back to Restore: " + page.Window.activeFocusItem)
+            Saves.backups = [backupEntry({ name: "20260614_093500_before_restore", path: "C:\\b\\before" })]
+                    .concat(Saves.backups.map(entry => Object.assign({}, entry)))
+
+            compare(list.currentItem, chosen, "the same backup's row")
+            compare(list.currentIndex, 9)
+            verify(restore.activeFocus, "its Restore keeps the focus: " + page.Window.activeFocusItem)
+            verify(ViewState.marksFocus(restore))
+            keyClick(Qt.Key_Space)
+            compare(page.pendingRestore, path, "the next key acts on the same backup")
+        }
+
         // A click on another row's button makes that row the current one: the keys go on from
         // there, and Tab leaves the list from it.
         function test_aClickMakesItsRowCurrent() {
@@ -799,9 +875,9 @@ Item {
         }
 
         // A new reading of a list (a backup ended, the saves re-sorted, a row came or went) keeps
-        // the current row on the same save or backup and the focus on the same control of it;
-        // where that entry is gone, on the row that took its place, and with no rows left, on
-        // the next control.
+        // the current row on the same save or backup, the same row, and the focus on the same
+        // control of it, in view; where that entry is gone, on the row that took its place, and
+        // with no rows left, on the next control.
         function test_listChangesUnderTheFocus_data() {
             const rows = []
             const changes = [
@@ -824,7 +900,7 @@ Item {
             const focused = () => page.Window.activeFocusItem
             list.currentIndex = 5
             list.positionViewAtIndex(5, ListView.Contain)
-            const was = data.focus === "row" ? list.currentItem : findChild(list.currentItem, data.focus)
+            const was = findChild(list.currentItem, data.focus === "row" ? "rowFace" : data.focus)
             was.forceActiveFocus(Qt.TabFocusReason)
             const scrolled = list.contentY
 
@@ -849,12 +925,14 @@ Item {
                 return
             }
             compare(list.currentIndex, data.at)
-            compare(list.currentItem.modelData.path, data.key)
-            const now = data.focus === "row" ? list.currentItem : findChild(list.currentItem, data.focus)
-            // The same entries read again may keep their rows.
-            verify(now !== was || data.change === "read again alike", "a row built anew")
+            compare(list.currentItem.entry.path, data.key)
+            // The row that took a gone entry's place has the focus on itself.
+            const removed = data.change === "the current one removed"
+            const now = findChild(list.currentItem, data.focus === "row" || removed ? "rowFace" : data.focus)
+            // An entry that stays keeps its row; one that is gone leaves its place to the next.
+            compare(now === was, !removed, "the entry's own row")
             tryVerify(() => focused() === now, 1000, "the same control of the same entry: " + focused())
-            verify(Theme.marksFocus(now) || findChild(now, "focusRing").visible, "marked")
+            verify(ViewState.marksFocus(now) || findChild(now, "focusRing").visible, "marked")
             verify(KeyWalk.inView(now, list), "in view")
             if (data.change === "read again alike")
                 compare(list.contentY, scrolled, "the list kept its place")
@@ -876,11 +954,27 @@ Item {
                 verify(KeyWalk.inView(list.currentItem, list))
                 verify(builtRows(list) < 60, name + " at its end: " + builtRows(list) + " rows built")
             }
-            Saves.backups = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(Saves.backups)
             const list = findChild(page, "backupList")
+            const before = rowsOf(list)
+            // A new listing (a copy of the saves made) with the focus in the list builds the new
+            // entry's row at most: every other row is the one it was.
+            Saves.backups = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(Saves.backups.map(entry => Object.assign({}, entry)))
             compare(list.currentIndex, 2000, "the same backup, one further")
             verify(list.currentItem.activeFocus)
+            verify(before.indexOf(list.currentItem) >= 0, "its own row")
+            const created = rowsOf(list).filter(row => before.indexOf(row) < 0)
+            verify(created.length <= 1, created.length + " rows built anew")
             verify(builtRows(list) < 60, "after the change: " + builtRows(list) + " rows built")
+        }
+
+        function rowsOf(list) {
+            const rows = []
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].entry !== undefined)
+                    rows.push(children[i])
+            }
+            return rows
         }
 
         function test_sizesFollowTheScale_data() {

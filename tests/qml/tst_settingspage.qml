@@ -748,8 +748,8 @@ Item {
 
         // A section the catalogue no longer holds gives way to the first one.
         function test_aSectionThatIsGoneOpensTheFirst() {
-            Theme.settingsSection = "vanished"
-            Theme.settingsScroll = 300
+            ViewState.settingsSection = "vanished"
+            ViewState.settingsScroll = 300
             const fresh = createTemporaryObject(pageComponent, root)
             waitUntilBuilt(fresh)
             compare(fresh.section, "display")

@@ -25,6 +25,19 @@ Item {
         }
     }
 
+    Component {
+        id: windowComponent
+        Window {
+            property alias spinner: spinner
+            width: 100
+            height: 100
+            color: "black"
+            Spinner {
+                id: spinner
+            }
+        }
+    }
+
     TestCase {
         name: "Spinner"
         when: windowShown
@@ -108,6 +121,64 @@ Item {
             verify(turn.running)
             holder.spinner.visible = false
             verify(!turn.running)
+        }
+
+        // The ring turns on the window's thread: an Animator would turn it on the render thread,
+        // whose animator code crashed now and then where spinners came and went in a page's first
+        // second, and leave the item's own angle standing still while it runs.
+        function test_turnsOnTheWindowsThread() {
+            const spinner = create({}).spinner
+            const ring = spinner.children[0]
+            const first = ring.rotation
+            tryVerify(() => ring.rotation !== first, 2000, "the angle moves")
+            const moved = ring.rotation
+            tryVerify(() => ring.rotation !== moved, 2000, "and keeps moving")
+        }
+
+        // Nothing turns where nobody sees it: in a window that is hidden or minimised (the launcher
+        // minimised while a game runs), the turn stops, and it goes on once the window is back.
+        function test_turnOnlyInAShownWindow() {
+            const window = createTemporaryObject(windowComponent, scene)
+            verify(window)
+            const turn = findChild(window.spinner, "turn")
+            verify(!turn.running, "not before the window shows")
+            window.show()
+            tryVerify(() => turn.running, 5000)
+            window.showMinimized()
+            tryVerify(() => window.visibility === Window.Minimized, 5000)
+            verify(!turn.running, "minimised")
+            window.showNormal()
+            tryVerify(() => turn.running, 5000)
+            window.hide()
+            verify(!turn.running, "hidden")
+        }
+
+        // Spinners that come and go and switch on and off from frame to frame, as a page's do in
+        // its first second on a busy machine, while every frame is drawn: the window and its
+        // render thread go on, and each turns exactly while it is shown.
+        function test_manySpinnersComeAndGo() {
+            const holders = []
+            for (let i = 0; i < 40; ++i)
+                holders.push(create({ size: 12 + i % 8 }))
+            for (let frame = 0; frame < 120; ++frame) {
+                for (let i = 0; i < holders.length; ++i) {
+                    const pick = (frame * 7 + i * 13) % 10
+                    if (pick < 3) {
+                        holders[i].visible = !holders[i].visible
+                    } else if (pick === 3) {
+                        holders[i].destroy()
+                        holders[i] = create({ size: 12 + frame % 8 })
+                        holders[i].visible = frame % 2 === 0
+                    } else if (pick === 4) {
+                        holders[i].spinner.visible = !holders[i].spinner.visible
+                    }
+                }
+                verify(Harness.waitForFrame(scene), "frame " + frame + " drawn")
+            }
+            for (const holder of holders) {
+                const turn = findChild(holder.spinner, "turn")
+                compare(turn.running, holder.visible && holder.spinner.visible)
+            }
         }
 
         // The open quarter moves: a quarter of a turn later the picture has changed, and the

@@ -126,7 +126,7 @@ TestCase {
 
     function test_windowItemsStartEmpty() {
         compare(Theme.backdrop, null)
-        compare(Theme.overlay, null)
+        compare(ViewState.overlay, null)
         compare(Theme.layoutTick, 0)
     }
 }

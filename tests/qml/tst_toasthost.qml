@@ -129,9 +129,8 @@ TestCase {
     // show; hidden or gone, they give the corner back.
     function test_standsAboveTheFloorItem() {
         const host = createTemporaryObject(hostComponent, testCase)
-        const guard = createTemporaryQmlObject("import QtQuick; Item { x: 100; y: 600; width: 1000; height: 54 }",
-                                               testCase)
-        Theme.toastFloor = guard
+        const guard = createTemporaryQmlObject("import QtQuick; import Launcher; Item { x: 100; y: 600; width: 1000; height: 54; "
+                                               + "ToastObstacle { floor: true } }", testCase)
         host.show("lifted", "ok")
         holdTimers(host)
         const card = laidOut(host, 1)[0]
@@ -479,7 +478,7 @@ TestCase {
     // the buttons of both, the top one holding the focus.
     function test_cardsKeepClearOfStackedDialogs() {
         const layer = createTemporaryQmlObject("import QtQuick; Item { anchors.fill: parent }", testCase)
-        Theme.overlay = layer
+        ViewState.overlay = layer
         const under = createTemporaryObject(dialogComponent, layer)
         const over = createTemporaryObject(smallDialogComponent, layer, { z: 101 })
         const host = createTemporaryObject(hostComponent, testCase)
@@ -495,7 +494,7 @@ TestCase {
         verify(cards(host).every(inside))
         over.close()
         under.close()
-        Theme.overlay = null
+        ViewState.overlay = null
     }
 
     function findChildren(root, name) {

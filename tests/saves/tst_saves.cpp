@@ -29,12 +29,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -278,6 +281,97 @@ int waitForChild(pid_t child)
     return WEXITSTATUS(status);
 }
 
+// theLooksReadTheBackupsFolderOnceByName's backups, named so that any system call naming one
+// of them is told from the rest in a trace.
+QString traceableBackupName(int i)
+{
+    return QStringLiteral("20250101_%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// This test program started again to make the looks that strace watches (see main).
+const char looksMode[] = "--looks-for-trace";
+
+// The looks of a launcher starting on userData, made in this process: the start's look when
+// looks is 0, else the looks of a repair that waits for a lock held elsewhere until it has looked
+// that often. Prints the number of looks made; 0 when they were made.
+int makeLooks(const QString &userData, int looks)
+{
+    GameProfile profile;
+    profile.titleIds = {titleId};
+    SaveManager manager;
+    if (looks == 0) {
+        manager.setGame(&profile, userData);
+        if (!QTest::qWaitFor([&manager] { return !manager.isChangingFiles(); }, 60000))
+            return 2;
+        QThreadPool::globalInstance()->waitForDone();
+        std::printf("1\n");
+        return 0;
+    }
+    manager.setLockRetryInterval(5);
+    const auto counted = countLooks(manager);
+    manager.setGame(&profile, userData);
+    if (!QTest::qWaitFor([&counted, looks] { return *counted >= looks; }, 60000))
+        return 2;
+    manager.cancelJobs();
+    QThreadPool::globalInstance()->waitForDone();
+    std::printf("%d\n", counted->load());
+    return 0;
+}
+
+// What a child's looks asked of the system: the listings of the backups folder and every call
+// that named one of the backups, as strace saw them.
+struct TracedLooks
+{
+    int looks = 0;
+    int listings = 0;
+    QStringList backupCalls;
+    QString error;
+
+    QString whatNamedABackup() const
+    {
+        return QStringLiteral("%1 calls named a backup, the first: %2")
+            .arg(backupCalls.size())
+            .arg(backupCalls.mid(0, 3).join(QStringLiteral("; ")));
+    }
+};
+
+TracedLooks traceLooks(const QString &userData, int looks)
+{
+    TracedLooks traced;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        traced.error = QStringLiteral("strace is not installed (./setup.sh test installs it)");
+        return traced;
+    }
+    const QTemporaryDir dir;
+    const QString tracePath = dir.filePath(QStringLiteral("trace"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // Every call that takes a path, from every thread of the child.
+    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file"),
+                         QStringLiteral("-o"), tracePath, QCoreApplication::applicationFilePath(),
+                         QString::fromLatin1(looksMode), userData, QString::number(looks)});
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        traced.error = QStringLiteral("the traced looks failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+        return traced;
+    }
+    traced.looks = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toInt();
+    QFile trace(tracePath);
+    if (!trace.open(QIODevice::ReadOnly)) {
+        traced.error = QStringLiteral("no trace: ") + trace.errorString();
+        return traced;
+    }
+    const QString backupsFolder = QLatin1Char('"') + userData + QStringLiteral("/savedata_backups\"");
+    const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?%1").arg(traceableBackupName(0).left(9)));
+    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
+        if (line.contains(backupsFolder) && line.contains(QLatin1String("O_DIRECTORY")))
+            ++traced.listings;
+        if (namesABackup.match(line).hasMatch())
+            traced.backupCalls.append(line);
+    }
+    return traced;
+}
+
 // The exit code of runUnprivileged's child that could not become an unprivileged user.
 constexpr int unprivilegedRefused = 3;
 
@@ -425,9 +519,12 @@ private Q_SLOTS:
     void setAsideSavesThatCannotBeKeptAreToldPerFolder_data();
     void setAsideSavesThatCannotBeKeptAreToldPerFolder();
     void aKeptBackupIsToldByTheNameItGot();
+    void keptSavesTakeTheNextNameWhateverStandsInTheFirst_data();
+    void keptSavesTakeTheNextNameWhateverStandsInTheFirst();
     void folderPermissionsSurviveBackupAndRestore();
     void readOnlyFoldersAreRemovedByTheirOwner();
-    void aReadOnlyTitleFolderIsRefusedBeforeAnyMove();
+    void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove_data();
+    void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove();
 
     void demoSavesRoundTripEveryByte();
 
@@ -678,6 +775,9 @@ void SavesTest::uniquePathSkipsTakenNames()
     QCOMPARE(uniquePath(base), base + QStringLiteral("_2"));
     QVERIFY(writeFile(base + QStringLiteral("_2"), "a file takes the name too"));
     QCOMPARE(uniquePath(base), base + QStringLiteral("_3"));
+    // Nothing could be made or moved where a link stands, whether it leads anywhere or not.
+    QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), base + QStringLiteral("_3")));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_4"));
 }
 
 // A written backup does not change: a listing walks only the backups it has not measured yet
@@ -2173,40 +2273,159 @@ void SavesTest::readOnlyFoldersAreRemovedByTheirOwner()
 #endif
 }
 
-// A Title ID folder the player made read-only cannot leave the saves once set aside: the restore
-// says so before it moves anything, and nothing changes.
-void SavesTest::aReadOnlyTitleFolderIsRefusedBeforeAnyMove()
+void SavesTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst_data()
 {
-#ifndef Q_OS_LINUX
-    QSKIP("folder modes and users to run as are those of Linux here");
-#else
+    QTest::addColumn<QString>("obstacle"); // what stands at "<stamp>_replaced"
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link that leads nowhere") << "dangling link";
+    QTest::newRow("a link to a folder elsewhere") << "folder link";
+}
+
+// The game saves at the swap, so the saves set aside are kept as "<stamp>_replaced": whatever
+// stands at that name, a link that leads nowhere included, they go into "<stamp>_replaced_2",
+// and what stood there stays as it was.
+void SavesTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst()
+{
+    QFETCH(QString, obstacle);
     buildSaves();
     const QString backup = buildOneSlotBackup();
-    const QString live = this->live(QStringLiteral("1000"));
-    QVERIFY(QFile::setPermissions(live, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const auto writable =
-        qScopeGuard([&] { QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner); });
+    const QString taken = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
+    const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/kept.bin"), "not the saves"));
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(taken));
+    else if (obstacle == QLatin1String("file"))
+        QVERIFY(writeFile(taken, "not a backup"));
+    else if (obstacle == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), taken));
+    else
+        QVERIFY(QFile::link(elsewhere, taken));
+    const auto elsewhereBefore = treeHash(elsewhere);
+    const QFileInfo takenBefore(taken);
+    const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));
+    const FolderMove move = [live](const QString &from, const QString &to) {
+        if (QDir::cleanPath(from) == live)
+            writeFile(live + QStringLiteral("/NEW/data.bin"), "written at the swap");
+        return moveFolderThrough(from, to);
+    };
+
+    RestoreReport report;
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, move),
+             qPrintable(report.error.text(false) + report.asideLeft.why.text(false)));
+    const QString kept = taken + QStringLiteral("_2");
+    QCOMPARE(report.keptAsBackups, QStringList{kept});
+    QCOMPARE(fileBytes(slotPath(kept, QStringLiteral("1000"), titleId, QStringLiteral("NEW")) +
+                       QStringLiteral("/data.bin")),
+             QByteArray("written at the swap"));
+    const QFileInfo takenAfter(taken);
+    QCOMPARE(takenAfter.isSymLink(), takenBefore.isSymLink());
+    QCOMPARE(takenAfter.symLinkTarget(), takenBefore.symLinkTarget());
+    QCOMPARE(takenAfter.isDir(), takenBefore.isDir());
+    QCOMPARE(treeHash(elsewhere), elsewhereBefore);
+    QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
+    QVERIFY(journalText(m_userData).isEmpty());
+}
+
+void SavesTest::aFolderARestoreCannotWriteIsRefusedBeforeAnyMove_data()
+{
+    // Below the saves folder: a folder made read-only (as a user that permissions refuse), or
+    // a file where a folder that the restore writes in belongs.
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("english"); // %1: the folder, native
+    QTest::addColumn<QString>("russian");
+    const QString titleReadOnly = QStringLiteral("%1 is read-only, so a restore cannot move it out of the "
+                                                 "saves: make it writable, then restore again");
+    const QString readOnly = QStringLiteral(
+        "%1 is read-only, so a restore cannot put the saves in it: make it writable, then restore again");
+    const QString readOnlyRussian = QStringLiteral(
+        "%1 доступна только для чтения, поэтому восстановление не может положить в неё сохранения: разрешите "
+        "запись в неё и восстановите снова");
+    const QString notAFolder = QStringLiteral(
+        "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then restore again");
+    const QString notAFolderRussian = QStringLiteral(
+        "%1 — не папка, а восстановление кладёт туда сохранения: переместите это в другое место и "
+        "восстановите снова");
+    QTest::newRow("a Title ID folder read-only")
+        << "2000/savedata/" + titleId << true << titleReadOnly
+        << QStringLiteral("%1 доступна только для чтения, поэтому восстановление не может вынести её из "
+                          "сохранений: разрешите запись в неё и восстановите снова");
+    QTest::newRow("the savedata folder above a Title ID folder read-only")
+        << "2000/savedata" << true << readOnly << readOnlyRussian;
+    QTest::newRow("a user folder read-only, with no savedata folder yet")
+        << "3000" << true << readOnly << readOnlyRussian;
+    QTest::newRow("a file where a savedata folder belongs")
+        << "2000/savedata" << false << notAFolder << notAFolderRussian;
+    QTest::newRow("a file where a user folder belongs") << "3000" << false << notAFolder << notAFolderRussian;
+    QTest::newRow("a file where the saves folder belongs") << "" << false << notAFolder << notAFolderRussian;
+}
+
+// A restore writes beside each live Title ID folder, making the folders that are missing: one it
+// cannot write in is told, with the folder and the fix, before anything is copied or moved, so
+// that no item is left restored and another not. The Title ID folder itself must be writable
+// too, since it leaves the saves once set aside.
+void SavesTest::aFolderARestoreCannotWriteIsRefusedBeforeAnyMove()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, english);
+    QFETCH(QString, russian);
+#ifndef Q_OS_LINUX
+    if (readOnly)
+        QSKIP("folder modes and users to run as are those of Linux here");
+#endif
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    for (const QString &user : {QStringLiteral("2000"), QStringLiteral("3000")})
+        writeSlot(slotPath(backup, user, titleId, QStringLiteral("S")), QStringLiteral("S"), false, "s");
+    QVERIFY(QDir().mkpath(home() + QStringLiteral("/3000")));
+    const QString blocked = QDir::cleanPath(home() + u'/' + obstacle);
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(blocked, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+    } else {
+        QVERIFY(QDir(blocked).removeRecursively());
+        QVERIFY(writeFile(blocked, "in the way"));
+    }
+    const auto writable = qScopeGuard([&] {
+        if (readOnly)
+            QFile::setPermissions(blocked, QFile::permissions(blocked) | QFileDevice::WriteOwner);
+    });
     const auto before = treeHash(m_userData);
     const QString userData = m_userData;
-    const QString reasonFile = m_dir->path() + QStringLiteral("/reason");
-    const int exitCode = runUnprivileged(m_dir->path(), [&] {
+    const auto restore = [&] {
         RestoreReport report;
         const bool restored = restoreBackup(userData, {titleId}, backup, &report, fixedNow);
-        writeFile(reasonFile, report.error.text(false).toUtf8());
-        _exit(restored ? 1 : 0);
-    });
-    if (exitCode == unprivilegedRefused)
-        QSKIP("no unprivileged user this process may run a child as");
-    QCOMPARE(exitCode, 0);
-    QCOMPARE(
-        QString::fromUtf8(fileBytes(reasonFile)),
-        QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it writable, "
-                       "then restore again")
-            .arg(QDir::toNativeSeparators(live)));
-    QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved
+        // Both languages' words, a line each: the unprivileged child gives them back as text.
+        return restored ? QStringLiteral("restored")
+                        : report.error.text(false) + u'\n' + restoreMessage(false, report, true);
+    };
+    QString error;
+#ifdef Q_OS_LINUX
+    if (readOnly) {
+        const QString reasonFile = m_dir->path() + QStringLiteral("/reason");
+        const int exitCode = runUnprivileged(m_dir->path(), [&] {
+            writeFile(reasonFile, restore().toUtf8());
+            _exit(0);
+        });
+        if (exitCode == unprivilegedRefused)
+            QSKIP("no unprivileged user this process may run a child as");
+        QCOMPARE(exitCode, 0);
+        error = QString::fromUtf8(fileBytes(reasonFile));
+        QFile::remove(reasonFile);
+    } else
 #endif
+    {
+        error = restore();
+    }
+    const QString folder = QDir::toNativeSeparators(blocked);
+    const QStringList words = error.split(u'\n');
+    QCOMPARE(words.size(), 2);
+    QCOMPARE(words[0], english.arg(folder));
+    QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved, nothing made
+    QCOMPARE(words[1], QStringLiteral("Восстановление не выполнено: ") + russian.arg(folder));
 }
 
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
@@ -3202,29 +3421,22 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
 // A launcher that starts while another writes a backup leaves that backup's copy be.
 // Beside thousands of backups, the start's look and each look of a repair that waits for the
 // lock read the backups folder once, by name: no backup's status is read before the saves show.
+// Counted where it reaches the system (strace on a child that makes the looks), so that a status
+// read added anywhere, by Qt, the standard library or a call of our own, shows.
 void SavesTest::theLooksReadTheBackupsFolderOnceByName()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("the other launcher is a forked process");
+    QSKIP("the system's calls are counted by strace, the other launcher is a forked process");
 #else
     buildSaves();
     constexpr int backups = 2000;
     for (int i = 0; i < backups; ++i)
-        QVERIFY(
-            QDir().mkpath(backupsRoot() + QStringLiteral("/20250101_%1").arg(i, 6, 10, QLatin1Char('0'))));
-    // The few folders of the saves a look reads, far fewer than the backups.
-    constexpr qint64 savesStatuses = 50;
+        QVERIFY(QDir().mkpath(backupsRoot() + u'/' + traceableBackupName(i)));
 
-    FolderReads before = folderReads();
-    {
-        SaveManager manager;
-        manager.setGame(&m_profile, m_userData);
-        QTRY_VERIFY(!manager.isChangingFiles());
-    }
-    QThreadPool::globalInstance()->waitForDone();
-    FolderReads after = folderReads();
-    QCOMPARE(after.byName - before.byName, 1);
-    QVERIFY2(after.statuses - before.statuses < savesStatuses, qPrintable(QString::number(after.statuses)));
+    TracedLooks traced = traceLooks(m_userData, 0);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QCOMPARE(traced.listings, 1);
+    QVERIFY2(traced.backupCalls.isEmpty(), qPrintable(traced.whatNamedABackup()));
 
     // A journal makes the repair due, and another launcher holds the lock: each look again.
     QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"), "launcher-restore\t3\n"));
@@ -3236,24 +3448,11 @@ void SavesTest::theLooksReadTheBackupsFolderOnceByName()
         waitForChild(other);
     });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
-    before = folderReads();
-    int looked = 0;
-    {
-        SaveManager manager;
-        manager.setLockRetryInterval(5);
-        const auto looks = countLooks(manager);
-        manager.setGame(&m_profile, m_userData);
-        QTRY_VERIFY(*looks >= 5);
-        manager.cancelJobs();
-        QThreadPool::globalInstance()->waitForDone();
-        looked = *looks;
-    }
-    after = folderReads();
-    QCOMPARE(after.byName - before.byName, looked);
-    QVERIFY2(
-        after.statuses - before.statuses < looked * savesStatuses,
-        qPrintable(
-            QStringLiteral("%1 statuses in %2 looks").arg(after.statuses - before.statuses).arg(looked)));
+    traced = traceLooks(m_userData, 5);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY(traced.looks >= 5);
+    QCOMPARE(traced.listings, traced.looks);
+    QVERIFY2(traced.backupCalls.isEmpty(), qPrintable(traced.whatNamedABackup()));
 #endif
 }
 
@@ -4593,5 +4792,19 @@ void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
 #endif
 }
 
-QTEST_MAIN(SavesTest)
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], looksMode) == 0) {
+        QCoreApplication app(argc, argv);
+        return makeLooks(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+#endif
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    SavesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_saves.moc"

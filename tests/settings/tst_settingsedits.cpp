@@ -76,7 +76,11 @@ private Q_SLOTS:
     void fileChangedOutsideIsReadAgain_data();
     void fileChangedOutsideIsReadAgain();
     void fileChangedOutsideWithPendingEditsIsSaid();
+    void fileMadeLaterInAFolderMadeLaterIsRead_data();
+    void fileMadeLaterInAFolderMadeLaterIsRead();
     void ownSaveIsNoOutsideChange();
+    void fileProblemFollowsTheLanguage_data();
+    void fileProblemFollowsTheLanguage();
 };
 
 void SettingsEditsTest::signalOrder_data()
@@ -895,6 +899,50 @@ void SettingsEditsTest::fileChangedOutsideIsReadAgain()
     QVERIFY(f.manager.fileIssue("display.showFps").isEmpty());
 }
 
+void SettingsEditsTest::fileMadeLaterInAFolderMadeLaterIsRead_data()
+{
+    QTest::addColumn<bool>("rootMissing");
+    QTest::addColumn<bool>("fileAtStart");
+
+    QTest::newRow("its folder made, then the file") << false << false;
+    QTest::newRow("two folders made one by one, then the file") << true << false;
+    QTest::newRow("its folder removed, made again, then the file") << false << true;
+}
+
+// Written by hand into folders that did not exist when the launcher started: the watch waits on
+// the nearest folder that exists and follows the folders down as they appear.
+void SettingsEditsTest::fileMadeLaterInAFolderMadeLaterIsRead()
+{
+    QFETCH(bool, rootMissing);
+    QFETCH(bool, fileAtStart);
+
+    SettingsFixture f;
+    if (rootMissing)
+        qputenv("LOCALAPPDATA", QFile::encodeName(f.appData.path() + "/Local"));
+    if (fileAtStart)
+        f.writeUser("[Display]\nwidth = 1600\n");
+    f.start();
+    const QString file = f.manager.userFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    QCOMPARE(QFileInfo::exists(folder), fileAtStart);
+    QCOMPARE(f.manager.value("display.width"), integer(fileAtStart ? 1600 : 1280));
+
+    if (fileAtStart) {
+        // Seen gone: the watch has moved up to the folder above.
+        QVERIFY(QDir(folder).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1280), 20000);
+    }
+    if (rootMissing)
+        QVERIFY(QDir().mkdir(QFileInfo(folder).absolutePath()));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(writeFile(file, "[Display]\nwidth = 1920\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1920), 20000);
+
+    // From there on the file itself is followed.
+    QVERIFY(writeFile(file, "[Display]\nwidth = 2560\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(2560), 20000);
+}
+
 void SettingsEditsTest::fileChangedOutsideWithPendingEditsIsSaid()
 {
     SettingsFixture f;
@@ -938,6 +986,66 @@ void SettingsEditsTest::ownSaveIsNoOutsideChange()
     f.manager.followFileOnDisk();
     QVERIFY(f.manager.fileChangedNotice().isEmpty());
     QVERIFY(f.manager.isPending("display.width"));
+}
+
+void SettingsEditsTest::fileProblemFollowsTheLanguage_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("does not read") << QByteArray("[Display]\nfullscreen = tru\n")
+                                   << "Файл настроек %1 не читается (строка 2: неизвестное значение «tru»)"
+                                   << "The settings file %1 cannot be read (line 2: unknown value \"tru\")";
+    QTest::newRow("a table without a header")
+        << QByteArray("# hand-made\nDisplay.width = 1920\n")
+        << "Файл настроек %1 задаёт [Display] без заголовка таблицы — ключом с точкой или встроенной "
+           "таблицей (строка 2)"
+        << "The settings file %1 sets [Display] without a table header, through a dotted key or an "
+           "inline table (line 2)";
+}
+
+// The problem is kept as what was found, not as a sentence: the language chosen later words it,
+// and the look at the file that a page makes when it shows compares what was found, so a switch
+// of language with an edit pending is no change of the file.
+void SettingsEditsTest::fileProblemFollowsTheLanguage()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+
+    SettingsFixture f;
+    f.writeUser(text);
+    f.manager.setRussian(true);
+    f.start();
+    const QString file = QDir::toNativeSeparators(f.userFile());
+    const auto startsWith = [&f](const QString &beginning) {
+        const QString problem = f.manager.fileProblem();
+        return problem.startsWith(beginning) ? QString() : problem;
+    };
+    QCOMPARE(startsWith(russian.arg(file)), QString());
+    f.manager.setValue("display.showFps", !f.manager.value("display.showFps").toBool());
+    QVERIFY(f.manager.isDirty());
+
+    SignalRecorder recorder(&f.manager);
+    f.manager.setRussian(false);
+    QVERIFY(recorder.names.contains("valuesChanged"));
+    QCOMPARE(startsWith(english.arg(file)), QString());
+    QCOMPARE(f.manager.checkUserFile(), f.manager.fileProblem());
+
+    f.manager.followFileOnDisk();
+    QCOMPARE(f.manager.fileChangedNotice(), QString());
+    QVERIFY(f.manager.isPending("display.showFps"));
+
+    f.manager.setRussian(true);
+    f.manager.followFileOnDisk();
+    QCOMPARE(startsWith(russian.arg(file)), QString());
+    QCOMPARE(f.manager.fileChangedNotice(), QString());
+
+    // A change of the problem itself is still a change of the file.
+    f.writeUser("[Display]\nfullscreen = true\nwidth = \n");
+    f.manager.followFileOnDisk();
+    QVERIFY(!f.manager.fileChangedNotice().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SettingsEditsTest)

@@ -535,8 +535,11 @@ void SettingsManagerTest::unreadableUserFile()
     QVERIFY(!f.manager.isModified(windowModeSettingId));
     QVERIFY(!f.manager.isModified(windowSizeSettingId));
 
-    // The text keeps the language it was composed in.
+    // Worded in the language of the moment: a switch rewords it.
     f.manager.setRussian(true);
+    QVERIFY2(f.manager.fileProblem().startsWith(QStringLiteral("Файл настроек ")),
+             qPrintable(f.manager.fileProblem()));
+    f.manager.setRussian(false);
     QCOMPARE(f.manager.fileProblem(), problem);
 }
 

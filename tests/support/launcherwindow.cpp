@@ -53,8 +53,9 @@ bool LauncherWindow::start(const QStringList &arguments, const QProcessEnvironme
         kStartTimeout);
     if (!shown || m_window.isEmpty())
         return fail(QStringLiteral("the launcher showed no window\n") + log());
-    // The window's first frame comes before its pages are built: keys typed then go nowhere.
-    if (!QTest::qWaitFor([&] { return log().contains(QLatin1String("interface: ready")) || !isRunning(); },
+    // The window's first frame comes before its pages are built, and the page's first listing
+    // disables what it lists for: keys typed before go nowhere, or past a disabled button.
+    if (!QTest::qWaitFor([&] { return log().contains(QLatin1String("interface: page read")) || !isRunning(); },
                          kStartTimeout) ||
         !isRunning())
         return fail(QStringLiteral("the launcher's interface never became ready\n") + log());

@@ -21,8 +21,9 @@ public:
     LauncherWindow &operator=(const LauncherWindow &) = delete;
 
     // Starts the launcher with the arguments and the variables on top of the test's environment,
-    // then waits until its window is shown and its log says "interface: ready"; false with the
-    // reason in errorString() otherwise.
+    // then waits until its window is shown and its log says "interface: page read" (the shown
+    // page's lists are read, no button disabled for them); false with the reason in
+    // errorString() otherwise.
     bool start(const QStringList &arguments, const QProcessEnvironment &extra = {});
     // Gives the window the keyboard, then presses the keys one after another; false with the
     // reason in errorString() when a key could not be typed.

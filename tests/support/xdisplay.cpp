@@ -16,7 +16,7 @@ namespace TestSupport {
 namespace {
 
 constexpr int kXdotoolTimeout = 30000;
-constexpr char ownDisplayVariable[] = "LAUNCHER_E2E_OWN_DISPLAY";
+constexpr char ownDisplayVariable[] = "LAUNCHER_OWN_DISPLAY";
 
 } // namespace
 

@@ -188,7 +188,7 @@ void editing(const QByteArray &bytes, double parseMs, int rounds)
         // 100 keys spread over the document, every kind of value among them, and a new key.
         for (int i = 0; i < 99; ++i) {
             const TomlEntry &entry = doc.entries.at(count * i / 99);
-            if (!doc.setValue(entry.table, entry.key, QVariant::fromValue(qlonglong(i))))
+            if (!doc.setValue(entry.tablePieces(), entry.keyPieces(), QVariant::fromValue(qlonglong(i))))
                 fail("an edit failed");
         }
         if (!doc.setValue(QStringLiteral("Section1"), QStringLiteral("added"), QStringLiteral("new")))

@@ -79,6 +79,9 @@ private Q_SLOTS:
     void keysAndTables_data();
     void keysAndTables();
     void quotedDotIsPartOfOneKey();
+    void namesComparedAsWritten_data();
+    void namesComparedAsWritten();
+    void entriesShareTheirTablesName();
     void lookups();
     void lookupsByFullName_data();
     void lookupsByFullName();
@@ -441,12 +444,81 @@ void TestToml::keysAndTables()
     QVERIFY2(doc.parse(text, &error), qPrintable(error));
     QCOMPARE(doc.entries.size(), 1);
     const TomlEntry &entry = doc.entries.constFirst();
-    QCOMPARE(entry.tablePieces, tablePieces);
-    QCOMPARE(entry.keyPieces, keyPieces);
-    QCOMPARE(entry.table, tablePieces.join(u'.'));
-    QCOMPARE(entry.key, keyPieces.join(u'.'));
+    QCOMPARE(entry.tablePieces(), tablePieces);
+    QCOMPARE(entry.keyPieces(), keyPieces);
+    // Kept once, as written, and told apart exactly by that text.
+    QCOMPARE(entry.table, tomlKeyText(tablePieces));
+    QCOMPARE(entry.key, tomlKeyText(keyPieces));
     QCOMPARE(doc.indexOf(tablePieces, keyPieces), 0);
-    QCOMPARE(doc.tables.isEmpty() ? QStringList() : doc.tables.constFirst().pieces, tablePieces);
+    QCOMPARE(doc.tables.isEmpty() ? QStringList() : doc.tables.constFirst().pieces(), tablePieces);
+}
+
+void TestToml::namesComparedAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("name");
+    QTest::addColumn<int>("named");    // the entry entryNamed finds, -1 for none
+    QTest::addColumn<int>("defining"); // the entry entryDefiningTable finds, -1 for none
+
+    // Names are kept as TOML writes them: a quote, a backslash or a dot inside a piece, and a
+    // name that only starts like another, must not pass for another name or a table above one.
+    const QByteArray quoteAndDot = "\"a\\\".b\".c = 1\n";
+    QTest::newRow("piece holding a quote and a dot, as the table")
+        << quoteAndDot << QStringList{"a\".b"} << -1 << 0;
+    QTest::newRow("piece holding a quote and a dot, whole name")
+        << quoteAndDot << QStringList{"a\".b", "c"} << 0 << 0;
+    QTest::newRow("the same characters in other pieces")
+        << quoteAndDot << QStringList{"a\"", "b"} << -1 << -1;
+    QTest::newRow("piece ending in a backslash")
+        << QByteArray("\"a\\\\\".b = 1\n") << QStringList{"a\\"} << -1 << 0;
+    QTest::newRow("two backslashes are another piece")
+        << QByteArray("\"a\\\\\".b = 1\n") << QStringList{"a\\\\"} << -1 << -1;
+    QTest::newRow("a name that only starts like the table")
+        << QByteArray("ab.c = 1\n") << QStringList{"a"} << -1 << -1;
+    QTest::newRow("quoted header read as the bare name")
+        << QByteArray("[\"x\"]\nk = 1\n") << QStringList{"x", "k"} << 0 << 0;
+    QTest::newRow("a key of the table itself defines nothing above it")
+        << QByteArray("[x]\n\"y.z\" = 1\n") << QStringList{"x"} << -1 << -1;
+    QTest::newRow("quoted key with a dot under a header")
+        << QByteArray("[x]\n\"y.z\" = 1\n") << QStringList{"x", "y.z"} << 0 << 0;
+    QTest::newRow("nor its dotted reading")
+        << QByteArray("[x]\n\"y.z\" = 1\n") << QStringList{"x", "y"} << -1 << -1;
+}
+
+void TestToml::namesComparedAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, name);
+    QFETCH(int, named);
+    QFETCH(int, defining);
+
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse(text, &error), qPrintable(error));
+    const auto indexOf = [&doc](const TomlEntry *entry) {
+        return entry ? int(entry - doc.entries.constData()) : -1;
+    };
+    QCOMPARE(indexOf(doc.entryNamed(name)), named);
+    QCOMPARE(indexOf(doc.entryDefiningTable(name)), defining);
+    // The pieces come back from the kept text as the file's own.
+    for (const TomlEntry &entry : std::as_const(doc.entries)) {
+        QCOMPARE(tomlKeyText(entry.tablePieces()), entry.table);
+        QCOMPARE(tomlKeyText(entry.keyPieces()), entry.key);
+    }
+}
+
+// A large file's index holds each table's name once, whatever the number of its keys.
+void TestToml::entriesShareTheirTablesName()
+{
+    TomlDocument doc;
+    QString error;
+    QVERIFY2(doc.parse("[Display]\na = 1\nb = 2\n[\"x.y\" . z]\nc = 3\nd.e = 4\n", &error),
+             qPrintable(error));
+    QCOMPARE(doc.entries.size(), 4);
+    QCOMPARE(doc.tables.size(), 2);
+    for (int i = 0; i < doc.entries.size(); ++i)
+        QCOMPARE(doc.entries.at(i).table.constData(), doc.tables.at(i / 2).name.constData());
+    QCOMPARE(doc.tables.at(1).name, QStringLiteral("\"x.y\".z"));
 }
 
 void TestToml::quotedDotIsPartOfOneKey()
@@ -475,7 +547,7 @@ void TestToml::quotedDotIsPartOfOneKey()
                         "width = 1920\n"));
     QVERIFY2(doc.remove("", "a.b", &error), qPrintable(error));
     QCOMPARE(doc.value(QString(), QStringLiteral("a.b")), QVariant());
-    QCOMPARE(doc.entries.constFirst().keyPieces, (QStringList{"a", "b"}));
+    QCOMPARE(doc.entries.constFirst().keyPieces(), (QStringList{"a", "b"}));
 }
 
 void TestToml::lookups()
@@ -981,11 +1053,11 @@ void TestToml::editsTouchOnlyTheirLines()
                               QVariant(QStringLiteral("a \"b\"\n")), QVariant(QVariantList{1, 2})};
     for (int i = 0; i < base.entries.size(); ++i) {
         const TomlEntry &entry = base.entries.at(i);
-        edits.append({entry.tablePieces, entry.keyPieces, false, values.at(i % values.size())});
-        edits.append({entry.tablePieces, entry.keyPieces, true, {}});
+        edits.append({entry.tablePieces(), entry.keyPieces(), false, values.at(i % values.size())});
+        edits.append({entry.tablePieces(), entry.keyPieces(), true, {}});
     }
     for (const TomlTable &table : std::as_const(base.tables))
-        edits.append({table.pieces, {QStringLiteral("added key")}, false, 1});
+        edits.append({table.pieces(), {QStringLiteral("added key")}, false, 1});
     edits.append({{}, {QStringLiteral("rootAdded")}, false, 1});
     edits.append({{QStringLiteral("Missing"), QStringLiteral("Table")}, {QStringLiteral("k")}, false, 1});
     edits.append({{QStringLiteral("Missing.Table")}, {QStringLiteral("a"), QStringLiteral("b.c")}, false, 1});
@@ -1046,7 +1118,8 @@ void TestToml::editsKeepTheIndexOfAFreshRead()
             const TomlEntry &a = doc.entries.at(i);
             const TomlEntry &b = fresh.entries.at(i);
             QVERIFY2(a.table == b.table && a.key == b.key, qPrintable(what + a.key));
-            QVERIFY2(a.tablePieces == b.tablePieces && a.keyPieces == b.keyPieces, qPrintable(what + a.key));
+            QVERIFY2(a.tablePieces() == b.tablePieces() && a.keyPieces() == b.keyPieces(),
+                     qPrintable(what + a.key));
             QVERIFY2(a.firstLine == b.firstLine && a.lastLine == b.lastLine, qPrintable(what + a.key));
             QVERIFY2(a.valueColumn == b.valueColumn && doc.rawValue(a) == fresh.rawValue(b),
                      qPrintable(what + a.key));
@@ -1058,7 +1131,7 @@ void TestToml::editsKeepTheIndexOfAFreshRead()
         QCOMPARE(doc.tables.size(), fresh.tables.size());
         for (qsizetype i = 0; i < doc.tables.size(); ++i) {
             QCOMPARE(doc.tables.at(i).name, fresh.tables.at(i).name);
-            QCOMPARE(doc.tables.at(i).pieces, fresh.tables.at(i).pieces);
+            QCOMPARE(doc.tables.at(i).pieces(), fresh.tables.at(i).pieces());
             QCOMPARE(doc.tables.at(i).headerLine, fresh.tables.at(i).headerLine);
         }
     };
@@ -1068,10 +1141,10 @@ void TestToml::editsKeepTheIndexOfAFreshRead()
                               QVariant(QStringLiteral("a \"b\"\n"))};
     for (qsizetype i = 0; i < original.size(); ++i) {
         const TomlEntry &entry = original.at(i);
-        QVERIFY(doc.setValue(entry.tablePieces, entry.keyPieces, values.at(i % values.size()), &error));
+        QVERIFY(doc.setValue(entry.tablePieces(), entry.keyPieces(), values.at(i % values.size()), &error));
         compareWithFreshRead(QStringLiteral("set %1/%2: ").arg(entry.table, entry.key));
         if (i % 3 == 0) {
-            QVERIFY(doc.remove(entry.tablePieces, entry.keyPieces, &error));
+            QVERIFY(doc.remove(entry.tablePieces(), entry.keyPieces(), &error));
             compareWithFreshRead(QStringLiteral("remove %1/%2: ").arg(entry.table, entry.key));
         }
     }

@@ -31,8 +31,12 @@ Fake {
     property bool reducedEffects: false
     property bool minimizeOnLaunch: true
     property bool restoreAfterExit: true
+    property bool minimizeOnLaunchWorks: true
     property string lastLaunchText: ""
     property string playWaitReason: ""
+    // Whether Play acts is the application's to say: a test sets it with the state it stands for
+    // (a launch, a game running, saves work), as the real object computes it.
+    property bool canPlay: false
     property bool screenshotMode: false
     property string initialPage: "home"
     property size contentSize: Qt.size(-1, -1)
@@ -49,7 +53,7 @@ Fake {
     signal openFailed(string path, bool missing, bool gameLog)
     signal gameLogViewRequested()
 
-    function useGame(id) {
+    function useGame(id, playWaits) {
         const nocturn = id === "nocturn"
         profileId = id
         themeId = id
@@ -62,6 +66,9 @@ Fake {
         gameRoot = "C:\\Games\\Vantor\\" + shortName
         exePath = gameRoot + "\\" + productId + ".exe"
         status = "detected"
+        // Settled before the game shows, as the real object's is: `playWaits` where the saves are
+        // looked at as the game is applied.
+        canPlay = playWaits !== true
         hasGame = true
         lastLaunchText = "Not launched yet · from this launcher"
         gameChanged()
@@ -69,6 +76,7 @@ Fake {
     }
     function dropGame(newStatus) {
         hasGame = false
+        canPlay = false
         status = newStatus === undefined ? "notfound" : newStatus
         profileId = themeId = gameName = shortName = brand = productId = titleId = ""
         gameVersion = gameRoot = exePath = lastLaunchText = ""
@@ -87,6 +95,7 @@ Fake {
     }
     function takeScreenshot(item) { record("takeScreenshot", arguments) }
     function reportInterfaceReady() { record("reportInterfaceReady", arguments) }
+    function reportPageRead() { record("reportPageRead", arguments) }
     function reportShellBuilt(file) { record("reportShellBuilt", arguments) }
     // Formats like the real object, in the language of the moment. Bindings call it, so the
     // dates it was given are kept without a notification, which would make them run again.

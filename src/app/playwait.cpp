@@ -1,0 +1,40 @@
+#include "app/playwait.h"
+
+#include "game/language.h"
+
+namespace Launcher {
+
+QString repairWaitText(const QString &wait, const QString &reason, bool russian)
+{
+    if (wait == QLatin1String("game"))
+        return pickText(russian,
+                        "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; "
+                        "до тех пор сохранения можно только просматривать.",
+                        "Saves work that was cut short is settled once the game is closed; until then the "
+                        "saves can only be viewed.");
+    if (wait == QLatin1String("lock"))
+        return pickText(russian,
+                        "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до "
+                        "конца, когда он закончит. Копирование, восстановление и запуск игры ждут.",
+                        "Another launcher is using these saves: work cut short here is settled once it is "
+                        "done. Backups, restores and Play wait.");
+    // A launcher on another computer, or a disk with no room for the lock: the reason names the
+    // lock file the user can clear. It is put in whole, whatever it holds.
+    if (!reason.isEmpty()) {
+        const QString text =
+            pickText(russian,
+                     "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются "
+                     "в стороне: %1. Попытка повторяется каждую секунду; копирование, восстановление и "
+                     "запуск игры ждут.",
+                     "Saves work that was cut short waits, and any saves it set aside stay aside until then: "
+                     "%1. It is tried again every second; backups, restores and Play wait.");
+        return text.arg(reason);
+    }
+    return pickText(
+        russian,
+        "Прерванная работа с сохранениями доводится до конца: копирование, восстановление и "
+        "запуск игры ждут её.",
+        "Saves work that was cut short is being settled: backups, restores and Play wait for it.");
+}
+
+} // namespace Launcher

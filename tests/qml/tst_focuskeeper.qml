@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Launcher
+
+// Where the keyboard's focus goes when what holds it goes away, in the whole window: after each
+// action of the table the focus is on a control that shows, takes keys, wears its mark (the
+// keyboard was in use), and is the one the row names.
+TestCase {
+    id: testCase
+    name: "FocusKeeper"
+    when: windowShown
+    width: 100
+    height: 100
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    function init() {
+        Harness.reset()
+    }
+
+    function part(window, name) {
+        return findChild(window.contentItem, name)
+    }
+
+    function withGame(concept, page) {
+        App.concept = concept
+        App.initialPage = page
+        App.useGame(concept === "neon" ? "nocturn" : "cindral")
+    }
+
+    function openWindow() {
+        const window = createTemporaryObject(mainComponent, testCase, { width: 1280, height: 760 })
+        verify(window !== null)
+        tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
+        window.requestActivate()
+        tryVerify(() => window.active, 5000, "the window takes the focus")
+        tryVerify(() => window.loaded, 5000, "the page is there to take the keys")
+        return window
+    }
+
+    // The control of that name in `where` (the shown page, else the window), once it can take the
+    // focus, given the focus as Tab would.
+    function tabOnto(window, name, where) {
+        const page = part(window, "page_" + window.page)
+        const within = where || (page && findChild(page, name) ? page : window.contentItem)
+        const control = findChild(within, name)
+        tryVerify(() => control && Keyboard.takesFocus(control), 3000, name + " is there")
+        control.forceActiveFocus(Qt.TabFocusReason)
+        return control
+    }
+
+    // Presses `key` (Space unless told) on that control.
+    function press(window, name, key, where) {
+        tabOnto(window, name, where)
+        keyClick(key === undefined ? Qt.Key_Space : key)
+    }
+
+    // The focus has settled on the control named, which shows, takes keys and is marked.
+    function focusIsOn(window, name, what) {
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === name, 3000,
+                  what + ": on " + name + ", not " + window.activeFocusItem)
+        const item = window.activeFocusItem
+        verify(item.visible && item.enabled && Keyboard.takesFocus(item), what + ": a control that takes keys")
+        for (let up = item; up; up = up.parent)
+            verify(up.visible && up.opacity > 0, what + ": shown, " + up + " included")
+        const ring = findChild(item, "focusRing")
+        verify(ring ? ring.visible : ViewState.marksFocus(item), what + ": marked")
+    }
+
+    function failedLaunch() {
+        Game.setState("error", "The game failed to start. Open the log for details", "CreateProcessW: not found (Win32 2)")
+    }
+
+    function repairNotice() {
+        Saves.repairNotice = "A restore of the saves that was cut short was undone, the saves are as they were: 1000/savedata/ZKVA40021."
+        Saves.repairNoticeOk = true
+    }
+
+    function candidates() {
+        App.dropGame("ambiguous")
+        App.detectionCandidates = [
+            { id: "cindral", name: "Vantor: Cindral", root: "C:\\Games\\Both", evidence: ["+ Executable found"] },
+            { id: "nocturn", name: "Vantor: Nocturn", root: "C:\\Games\\Both", evidence: ["+ Executable found"] },
+        ]
+    }
+
+    function test_focusAfterItsHolderGoes_data() {
+        const rows = []
+        for (const concept of ["cinematic", "neon", "desktop"]) {
+            // Dismiss hides its own line: the focus goes on in the order of Tab in the home page.
+            rows.push({ tag: concept + ", status line dismissed", concept: concept, page: "home", before: failedLaunch,
+                        act: window => press(window, "dismissButton"), focus: { cinematic: "settingsButton", neon: "playButton", desktop: "savesAction" }[concept] })
+            rows.push({ tag: concept + ", design changed by keyboard", concept: concept, page: "settings",
+                        before: () => { ViewState.settingsSection = "launcher" },
+                        act: window => press(window, "designChoice", concept === "desktop" ? Qt.Key_Up : Qt.Key_Down), focus: "designChoice" })
+        }
+        rows.push({ tag: "repair notice dismissed", concept: "cinematic", page: "saves", before: repairNotice,
+                    act: window => press(window, "dismissNoticeButton"), focus: "backupsFolderButton" })
+        rows.push({ tag: "language changed by keyboard", concept: "neon", page: "settings",
+                    before: () => { ViewState.settingsSection = "launcher" },
+                    act: window => press(window, "languageChoice", Qt.Key_Up), focus: "languageChoice" })
+        // The detection screen goes with the button: the keys go on at the game's first control.
+        rows.push({ tag: "search again finds the game", concept: "cinematic", page: "home", noGame: () => App.dropGame("notfound"),
+                    act: window => { press(window, "searchAgainButton"); App.useGame("cindral") }, focus: "playButton" })
+        // Play cannot take the focus while the game runs: the control nearest to it stands in.
+        rows.push({ tag: "a game chosen that is already running", concept: "desktop", page: "home", noGame: candidates,
+                    act: window => {
+                        press(window, "useButton", Qt.Key_Return)
+                        Game.setState("running")
+                        App.useGame("cindral", true)
+                    }, focus: "savesAction",
+                    then: window => {
+                        Game.setState("idle")
+                        App.canPlay = true
+                        focusIsOn(window, "playButton", "Play once the game has ended")
+                    } })
+        // A dialog's answer that disables or takes away the control that opened it.
+        rows.push({ tag: "clear confirmed, nothing left to clear", concept: "cinematic", page: "diagnostics",
+                    before: () => { Diag.cacheKnown = true; Diag.cacheClearable = true },
+                    act: window => {
+                        press(window, "clearCacheTool")
+                        const confirm = part(window, "clearConfirm")
+                        tryVerify(() => confirm.holdsFocus(), 3000)
+                        Diag.cacheClearable = false
+                        press(window, "acceptButton", Qt.Key_Space, confirm)
+                    }, focus: "cacheFolderTool" })
+        rows.push({ tag: "the log shown from home, then closed", concept: "desktop", page: "home",
+                    act: window => {
+                        press(window, "playButton")
+                        App.openFailed("C:\\Games\\Cindral\\logs", false, true)
+                        const failed = part(window, "openFailed").item
+                        tryVerify(() => failed.holdsFocus(), 3000)
+                        findChild(failed, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
+                        keyClick(Qt.Key_Return)
+                        const logView = part(window, "logView")
+                        tryVerify(() => logView.opened && logView.holdsFocus(), 3000)
+                        tryVerify(() => !failed.visible, 3000)
+                        keyClick(Qt.Key_Escape)
+                    }, focus: "nav_diagnostics" })
+        rows.push({ tag: "the close question cancelled", concept: "neon", page: "settings",
+                    act: window => {
+                        tabOnto(window, "nav_saves")
+                        GameSettings.dirty = true
+                        window.close()
+                        const question = part(window, "closeQuestion").item
+                        tryVerify(() => question.holdsFocus(), 3000)
+                        press(window, "rejectButton", Qt.Key_Space, question)
+                    }, focus: "nav_saves" })
+        return rows
+    }
+    function test_focusAfterItsHolderGoes(data) {
+        if (data.noGame) {
+            App.concept = data.concept
+            App.initialPage = data.page
+            data.noGame()
+        } else {
+            withGame(data.concept, data.page)
+        }
+        if (data.before)
+            data.before()
+        const window = openWindow()
+        data.act(window)
+        focusIsOn(window, data.focus, data.tag)
+        if (data.then)
+            data.then(window)
+        GameSettings.dirty = false
+    }
+
+    // Ctrl+1 to Ctrl+4 leave the focus on the page's entry; the cinematic pill lies below the
+    // page, and the next Tab goes into the page, not on along the pill.
+    function test_pageKeysAndTheNextTab_data() {
+        return ["cinematic", "neon", "desktop"].map(concept => ({ tag: concept, concept: concept }))
+    }
+    function test_pageKeysAndTheNextTab(data) {
+        withGame(data.concept, "home")
+        const window = openWindow()
+        for (const [key, page] of [[Qt.Key_2, "settings"], [Qt.Key_3, "saves"], [Qt.Key_4, "diagnostics"], [Qt.Key_1, "home"]]) {
+            keyClick(key, Qt.ControlModifier)
+            focusIsOn(window, "nav_" + page, "Ctrl+" + (key - Qt.Key_0))
+            if (data.concept !== "cinematic")
+                continue
+            const shown = part(window, "page_" + page)
+            tryCompare(shown, "opacity", 1, 3000, "the page has faded in")
+            keyClick(Qt.Key_Tab)
+            const next = window.activeFocusItem
+            verify(Keyboard.encloses(shown, next), "Tab from the " + page + " entry goes into the page, not to " + next)
+            // Shift+Tab from the page's first control goes back out, to the pill's entry.
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        }
+    }
+
+    // The cinematic pill is one stop: Left and Right move along it, Enter opens the entry's page.
+    function test_cinematicPillTakesTheArrows() {
+        withGame("cinematic", "home")
+        const window = openWindow()
+        keyClick(Qt.Key_1, Qt.ControlModifier)
+        focusIsOn(window, "nav_home", "Ctrl+1")
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        focusIsOn(window, "nav_saves", "two entries to the right")
+        keyClick(Qt.Key_Return)
+        compare(window.page, "saves")
+        keyClick(Qt.Key_Left)
+        focusIsOn(window, "nav_settings", "one to the left")
+    }
+}

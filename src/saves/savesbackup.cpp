@@ -135,9 +135,12 @@ SavesLock::OtherWork SavesLock::otherWork() const
     if (QFileInfo::exists(RestoreJournal::path(m_userDataDir)))
         return OtherWork::Restore;
     // The mark is held from before the saves' lock until after it: a holder that still holds the
-    // saves' lock and is not named by the mark backs up.
+    // saves' lock and is not named by the mark backs up. A lock file that names nobody yet is
+    // being written by whoever takes it, and a launcher that holds the mark then is the one
+    // taking it to restore.
     LockHolder marked;
-    if (readLockHolder(restoringMarkPath(m_userDataDir), &marked) && sameHolder(marked, m_lock->holder()))
+    if (readLockHolder(restoringMarkPath(m_userDataDir), &marked) &&
+        (m_lock->holder().pid == 0 || sameHolder(marked, m_lock->holder())))
         return OtherWork::Restore;
     LockHolder now;
     return readLockHolder(path(m_userDataDir), &now) && sameHolder(now, m_lock->holder()) ? OtherWork::Backup

@@ -4762,30 +4762,52 @@ void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
 #ifndef Q_OS_LINUX
     QSKIP("the other launcher is a forked process");
 #else
+    // The other launcher restores again and again; each time it holds the saves it waits until
+    // this one has looked, so that every look that finds the saves held finds them held by a
+    // restore, while the looks in between fall on every moment of its taking them.
+    int toChild[2];
+    int toParent[2];
+    QVERIFY(pipe(toChild) == 0 && pipe(toParent) == 0);
     const QString userData = m_userData;
-    const QString stop = m_dir->path() + QStringLiteral("/stop");
     const pid_t restorer = runInChild([&] {
-        while (!QFileInfo::exists(stop)) {
-            SavesLock lock(userData);
-            (void)lock.lockToRestore(nullptr);
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        for (;;) {
+            auto lock = std::make_unique<SavesLock>(userData);
+            if (!lock->lockToRestore(nullptr))
+                continue;
+            char answer = 0;
+            if (::read(toChild[0], &answer, 1) != 1 || answer == 'q')
+                _exit(0);
+            lock.reset(); // let go before saying so: the next look must not meet this hold
+            if (::write(toParent[1], "r", 1) != 1)
+                _exit(2);
         }
-        _exit(0);
     });
+    ::close(toChild[0]);
+    ::close(toParent[1]);
     auto release = qScopeGuard([&] {
-        writeFile(stop, {});
+        (void)::write(toChild[1], "q", 1);
+        ::close(toChild[1]);
+        ::close(toParent[0]);
         waitForChild(restorer);
     });
     int found = 0;
     QStringList said;
-    for (int attempt = 0; attempt < 1000000 && found < 300; ++attempt) {
-        SavesLock lock(m_userData);
+    for (int attempt = 0; attempt < 10000000 && found < 300; ++attempt) {
         SavesFailure failure;
-        if (lock.lock(&failure) || !lock.heldElsewhere())
-            continue;
+        {
+            SavesLock lock(m_userData);
+            if (lock.lock(&failure) || !lock.heldElsewhere())
+                continue;
+        }
         ++found;
         const QString error = failure.text(false);
         if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
             said.append(error);
+        char released = 0;
+        QVERIFY(::write(toChild[1], "g", 1) == 1);
+        QVERIFY(::read(toParent[0], &released, 1) == 1);
     }
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
     QCOMPARE(found, 300);

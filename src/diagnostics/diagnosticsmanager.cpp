@@ -315,13 +315,16 @@ void DiagnosticsManager::applyClearing(QFutureWatcher<CacheClearing> *watcher, q
     if (clearSerial != m_clearSerial)
         return;
     const CacheClearing clearing = watcher->result();
-    const QStringList &errors = clearing.errors;
+    const QList<FileFailure> &errors = clearing.errors;
+    QStringList logged;
+    for (const FileFailure &error : errors)
+        logged.append(error.text(false)); // the log is English in every language
     logInfo(QStringLiteral("shader cache: %1 generation(s) removed under %2%3")
                 .arg(clearing.removed)
                 .arg(QDir::toNativeSeparators(cacheFolder),
                      errors.isEmpty()
                          ? QString()
-                         : QStringLiteral(" (errors: %1)").arg(errors.join(QStringLiteral("; ")))));
+                         : QStringLiteral(" (errors: %1)").arg(logged.join(QStringLiteral("; ")))));
     // Figures measured while the removal ran no longer hold either.
     m_cacheFloor = m_cacheSerial;
     refreshCache();
@@ -332,7 +335,7 @@ void DiagnosticsManager::applyClearing(QFutureWatcher<CacheClearing> *watcher, q
     if (clearing.inUse > 0)
         message += localized(" Используемые игрой оставлены.", " Those in use were left.");
     if (!errors.isEmpty())
-        message += QLatin1Char(' ') + errors.first();
+        message += QLatin1Char(' ') + errors.first().text(m_russian);
     finishClear(errors.isEmpty(), message);
 }
 

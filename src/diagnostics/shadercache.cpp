@@ -129,11 +129,11 @@ CacheClearing removeGenerations(const QString &cacheDir, const QStringList &cach
             ++clearing.inUse;
             continue;
         }
-        QString error;
-        if (removeInside(guardRoot, generation, &error, stop))
+        FileFailure failure;
+        if (removeInside(guardRoot, generation, &failure, stop))
             ++clearing.removed;
         else if (!isCancelled(stop))
-            clearing.errors.append(error);
+            clearing.errors.append(failure);
     }
     return clearing;
 }

@@ -39,7 +39,7 @@ struct CacheClearing
 {
     int removed = 0;
     int inUse = 0;
-    QStringList errors;
+    QList<FileFailure> errors;
 };
 
 // Looks at the sub-folders of folder (links and junctions excluded): one that holds a file of

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +30,12 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+void setFailure(FileFailure *failure, FileFailure found)
+{
+    if (failure)
+        *failure = std::move(found);
+}
+
 QString native(const QString &path)
 {
     return pathForMessage(path);
@@ -41,10 +46,10 @@ QString absoluteClean(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// "step: message (code) path" into error; false, for the caller to return.
-bool failedAt(QString *error, const char *step, const Platform::Status &status, const QString &path)
+// The step that failed at path into failure; false, for the caller to return.
+bool failedAt(FileFailure *failure, FileStep step, const Platform::Status &status, const QString &path)
 {
-    setError(error, describeFailure(QString::fromLatin1(step), status) + u' ' + native(path));
+    setFailure(failure, FileFailure::at(step, path, SystemCode::of(status)));
     return false;
 }
 
@@ -114,20 +119,23 @@ struct TreeWalk
     }
 };
 
-QString refusal(const QString &root, const QString &path)
+FileFailure refusal(const QString &root, const QString &path)
 {
-    return QStringLiteral("refused: %1 is not inside %2").arg(native(path), native(root));
+    return FileFailure::of(FileFailure::Kind::Refused, path, root);
 }
 
 // Creates path and the folders above it that are missing, by the system's own names.
-bool makeFolderPath(const std::filesystem::path &path)
+Platform::Status makeFolderPath(const std::filesystem::path &path)
 {
     if (Platform::isFolder(path))
-        return true;
+        return {};
     const std::filesystem::path parent = path.parent_path();
-    if (!parent.empty() && parent != path && !makeFolderPath(parent))
-        return false;
-    return Platform::createFolder(path) || Platform::isFolder(path);
+    if (!parent.empty() && parent != path) {
+        if (const Platform::Status made = makeFolderPath(parent); !made)
+            return made;
+    }
+    const Platform::Status made = Platform::createFolder(path);
+    return made || Platform::isFolder(path) ? Platform::Status{} : made;
 }
 
 } // namespace
@@ -137,7 +145,7 @@ namespace {
 // Where a write of path goes: path itself, or the file its link leads to, so that a settings
 // file kept elsewhere behind a link is updated there and the link stays a link. A link that
 // leads nowhere is refused: there is no file to update, and replacing the link would cut it.
-bool resolveWriteTarget(const QString &path, QString *target, QString *error)
+bool resolveWriteTarget(const QString &path, QString *target, FileFailure *failure)
 {
     const QFileInfo info(path);
     if (!isReparsePoint(info.absoluteFilePath())) {
@@ -147,17 +155,17 @@ bool resolveWriteTarget(const QString &path, QString *target, QString *error)
     *target = info.canonicalFilePath();
     if (!target->isEmpty())
         return true;
-    setError(error, QStringLiteral("%1 is a link to %2, which does not exist: nothing was written")
-                        .arg(native(info.absoluteFilePath()), native(info.symLinkTarget())));
+    setFailure(failure, FileFailure::of(FileFailure::Kind::LinkLeadsNowhere, info.absoluteFilePath(),
+                                        info.symLinkTarget()));
     return false;
 }
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailure *failure)
 {
     QString target;
-    if (!resolveWriteTarget(path, &target, error))
+    if (!resolveWriteTarget(path, &target, failure))
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath()); // a failure shows as the next step's
     const std::filesystem::path targetName = toNativePath(target);
@@ -170,16 +178,14 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     if (const Platform::Status status =
             file.createUnique(toNativePath(target + QStringLiteral(".tmp.")), &temporaryName);
         !status) {
-        setError(error, describeFailure(QStringLiteral("creating the temporary file"), status));
-        return false;
+        return failedAt(failure, FileStep::CreatingTheTemporaryFile, status, target);
     }
     if (const Platform::Status status =
             file.writeAllAndFlush(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         !status) {
         file.close();
         Platform::deleteFile(temporaryName);
-        setError(error, describeFailure(QStringLiteral("writing the temporary file"), status));
-        return false;
+        return failedAt(failure, FileStep::WritingTheTemporaryFile, status, fromNativePath(temporaryName));
     }
     file.close();
 
@@ -190,8 +196,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
                                         : Platform::moveFile(temporaryName, targetName);
     if (!status) {
         Platform::deleteFile(temporaryName);
-        setError(error, describeFailure(QStringLiteral("replacing the file"), status));
-        return false;
+        return failedAt(failure, FileStep::ReplacingTheFile, status, target);
     }
     return true;
 }
@@ -265,7 +270,7 @@ FileEditLock::FileEditLock(const QString &path)
 
 FileEditLock::~FileEditLock() = default;
 
-bool FileEditLock::lock(QString *error, int timeoutMs)
+bool FileEditLock::lock(FileFailure *failure, int timeoutMs)
 {
     QDir().mkpath(QFileInfo(m_lock->fileName()).absolutePath()); // a failure shows as the lock's
     // A holder keeps its lock file's system lock however long it stalls, so the lock is taken
@@ -274,8 +279,9 @@ bool FileEditLock::lock(QString *error, int timeoutMs)
         removeWriteLeftovers(m_path);
         return true;
     }
-    setError(error, m_lock->failureText(QStringLiteral("another launcher is writing %1 (it holds %2)")
-                                            .arg(native(m_path), native(m_lock->fileName()))));
+    FileFailure held = FileFailure::of(FileFailure::Kind::HeldForEditing, m_path);
+    held.lock = m_lock->failure();
+    setFailure(failure, std::move(held));
     return false;
 }
 
@@ -284,11 +290,11 @@ namespace {
 // Enters the links that followed names, when they lead to a folder that neither holds the copy's
 // destination nor lies inside it: a copy walking into what it writes would never end.
 LinkDecider linkEntry(const std::filesystem::path &source, const std::filesystem::path &destination,
-                      const FollowedLinks &followed, QString *error)
+                      const FollowedLinks &followed, FileFailure *failure)
 {
     if (!followed)
         return {};
-    return [&source, &destination, &followed, error](const std::filesystem::path &relative) {
+    return [&source, &destination, &followed, failure](const std::filesystem::path &relative) {
         if (!followed(fromNativePath(relative)))
             return LinkStep::AsLink;
         const std::filesystem::path link = source / relative;
@@ -298,14 +304,11 @@ LinkDecider linkEntry(const std::filesystem::path &source, const std::filesystem
         const QString target = QFileInfo(linkPath).canonicalFilePath();
         const QString into = QFileInfo(fromNativePath(destination)).canonicalFilePath();
         if (target.isEmpty() || into.isEmpty()) {
-            setError(error, QStringLiteral("cannot copy %1: the folder it links to cannot be resolved")
-                                .arg(native(linkPath)));
+            setFailure(failure, FileFailure::of(FileFailure::Kind::LinkUnresolved, linkPath));
             return LinkStep::Stop;
         }
         if (isInsideFolder(target, into) || isInsideFolder(into, target)) {
-            setError(error,
-                     QStringLiteral("cannot copy %1: it is a link to %2, which holds the copy being made")
-                         .arg(native(linkPath), native(target)));
+            setFailure(failure, FileFailure::of(FileFailure::Kind::LinkHoldsTheCopy, linkPath, target));
             return LinkStep::Stop;
         }
         return LinkStep::Enter;
@@ -314,19 +317,17 @@ LinkDecider linkEntry(const std::filesystem::path &source, const std::filesystem
 
 } // namespace
 
-bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *copiedBytes,
+bool copyFolder(const QString &from, const QString &to, FileFailure *failure, qint64 *copiedBytes,
                 const CancelFlag *cancel, const FollowedLinks &followed)
 {
     const std::filesystem::path source = toNativePath(from);
     const std::filesystem::path destination = toNativePath(to);
     if (!Platform::isFolder(source)) {
-        setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
+        setFailure(failure, FileFailure::of(FileFailure::Kind::NotAFolder, from));
         return false;
     }
-    if (!makeFolderPath(destination)) {
-        setError(error, QStringLiteral("cannot create %1").arg(native(to)));
-        return false;
-    }
+    if (const Platform::Status made = makeFolderPath(destination); !made)
+        return failedAt(failure, FileStep::CreatingAFolder, made, to);
 
     // A folder's permissions are given once its content is in: a read-only one would refuse it.
     std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> folderPermissions;
@@ -342,15 +343,14 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
             // per folder, and none per file. The name is created as the system gave it: one
             // that is no valid text would come out another name through Qt, and the files
             // meant for it would find no folder.
-            if (!Platform::createFolder(target) && !Platform::isFolder(target)) {
-                setError(error, QStringLiteral("cannot create %1").arg(native(fromNativePath(target))));
-                return false;
-            }
+            if (const Platform::Status made = Platform::createFolder(target);
+                !made && !Platform::isFolder(target))
+                return failedAt(failure, FileStep::CreatingAFolder, made, fromNativePath(target));
             return true;
         }
         case Platform::EntryKind::File:
             if (const Platform::Status status = Platform::copyFile(source / relative, target); !status)
-                return failedAt(error, "copying a file", status, fromNativePath(source / relative));
+                return failedAt(failure, FileStep::CopyingAFile, status, fromNativePath(source / relative));
             if (copiedBytes)
                 *copiedBytes += qint64(entry.size);
             return true;
@@ -362,31 +362,30 @@ bool copyFolder(const QString &from, const QString &to, QString *error, qint64 *
         }
         return true;
     };
-    TreeWalk walk{source, copy, cancel, false, linkEntry(source, destination, followed, error)};
+    TreeWalk walk{source, copy, cancel, false, linkEntry(source, destination, followed, failure)};
     if (walk.walk({})) {
         for (auto folder = folderPermissions.crbegin(); folder != folderPermissions.crend(); ++folder) {
             std::error_code failed;
             std::filesystem::permissions(folder->first, folder->second, failed);
             if (failed) {
-                setError(error, QStringLiteral("cannot set the permissions of %1 (%2)")
-                                    .arg(native(fromNativePath(folder->first)),
-                                         QString::fromLocal8Bit(failed.message())));
+                setFailure(failure, FileFailure::at(FileStep::SettingPermissions,
+                                                    fromNativePath(folder->first), SystemCode::of(failed)));
                 return false;
             }
         }
         return true;
     }
     if (isCancelled(cancel))
-        setError(error, cancelledText());
+        setFailure(failure, FileFailure::of(FileFailure::Kind::Cancelled));
     else if (!walk.failure) // a folder could not be read; a visitor or link that failed said why already
-        failedAt(error, "reading a folder", walk.failure, fromNativePath(walk.failedFolder));
+        failedAt(failure, FileStep::ReadingAFolder, walk.failure, fromNativePath(walk.failedFolder));
     return false;
 }
 
-bool flushWrittenData(const QString &folder, QString *error)
+bool flushWrittenData(const QString &folder, FileFailure *failure)
 {
     if (const Platform::Status status = Platform::flushFolderContent(toNativePath(folder)); !status)
-        return failedAt(error, "flushing the copied files", status, folder);
+        return failedAt(failure, FileStep::FlushingTheCopiedFiles, status, folder);
     return true;
 }
 
@@ -400,11 +399,6 @@ QString pathForMessage(const QString &path)
     if (text.size() <= longest)
         return text;
     return text.left(keptStart) + QChar(0x2026) + text.right(longest - keptStart - 1);
-}
-
-QString cancelledText()
-{
-    return QStringLiteral("cancelled");
 }
 
 namespace {
@@ -432,18 +426,17 @@ QString uniquePath(const QString &path)
 namespace {
 
 // Creates a folder of its own, never one that another writer took a moment earlier.
-bool createUniqueFolder(const QString &wanted, QString *created, QString *error)
+bool createUniqueFolder(const QString &wanted, QString *created, FileFailure *failure)
 {
     for (;;) {
         const QString candidate = uniquePath(wanted);
-        if (QDir().mkdir(candidate)) {
+        const Platform::Status made = Platform::createFolder(toNativePath(candidate));
+        if (made) {
             *created = candidate;
             return true;
         }
-        if (!isTaken(candidate)) {
-            setError(error, QStringLiteral("cannot create %1").arg(native(candidate)));
-            return false;
-        }
+        if (!isTaken(candidate))
+            return failedAt(failure, FileStep::CreatingAFolder, made, candidate);
     }
 }
 
@@ -459,7 +452,7 @@ Platform::Status writeMarker(const QString &folder)
 
 // Moves the staged backup to name, or name_2, name_3, ... when anything stands there, also
 // when another writer took the name meanwhile. A failure names the place the move could not take.
-bool moveToUniqueName(const QString &staged, const QString &wanted, QString *moved, QString *error)
+bool moveToUniqueName(const QString &staged, const QString &wanted, QString *moved, FileFailure *failure)
 {
     for (;;) {
         const QString candidate = uniquePath(wanted);
@@ -469,14 +462,14 @@ bool moveToUniqueName(const QString &staged, const QString &wanted, QString *mov
             return true;
         }
         if (!isTaken(candidate))
-            return failedAt(error, "moving a folder", status, candidate);
+            return failedAt(failure, FileStep::MovingAFolder, status, candidate);
     }
 }
 
 } // namespace
 
 bool writeBackupFolder(const QString &backupsRoot, const QString &name, BackupFill fill,
-                       const BackupContent &content, QString *backupPath, QString *error,
+                       const BackupContent &content, QString *backupPath, FileFailure *failure,
                        const TreeRemoval &removal)
 {
     QDir().mkpath(backupsRoot); // a failure shows as the next step's
@@ -484,22 +477,21 @@ bool writeBackupFolder(const QString &backupsRoot, const QString &name, BackupFi
     // Written under a name the listing passes over, and given its own name only once whole: a
     // listing that ran between the folder's creation and its marker would otherwise take it for a
     // complete, empty backup.
-    if (!createUniqueFolder(QDir(backupsRoot).filePath(partialName(name)), &folder, error))
+    if (!createUniqueFolder(QDir(backupsRoot).filePath(partialName(name)), &folder, failure))
         return false;
 
-    QString writeError;
+    FileFailure writeError;
     bool filled = false;
     bool written = false;
     if (const Platform::Status status = writeMarker(folder); !status) {
-        failedAt(&writeError, "creating the temporary file", status,
-                 QDir(folder).filePath(QLatin1String(incompleteBackupMarker)));
+        failedAt(&writeError, FileStep::MarkingTheCopyIncomplete, status, folder);
     } else if ((fill == BackupFill::OnlyCopy || content(folder, &writeError)) &&
                moveToUniqueName(folder, QDir(backupsRoot).filePath(name), &folder, &writeError) &&
                (fill == BackupFill::Copy || content(folder, &writeError))) {
         filled = true;
         const QString marker = QDir(folder).filePath(QLatin1String(incompleteBackupMarker));
         if (const Platform::Status status = Platform::deleteFile(toNativePath(marker)); !status)
-            failedAt(&writeError, "deleting a file", status, marker);
+            failedAt(&writeError, FileStep::DeletingAFile, status, marker);
         else
             written = true;
     }
@@ -510,32 +502,34 @@ bool writeBackupFolder(const QString &backupsRoot, const QString &name, BackupFi
     }
     if (filled && fill == BackupFill::OnlyCopy) {
         // The saves' only copy: the next start takes the mark off.
-        setError(error, writeError + QStringLiteral("; the saves are in %1").arg(native(folder)));
+        writeError.savesIn = folder;
+        setFailure(failure, std::move(writeError));
         return false;
     }
-    QString removalError;
+    FileFailure removalError;
     const bool removed = removal ? removal(backupsRoot, folder, &removalError)
                                  : removeInside(backupsRoot, folder, &removalError);
-    if (!removed)
-        writeError += QStringLiteral("; the incomplete copy could not be removed and stays in %1 (%2)")
-                          .arg(native(folder), removalError);
-    setError(error, writeError);
+    if (!removed) {
+        writeError.leftCopy = folder;
+        writeError.removal = std::make_shared<const FileFailure>(std::move(removalError));
+    }
+    setFailure(failure, std::move(writeError));
     return false;
 }
 
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal, const CancelFlag *cancel,
+                 FileFailure *failure, const TreeRemoval &removal, const CancelFlag *cancel,
                  const FollowedLinks &followed, const BackupCheck &check)
 {
     if (!QFileInfo(from).isDir()) {
-        setError(error, QStringLiteral("not a folder: %1").arg(native(from)));
+        setFailure(failure, FileFailure::of(FileFailure::Kind::NotAFolder, from));
         return false;
     }
-    const BackupContent copy = [&](const QString &folder, QString *copyError) {
+    const BackupContent copy = [&](const QString &folder, FileFailure *copyError) {
         return copyFolder(from, folder, copyError, nullptr, cancel, followed) &&
                (!check || check(folder, copyError));
     };
-    return writeBackupFolder(backupsRoot, name, BackupFill::Copy, copy, backupPath, error, removal);
+    return writeBackupFolder(backupsRoot, name, BackupFill::Copy, copy, backupPath, failure, removal);
 }
 
 QString savesFolder(const QString &userDataDir)
@@ -561,15 +555,16 @@ bool isSavesFolderLink(const QString &relative)
     return parts.size() <= 4 && parts.at(1).compare(QLatin1String("savedata"), pathCase) == 0;
 }
 
-bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check)
+bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath,
+                  FileFailure *failure, const QDateTime &now, const CancelFlag *cancel,
+                  const BackupCheck &check)
 {
     const QString home = savesFolder(userDataDir);
     if (!QFileInfo(home).isDir()) {
-        setError(error, QStringLiteral("no saves: %1").arg(native(home)));
+        setFailure(failure, FileFailure::of(FileFailure::Kind::NoSaves, home));
         return false;
     }
-    return writeBackup(home, backupsFolder(userDataDir), backupStamp(now) + suffix, backupPath, error, {},
+    return writeBackup(home, backupsFolder(userDataDir), backupStamp(now) + suffix, backupPath, failure, {},
                        cancel, isSavesFolderLink, check);
 }
 
@@ -605,13 +600,13 @@ bool isReparsePoint(const QString &path)
     return !path.isEmpty() && Platform::isLink(toNativePath(path));
 }
 
-bool removeInside(const QString &root, const QString &path, QString *error, const CancelFlag *cancel)
+bool removeInside(const QString &root, const QString &path, FileFailure *failure, const CancelFlag *cancel)
 {
     const QString cleanRoot = absoluteClean(root);
     const QString cleanPath = absoluteClean(path);
     if (root.trimmed().isEmpty() || path.trimmed().isEmpty() || cleanPath.compare(cleanRoot, pathCase) == 0 ||
         !isInsideFolder(cleanRoot, cleanPath)) {
-        setError(error, refusal(root, path));
+        setFailure(failure, refusal(root, path));
         return false;
     }
 
@@ -624,23 +619,23 @@ bool removeInside(const QString &root, const QString &path, QString *error, cons
     case Platform::RemovalFailure::None:
         return true;
     case Platform::RemovalFailure::Refused:
-        setError(error, refusal(root, path));
+        setFailure(failure, refusal(root, path));
         return false;
     case Platform::RemovalFailure::Cancelled:
-        setError(error, cancelledText());
+        setFailure(failure, FileFailure::of(FileFailure::Kind::Cancelled));
         return false;
     case Platform::RemovalFailure::OpeningTheWay:
-        return failedAt(error, "opening a folder", removal.status, fromNativePath(removal.path));
+        return failedAt(failure, FileStep::OpeningAFolder, removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::ListingFolder:
-        return failedAt(error, "reading a folder", removal.status, fromNativePath(removal.path));
+        return failedAt(failure, FileStep::ReadingAFolder, removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::RemovingLink:
-        return failedAt(error, "removing a link", removal.status, fromNativePath(removal.path));
+        return failedAt(failure, FileStep::RemovingALink, removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::DeletingFile:
-        return failedAt(error, "deleting a file", removal.status, fromNativePath(removal.path));
+        return failedAt(failure, FileStep::DeletingAFile, removal.status, fromNativePath(removal.path));
     case Platform::RemovalFailure::RemovingFolder:
         break;
     }
-    return failedAt(error, "removing a folder", removal.status, fromNativePath(removal.path));
+    return failedAt(failure, FileStep::RemovingAFolder, removal.status, fromNativePath(removal.path));
 }
 
 FolderStats folderStats(const QString &path, const CancelFlag *cancel)
@@ -742,7 +737,7 @@ bool openRegularFile(QFile &file, QString *error, OpenFailure *failure)
             failure->kind = found == Platform::NotRegular::Folder  ? OpenFailure::Kind::Folder
                             : found == Platform::NotRegular::Other ? OpenFailure::Kind::NotRegular
                                                                    : OpenFailure::Kind::System;
-            failure->systemCode = status.errorCode;
+            failure->systemCode = SystemCode::of(status);
         }
         return false;
     }
@@ -785,116 +780,118 @@ QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
 
 namespace {
 
-// The steps that describeFailure names in these helpers' failures.
-constexpr TextPair failedSteps[] = {
-    {"copying a file", "копирование файла"},
-    {"reading a folder", "чтение папки"},
-    {"moving a folder", "перемещение папки"},
-    {"deleting a file", "удаление файла"},
-    {"removing a folder", "удаление папки"},
-    {"removing a link", "удаление ссылки"},
-    {"creating the temporary file", "создание временного файла"},
-    {"writing the temporary file", "запись временного файла"},
-    {"replacing the file", "замена файла"},
-    {"flushing the copied files", "запись скопированных файлов на диск"},
-};
-
-struct SystemError
+// %1 the path, %2 the system code's text.
+TextPair stepText(FileStep step)
 {
-    int code;
-    const char *english;
-    const char *russian;
-};
+    switch (step) {
+    case FileStep::CopyingAFile:
+        return {"не удаётся скопировать файл %1: %2", "cannot copy the file %1: %2"};
+    case FileStep::ReadingAFolder:
+        return {"не удаётся прочитать папку %1: %2", "cannot read the folder %1: %2"};
+    case FileStep::CreatingAFolder:
+        return {"не удаётся создать папку %1: %2", "cannot create the folder %1: %2"};
+    case FileStep::MovingAFolder:
+        return {"не удаётся переместить папку %1: %2", "cannot move the folder %1: %2"};
+    case FileStep::OpeningAFolder:
+        return {"не удаётся открыть папку %1: %2", "cannot open the folder %1: %2"};
+    case FileStep::DeletingAFile:
+        return {"не удаётся удалить файл %1: %2", "cannot delete the file %1: %2"};
+    case FileStep::RemovingAFolder:
+        return {"не удаётся удалить папку %1: %2", "cannot remove the folder %1: %2"};
+    case FileStep::RemovingALink:
+        return {"не удаётся удалить ссылку %1: %2", "cannot remove the link %1: %2"};
+    case FileStep::CreatingTheTemporaryFile:
+        return {"не удаётся создать временный файл рядом с %1: %2",
+                "cannot create a temporary file beside %1: %2"};
+    case FileStep::WritingTheTemporaryFile:
+        return {"не удаётся записать временный файл %1: %2", "cannot write the temporary file %1: %2"};
+    case FileStep::ReplacingTheFile:
+        return {"не удаётся заменить файл %1: %2", "cannot replace the file %1: %2"};
+    case FileStep::FlushingTheCopiedFiles:
+        return {"не удаётся записать на диск файлы, скопированные в %1: %2",
+                "cannot flush the files copied into %1 to the disk: %2"};
+    case FileStep::SettingPermissions:
+        return {"не удаётся задать права доступа к %1: %2", "cannot set the permissions of %1: %2"};
+    case FileStep::MarkingTheCopyIncomplete:
+        return {"не удаётся пометить копию %1 как неполную: %2", "cannot mark the copy %1 as incomplete: %2"};
+    case FileStep::None:
+        break;
+    }
+    return {"%1: %2", "%1: %2"};
+}
 
-// The errors that file work meets: a full disk, a refusal, something else in the way.
-#ifdef Q_OS_WIN
-constexpr SystemError systemErrors[] = {
-    {2, "the file cannot be found", "файл не найден"},
-    {3, "the path cannot be found", "путь не найден"},
-    {5, "access is denied", "доступ запрещён"},
-    {17, "the folder lies on another drive", "папка находится на другом диске"},
-    {19, "the disk is write-protected", "диск защищён от записи"},
-    {32, "the file is in use by another program", "файл занят другой программой"},
-    {33, "a part of the file is locked by another program", "часть файла заблокирована другой программой"},
-    {39, "the disk is full", "диск заполнен"},
-    {80, "the file exists already", "файл уже существует"},
-    {112, "there is not enough space on the disk", "на диске недостаточно места"},
-    {145, "the folder is not empty", "папка не пуста"},
-    {183, "the file exists already", "файл уже существует"},
-    {206, "the name is too long", "слишком длинное имя"},
-    {267, "the name is not a folder", "это не папка"},
-};
-#else
-constexpr SystemError systemErrors[] = {
-    {EPERM, "the operation is not permitted", "операция не разрешена"},
-    {ENOENT, "no such file or folder", "нет такого файла или папки"},
-    {EIO, "an input or output error", "ошибка ввода-вывода"},
-    {EACCES, "permission denied", "доступ запрещён"},
-    {EBUSY, "the file or folder is busy", "файл или папка заняты"},
-    {EEXIST, "it exists already", "уже существует"},
-    {EXDEV, "the folders lie on different drives", "папки находятся на разных дисках"},
-    {ENOTDIR, "not a folder", "это не папка"},
-    {EISDIR, "it is a folder", "это папка"},
-    {ENOSPC, "no space left on the disk", "на диске не осталось места"},
-    {EROFS, "the disk is read-only", "диск доступен только для чтения"},
-    {ENAMETOOLONG, "the name is too long", "слишком длинное имя"},
-    {ENOTEMPTY, "the folder is not empty", "папка не пуста"},
-    {ELOOP, "too many links on the way", "слишком много ссылок на пути"},
-    {EDQUOT, "the disk quota is used up", "квота диска исчерпана"},
-};
-#endif
-
-} // namespace
-
-QString systemErrorText(int code, bool russian)
+// The failure itself, without what a backup writer left behind.
+QString mainText(const FileFailure &failure, bool russian)
 {
-    for (const SystemError &known : systemErrors) {
-        if (known.code == code)
-            return pickText(russian, known.russian, known.english);
+    using Kind = FileFailure::Kind;
+    const QString path = native(failure.path);
+    const QString other = native(failure.other);
+    switch (failure.kind) {
+    case Kind::None:
+        break;
+    case Kind::Cancelled:
+        return pickText(russian, "отменено", "cancelled");
+    case Kind::Step:
+        return stepText(failure.step).text(russian).arg(path, failure.code.text(russian));
+    case Kind::NotAFolder:
+        return pickText(russian, "%1 — не папка", "%1 is not a folder").arg(path);
+    case Kind::NoSaves:
+        return pickText(russian, "папки сохранений %1 нет", "there is no saves folder %1").arg(path);
+    case Kind::NoSavesOf:
+        return pickText(russian, "в %2 нет сохранений %1", "there are no saves of %1 in %2")
+            .arg(failure.names.join(QLatin1Char('/')), path);
+    case Kind::Refused:
+        return pickText(russian, "отказано: %1 не находится внутри %2", "refused: %1 is not inside %2")
+            .arg(path, other);
+    case Kind::LinkLeadsNowhere:
+        return pickText(russian, "%1 — ссылка на %2, которого нет: ничего не записано",
+                        "%1 is a link to %2, which does not exist: nothing was written")
+            .arg(path, other);
+    case Kind::LinkUnresolved:
+        return pickText(russian, "не удаётся скопировать %1: не найдена папка, на которую ведёт эта ссылка",
+                        "cannot copy %1: the folder it links to cannot be resolved")
+            .arg(path);
+    case Kind::LinkHoldsTheCopy:
+        return pickText(russian, "не удаётся скопировать %1: это ссылка на %2, где создаётся сама копия",
+                        "cannot copy %1: it is a link to %2, which holds the copy being made")
+            .arg(path, other);
+    case Kind::HeldForEditing:
+        return lockFailureText(failure.lock,
+                               pickText(russian, "другой лаунчер записывает %1 (файл блокировки %2)",
+                                        "another launcher is writing %1 (it holds %2)")
+                                   .arg(path, native(failure.lock.fileName)),
+                               russian);
     }
     return {};
 }
 
-QString localizedFailure(const QString &text, bool russian)
+} // namespace
+
+QString FileFailure::text(bool russian) const
 {
-    if (!russian || text.isEmpty())
-        return text;
-    static const QRegularExpression failedStep = [] {
-        QStringList steps;
-        for (const TextPair &step : failedSteps)
-            steps.append(QRegularExpression::escape(QLatin1String(step.english)));
-        // The system's message never holds a line break; the number closes it.
-        return QRegularExpression(QStringLiteral("(%1): ([^\\n]*?) \\((\\d+)\\)").arg(steps.join(u'|')));
-    }();
-    QString out;
-    qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = failedStep.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out += text.mid(done, match.capturedStart() - done);
-        const QString english = match.captured(1);
-        const auto step =
-            std::find_if(std::begin(failedSteps), std::end(failedSteps), [&english](const TextPair &known) {
-                return english == QLatin1String(known.english);
-            });
-        const QString meaning = systemErrorText(match.captured(3).toInt(), true);
-        out += QStringLiteral("%1: %2 (%3)")
-                   .arg(QString::fromUtf8(step->russian), meaning.isEmpty() ? match.captured(2) : meaning,
-                        match.captured(3));
-        done = match.capturedEnd();
-    }
-    out += text.mid(done);
-    // openRegularFile's own texts.
-    out.replace(QStringLiteral("(not a regular file)"), QStringLiteral("(это не обычный файл)"));
-    out.replace(
-        QStringLiteral("(%1)").arg(QCoreApplication::translate("QIODevice", "file to open is a directory")),
-        QStringLiteral("(это папка)"));
+    QString out = mainText(*this, russian);
+    if (!savesIn.isEmpty())
+        out += pickText(russian, "; сохранения находятся в %1", "; the saves are in %1").arg(native(savesIn));
+    if (!leftCopy.isEmpty())
+        out += pickText(russian, "; неполную копию не удалось удалить, она остаётся в %1 (%2)",
+                        "; the incomplete copy could not be removed and stays in %1 (%2)")
+                   .arg(native(leftCopy), removal ? removal->text(russian) : QString());
     return out;
 }
 
-QString win32ErrorText(const char *step)
+QString OpenFailure::text(bool russian) const
 {
-    const Platform::Status status = Platform::lastFailure(); // before anything can change it
-    return describeFailure(QString::fromLatin1(step), status);
+    switch (kind) {
+    case Kind::Folder:
+        return pickText(russian, "это папка", "it is a folder");
+    case Kind::NotRegular:
+        return pickText(russian, "это не обычный файл", "it is not a regular file");
+    case Kind::System:
+        return systemCode.text(russian);
+    case Kind::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace Launcher

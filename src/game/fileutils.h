@@ -1,12 +1,17 @@
 #pragma once
 
 // File work shared by the managers. Stateless, safe on any thread. Failures come back as the
-// result plus an English error text (written only on failure, only when the pointer is given);
-// nothing here throws or shows anything. Paths may use "/" or "\"; messages show native ones.
+// result plus a FileFailure record (written only on failure, only when the pointer is given),
+// worded only where it is shown; nothing here throws or shows anything. Paths may use "/" or
+// "\"; messages show native ones.
+
+#include "game/lockfile.h"
+#include "game/systemcode.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -15,8 +20,6 @@
 class QFile;
 
 namespace Launcher {
-
-class LockFile;
 
 // How this system compares paths: Windows ignores letter case, Linux does not ("Home" and
 // "home" are two folders there, and a guard that folded case would reach the wrong one).
@@ -34,9 +37,6 @@ QString userSettingsRoot();
 // Set from another thread to stop a long copy or walk at its next file: the window closes, or a
 // newer listing makes this one useless.
 using CancelFlag = std::atomic_bool;
-
-// The error text of an operation that its CancelFlag stopped.
-QString cancelledText();
 
 inline bool isCancelled(const CancelFlag *cancel)
 {
@@ -62,20 +62,87 @@ struct OpenFailure
 {
     enum class Kind { None, Folder, NotRegular, System };
     Kind kind = Kind::None;
-    int systemCode = 0; // with System: the system's error number
+    SystemCode systemCode; // with System
+
+    // "a folder stands in its place", or the system code's text.
+    QString text(bool russian) const;
+
+    bool operator==(const OpenFailure &other) const = default;
 };
 bool openRegularFile(QFile &file, QString *error, OpenFailure *failure);
 
-// The meaning of a system error number (errno, or a Win32 code on Windows) of a kind the
-// launcher's file work meets, in Russian or English; empty for any other, whose text only the
-// system has.
-QString systemErrorText(int code, bool russian);
+// The step of these helpers that a failure names.
+enum class FileStep {
+    None,
+    CopyingAFile,
+    ReadingAFolder,
+    CreatingAFolder,
+    MovingAFolder,
+    OpeningAFolder,
+    DeletingAFile,
+    RemovingAFolder,
+    RemovingALink,
+    CreatingTheTemporaryFile,
+    WritingTheTemporaryFile,
+    ReplacingTheFile,
+    FlushingTheCopiedFiles,
+    SettingPermissions,
+    MarkingTheCopyIncomplete,
+};
 
-// A failure text of these helpers in a message's language. Russian: each failed step of the form
-// "%1: %2 (%3)" (see win32ErrorText) is named in Russian, with the meaning of the error number %3
-// when systemErrorText knows it, else the system's own text; the texts of openRegularFile as
-// well. Paths, names and everything else stay as they are. English: text unchanged.
-QString localizedFailure(const QString &text, bool russian);
+// Why one of these helpers failed: its kind, the paths, the step and the system's code, so that
+// each message words it in its own language (text).
+struct FileFailure
+{
+    enum class Kind {
+        None,
+        Cancelled,        // its CancelFlag stopped it
+        Step,             // step failed at path, with code
+        NotAFolder,       // path, a copy's source, is no folder
+        NoSaves,          // path, the saves folder, is not there
+        NoSavesOf,        // the copy of path holds no saves of names
+        Refused,          // path does not lie inside other: nothing is removed
+        LinkLeadsNowhere, // path is a link to other, which does not exist: nothing was written
+        LinkUnresolved,   // path is a link whose folder cannot be resolved: nothing is copied
+        LinkHoldsTheCopy, // path is a link to other, which holds the copy being made
+        HeldForEditing,   // another launcher writes path; lock says who, or why no lock was had
+    };
+
+    Kind kind = Kind::None;
+    FileStep step = FileStep::None;
+    QString path;
+    QString other;
+    QStringList names;
+    SystemCode code;
+    LockFailure lock;
+    // What a backup writer left behind: the saves' only copy in savesIn, or an incomplete copy it
+    // could not remove in leftCopy (removal says why).
+    QString savesIn;
+    QString leftCopy;
+    std::shared_ptr<const FileFailure> removal;
+
+    bool failed() const { return kind != Kind::None; }
+    // The whole failure as one phrase in the language asked for; paths and names as they are.
+    QString text(bool russian) const;
+
+    static FileFailure at(FileStep step, const QString &path, const SystemCode &code)
+    {
+        FileFailure failure;
+        failure.kind = Kind::Step;
+        failure.step = step;
+        failure.path = path;
+        failure.code = code;
+        return failure;
+    }
+    static FileFailure of(Kind kind, const QString &path = {}, const QString &other = {})
+    {
+        FileFailure failure;
+        failure.kind = kind;
+        failure.path = path;
+        failure.other = other;
+        return failure;
+    }
+};
 
 // Writes through a temporary file of a unique name beside path (path + ".tmp." + a unique
 // part) and swaps it in only when complete and flushed; the previous content stays in path +
@@ -84,7 +151,7 @@ QString localizedFailure(const QString &text, bool russian);
 // that file); a link that leads nowhere is refused. A step that fails, the backup's among them,
 // fails the write and leaves the file and its older backup as they were; no temporary file is
 // left behind, whatever the outcome.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailure *failure = nullptr);
 
 // Held from reading a file to writing it back, so that launchers editing the same file take
 // turns and each edit starts from the file as the previous one left it. The lock is the file's
@@ -100,7 +167,7 @@ public:
 
     // Waits up to timeoutMs for the other holder; false with the reason when the lock was not had.
     // Once had, the temporaries that writers killed mid-write left beside the file are removed.
-    bool lock(QString *error, int timeoutMs = 10000);
+    bool lock(FileFailure *failure, int timeoutMs = 10000);
 
 private:
     QString m_path; // the real path
@@ -127,14 +194,14 @@ using FollowedLinks = std::function<bool(const QString &relative)>;
 // along; only a link that followed names and that leads to a folder is copied as that folder
 // (as real folders), and the copy fails instead when that folder holds to or lies inside it.
 // Folders below from keep their permissions, as files do. Stops at the first failure, a folder
-// that cannot be read included, and when cancel is set (error: cancelledText()). copiedBytes is
-// added to, never reset.
-bool copyFolder(const QString &from, const QString &to, QString *error = nullptr,
+// that cannot be read included, and when cancel is set (Cancelled). copiedBytes is added to,
+// never reset.
+bool copyFolder(const QString &from, const QString &to, FileFailure *failure = nullptr,
                 qint64 *copiedBytes = nullptr, const CancelFlag *cancel = nullptr,
                 const FollowedLinks &followed = {});
 
 // Makes the files copied below folder durable before the only other copy of them is given up.
-bool flushWrittenData(const QString &folder, QString *error = nullptr);
+bool flushWrittenData(const QString &folder, FileFailure *failure = nullptr);
 
 // A path as a message shows it: native separators, and the middle of a very long one left out.
 QString pathForMessage(const QString &path);
@@ -153,11 +220,11 @@ QString partialName(const QString &name);
 bool isPartialName(const QString &name);
 
 // How a copy cut short is removed again; removeInside, but for tests.
-using TreeRemoval = std::function<bool(const QString &root, const QString &path, QString *error)>;
+using TreeRemoval = std::function<bool(const QString &root, const QString &path, FileFailure *failure)>;
 
 // Says of a whole copy, before it takes its name, whether it is a backup at all; false with the
 // reason when not.
-using BackupCheck = std::function<bool(const QString &copy, QString *error)>;
+using BackupCheck = std::function<bool(const QString &copy, FileFailure *failure)>;
 
 // How a new backup gets its content, and when. A copy goes in while the folder still has its
 // partial name, so that nothing lists half a copy and a later start removes what a kill left.
@@ -165,20 +232,20 @@ using BackupCheck = std::function<bool(const QString &copy, QString *error)>;
 // partial folder is removed unseen, while a repair keeps a marked one that holds anything.
 enum class BackupFill { Copy, OnlyCopy };
 // Puts the content into the new backup's folder; false with the reason when it is not all there.
-using BackupContent = std::function<bool(const QString &folder, QString *error)>;
+using BackupContent = std::function<bool(const QString &folder, FileFailure *failure)>;
 
 // The one backup writer: a new folder of backupsRoot named name (name_2, name_3, ... when taken,
 // also by another writer meanwhile), marked incomplete on the disk from its creation until its
 // content is in. A folder whose content failed is removed, unless it holds an only copy; when
 // the removal fails too, the error says where it stays.
 bool writeBackupFolder(const QString &backupsRoot, const QString &name, BackupFill fill,
-                       const BackupContent &content, QString *backupPath, QString *error,
+                       const BackupContent &content, QString *backupPath, FileFailure *failure,
                        const TreeRemoval &removal = {});
 
 // Copies the tree below from into a new backup (writeBackupFolder), links as copyFolder; check
 // says of the whole copy whether it is a backup at all. Stops when cancel is set.
 bool writeBackup(const QString &from, const QString &backupsRoot, const QString &name, QString *backupPath,
-                 QString *error, const TreeRemoval &removal = {}, const CancelFlag *cancel = nullptr,
+                 FileFailure *failure, const TreeRemoval &removal = {}, const CancelFlag *cancel = nullptr,
                  const FollowedLinks &followed = {}, const BackupCheck &check = {});
 
 // The saves of a game's user data folder, and the folder of their backups beside them.
@@ -195,11 +262,11 @@ bool isSavesFolderLink(const QString &relative);
 
 // Copies the saves (userDataDir/home) into a new backup named by now and suffix (the one backup
 // writer: on request, before a restore and before each launch), the linked folders that
-// isSavesFolderLink names copied as the folders they lead to. False with "no saves: %1" when
-// there is no saves folder, else as writeBackup.
-bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                  const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
-                  const BackupCheck &check = {});
+// isSavesFolderLink names copied as the folders they lead to. False with NoSaves when there is
+// no saves folder, else as writeBackup.
+bool createBackup(const QString &userDataDir, const QString &suffix, QString *backupPath,
+                  FileFailure *failure, const QDateTime &now = QDateTime::currentDateTime(),
+                  const CancelFlag *cancel = nullptr, const BackupCheck &check = {});
 
 // A backup folder that holds a whole copy (folders from before the marker existed count as whole);
 // one still being written under its staging name is not.
@@ -209,8 +276,8 @@ bool isCompleteBackup(const QString &folder);
 // stands on the way from root to it (root itself may be reached through links); links met
 // inside are removed, never followed, and each folder it removes is made writable first (a
 // read-only one that a backup kept read-only). True when the path is gone or was never there;
-// false with cancelledText() when cancel was set before its end.
-bool removeInside(const QString &root, const QString &path, QString *error = nullptr,
+// false with Cancelled when cancel was set before its end.
+bool removeInside(const QString &root, const QString &path, FileFailure *failure = nullptr,
                   const CancelFlag *cancel = nullptr);
 
 // Whether path is root or lies below it, by their absolute, cleaned text.
@@ -228,8 +295,5 @@ QString formatSize(qint64 bytes, bool russian);
 // The last whole lines (at most maxLines, within the last maxBytes) of a text file, LF-joined;
 // "" when it cannot be read.
 QString readFileTail(const QString &path, qint64 maxBytes, int maxLines);
-
-// "%1: %2 (%3)": step, the system's message for the thread's last error, and its number.
-QString win32ErrorText(const char *step);
 
 } // namespace Launcher

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one way the launcher picks between the Russian and the English form of a text: the
-// Russian first, as the interface's own language comes first.
+// The one way the logic picks between the Russian and the English form of a text: the Russian
+// first, as the interface's own language comes first. The logic never reads the interface's
+// catalogue: a program that links the core alone words its failures the same.
 
 #include <QString>
 
@@ -19,18 +20,14 @@ inline QString pickText(bool russian, const char *russianText, const char *engli
     return QString::fromUtf8(russian ? russianText : englishText);
 }
 
-// A text of the logic in both languages, for tables that match the English a lower layer wrote
-// and give the Russian in its place.
+// A text of the logic in both languages, for a switch that words a record by its kind.
 struct TextPair
 {
-    const char *english;
     const char *russian;
-};
+    const char *english;
 
-// The Russian catalogue's translation of a text of the logic, marked with QT_TRANSLATE_NOOP in the
-// context, when russian; else the text itself. The language is the caller's own, whichever
-// catalogue the interface has installed.
-QString translatedText(bool russian, const char *context, const char *sourceText);
+    QString text(bool inRussian) const { return pickText(inRussian, russian, english); }
+};
 
 // The form of a noun that follows the count n: Russian has one form for 1, 21, 101 ("файл"), one
 // for 2-4, 22-24 ("файла") and one for the rest, 11-14 among them ("файлов"); English one for 1

@@ -321,11 +321,6 @@ LockFailure LockFile::failure() const
     return failure;
 }
 
-QString LockFile::failureText(const QString &heldText) const
-{
-    return lockFailureText(failure(), heldText, false);
-}
-
 QString lockFailureText(const LockFailure &failure, const QString &heldText, bool russian)
 {
     const QString file = pathForMessage(failure.fileName);

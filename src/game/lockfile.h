@@ -57,9 +57,6 @@ public:
     // What the last tryLock found, for a message made later.
     LockFailure failure() const;
 
-    // Why the last tryLock failed, in English (see lockFailureText).
-    QString failureText(const QString &heldText) const;
-
 private:
     enum class Finding { Gone, Live, Remote, Ended, NotALock };
 

@@ -1,7 +1,5 @@
 #include "game/platformqt.h"
 
-#include "platform/status.h"
-
 #include <QDir>
 
 #include <algorithm>
@@ -113,12 +111,6 @@ QDateTime fromSystemTime(std::chrono::system_clock::time_point time)
 {
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
     return QDateTime::fromMSecsSinceEpoch(qint64(sinceEpoch.count()));
-}
-
-QString describeFailure(const QString &step, const Platform::Status &status)
-{
-    return QStringLiteral("%1: %2 (%3)")
-        .arg(step, fromUtf8(status.errorText), QString::number(status.errorCode));
 }
 
 } // namespace Launcher

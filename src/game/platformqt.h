@@ -10,10 +10,6 @@
 #include <filesystem>
 #include <string>
 
-namespace Launcher::Platform {
-struct Status;
-}
-
 namespace Launcher {
 
 // A path as the system holds it and back, losslessly: on Linux, bytes that are no valid UTF-8
@@ -24,8 +20,5 @@ QString fromNativePath(const std::filesystem::path &path);
 QString fromUtf8(const std::string &text);
 std::string toUtf8(const QString &text);
 QDateTime fromSystemTime(std::chrono::system_clock::time_point time);
-
-// "%1: %2 (%3)": the failed step, the system's message and its error code.
-QString describeFailure(const QString &step, const Platform::Status &status);
 
 } // namespace Launcher

@@ -1135,8 +1135,12 @@ bool readTomlFile(const QString &path, TomlDocument &document, TomlError *error,
     };
     QFile file(path);
     QString reason;
-    if (!openRegularFile(file, &reason))
-        return failWith(error, unreadable(reason));
+    OpenFailure openFailure;
+    if (!openRegularFile(file, &reason, &openFailure)) {
+        TomlError failure = unreadable(reason);
+        failure.openFailure = openFailure;
+        return failWith(error, failure);
+    }
     // One byte more than the limit tells a larger file apart, also one that grows while read.
     QByteArray bytes = file.read(qMin(file.size(), maxTomlFileSize) + 1);
     if (file.error() != QFileDevice::NoError)

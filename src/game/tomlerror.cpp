@@ -6,64 +6,62 @@ namespace Launcher {
 
 namespace {
 
-const char *const translationContext = "TomlError";
-
-// The English texts, which the Russian catalogue translates under this context. %1 is the name,
-// %2 the table.
-const char *phraseOf(TomlErrorKind kind)
+// %1 is the name, %2 the table.
+TextPair phraseOf(TomlErrorKind kind)
 {
     switch (kind) {
     case TomlErrorKind::None:
     case TomlErrorKind::Unreadable:
         break;
     case TomlErrorKind::LargerThanLimit:
-        return QT_TRANSLATE_NOOP("TomlError", "the file is larger than %1 MiB");
+        return {"файл больше %1 МиБ", "the file is larger than %1 MiB"};
     case TomlErrorKind::TooLargeToIndex:
-        return QT_TRANSLATE_NOOP("TomlError", "the file is too large");
+        return {"файл слишком велик", "the file is too large"};
     case TomlErrorKind::NotUtf8:
-        return QT_TRANSLATE_NOOP("TomlError", "the file is not UTF-8 text");
+        return {"файл — не текст в кодировке UTF-8", "the file is not UTF-8 text"};
     case TomlErrorKind::CarriageReturnEndsFile:
-        return QT_TRANSLATE_NOOP("TomlError", "a carriage return without a line feed ends the file");
+        return {"файл кончается символом возврата каретки без перевода строки",
+                "a carriage return without a line feed ends the file"};
     case TomlErrorKind::ArrayOfTables:
-        return QT_TRANSLATE_NOOP("TomlError", "arrays of tables are not supported");
+        return {"массивы таблиц не поддерживаются", "arrays of tables are not supported"};
     case TomlErrorKind::ClosingBracketExpected:
-        return QT_TRANSLATE_NOOP("TomlError", "']' expected");
+        return {"ожидается «]»", "']' expected"};
     case TomlErrorKind::TableDefinedTwice:
-        return QT_TRANSLATE_NOOP("TomlError", "table [%1] defined twice");
+        return {"таблица [%1] задана дважды", "table [%1] defined twice"};
     case TomlErrorKind::EqualsSignExpected:
-        return QT_TRANSLATE_NOOP("TomlError", "'=' expected after \"%1\"");
+        return {"после «%1» ожидается «=»", "'=' expected after \"%1\""};
     case TomlErrorKind::KeyDefinedTwiceAtRoot:
-        return QT_TRANSLATE_NOOP("TomlError", "key %1 defined twice at the root");
+        return {"ключ %1 задан дважды в корне файла", "key %1 defined twice at the root"};
     case TomlErrorKind::KeyDefinedTwiceInTable:
-        return QT_TRANSLATE_NOOP("TomlError", "key %1 defined twice in [%2]");
+        return {"ключ %1 задан дважды в таблице [%2]", "key %1 defined twice in [%2]"};
     case TomlErrorKind::TextAfterValue:
-        return QT_TRANSLATE_NOOP("TomlError", "unexpected text after the value");
+        return {"лишний текст после значения", "unexpected text after the value"};
     case TomlErrorKind::KeyExpected:
-        return QT_TRANSLATE_NOOP("TomlError", "a key expected");
+        return {"ожидается ключ", "a key expected"};
     case TomlErrorKind::ValueExpected:
-        return QT_TRANSLATE_NOOP("TomlError", "a value expected");
+        return {"ожидается значение", "a value expected"};
     case TomlErrorKind::UnknownValue:
-        return QT_TRANSLATE_NOOP("TomlError", "unknown value \"%1\"");
+        return {"неизвестное значение «%1»", "unknown value \"%1\""};
     case TomlErrorKind::UnterminatedString:
-        return QT_TRANSLATE_NOOP("TomlError", "unterminated string");
+        return {"текст в кавычках не закрыт", "unterminated string"};
     case TomlErrorKind::BadEscape:
-        return QT_TRANSLATE_NOOP("TomlError", "bad escape \\%1");
+        return {"недопустимая управляющая последовательность \\%1", "bad escape \\%1"};
     case TomlErrorKind::BadUnicodeEscape:
-        return QT_TRANSLATE_NOOP("TomlError", "bad \\u escape");
+        return {"недопустимый код символа после обратной косой черты", "bad \\u escape"};
     case TomlErrorKind::UnterminatedLiteralString:
-        return QT_TRANSLATE_NOOP("TomlError", "unterminated literal string");
+        return {"текст в апострофах не закрыт", "unterminated literal string"};
     case TomlErrorKind::UnterminatedMultilineString:
-        return QT_TRANSLATE_NOOP("TomlError", "unterminated multi-line string");
+        return {"многострочный текст не закрыт", "unterminated multi-line string"};
     case TomlErrorKind::UnterminatedArray:
-        return QT_TRANSLATE_NOOP("TomlError", "unterminated array");
+        return {"массив не закрыт", "unterminated array"};
     case TomlErrorKind::ArraysNestedTooDeep:
-        return QT_TRANSLATE_NOOP("TomlError", "arrays nested deeper than %1 levels");
+        return {"массивы вложены глубже %1 уровней", "arrays nested deeper than %1 levels"};
     case TomlErrorKind::CommaOrBracketExpected:
-        return QT_TRANSLATE_NOOP("TomlError", "',' or ']' expected in an array");
+        return {"в массиве ожидается «,» или «]»", "',' or ']' expected in an array"};
     case TomlErrorKind::UnterminatedInlineTable:
-        return QT_TRANSLATE_NOOP("TomlError", "unterminated inline table");
+        return {"встроенная таблица не закрыта", "unterminated inline table"};
     }
-    return "";
+    return {"", ""};
 }
 
 } // namespace
@@ -71,8 +69,8 @@ const char *phraseOf(TomlErrorKind kind)
 QString TomlError::text(bool russian) const
 {
     if (kind == TomlErrorKind::Unreadable)
-        return detail;
-    QString phrase = translatedText(russian, translationContext, phraseOf(kind));
+        return openFailure.kind == OpenFailure::Kind::None ? detail : openFailure.text(russian);
+    QString phrase = phraseOf(kind).text(russian);
     // Filled in one pass: a name holding "%2" stays as it is.
     if (kind == TomlErrorKind::KeyDefinedTwiceInTable)
         phrase = phrase.arg(name, table);
@@ -80,8 +78,7 @@ QString TomlError::text(bool russian) const
         phrase = phrase.arg(name);
     if (line <= 0)
         return phrase;
-    return translatedText(russian, translationContext, QT_TRANSLATE_NOOP("TomlError", "line %1: %2"))
-        .arg(QString::number(line), phrase);
+    return pickText(russian, "строка %1: %2", "line %1: %2").arg(QString::number(line), phrase);
 }
 
 } // namespace Launcher

@@ -3,6 +3,8 @@
 // Why a TOML file did not read, as a kind with the line and the names it concerns, so that each
 // caller tells it in its own language: the sentence is made from the kind when it is shown.
 
+#include "game/fileutils.h"
+
 #include <QString>
 
 namespace Launcher {
@@ -10,7 +12,7 @@ namespace Launcher {
 enum class TomlErrorKind {
     None,
     // The file as a whole: no line.
-    Unreadable, // detail: the system's own text
+    Unreadable, // openFailure, else detail: the system's own text
     LargerThanLimit,
     TooLargeToIndex,
     NotUtf8,
@@ -49,10 +51,11 @@ struct TomlError
     }
 
     TomlErrorKind kind = TomlErrorKind::None;
-    int line = 0;   // 1-based; 0 for a fault of the whole file
-    QString name;   // a key or table as the file writes it, a token or a character
-    QString table;  // the table of a key defined twice
-    QString detail; // the system's text of a file that could not be read
+    int line = 0;            // 1-based; 0 for a fault of the whole file
+    QString name;            // a key or table as the file writes it, a token or a character
+    QString table;           // the table of a key defined twice
+    OpenFailure openFailure; // why the file could not be opened
+    QString detail;          // the system's text of a file that could not be read once open
 
     bool failed() const { return kind != TomlErrorKind::None; }
     bool operator==(const TomlError &) const = default;

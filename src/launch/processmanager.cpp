@@ -62,12 +62,13 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
     if (!spec.backupSaves || spec.userDataDir.isEmpty() || !QFileInfo(savesFolder(spec.userDataDir)).isDir())
         return {};
     QString target;
-    QString error;
+    SavesFailure failure;
     bool heldElsewhere = false;
-    if (backUpSaves(spec.userDataDir, QString(), &target, &error, QDateTime::currentDateTime(), cancel, {},
+    if (backUpSaves(spec.userDataDir, QString(), &target, &failure, QDateTime::currentDateTime(), cancel, {},
                     &heldElsewhere, waitingForOwnWork))
         return {QDir::toNativeSeparators(target), true, false};
-    return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1").arg(error),
+    return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1")
+                .arg(failure.text(russian)),
             false, heldElsewhere};
 }
 

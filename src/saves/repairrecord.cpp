@@ -38,13 +38,19 @@ constexpr ItemList itemLists[] = {
 struct PlaceList
 {
     const char *key;
-    QList<SavesPlace> SavesRepairReport::*list;
+    QList<SavesPlace> &(*list)(SavesRepairReport &report);
 };
 constexpr PlaceList placeLists[] = {
-    {"earlier", &SavesRepairReport::earlierSaves},
-    {"waiting", &SavesRepairReport::waitingAside},
-    {"asideleft", &SavesRepairReport::asideLeft},
+    {"earlier", [](SavesRepairReport &report) -> QList<SavesPlace> & { return report.earlierSaves; }},
+    {"waiting", [](SavesRepairReport &report) -> QList<SavesPlace> & { return report.waitingAside; }},
+    {"asideleft", [](SavesRepairReport &report) -> QList<SavesPlace> & { return report.asideLeft.places; }},
 };
+
+// The places of a report that is only read.
+const QList<SavesPlace> &placesOf(const PlaceList &entry, const SavesRepairReport &report)
+{
+    return entry.list(const_cast<SavesRepairReport &>(report));
+}
 
 struct TextField
 {
@@ -52,10 +58,22 @@ struct TextField
     QString SavesRepairReport::*text;
 };
 constexpr TextField textFields[] = {
-    {"error", &SavesRepairReport::error},
-    {"asideerror", &SavesRepairReport::asideError},
     {"safety", &SavesRepairReport::safetyCopy},
     {"journal", &SavesRepairReport::putAwayJournal},
+};
+
+// The reasons, each as its record's bytes in hex. The keys under which an earlier version wrote
+// them in words are read as those words.
+struct FailureField
+{
+    const char *key;
+    const char *earlierKey;
+    SavesFailure &(*failure)(SavesRepairReport &report);
+};
+constexpr FailureField failureFields[] = {
+    {"failure", "error", [](SavesRepairReport &report) -> SavesFailure & { return report.error; }},
+    {"asidefailure", "asideerror",
+     [](SavesRepairReport &report) -> SavesFailure & { return report.asideLeft.why; }},
 };
 
 // The kinds of the journal's problem and of the record's own, by name.
@@ -122,9 +140,30 @@ std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readV
         }
         for (const PlaceList &entry : placeLists) {
             if (key == entry.key && fields.size() == 3 && values.size() == 2) {
-                (report.*entry.list).append({values[0], values[1]});
+                entry.list(report).append({values[0], values[1]});
                 known = true;
             }
+        }
+        for (const FailureField &entry : failureFields) {
+            if (fields.size() != 2 || values.size() != 1)
+                continue;
+            if (key == entry.key) {
+                entry.failure(report) = SavesFailure::fromBytes(QByteArray::fromHex(values[0].toLatin1()));
+                known = entry.failure(report).failed();
+            } else if (key == entry.earlierKey) {
+                entry.failure(report) = SavesFailure::of(SavesFailure::Kind::Earlier);
+                entry.failure(report).earlierText = values[0];
+                known = true;
+            }
+        }
+        if (key == "readfailure" && fields.size() == 5 && values.size() == 4) {
+            const int openKind = values[0].toInt();
+            const int codeKind = values[1].toInt();
+            known = openKind > int(OpenFailure::Kind::None) && openKind <= int(OpenFailure::Kind::System) &&
+                    codeKind >= int(SystemCode::Kind::None) && codeKind <= int(SystemCode::Kind::Win32);
+            if (known)
+                report.journalProblem.readFailure = {OpenFailure::Kind(openKind),
+                                                     {SystemCode::Kind(codeKind), values[2].toInt(), values[3]}};
         }
         if (key == "problem" && fields.size() == 3) {
             std::optional<JournalProblem::Kind> kind;
@@ -140,7 +179,7 @@ std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readV
             const std::optional<QString> detail = text(fields[2]);
             known = kind && detail;
             if (known)
-                report.journalProblem = {*kind, *detail, {}};
+                report.journalProblem = {*kind, *detail, report.journalProblem.readFailure};
         }
         if (key == "record" && fields.size() == 5 && readVersion > 1) {
             const auto kind = kindNamed<RepairRecordProblem::Kind>(recordProblemNames, fields[1]);
@@ -192,12 +231,22 @@ QByteArray repairRecordBytes(const SavesRepairReport &report)
             bytes += QByteArray(entry.key) + '\t' + encodeField(item) + '\n';
     }
     for (const PlaceList &entry : placeLists) {
-        for (const SavesPlace &place : report.*entry.list)
+        for (const SavesPlace &place : placesOf(entry, report))
             bytes += QByteArray(entry.key) + '\t' + encodeField(place.item) + '\t' + encodeField(place.folder) + '\n';
+    }
+    for (const FailureField &entry : failureFields) {
+        if (const SavesFailure &failure = entry.failure(const_cast<SavesRepairReport &>(report)); failure.failed())
+            bytes += QByteArray(entry.key) + '\t' + encodeField(QString::fromLatin1(failure.toBytes().toHex())) + '\n';
     }
     if (!report.journalProblem.isEmpty())
         bytes += "problem\t" + QByteArray(journalProblemNames[int(report.journalProblem.kind)]) + '\t' +
                  encodeField(report.journalProblem.detail) + '\n';
+    // Why the journal could not be read, so that a later start words it as this one would.
+    if (const OpenFailure &read = report.journalProblem.readFailure; read.kind != OpenFailure::Kind::None)
+        bytes += "readfailure\t" + encodeField(QString::number(int(read.kind))) + '\t' +
+                 encodeField(QString::number(int(read.systemCode.kind))) + '\t' +
+                 encodeField(QString::number(read.systemCode.number)) + '\t' +
+                 encodeField(read.systemCode.systemText) + '\n';
     const RepairRecordProblem &problem = report.recordProblem;
     if (!problem.isEmpty())
         bytes += "record\t" + QByteArray(recordProblemNames[int(problem.kind)]) + '\t' + encodeField(problem.detail) +
@@ -278,7 +327,12 @@ bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &repo
     }
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(repairRecordPath(userDataDir));
-    return writeFileAtomically(repairRecordPath(userDataDir), bytes, error);
+    FileFailure failure;
+    if (writeFileAtomically(repairRecordPath(userDataDir), bytes, &failure))
+        return true;
+    if (error)
+        *error = failure.text(false);
+    return false;
 }
 
 bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, const CancelFlag *cancel)
@@ -303,7 +357,7 @@ void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &lat
          {&SavesRepairReport::completed, &SavesRepairReport::undone, &SavesRepairReport::failed,
           &SavesRepairReport::missing, &SavesRepairReport::gameWroteAnew})
         laterItems += later.*list;
-    for (const SavesPlace &place : later.asideLeft)
+    for (const SavesPlace &place : later.asideLeft.places)
         laterItems += place.item;
     const auto isLater = [&laterItems](const QString &item) { return laterItems.contains(item); };
     const auto isLaterPlace = [&isLater](const SavesPlace &place) { return isLater(place.item); };
@@ -314,12 +368,16 @@ void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &lat
         (earlier->*entry.list).removeDuplicates();
     }
     for (const PlaceList &entry : placeLists) {
-        (earlier->*entry.list).removeIf(isLaterPlace);
-        earlier->*entry.list += later.*entry.list;
+        entry.list(*earlier).removeIf(isLaterPlace);
+        entry.list(*earlier) += placesOf(entry, later);
     }
     for (const TextField &entry : textFields) {
         if (!(later.*entry.text).isEmpty())
             earlier->*entry.text = later.*entry.text;
+    }
+    for (const FailureField &entry : failureFields) {
+        if (const SavesFailure &failure = entry.failure(const_cast<SavesRepairReport &>(later)); failure.failed())
+            entry.failure(*earlier) = failure;
     }
     if (!later.journalProblem.isEmpty())
         earlier->journalProblem = later.journalProblem;
@@ -334,7 +392,7 @@ void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told)
     for (const ItemList &entry : itemLists)
         (report->*entry.list).removeIf([&](const QString &item) { return (told.*entry.list).contains(item); });
     for (const PlaceList &entry : placeLists)
-        (report->*entry.list).removeIf([&](const SavesPlace &place) { return (told.*entry.list).contains(place); });
+        entry.list(*report).removeIf([&](const SavesPlace &place) { return placesOf(entry, told).contains(place); });
     if (report->journalProblem.kind == told.journalProblem.kind &&
         report->journalProblem.detail == told.journalProblem.detail &&
         report->putAwayJournal == told.putAwayJournal)
@@ -358,7 +416,7 @@ QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian
                         "What the repair did could not be written to the disk until this notice was shown "
                         "(%1): the record of the restore that was cut short is kept, and the next start "
                         "tells this again.")
-            .arg(localizedFailure(problem.detail, russian));
+            .arg(problem.detail);
     case Kind::CutShort:
         why = pickText(russian, "она обрывается", "it is cut short");
         break;

@@ -74,7 +74,7 @@ QString RestoreJournal::path(const QString &userDataDir)
     return backupsFolder(userDataDir) + QStringLiteral("/.launcher-restore");
 }
 
-bool RestoreJournal::write(const QString &userDataDir, QString *error) const
+bool RestoreJournal::write(const QString &userDataDir, FileFailure *failure) const
 {
     QByteArray bytes = "launcher-restore\t" + QByteArray::number(version) + "\nbackup\t" +
                        encodeField(backup) + "\nsafety\t" + encodeField(safetyCopy) + '\n';
@@ -84,7 +84,7 @@ bool RestoreJournal::write(const QString &userDataDir, QString *error) const
                  encodeField(item.aside) + '\t' + encodeField(item.kept) + '\n';
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(userDataDir);
-    return writeFileAtomically(path(userDataDir), bytes, error);
+    return writeFileAtomically(path(userDataDir), bytes, failure);
 }
 
 RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QStringList &titleIds,

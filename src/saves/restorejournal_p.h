@@ -85,7 +85,7 @@ struct RestoreJournal
     static QString path(const QString &userDataDir);
 
     // Only under the saves' lock.
-    bool write(const QString &userDataDir, QString *error) const;
+    bool write(const QString &userDataDir, FileFailure *failure) const;
 
     // Reads the journal and proves that it names only this restore's own folders; problem says
     // what it names otherwise. A journal of the first version, with whole paths, is read when

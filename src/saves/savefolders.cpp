@@ -134,8 +134,8 @@ bool isCrossVolume(const Platform::Status &status)
 #endif
 }
 
-bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move, QString *error,
-                      const CancelFlag *cancel)
+bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move,
+                      SavesFailure *failure, const CancelFlag *cancel)
 {
     const QString home = savesFolder(userDataDir);
     if (!isFolderAt(path) && !isReparsePoint(path))
@@ -149,8 +149,8 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
                    : std::filesystem::canonical(toNativePath(path).parent_path(), unresolved);
     if (isReparsePoint(path) || unresolved ||
         !isInsideFolder(fromNativePath(realHome), fromNativePath(realParent))) {
-        if (error)
-            *error = QStringLiteral("cannot remove %1: it leads out of the saves").arg(pathForMessage(path));
+        if (failure)
+            *failure = SavesFailure::of(SavesFailure::Kind::LeadsOut, path);
         return false;
     }
     const QString name = QFileInfo(path).fileName();
@@ -164,9 +164,8 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
         moved = move(path, hidden);
     }
     if (!moved) {
-        if (error)
-            *error = QStringLiteral("cannot move %1 out of the saves to remove it (%2)")
-                         .arg(pathForMessage(path), systemCode(moved));
+        if (failure)
+            *failure = SavesFailure::of(SavesFailure::Kind::NotMovedOut, path, SystemCode::of(moved));
         return false;
     }
     removeInside(root, hidden, nullptr, cancel); // what stays is hidden, and removed at a later start
@@ -202,15 +201,6 @@ bool holdsEveryFile(const QString &copy, const QString &folder)
 {
     return isFolderAt(copy) && isFolderAt(folder) &&
            holdsEveryEntry(toNativePath(copy), toNativePath(folder));
-}
-
-QString systemCode(const Platform::Status &status)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("Win32 %1").arg(status.errorCode);
-#else
-    return QStringLiteral("errno %1").arg(status.errorCode);
-#endif
 }
 
 } // namespace Launcher

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/status.h"
 #include "saves/savefolders.h"
+#include "saves/savesfailure.h"
 
 #include <QList>
 #include <QString>
@@ -102,14 +103,11 @@ bool isCrossVolume(const Platform::Status &status);
 // stops at its next file: the folder is out of the saves by then. False, with the reason, only
 // when the folder stays where it was, whole.
 bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move,
-                      QString *error = nullptr, const CancelFlag *cancel = nullptr);
+                      SavesFailure *failure = nullptr, const CancelFlag *cancel = nullptr);
 
 // Whether copy holds every file and folder below folder, at the same relative path, each file
 // with the same size and modification time: only then may folder go with copy as its only copy.
 // Links below folder are not asked for: removing folder removes the links alone.
 bool holdsEveryFile(const QString &copy, const QString &folder);
-
-// The error number of the system the launcher runs on, labelled as that system names it.
-QString systemCode(const Platform::Status &status);
 
 } // namespace Launcher

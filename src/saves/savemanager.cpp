@@ -446,17 +446,18 @@ void SaveManager::backupNow()
     // The launch holds the saves for its own copy: a backup now would either fail on this
     // launcher's own lock or take the saves from that copy.
     if (m_launchPreparing) {
-        Q_EMIT operationFinished(false, backupMessage(false, launchCopiesTheSavesText(m_russian), m_russian));
+        Q_EMIT operationFinished(
+            false, noBackupMessage(SavesFailure::of(SavesFailure::Kind::LaunchCopying), m_russian));
         return;
     }
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(), russian = m_russian,
                   clock = m_clock](const CancelFlag *cancel) {
         QString path;
-        QString error;
+        SavesFailure failure;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok =
-            createSavesBackup(userDataDir, titleIds, QStringLiteral("_launcher"), &path, &error, now, cancel);
-        return OperationResult{ok, backupMessage(ok, ok ? path : error, russian), {}, {}};
+        const bool ok = createSavesBackup(userDataDir, titleIds, QStringLiteral("_launcher"), &path, &failure,
+                                          now, cancel);
+        return OperationResult{ok, ok ? backupMessage(path, russian) : noBackupMessage(failure, russian), {}, {}};
     });
 }
 
@@ -482,7 +483,7 @@ void SaveManager::restore(const QString &backupPath)
         // repair of this run too: what this notice says is not told again as a restore cut short.
         SavesRepairReport told;
         told.completed = report.restored;
-        told.asideLeft = report.setAsideLeft;
+        told.asideLeft = report.asideLeft;
         told.keptAsBackups = report.keptAsBackups;
         return OperationResult{ok, restoreMessage(ok, report, russian), userDataDir, told};
     });

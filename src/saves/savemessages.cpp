@@ -5,137 +5,149 @@
 #include "game/language.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace Launcher {
 
-namespace {
-
-// The restore's and the repair's own reasons, as they write them: %1 a path, %2 a reason of its own
-// (an error code or a file helper's failed step), given in the notice's language in turn.
-constexpr TextPair framedReasons[] = {
-    {"cannot move %1 back in place (%2)", "не удаётся вернуть %1 на место (%2)"},
-    {"cannot keep %1 as a backup (%2)", "не удаётся оставить %1 как резервную копию (%2)"},
-    {"cannot move %1 aside (%2): is the game running?",
-     "не удаётся убрать %1 с места (%2): может быть, игра запущена?"},
-    {"cannot put the restored folder %1 in place (%2)",
-     "не удаётся поставить восстановленную папку %1 на место (%2)"},
-    // Before the shorter form, which would take the rest as part of its reason.
-    {"cannot put the restored folder in place (%2); the previous saves are now in %1",
-     "не удаётся поставить восстановленную папку на место (%2); прежние сохранения теперь в %1"},
-    {"cannot put the restored folder in place (%2)",
-     "не удаётся поставить восстановленную папку на место (%2)"},
-    {"cannot create %1 (%2)", "не удаётся создать %1 (%2)"},
-    {"cannot move %1 out of the saves to remove it (%2)",
-     "не удаётся вынести %1 из сохранений, чтобы удалить (%2)"},
-    {"cannot remove %1: it leads out of the saves", "не удаётся удалить %1: путь ведёт за пределы сохранений"},
-    {"not a backup of this game's folder: %1", "это не резервная копия папки этой игры: %1"},
-    {"the backup has no saves of %1", "в копии нет сохранений %1"},
-    {"%1 is a link, through which the repair moves nothing",
-     "%1 — ссылка, и восстановление ничего не переносит через неё"},
-    {"%1 is read-only, so a restore cannot move it out of the saves: make it writable, then restore again",
-     "%1 доступна только для чтения, поэтому восстановление не может вынести её из сохранений: "
-     "разрешите запись в неё и восстановите снова"},
-    {"%1 is read-only, so a restore cannot put the saves in it: make it writable, then restore again",
-     "%1 доступна только для чтения, поэтому восстановление не может положить в неё сохранения: "
-     "разрешите запись в неё и восстановите снова"},
-    {"%1 cannot be written (%2), so a restore cannot put the saves in it: restore again once it can",
-     "в %1 не удаётся записать (%2), поэтому восстановление не может положить туда сохранения: "
-     "восстановите снова, когда запись станет возможна"},
-    {"%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then restore again",
-     "%1 — не папка, а восстановление кладёт туда сохранения: переместите это в другое место и "
-     "восстановите снова"},
-};
-
-// Reasons without a path, wherever they stand in a text.
-constexpr TextPair plainReasons[] = {
-    {"another launcher is restoring these saves", "другой лаунчер восстанавливает эти сохранения"},
-    {"another launcher is backing up these saves", "другой лаунчер делает копию этих сохранений"},
-    {"this launcher's own work on these saves has not ended yet",
-     "этот лаунчер ещё не закончил работу с этими сохранениями"},
-    {"a restore of these saves that was cut short is not settled yet",
-     "прерванное восстановление этих сохранений ещё не разобрано"},
-    {"the game is running", "игра запущена"},
-};
-
-QRegularExpression framedPattern(const TextPair &reason)
+QString SavesFailure::text(bool russian) const
 {
-    QString english = QString::fromUtf8(reason.english);
-    english.replace(QStringLiteral("%1"), QStringLiteral("PATHSLOT"))
-        .replace(QStringLiteral("%2"), QStringLiteral("REASONSLOT"));
-    QString pattern = QRegularExpression::escape(english);
-    // The reason of its own may hold brackets: the frame's last one closes it.
-    pattern.replace(QStringLiteral("PATHSLOT"), QStringLiteral("(?<path>.+?)"));
-    pattern.replace(QStringLiteral("REASONSLOT"), QStringLiteral("(?<reason>.*)"));
-    return QRegularExpression(QStringLiteral("^%1$").arg(pattern));
-}
-
-// "errno N" as the system's meaning and its number, the way the file helpers give theirs.
-QString localizedSystemCodes(const QString &text)
-{
-    static const QRegularExpression code(QStringLiteral("\\b(errno|Win32) (\\d+)\\b"));
-    QString out;
-    qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = code.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out += text.mid(done, match.capturedStart() - done);
-        const QString meaning = match.captured(1) == QLatin1String("errno")
-                                    ? systemErrorText(match.captured(2).toInt(), true)
-                                    : QString();
-        out += meaning.isEmpty() ? QStringLiteral("системная ошибка %1").arg(match.captured(2))
-                                 : QStringLiteral("%1 (%2)").arg(meaning, match.captured(2));
-        done = match.capturedEnd();
-    }
-    return out + text.mid(done);
-}
-
-// A reason the saves code wrote, in the notice's language. Paths and names stay as they are.
-QString reasonText(const QString &text, bool russian)
-{
-    if (!russian || text.isEmpty())
-        return text;
-    static const QList<QRegularExpression> patterns = [] {
-        QList<QRegularExpression> out;
-        for (const TextPair &reason : framedReasons)
-            out.append(framedPattern(reason));
+    // Each filled in one pass: a path holding "%2" stays as it is.
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::File:
+        return file.text(russian);
+    case Kind::Lock:
+        return lockFailureText(lock,
+                               restoring ? pickText(russian, "другой лаунчер восстанавливает эти сохранения",
+                                                    "another launcher is restoring these saves")
+                                         : pickText(russian, "другой лаунчер делает копию этих сохранений",
+                                                    "another launcher is backing up these saves"),
+                               russian);
+    case Kind::OwnWorkRunning:
+        return pickText(russian, "этот лаунчер ещё не закончил работу с этими сохранениями",
+                        "this launcher's own work on these saves has not ended yet");
+    case Kind::LaunchCopying:
+        return pickText(russian,
+                        "игра запускается, и её сохранения сейчас копируются; сделайте копию, когда игра "
+                        "запустится",
+                        "the game is being started and its saves are being copied; back up once it has "
+                        "started");
+    case Kind::GameRunning:
+        return pickText(russian, "игра запущена", "the game is running");
+    case Kind::Cancelled:
+        return pickText(russian, "отменено", "cancelled");
+    case Kind::NotABackup:
+        return pickText(russian, "это не резервная копия папки этой игры: %1",
+                        "not a backup of this game's folder: %1")
+            .arg(pathForMessage(path));
+    case Kind::BackupHasNoSaves:
+        return pickText(russian, "в копии нет сохранений %1", "the backup has no saves of %1")
+            .arg(titles.join(QLatin1Char('/')));
+    case Kind::LinkWouldBeReplaced:
+        return pickText(russian,
+                        "%1 — ссылка на %2, которую восстановление заменило бы: скопируйте сохранения из "
+                        "%3 в %2 сами или удалите ссылку",
+                        "%1 is a link to %2, which a restore would replace: copy the saves from %3 into %2 "
+                        "yourself, or remove the link")
+            .arg(pathForMessage(path), pathForMessage(target), pathForMessage(source));
+    case Kind::SlotLinkWouldGo:
+        return pickText(russian,
+                        "%1 — ссылка на %2, которую восстановление удалило бы: сначала удалите ссылку или "
+                        "скопируйте сохранения из %3 сами",
+                        "%1 is a link to %2, which a restore would remove: remove the link first, or copy "
+                        "the saves from %3 yourself")
+            .arg(pathForMessage(path), pathForMessage(target), pathForMessage(source));
+    case Kind::ReadOnly:
+        return pickText(russian,
+                        "%1 доступна только для чтения, поэтому восстановление не может вынести её из "
+                        "сохранений: разрешите запись в неё и восстановите снова",
+                        "%1 is read-only, so a restore cannot move it out of the saves: make it writable, "
+                        "then restore again")
+            .arg(pathForMessage(path));
+    case Kind::RestoreUnsettled:
+        return pickText(russian, "прерванное восстановление этих сохранений ещё не разобрано",
+                        "a restore of these saves that was cut short is not settled yet");
+    case Kind::NotMovedAside:
+        return pickText(russian, "не удаётся убрать %1 с места (%2): может быть, игра запущена?",
+                        "cannot move %1 aside (%2): is the game running?")
+            .arg(pathForMessage(path), code.text(russian));
+    case Kind::NotInPlace: {
+        QString out = pickText(russian, "не удаётся поставить восстановленную папку на место (%1)",
+                               "cannot put the restored folder in place (%1)")
+                          .arg(code.text(russian));
+        if (!path.isEmpty())
+            out += pickText(russian, "; прежние сохранения теперь в %1", "; the previous saves are now in %1")
+                       .arg(pathForMessage(path));
+        if (!path.isEmpty() && !target.isEmpty())
+            out += pickText(russian, " и в %1", " and in %1").arg(pathForMessage(target));
         return out;
-    }();
-    for (qsizetype i = 0; i < patterns.size(); ++i) {
-        const QRegularExpressionMatch match = patterns[i].match(text);
-        if (!match.hasMatch())
-            continue;
-        // The path goes in last: it may hold "%2" itself.
-        QString out = QString::fromUtf8(framedReasons[i].russian);
-        out.replace(QStringLiteral("%1"), QStringLiteral("\x01"));
-        out.replace(QStringLiteral("%2"), reasonText(match.captured(u"reason"), true));
-        return out.replace(QStringLiteral("\x01"), match.captured(u"path"));
     }
-    QString out = text;
-    for (const TextPair &reason : plainReasons)
-        out.replace(QString::fromUtf8(reason.english), QString::fromUtf8(reason.russian));
-    return localizedSystemCodes(localizedFailure(out, true));
+    case Kind::NotBackInPlace:
+        return pickText(russian, "не удаётся вернуть %1 на место (%2)", "cannot move %1 back in place (%2)")
+            .arg(pathForMessage(path), code.text(russian));
+    case Kind::StagedNotInPlace:
+        return pickText(russian, "не удаётся поставить восстановленную папку %1 на место (%2)",
+                        "cannot put the restored folder %1 in place (%2)")
+            .arg(pathForMessage(path), code.text(russian));
+    case Kind::LinkOnTheWay:
+        return pickText(russian, "%1 — ссылка, и восстановление ничего не переносит через неё",
+                        "%1 is a link, through which the repair moves nothing")
+            .arg(pathForMessage(path));
+    case Kind::LeadsOut:
+        return pickText(russian, "не удаётся удалить %1: путь ведёт за пределы сохранений",
+                        "cannot remove %1: it leads out of the saves")
+            .arg(pathForMessage(path));
+    case Kind::NotMovedOut:
+        return pickText(russian, "не удаётся вынести %1 из сохранений, чтобы удалить (%2)",
+                        "cannot move %1 out of the saves to remove it (%2)")
+            .arg(pathForMessage(path), code.text(russian));
+    case Kind::NotKept:
+        return pickText(russian, "не удаётся оставить %1 как резервную копию (%2)",
+                        "cannot keep %1 as a backup (%2)")
+            .arg(pathForMessage(path), cause ? cause->text(russian) : QString());
+    case Kind::StillIncomplete:
+        return pickText(russian, "резервная копия %1 всё ещё помечена как неполная",
+                        "the backup %1 is still marked as an incomplete copy")
+            .arg(pathForMessage(path));
+    case Kind::Earlier:
+        return earlierText;
+    case Kind::ReadOnlyTarget:
+        return pickText(russian,
+                        "%1 доступна только для чтения, поэтому восстановление не может положить в неё "
+                        "сохранения: разрешите запись в неё и восстановите снова",
+                        "%1 is read-only, so a restore cannot put the saves in it: make it writable, then "
+                        "restore again")
+            .arg(pathForMessage(path));
+    case Kind::NotWritable:
+        return pickText(russian,
+                        "в %1 не удаётся записать (%2), поэтому восстановление не может положить туда "
+                        "сохранения: восстановите снова, когда запись станет возможна",
+                        "%1 cannot be written (%2), so a restore cannot put the saves in it: restore again "
+                        "once it can")
+            .arg(pathForMessage(path), code.text(russian));
+    case Kind::NotAFolderForSaves:
+        return pickText(russian,
+                        "%1 — не папка, а восстановление кладёт туда сохранения: переместите это в другое "
+                        "место и восстановите снова",
+                        "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then "
+                        "restore again")
+            .arg(pathForMessage(path));
+    }
+    return {};
 }
 
-} // namespace
-
-QString launchCopiesTheSavesText(bool russian)
+QString backupMessage(const QString &backupPath, bool russian)
 {
-    return pickText(russian,
-                    QStringLiteral("игра запускается, и её сохранения сейчас копируются; "
-                                   "сделайте копию, когда игра запустится"),
-                    QStringLiteral("the game is being started and its saves are being "
-                                   "copied; back up once it has started"));
+    return pickText(russian, QStringLiteral("Копия создана: %1"), QStringLiteral("Backup created: %1"))
+        .arg(QDir::toNativeSeparators(backupPath));
 }
 
-QString backupMessage(bool ok, const QString &detail, bool russian)
+QString noBackupMessage(const SavesFailure &failure, bool russian)
 {
-    if (ok)
-        return pickText(russian, QStringLiteral("Копия создана: %1"), QStringLiteral("Backup created: %1"))
-            .arg(QDir::toNativeSeparators(detail));
     return pickText(russian, QStringLiteral("Копия не создана: %1"), QStringLiteral("No backup was made: %1"))
-        .arg(reasonText(detail, russian));
+        .arg(failure.text(russian));
 }
 
 QString closeTheGameText(bool russian)
@@ -183,15 +195,17 @@ QString placeList(const QList<SavesPlace> &places)
     return pathList(folders);
 }
 
-// The saves set aside that could go nowhere yet: beside the live ones until the next start.
-QString setAsideLeftText(const RestoreReport &report, bool russian)
+// The set-aside saves that could go nowhere yet (beside the live ones, or in a backup still
+// incomplete): a restore's and a repair's alike, settled at the next start.
+QString asideLeftText(const AsideLeft &left, bool russian)
 {
-    return pickText(russian,
-                    QStringLiteral("Заменённые сохранения не удалось оставить как резервную копию (%1): они "
-                                   "находятся в %2, и лаунчер разберёт их при следующем запуске."),
-                    QStringLiteral("The saves it replaced could not be kept as a backup (%1): they are in "
-                                   "%2, and the launcher settles them at its next start."))
-        .arg(reasonText(report.setAsideError, russian), placeList(report.setAsideLeft));
+    return pickText(
+               russian,
+               QStringLiteral("Заменённые сохранения не удалось оставить как резервную копию (%1): они "
+                              "находятся в %2, и лаунчер разберёт их при следующем запуске."),
+               QStringLiteral("The saves that were replaced could not be kept as a backup (%1): they are "
+                              "in %2, and the launcher settles them at its next start."))
+        .arg(left.why.text(russian), placeList(left.places));
 }
 
 QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
@@ -199,16 +213,11 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
     const QString safetyCopy = pathForMessage(report.safetyCopy);
     if (!restoredAll && report.gameRunning && report.restored.isEmpty())
         return closeTheGameText(russian);
-    // The safety copy lacks what the game wrote at the swap: only the set-aside folders hold all.
-    if (restoredAll && !report.setAsideLeft.isEmpty())
-        return pickText(russian,
-                        QStringLiteral("Сохранения восстановлены, но заменённые ими сохранения не удалось "
-                                       "оставить как резервную копию (%1): они находятся в %2, и лаунчер "
-                                       "разберёт их при следующем запуске."),
-                        QStringLiteral("Saves restored, but the saves they replaced could not be kept as a "
-                                       "backup (%1): they are in %2, and the launcher settles them at its "
-                                       "next start."))
-            .arg(reasonText(report.setAsideError, russian), placeList(report.setAsideLeft));
+    // The safety copy lacks what the game wrote at the swap: only the set-aside folders hold all,
+    // which the sentence on them names.
+    if (restoredAll && !report.asideLeft.isEmpty())
+        return pickText(russian, QStringLiteral("Сохранения восстановлены."),
+                        QStringLiteral("Saves restored."));
     if (restoredAll && safetyCopy.isEmpty())
         return pickText(russian, QStringLiteral("Сохранения восстановлены. Прежних сохранений не было."),
                         QStringLiteral("Saves restored. There were no previous saves."));
@@ -219,7 +228,7 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
     if (report.restored.isEmpty())
         return pickText(russian, QStringLiteral("Восстановление не выполнено: %1"),
                         QStringLiteral("Nothing was restored: %1"))
-            .arg(reasonText(report.error, russian));
+            .arg(report.error.text(russian));
 
     // Earlier items are already in place: saying "nothing" would hide that the saves now mix two times.
     const QString separator = QStringLiteral(", ");
@@ -229,7 +238,7 @@ QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
                      "Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (%3)."),
                  QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (%3)."))
             .arg(report.restored.join(separator), report.notRestored.join(separator),
-                 reasonText(report.error, russian))};
+                 report.error.text(russian))};
     if (!safetyCopy.isEmpty())
         text.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                              QStringLiteral("The previous ones are in %1"))
@@ -249,9 +258,7 @@ QString openFailureText(const OpenFailure &failure, const QString &detail, bool 
         return pickText(russian, QStringLiteral("на её месте не обычный файл"),
                         QStringLiteral("something other than a file stands in its place"));
     case OpenFailure::Kind::System:
-        if (const QString meaning = systemErrorText(failure.systemCode, russian); !meaning.isEmpty())
-            return meaning;
-        break;
+        return failure.text(russian);
     case OpenFailure::Kind::None:
         break;
     }
@@ -265,8 +272,8 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
     QStringList sentences{outcomeText(restoredAll, report, russian)};
     if (!report.keptAsBackups.isEmpty())
         sentences.append(keptAsideText(report, russian));
-    if (!report.setAsideLeft.isEmpty() && !restoredAll)
-        sentences.append(setAsideLeftText(report, russian));
+    if (!report.asideLeft.isEmpty())
+        sentences.append(asideLeftText(report.asideLeft, russian));
     return joinSentences(sentences);
 }
 
@@ -425,7 +432,7 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                 russian,
                 QStringLiteral("Прерванное восстановление сохранений не удалось завершить: %1 (%2)."),
                 QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (%2)."))
-                .arg(report.failed.join(separator), reasonText(report.error, russian)));
+                .arg(report.failed.join(separator), report.error.text(russian)));
     QStringList kept = report.keptAsBackups;
     for (const QString &named : std::as_const(namedBackups))
         kept.removeAll(named);
@@ -436,23 +443,13 @@ QString repairMessage(const SavesRepairReport &report, bool russian)
                               QStringLiteral("Saves found beside the current ones were kept as backups: %1."))
                          .arg(pathList(kept)));
     if (!report.asideLeft.isEmpty())
-        parts.append(
-            pickText(russian,
-                     QStringLiteral("Сохранения, отложенные восстановлением, не удалось оставить как "
-                                    "резервную копию (%1): они находятся в %2; лаунчер попробует "
-                                    "снова при следующем запуске."),
-                     QStringLiteral("The saves a restore set aside could not be kept as a backup (%1): "
-                                    "they are in %2; the launcher tries again at its next start."))
-                .arg(reasonText(report.asideError, russian), placeList(report.asideLeft)));
+        parts.append(asideLeftText(report.asideLeft, russian));
     // Where the safety copy lacks what the game wrote at the swap, the sentence above names
     // where that is instead.
-    const auto asideLeft = [&report](const QString &item) {
-        return std::any_of(report.asideLeft.cbegin(), report.asideLeft.cend(),
-                           [&item](const SavesPlace &place) { return place.item == item; });
-    };
-    const bool inTheSafetyCopy = std::any_of(report.completed.cbegin(), report.completed.cend(),
-                                             [&](const QString &item) { return !asideLeft(item); }) ||
-                                 !report.missing.isEmpty();
+    const bool inTheSafetyCopy =
+        std::any_of(report.completed.cbegin(), report.completed.cend(),
+                    [&](const QString &item) { return !report.asideLeft.holds(item); }) ||
+        !report.missing.isEmpty();
     if (!report.safetyCopy.isEmpty() && inTheSafetyCopy)
         parts.append(pickText(russian, QStringLiteral("Прежние скопированы в %1"),
                               QStringLiteral("The previous ones are in %1"))

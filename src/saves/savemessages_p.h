@@ -10,11 +10,10 @@
 
 namespace Launcher {
 
-// A backup made (detail: its folder) or not (detail: why).
-QString backupMessage(bool ok, const QString &detail, bool russian);
-
-// Why a backup on request waits while this launcher copies the saves before the game starts.
-QString launchCopiesTheSavesText(bool russian);
+// A backup made, naming its folder.
+QString backupMessage(const QString &backupPath, bool russian);
+// No backup made, and why.
+QString noBackupMessage(const SavesFailure &failure, bool russian);
 
 QString closeTheGameText(bool russian);
 

@@ -18,9 +18,7 @@ namespace {
 void tell(const KeptAside &kept, SavesRepairReport *report)
 {
     report->keptAsBackups += kept.backups;
-    report->asideLeft += kept.left;
-    if (!kept.left.isEmpty())
-        report->asideError = kept.error;
+    report->asideLeft.add(kept.left);
 }
 
 // keepAsBackup, told in the repair's report; the backup that holds the saves now, empty when
@@ -150,14 +148,13 @@ bool holdsTheCopy(const RestoreRun &run, const RestoreItem &item)
 
 // A restore moves folders by their names below the user's folder: through a link (a synced
 // folder) the repair would move what lies elsewhere. The reason when one of those is a link.
-QString linkOnTheWay(const QString &home, const RestoreItem &item)
+SavesFailure linkOnTheWay(const QString &home, const RestoreItem &item)
 {
     for (const QString &folder : {home + QLatin1Char('/') + item.user, item.folder(home)}) {
         if (isReparsePoint(folder))
-            return QStringLiteral("%1 is a link, through which the repair moves nothing")
-                .arg(pathForMessage(folder));
+            return SavesFailure::of(SavesFailure::Kind::LinkOnTheWay, folder);
     }
-    return QString();
+    return {};
 }
 
 // The listed backup that a restore or repair made of item's set-aside folder and ended before
@@ -209,8 +206,8 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     const auto putBack = [&] {
         if (const Platform::Status moved = run.move(aside, live); !moved) {
             report->failed.append(name);
-            report->error = QStringLiteral("cannot move %1 back in place (%2)")
-                                .arg(pathForMessage(aside), systemCode(moved));
+            report->error =
+                SavesFailure::of(SavesFailure::Kind::NotBackInPlace, aside, SystemCode::of(moved));
             return;
         }
         report->undone.append(name);
@@ -219,13 +216,9 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     // saves from before aside: those are kept as a listed backup (maybe already, by a repair
     // that ended before it could tell), and the notice says where.
     const auto keepWhatWasAside = [&] {
-        const KeptBackupNote note = [&run, &item](const QString &backupName, QString *error) {
-            item.kept = backupName;
-            return run.writeJournal(error);
-        };
-        const QString kept = hasAside
-                                 ? keepAside(run.userDataDir, item, aside, run.move, run.cancel, note, report)
-                                 : keptBackupOf(run, item);
+        const QString kept = hasAside ? keepAside(run.userDataDir, item, aside, run.move, run.cancel,
+                                                  journalNote(run, item), report)
+                                      : keptBackupOf(run, item);
         if (kept.isEmpty()) {
             if (!hasAside)
                 report->undone.append(name);
@@ -246,9 +239,8 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
         } else if (const QString kept = keptBackupOf(run, item); !kept.isEmpty()) {
             report->keptAsBackups.append(kept);
         } else if (const QString incomplete = incompleteKeptBackup(run, item); !incomplete.isEmpty()) {
-            report->asideLeft.append({name, incomplete});
-            report->asideError = QStringLiteral("the backup %1 is still marked as an incomplete copy")
-                                     .arg(pathForMessage(incomplete));
+            report->asideLeft.add(
+                {{{name, incomplete}}, SavesFailure::of(SavesFailure::Kind::StillIncomplete, incomplete)});
         }
         report->completed.append(name);
     };
@@ -275,8 +267,8 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
         }
         if (const Platform::Status placed = run.move(staged, live); !placed) {
             report->failed.append(name);
-            report->error = QStringLiteral("cannot put the restored folder %1 in place (%2)")
-                                .arg(pathForMessage(staged), systemCode(placed));
+            report->error =
+                SavesFailure::of(SavesFailure::Kind::StagedNotInPlace, staged, SystemCode::of(placed));
             return;
         }
         item.step = RestoreItem::Step::Done;
@@ -325,14 +317,14 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
         found.aside.removeOne(back);
         if (const Platform::Status moved = move(savedata + QLatin1Char('/') + back, live); !moved) {
             report->failed.append(item.name());
-            report->error = QStringLiteral("cannot move %1 back in place (%2)")
-                                .arg(pathForMessage(savedata + QLatin1Char('/') + back), systemCode(moved));
+            report->error = SavesFailure::of(SavesFailure::Kind::NotBackInPlace,
+                                             savedata + QLatin1Char('/') + back, SystemCode::of(moved));
             return;
         }
         undone = true;
     }
     for (const QString &name : std::as_const(found.staged)) {
-        QString error;
+        SavesFailure error;
         if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, move, &error)) {
             report->failed.append(item.name());
             report->error = error;
@@ -475,9 +467,9 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         for (RestoreItem &item : run.journal.items) {
             if (mustStop())
                 return keep(); // the journal stays for the items left
-            if (const QString link = linkOnTheWay(home, item); !link.isEmpty()) {
+            if (SavesFailure link = linkOnTheWay(home, item); link.failed()) {
                 report.failed.append(item.name());
-                report.error = link;
+                report.error = std::move(link);
                 continue;
             }
             repairItem(run, item, &report);
@@ -495,10 +487,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             break;
         for (const QString &hidden : hiddenLeftovers(item.folder(home), item.titleId))
             removeInside(home, hidden, nullptr, cancel); // what stays is tried again at a later start
-        const bool journalLeftIt =
-            report.failed.contains(item.name()) ||
-            std::any_of(report.asideLeft.cbegin(), report.asideLeft.cend(),
-                        [&item](const SavesPlace &place) { return place.item == item.name(); });
+        const bool journalLeftIt = report.failed.contains(item.name()) || report.asideLeft.holds(item.name());
         if (!journalLeftIt)
             settleLeftovers(userDataDir, item, move, cancel, &report);
     }

@@ -63,7 +63,7 @@ struct SavesRepairReport
     // keptAsBackups; earlierSaves says which backup holds each one's.
     QStringList gameWroteAnew;
     QList<SavesPlace> earlierSaves;
-    QString error;
+    SavesFailure error;
     QString safetyCopy;            // the restore's "_before_restore" backup, when known
     QStringList keptAsBackups;     // set-aside saves that may be wanted, now listed backups
     QString putAwayJournal;        // where a journal that could not be used was put; nothing was changed
@@ -79,11 +79,9 @@ struct SavesRepairReport
     // its own, never told as another launcher's.
     bool heldByThisLauncher = false;
     bool gameRunning = false; // the game was found running before a move: the rest waits
-    // The saves a restore set aside that could not be kept as a backup, by item, and where they
-    // are now: beside the live folder, or in a backup still incomplete. The item keeps
-    // its own verdict; the journal stays, so that the next start tries again. asideError says why.
-    QList<SavesPlace> asideLeft;
-    QString asideError;
+    // The saves a restore set aside that could not be kept as a backup, by item: the item keeps
+    // its own verdict, and the journal stays so that the next start tries again.
+    AsideLeft asideLeft;
     RepairRecordProblem recordProblem;
 
     bool anything() const

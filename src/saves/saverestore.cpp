@@ -31,7 +31,7 @@ QList<RestoreItem> collectRestoreItems(const QString &backupPath, const QStringL
 }
 
 // Where a message says a link leads: the folder it resolves to, else what the link says.
-QString linkTargetText(const QString &link)
+QString linkTarget(const QString &link)
 {
     const QFileInfo info(link);
     QString target = info.canonicalFilePath();
@@ -39,22 +39,22 @@ QString linkTargetText(const QString &link)
         target = info.symLinkTarget();
     if (target.isEmpty())
         target = info.junctionTarget();
-    return pathForMessage(target);
+    return target;
 }
 
-// One arg() call: a chained one would also fill a "%2" that a path itself holds.
-QString linkReplacedText(const QString &link, const QString &inBackup)
+SavesFailure linkFailure(SavesFailure::Kind kind, const QString &link, const QString &inBackup)
 {
-    return QStringLiteral("%1 is a link to %2, which a restore would replace: copy the saves from %3 "
-                          "into %2 yourself, or remove the link")
-        .arg(pathForMessage(link), linkTargetText(link), pathForMessage(inBackup));
+    SavesFailure failure = SavesFailure::of(kind, link);
+    failure.target = linkTarget(link);
+    failure.source = inBackup;
+    return failure;
 }
 
 // A restore puts a copy in place of the live Title ID folder and deletes the folder it moved
 // aside: on a link (a synced folder) that would cut the link and leave or delete the player's
 // folders outside the saves. The reason when a user, savedata or Title ID folder on an item's
-// way, or a slot in it, is one, else empty.
-QString linkedLiveFolder(const QString &home, const QString &backupPath, const QList<RestoreItem> &items)
+// way, or a slot in it, is one, else none.
+SavesFailure linkedLiveFolder(const QString &home, const QString &backupPath, const QList<RestoreItem> &items)
 {
     for (const RestoreItem &item : items) {
         const QString user = item.user;
@@ -62,7 +62,8 @@ QString linkedLiveFolder(const QString &home, const QString &backupPath, const Q
              {user, user + QStringLiteral("/savedata"), user + QStringLiteral("/savedata/") + item.titleId}) {
             const QString live = home + QLatin1Char('/') + relative;
             if (isReparsePoint(live))
-                return linkReplacedText(live, backupPath + QLatin1Char('/') + relative);
+                return linkFailure(SavesFailure::Kind::LinkWouldBeReplaced, live,
+                                   backupPath + QLatin1Char('/') + relative);
         }
         // A slot kept elsewhere (a synced slot) would lose its link with the Title ID folder.
         const QString titleRelative = user + QStringLiteral("/savedata/") + item.titleId;
@@ -73,21 +74,18 @@ QString linkedLiveFolder(const QString &home, const QString &backupPath, const Q
             const QString inBackup =
                 backupPath + QLatin1Char('/') + titleRelative + QLatin1Char('/') + slot.name;
             if (isFolderAt(inBackup))
-                return linkReplacedText(slot.path, inBackup);
-            return QStringLiteral(
-                       "%1 is a link to %2, which a restore would remove: remove the link first, or "
-                       "copy the saves from %3 yourself")
-                .arg(pathForMessage(slot.path), linkTargetText(slot.path),
-                     pathForMessage(backupPath + QLatin1Char('/') + titleRelative));
+                return linkFailure(SavesFailure::Kind::LinkWouldBeReplaced, slot.path, inBackup);
+            return linkFailure(SavesFailure::Kind::SlotLinkWouldGo, slot.path,
+                               backupPath + QLatin1Char('/') + titleRelative);
         }
     }
-    return QString();
+    return {};
 }
 
 // On Linux a folder moves to another parent only when it can itself be written (its ".." entry
 // changes): a read-only Title ID folder would be set aside, then never leave the saves, and every
 // restore would stop half-way. Told before anything moves. Windows moves it all the same.
-QString readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &items)
+SavesFailure readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &items)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(home);
@@ -96,12 +94,10 @@ QString readOnlyLiveFolder(const QString &home, const QList<RestoreItem> &items)
     for (const RestoreItem &item : items) {
         const QFileInfo live(item.live(home));
         if (live.isDir() && !live.isSymLink() && !live.isWritable())
-            return QStringLiteral("%1 is read-only, so a restore cannot move it out of the saves: make it "
-                                  "writable, then restore again")
-                .arg(pathForMessage(live.filePath()));
+            return SavesFailure::of(SavesFailure::Kind::ReadOnly, live.filePath());
     }
 #endif
-    return QString();
+    return {};
 }
 
 // Whether the system refused a write for want of permission (a folder or a disk made read-only),
@@ -117,16 +113,12 @@ bool isWriteRefusal(const Platform::Status &status)
 #endif
 }
 
-// One arg() call: a chained one would also fill a "%2" that the path itself holds.
-QString unwritableText(const QString &folder, const Platform::Status &status)
+// The refusal for a folder a restore cannot write in, with the fix the player can make.
+SavesFailure unwritableFailure(const QString &folder, const Platform::Status &status)
 {
     if (isWriteRefusal(status))
-        return QStringLiteral("%1 is read-only, so a restore cannot put the saves in it: make it writable, "
-                              "then restore again")
-            .arg(pathForMessage(folder));
-    return QStringLiteral("%1 cannot be written (%2), so a restore cannot put the saves in it: restore again "
-                          "once it can")
-        .arg(pathForMessage(folder), systemCode(status));
+        return SavesFailure::of(SavesFailure::Kind::ReadOnlyTarget, folder);
+    return SavesFailure::of(SavesFailure::Kind::NotWritable, folder, SystemCode::of(status));
 }
 
 // A restore makes its copy beside each live Title ID folder and moves folders in and out there,
@@ -134,8 +126,8 @@ QString unwritableText(const QString &folder, const Platform::Status &status)
 // the restore after earlier items were replaced. Each is tried before anything moves, by making
 // what is missing and a folder of the staging kind, and removing them again. The probe has the
 // name of a restore's folder hidden for removal, so what a process ended meanwhile leaves is
-// removed unseen at a later start. The reason with its fix, else empty.
-QString unwritableFolderOf(const QString &home, const RestoreItem &item, const QString &stamp)
+// removed unseen at a later start. The refusal with its fix, else none.
+SavesFailure unwritableFolderOf(const QString &home, const RestoreItem &item, const QString &stamp)
 {
     const QString savedata = item.folder(home);
     QStringList made;
@@ -151,24 +143,21 @@ QString unwritableFolderOf(const QString &home, const RestoreItem &item, const Q
         if (folder != probe && Platform::isFolder(path))
             continue;
         if (Platform::existsAsIs(path))
-            return QStringLiteral(
-                       "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, "
-                       "then restore again")
-                .arg(pathForMessage(folder));
+            return SavesFailure::of(SavesFailure::Kind::NotAFolderForSaves, folder);
         if (const Platform::Status created = Platform::createFolder(path); !created)
-            return unwritableText(QFileInfo(folder).path(), created);
+            return unwritableFailure(QFileInfo(folder).path(), created);
         made.append(folder);
     }
-    return QString();
+    return {};
 }
 
-QString unwritableFolder(const QString &home, const QList<RestoreItem> &items, const QString &stamp)
+SavesFailure unwritableFolder(const QString &home, const QList<RestoreItem> &items, const QString &stamp)
 {
     for (const RestoreItem &item : items) {
-        if (QString reason = unwritableFolderOf(home, item, stamp); !reason.isEmpty())
-            return reason;
+        if (SavesFailure refusal = unwritableFolderOf(home, item, stamp); refusal.failed())
+            return refusal;
     }
-    return QString();
+    return {};
 }
 
 bool isBackupOf(const QString &userDataDir, const QString &backupPath)
@@ -184,62 +173,64 @@ bool isBackupOf(const QString &userDataDir, const QString &backupPath)
 // True once the restored copy is in place, whatever comes after.
 bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreReport *report)
 {
-    QString *error = &report->error;
+    SavesFailure *error = &report->error;
+    FileFailure fileFailure;
+    const auto fileFailed = [&] {
+        *error = SavesFailure::of(fileFailure);
+        return false;
+    };
     const QString live = item.live(run.home);
     item.staged = QFileInfo(uniquePath(live + QStringLiteral(".restore-") + stamp)).fileName();
     item.aside = QFileInfo(uniquePath(live + QStringLiteral(".replaced-") + stamp)).fileName();
-    if (!run.writeJournal(error)) {
+    if (!run.writeJournal(&fileFailure)) {
         item.staged.clear();
         item.aside.clear();
-        return false;
+        return fileFailed();
     }
     const QString staged = item.stagedPath(run.home);
     const QString aside = item.asidePath(run.home);
     // The live folder is given up below: what replaces it must be on the disk first, or a
     // power cut could leave empty files where the saves were.
-    if (!copyFolder(item.source(run.backupPath()), staged, error, nullptr, run.cancel) ||
-        !flushWrittenData(staged, error)) {
+    if (!copyFolder(item.source(run.backupPath()), staged, &fileFailure, nullptr, run.cancel) ||
+        !flushWrittenData(staged, &fileFailure)) {
         discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
-        return false;
+        return fileFailed();
     }
     item.step = RestoreItem::Step::Copied;
-    if (!run.writeJournal(error)) {
+    if (!run.writeJournal(&fileFailure)) {
         item.step = RestoreItem::Step::Pending; // the journal on the disk still says so
         discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
-        return false;
+        return fileFailed();
     }
 
     const bool hadLive = isFolderAt(live);
     // On Linux a folder that the game holds open moves as any other: ask the system whether the
     // game runs now, not when the restore was asked for.
     if (hadLive && run.gameRunning && run.gameRunning()) {
-        *error = QStringLiteral("the game is running");
+        *error = SavesFailure::of(SavesFailure::Kind::GameRunning);
         report->gameRunning = true;
         giveUpStaged(run, item);
         return false;
     }
     if (isCancelled(run.cancel)) {
-        *error = cancelledText();
+        *error = SavesFailure::of(SavesFailure::Kind::Cancelled);
         giveUpStaged(run, item);
         return false;
     }
     if (hadLive) {
         if (const Platform::Status setAside = run.move(live, aside); !setAside) {
-            // One arg() call: a chained one would also fill a "%2" that the path itself holds.
-            *error = QStringLiteral("cannot move %1 aside (%2): is the game running?")
-                         .arg(pathForMessage(live), systemCode(setAside));
+            *error = SavesFailure::of(SavesFailure::Kind::NotMovedAside, live, SystemCode::of(setAside));
             giveUpStaged(run, item);
             return false;
         }
     }
     if (const Platform::Status placed = run.move(staged, live); !placed) {
-        *error = QStringLiteral("cannot put the restored folder in place (%1)").arg(systemCode(placed));
+        *error = SavesFailure::of(SavesFailure::Kind::NotInPlace, {}, SystemCode::of(placed));
         // When the old folder cannot go back either, the saves sit under a name nobody looks
         // for: say where they are (the next start puts them back).
         if (hadLive && !run.move(aside, live)) {
-            *error += QStringLiteral("; the previous saves are now in %1").arg(pathForMessage(aside));
-            if (!run.journal.safetyCopy.isEmpty())
-                *error += QStringLiteral(" and in %1").arg(pathForMessage(run.safetyPath()));
+            error->path = aside;
+            error->target = run.safetyPath();
         }
         giveUpStaged(run, item);
         return false;
@@ -250,16 +241,14 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     // In place all the same when the set-aside saves can go nowhere now: they wait beside the
     // live folder (or in their backup, still incomplete) for the next start, which the journal tells
     // what they are.
-    if (!run.writeJournal(&report->setAsideError)) {
-        report->setAsideLeft.append({item.name(), aside});
+    if (FileFailure unwritten; !run.writeJournal(&unwritten)) {
+        report->asideLeft.add({{{item.name(), aside}}, SavesFailure::of(unwritten)});
         return true;
     }
     KeptAside dropped;
     dropSetAside(run, item, &dropped);
     report->keptAsBackups += dropped.backups;
-    report->setAsideLeft += dropped.left;
-    if (!dropped.left.isEmpty())
-        report->setAsideError = dropped.error;
+    report->asideLeft.add(dropped.left);
     return true;
 }
 
@@ -302,37 +291,39 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
     const QString backupsRoot = backupsFolder(userDataDir);
     bool acrossVolumes = false;
     QString movedInto; // the backup that holds the saves once they moved, whatever comes after
-    const BackupContent moveIn = [&](const QString &folder, QString *error) {
-        if (note && !note(QFileInfo(folder).fileName(), error))
+    const BackupContent moveIn = [&](const QString &folder, FileFailure *failure) {
+        if (note && !note(QFileInfo(folder).fileName(), failure))
             return false;
         const QString into = item.source(folder);
         std::error_code failed;
         std::filesystem::create_directories(toNativePath(into).parent_path(), failed);
         if (failed) {
-            *error = QStringLiteral("cannot create %1 (%2)")
-                         .arg(pathForMessage(into), QString::fromLocal8Bit(failed.message()));
+            *failure =
+                FileFailure::at(FileStep::CreatingAFolder, fromNativePath(toNativePath(into).parent_path()),
+                                SystemCode::of(failed));
             return false;
         }
         const Platform::Status moved = move(aside, into);
         acrossVolumes = isCrossVolume(moved);
         if (!moved)
-            *error = systemCode(moved);
+            *failure = FileFailure::at(FileStep::MovingAFolder, aside, SystemCode::of(moved));
         else
             movedInto = folder;
         return bool(moved);
     };
     QString backup;
-    QString error;
-    bool kept = writeBackupFolder(backupsRoot, name, BackupFill::OnlyCopy, moveIn, &backup, &error);
+    FileFailure fileFailure;
+    SavesFailure error;
+    bool kept = writeBackupFolder(backupsRoot, name, BackupFill::OnlyCopy, moveIn, &backup, &fileFailure);
     if (!kept && acrossVolumes) {
         // The set-aside folder lies on another volume than the backups (a saves folder that is a link to
         // another drive), where no rename reaches: copied whole and made durable before the copy
         // takes its name, and removed from the saves only then.
-        const BackupContent copyIn = [&](const QString &folder, QString *copyError) {
+        const BackupContent copyIn = [&](const QString &folder, FileFailure *copyError) {
             return copyFolder(aside, item.source(folder), copyError, nullptr, cancel) &&
                    flushWrittenData(folder, copyError);
         };
-        kept = writeBackupFolder(backupsRoot, name, BackupFill::Copy, copyIn, &backup, &error);
+        kept = writeBackupFolder(backupsRoot, name, BackupFill::Copy, copyIn, &backup, &fileFailure);
         if (kept && !discardOwnFolder(userDataDir, aside, move, &error)) {
             removeInside(backupsRoot, backup); // the set-aside folder stays whole where it was
             kept = false;
@@ -341,8 +332,11 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
     if (!kept) {
         // Moved in, yet the backup's mark stays: the saves are in that backup, not listed until
         // the next start takes the mark off.
-        report->left.append({item.name(), isFolderAt(aside) || movedInto.isEmpty() ? aside : movedInto});
-        report->error = QStringLiteral("cannot keep %1 as a backup (%2)").arg(pathForMessage(aside), error);
+        SavesFailure notKept = SavesFailure::of(SavesFailure::Kind::NotKept, aside);
+        notKept.cause =
+            std::make_shared<const SavesFailure>(error.failed() ? error : SavesFailure::of(fileFailure));
+        report->left.add({{{item.name(), isFolderAt(aside) || movedInto.isEmpty() ? aside : movedInto}},
+                          std::move(notKept)});
         return false;
     }
     report->backups.append(backup);
@@ -359,20 +353,22 @@ void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *report)
     const bool copied = run.journal.isOwnSafetyCopy(item) && isFolderAt(safety) && isCompleteBackup(safety) &&
                         holdsEveryFile(item.source(safety), aside);
     if (!copied) {
-        keepAsBackup(run.userDataDir, item, aside, run.move, report, run.cancel,
-                     [&run, &item](const QString &backupName, QString *error) {
-                         item.kept = backupName;
-                         return run.writeJournal(error);
-                     });
+        keepAsBackup(run.userDataDir, item, aside, run.move, report, run.cancel, journalNote(run, item));
         return;
     }
-    QString error;
+    SavesFailure error;
     // A set-aside folder may hold many thousands of files: a closing window stops its removal
     // at the next file, and the next start removes the rest.
-    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel)) {
-        report->left.append({item.name(), aside});
-        report->error = error;
-    }
+    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel))
+        report->left.add({{{item.name(), aside}}, error});
+}
+
+KeptBackupNote journalNote(RestoreRun &run, RestoreItem &item)
+{
+    return [&run, &item](const QString &backupName, FileFailure *failure) {
+        item.kept = backupName;
+        return run.writeJournal(failure);
+    };
 }
 
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
@@ -384,25 +380,26 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     out = RestoreReport{};
 
     if (!isBackupOf(userDataDir, backupPath)) {
-        out.error = QStringLiteral("not a backup of this game's folder: %1").arg(pathForMessage(backupPath));
+        out.error = SavesFailure::of(SavesFailure::Kind::NotABackup, backupPath);
         return false;
     }
     const QList<RestoreItem> items = collectRestoreItems(backupPath, titleIds);
     if (items.isEmpty()) {
-        out.error = QStringLiteral("the backup has no saves of %1").arg(titleIds.join(QLatin1Char('/')));
+        out.error = SavesFailure::of(SavesFailure::Kind::BackupHasNoSaves);
+        out.error.titles = titleIds;
         return false;
     }
-    if (const QString linked = linkedLiveFolder(savesFolder(userDataDir), backupPath, items);
-        !linked.isEmpty()) {
-        out.error = linked;
+    if (SavesFailure linked = linkedLiveFolder(savesFolder(userDataDir), backupPath, items);
+        linked.failed()) {
+        out.error = std::move(linked);
         return false;
     }
-    if (const QString readOnly = readOnlyLiveFolder(savesFolder(userDataDir), items); !readOnly.isEmpty()) {
-        out.error = readOnly;
+    if (SavesFailure readOnly = readOnlyLiveFolder(savesFolder(userDataDir), items); readOnly.failed()) {
+        out.error = std::move(readOnly);
         return false;
     }
     if (gameRunning && gameRunning()) {
-        out.error = QStringLiteral("the game is running");
+        out.error = SavesFailure::of(SavesFailure::Kind::GameRunning);
         out.gameRunning = true;
         return false;
     }
@@ -411,21 +408,23 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         return false;
     // Its journal would be written over: the repair comes first.
     if (QFileInfo::exists(RestoreJournal::path(userDataDir))) {
-        out.error = QStringLiteral("a restore of these saves that was cut short is not settled yet");
+        out.error = SavesFailure::of(SavesFailure::Kind::RestoreUnsettled);
         return false;
     }
 
     const QString home = savesFolder(userDataDir);
-    if (const QString unwritable = unwritableFolder(home, items, backupStamp(now)); !unwritable.isEmpty()) {
+    if (SavesFailure unwritable = unwritableFolder(home, items, backupStamp(now)); unwritable.failed()) {
         out.error = unwritable;
         return false;
     }
-    if (QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
-                                                 &out.safetyCopy, &out.error, now, cancel))
-        return false;
+    FileFailure fileFailure;
     // The set-aside saves are deleted as each item ends, leaving the safety copy their only copy.
-    if (!out.safetyCopy.isEmpty() && !flushWrittenData(out.safetyCopy, &out.error))
+    if ((QFileInfo(home).isDir() && !createBackup(userDataDir, QStringLiteral("_before_restore"),
+                                                  &out.safetyCopy, &fileFailure, now, cancel)) ||
+        (!out.safetyCopy.isEmpty() && !flushWrittenData(out.safetyCopy, &fileFailure))) {
+        out.error = SavesFailure::of(fileFailure);
         return false;
+    }
 
     RestoreRun run{
         userDataDir,
@@ -434,7 +433,8 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         move,
         gameRunning,
         cancel};
-    if (!run.writeJournal(&out.error)) {
+    if (!run.writeJournal(&fileFailure)) {
+        out.error = SavesFailure::of(fileFailure);
         RestoreJournal::remove(userDataDir);
         for (const RestoreItem &item : items)
             out.notRestored.append(item.name());
@@ -443,14 +443,11 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
     const bool ok = runItems(run, backupStamp(now), &out);
     // Whatever stopped it, each item is whole in place, as it was or as restored: the journal has
     // nothing left to finish but the set-aside saves that could go nowhere.
-    if (out.setAsideLeft.isEmpty()) {
+    if (out.asideLeft.isEmpty()) {
         RestoreJournal::remove(userDataDir);
         return ok;
     }
-    run.journal.items.removeIf([&](const RestoreItem &item) {
-        return std::none_of(out.setAsideLeft.cbegin(), out.setAsideLeft.cend(),
-                            [&item](const SavesPlace &left) { return left.item == item.name(); });
-    });
+    run.journal.items.removeIf([&](const RestoreItem &item) { return !out.asideLeft.holds(item.name()); });
     run.writeJournal(); // else the journal as it was written last tells the next start as much
     return false;
 }

@@ -5,11 +5,14 @@
 
 #include "game/fileutils.h"
 #include "saves/savefolders.h"
+#include "saves/savesfailure.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace Launcher {
 
@@ -21,23 +24,42 @@ struct SavesPlace
     bool operator==(const SavesPlace &other) const = default;
 };
 
+// The saves an item had before a restore, set aside, that could neither be kept as a backup nor
+// dropped (the backups' volume full, the journal not written), and where they are now: beside
+// the live folder, or in a backup still incomplete. The journal stays for the next start to
+// settle them.
+struct AsideLeft
+{
+    QList<SavesPlace> places;
+    SavesFailure why;
+
+    bool isEmpty() const { return places.isEmpty(); }
+    bool holds(const QString &item) const
+    {
+        return std::any_of(places.cbegin(), places.cend(),
+                           [&item](const SavesPlace &place) { return place.item == item; });
+    }
+    // Adds other's places; its reason stands for them all when it has any.
+    void add(const AsideLeft &other)
+    {
+        places += other.places;
+        if (!other.isEmpty())
+            why = other.why;
+    }
+};
+
 // What a restore did, item by item ("<user>/savedata/<Title ID>" in native form).
 struct RestoreReport
 {
     QString safetyCopy; // the "_before_restore" backup; empty when there were no saves to copy
-    QString error;
+    SavesFailure error;
     QStringList restored;
     QStringList notRestored;
     bool gameRunning = false; // stopped because the game was found running
     // The saves an item had before, set aside, that the safety copy does not hold whole (the game
     // wrote a save between the copy and the swap): kept as listed backups of their own, by path.
     QStringList keptAsBackups;
-    // The saves an item had before, set aside, that could neither be kept as a backup nor
-    // dropped (the backups' volume full, the journal not written), and where they are: beside
-    // the live folder, or in a backup still incomplete. The journal stays for the next
-    // start to settle them. Why in setAsideError.
-    QList<SavesPlace> setAsideLeft;
-    QString setAsideError;
+    AsideLeft asideLeft;
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in

@@ -29,7 +29,7 @@ struct RestoreRun
                    ? QString()
                    : backupsFolder(userDataDir) + QLatin1Char('/') + journal.safetyCopy;
     }
-    bool writeJournal(QString *error = nullptr) const { return journal.write(userDataDir, error); }
+    bool writeJournal(FileFailure *failure = nullptr) const { return journal.write(userDataDir, failure); }
 };
 
 // The staged copy is written down as given up before any of it goes: a process ended during its
@@ -42,13 +42,15 @@ void giveUpStaged(RestoreRun &run, RestoreItem &item);
 struct KeptAside
 {
     QStringList backups; // by path
-    QList<SavesPlace> left;
-    QString error;
+    AsideLeft left;
 };
 
 // Writes down the name of the backup that the set-aside saves are about to go into; false when
 // it cannot, and they stay where they are.
-using KeptBackupNote = std::function<bool(const QString &backupName, QString *error)>;
+using KeptBackupNote = std::function<bool(const QString &backupName, FileFailure *failure)>;
+
+// The note of a run's journal: item's kept backup written down in it.
+KeptBackupNote journalNote(RestoreRun &run, RestoreItem &item);
 
 // The player's saves from before a restore, set aside, moved among the backups as a listed
 // backup of their own (copied, when they lie on another volume, until cancel is set); false with

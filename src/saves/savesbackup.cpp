@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#include <optional>
+
 #include <utility>
 
 namespace Launcher {
@@ -95,7 +97,7 @@ bool SavesLock::isHeldByThisLauncher(const QString &userDataDir)
     return held.lockFiles.contains(heldHereKey(userDataDir));
 }
 
-bool SavesLock::lockToRestore(QString *error)
+bool SavesLock::lockToRestore(SavesFailure *failure)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
@@ -106,10 +108,13 @@ bool SavesLock::lockToRestore(QString *error)
     case LockFile::Outcome::Held:
     case LockFile::Outcome::HeldFromAnotherComputer:
         // Another launcher restores these saves, or is about to.
+        if (failure) {
+            *failure = SavesFailure::of(SavesFailure::Kind::Lock);
+            failure->lock = m_restoring->failure();
+            failure->restoring = true;
+        }
         m_restoring.reset();
         m_heldElsewhere = true;
-        if (error)
-            *error = QStringLiteral("another launcher is restoring these saves");
         return false;
     case LockFile::Outcome::Abandoned:
     case LockFile::Outcome::CannotCreate:
@@ -117,7 +122,7 @@ bool SavesLock::lockToRestore(QString *error)
         m_restoring.reset();
         break;
     }
-    if (lock(error))
+    if (lock(failure))
         return true;
     if (m_restoring)
         m_restoring->unlock();
@@ -152,7 +157,7 @@ bool SavesLock::isMarkLeftOver(const QString &userDataDir)
     return !aRestoreHoldsTheLock(userDataDir);
 }
 
-bool SavesLock::lock(QString *error)
+bool SavesLock::lock(SavesFailure *failure)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
@@ -188,21 +193,23 @@ bool SavesLock::lock(QString *error)
             break;
         other = otherWork();
     }
-    if (error) {
-        const QString heldText = other == OtherWork::Restore
-                                     ? QStringLiteral("another launcher is restoring these saves")
-                                     : QStringLiteral("another launcher is backing up these saves");
-        *error = m_heldByThisLauncher ? QStringLiteral("this launcher's own work on these saves has not ended yet")
-                                      : m_lock->failureText(heldText);
+    if (failure) {
+        if (m_heldByThisLauncher) {
+            *failure = SavesFailure::of(SavesFailure::Kind::OwnWorkRunning);
+        } else {
+            *failure = SavesFailure::of(SavesFailure::Kind::Lock);
+            failure->lock = m_lock->failure();
+            failure->restoring = other == OtherWork::Restore;
+        }
     }
     return false;
 }
 
-bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
+bool SavesLock::lockAfterOwnWork(SavesFailure *failure, const CancelFlag *cancel,
                                  const std::function<void()> &waiting)
 {
     bool told = false;
-    while (!lock(error)) {
+    while (!lock(failure)) {
         if (!m_heldByThisLauncher)
             return false;
         if (waiting && !std::exchange(told, true))
@@ -212,8 +219,8 @@ bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
         QMutexLocker locker(&held.mutex);
         while (held.lockFiles.contains(key)) {
             if (isCancelled(cancel)) {
-                if (error)
-                    *error = cancelledText();
+                if (failure)
+                    *failure = SavesFailure::of(SavesFailure::Kind::Cancelled);
                 return false;
             }
             // The cancel flag wakes nobody: it is looked at now and then.
@@ -223,37 +230,47 @@ bool SavesLock::lockAfterOwnWork(QString *error, const CancelFlag *cancel,
     return true;
 }
 
-bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                 const QDateTime &now, const CancelFlag *cancel, const BackupCheck &check,
-                 bool *heldElsewhere, const std::function<void()> &waitingForOwnWork)
+bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath,
+                 SavesFailure *failure, const QDateTime &now, const CancelFlag *cancel,
+                 const BackupCheck &check, bool *heldElsewhere,
+                 const std::function<void()> &waitingForOwnWork)
 {
     if (heldElsewhere)
         *heldElsewhere = false;
-    if (!QFileInfo(savesFolder(userDataDir)).isDir())
-        return createBackup(userDataDir, suffix, backupPath, error, now, cancel); // says there are none
-    SavesLock lock(userDataDir);
-    // This launcher's own backup, restore or clean-up is waited for: the copy follows it.
-    if (!lock.lockAfterOwnWork(error, cancel, waitingForOwnWork)) {
-        if (heldElsewhere)
-            *heldElsewhere = lock.heldElsewhere();
-        return false;
+    std::optional<SavesLock> lock;
+    // Without saves, the backup writer says there are none.
+    if (QFileInfo(savesFolder(userDataDir)).isDir()) {
+        lock.emplace(userDataDir);
+        // This launcher's own backup, restore or clean-up is waited for: the copy follows it.
+        if (!lock->lockAfterOwnWork(failure, cancel, waitingForOwnWork)) {
+            if (heldElsewhere)
+                *heldElsewhere = lock->heldElsewhere();
+            return false;
+        }
     }
-    return createBackup(userDataDir, suffix, backupPath, error, now, cancel, check);
+    FileFailure fileFailure;
+    if (createBackup(userDataDir, suffix, backupPath, &fileFailure, now, cancel, check))
+        return true;
+    if (failure)
+        *failure = SavesFailure::of(fileFailure);
+    return false;
 }
 
 bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
-                       QString *backupPath, QString *error, const QDateTime &now, const CancelFlag *cancel)
+                       QString *backupPath, SavesFailure *failure, const QDateTime &now,
+                       const CancelFlag *cancel)
 {
-    const BackupCheck holdsSaves = [&](const QString &copy, QString *reason) {
+    const BackupCheck holdsSaves = [&](const QString &copy, FileFailure *reason) {
         bool any = false;
         forEachBackupTitle(copy, titleIds,
                            [&any](const QString &titleDir) { any = any || countSubfolders(titleDir) > 0; });
-        if (!any)
-            *reason = QStringLiteral("there are no saves of %1 in %2")
-                          .arg(titleIds.join(QLatin1Char('/')), pathForMessage(savesFolder(userDataDir)));
+        if (!any) {
+            *reason = FileFailure::of(FileFailure::Kind::NoSavesOf, savesFolder(userDataDir));
+            reason->names = titleIds;
+        }
         return any;
     };
-    return backUpSaves(userDataDir, suffix, backupPath, error, now, cancel, holdsSaves);
+    return backUpSaves(userDataDir, suffix, backupPath, failure, now, cancel, holdsSaves);
 }
 
 } // namespace Launcher

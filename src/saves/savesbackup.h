@@ -5,6 +5,7 @@
 
 #include "game/fileutils.h"
 #include "game/lockfile.h"
+#include "saves/savesfailure.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,11 +33,11 @@ public:
     // False with the reason when it was not had: this launcher's own work holds it
     // (heldByThisLauncher), another launcher does (heldElsewhere), or it cannot be created (a full
     // disk, a folder that cannot be written, something else where it belongs).
-    bool lock(QString *error);
+    bool lock(SavesFailure *failure);
     // As lock(), but this launcher's own work that holds it is waited for first, however long it
-    // takes, unless cancel is set meanwhile (the error is then cancelledText()); waiting is called
-    // once as the wait begins.
-    bool lockAfterOwnWork(QString *error, const CancelFlag *cancel,
+    // takes, unless cancel is set meanwhile (Cancelled then); waiting is called once as the wait
+    // begins.
+    bool lockAfterOwnWork(SavesFailure *failure, const CancelFlag *cancel,
                           const std::function<void()> &waiting = {});
     bool heldElsewhere() const { return m_heldElsewhere; }
     bool heldByThisLauncher() const { return m_heldByThisLauncher; }
@@ -51,7 +52,7 @@ public:
     // (before its journal exists, its safety copy would read as a backup) from a mark beside the
     // lock file, a lock of its own taken before the saves' and let go after them, so that no
     // moment shows the saves' lock without it.
-    bool lockToRestore(QString *error);
+    bool lockToRestore(SavesFailure *failure);
     // The mark of a restore that holds the lock, beside the lock file.
     static QString restoringMarkPath(const QString &userDataDir);
     // Whether the mark there is one that a holder that has ended left, for the next holder to
@@ -74,16 +75,16 @@ private:
 // launcher's own work that holds the lock is waited for (until cancel is set; waitingForOwnWork
 // is called as that wait begins). heldElsewhere, when given, says whether it failed because
 // another launcher holds the lock.
-bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath, QString *error,
-                 const QDateTime &now = QDateTime::currentDateTime(), const CancelFlag *cancel = nullptr,
-                 const BackupCheck &check = {}, bool *heldElsewhere = nullptr,
-                 const std::function<void()> &waitingForOwnWork = {});
+bool backUpSaves(const QString &userDataDir, const QString &suffix, QString *backupPath,
+                 SavesFailure *failure, const QDateTime &now = QDateTime::currentDateTime(),
+                 const CancelFlag *cancel = nullptr, const BackupCheck &check = {},
+                 bool *heldElsewhere = nullptr, const std::function<void()> &waitingForOwnWork = {});
 
 // A backup of the saves on request: as backUpSaves, but a copy that holds no save slot of
-// titleIds is removed before it is ever listed, and the error says "there are no saves of %1 in
-// %2": a backup that restores nothing must not be reported made.
+// titleIds is removed before it is ever listed, with NoSavesOf: a backup that restores nothing
+// must not be reported made.
 bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, const QString &suffix,
-                       QString *backupPath, QString *error,
+                       QString *backupPath, SavesFailure *failure,
                        const QDateTime &now = QDateTime::currentDateTime(),
                        const CancelFlag *cancel = nullptr);
 

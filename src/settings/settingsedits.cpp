@@ -138,8 +138,8 @@ bool SettingsManager::save()
     // Another launcher may save the same file: the edits go onto the file as it is now, and no
     // save of theirs comes between this read and this write.
     FileEditLock lock(m_userFile);
-    if (QString error; !lock.lock(&error))
-        return failToWrite(error);
+    if (FileFailure failure; !lock.lock(&failure))
+        return failToWrite(failure.text(m_russian));
 
     TomlDocument document;
     if (QFileInfo::exists(m_userFile)) {
@@ -188,8 +188,8 @@ bool SettingsManager::save()
     TomlDocument check;
     if (!check.parse(bytes, &error))
         return failInternally(error);
-    if (!writeFileAtomically(m_userFile, bytes, &error))
-        return failToWrite(error);
+    if (FileFailure failure; !writeFileAtomically(m_userFile, bytes, &failure))
+        return failToWrite(failure.text(m_russian));
 
     m_pending.clear();
     // The bytes on disk are the ones just read back into check: reading the file a third time
@@ -255,8 +255,8 @@ void SettingsManager::setLaunchProfile(const QString &profile)
 
     const QString path = launcherStateFile();
     FileEditLock lock(path);
-    if (QString error; !lock.lock(&error)) {
-        m_lastError = error;
+    if (FileFailure failure; !lock.lock(&failure)) {
+        m_lastError = failure.text(m_russian);
         Q_EMIT saved(false, m_lastError);
         return;
     }
@@ -273,9 +273,13 @@ void SettingsManager::setLaunchProfile(const QString &profile)
         document.parse(stateFileHeader(*m_profile).toUtf8());
     }
     QString error;
-    if (!document.setValue(QString(), QStringLiteral("profile"), wanted, &error) ||
-        !writeFileAtomically(path, document.toByteArray(), &error)) {
+    if (!document.setValue(QString(), QStringLiteral("profile"), wanted, &error)) {
         m_lastError = error;
+        Q_EMIT saved(false, m_lastError);
+        return;
+    }
+    if (FileFailure failure; !writeFileAtomically(path, document.toByteArray(), &failure)) {
+        m_lastError = failure.text(m_russian);
         Q_EMIT saved(false, m_lastError);
         return;
     }

@@ -51,23 +51,27 @@ bool link(const QString &target, const QString &linkPath)
     return QFile::link(target, linkPath);
 }
 
-// "step: message (code)" with a path behind it when one is given.
-void verifyStepError(const QString &error, const QString &step, const QString &path = QString())
+// The failure's English text, where "*" stands for the system code's words and number.
+void verifyFailureText(const FileFailure &failure, const QString &expected)
 {
-    QString pattern = QStringLiteral("^%1: .+ \\(\\d+\\)").arg(QRegularExpression::escape(step));
-    if (!path.isEmpty())
-        pattern += u' ' + QRegularExpression::escape(QDir::toNativeSeparators(path));
-    pattern += u'$';
-    QVERIFY2(QRegularExpression(pattern).match(error).hasMatch(), qPrintable(error));
+    const QString pattern = QRegularExpression::escape(expected).replace(
+        QStringLiteral("\\*"), QStringLiteral(".+ \\((errno|Win32) \\d+\\)"));
+    const QString text = failure.text(false);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch(),
+             qPrintable(text));
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Launcher::SystemCode)
 
 class TestFiles : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void systemCodesInBothLanguages_data();
+    void systemCodesInBothLanguages();
     void init();
 
     void atomicWriteKeepsBackup();
@@ -106,7 +110,6 @@ private Q_SLOTS:
     void readFileTailOfNoFile();
     void revealSaysWhenNothingOpened_data();
     void revealSaysWhenNothingOpened();
-    void win32ErrorText();
 
 private:
     TestSupport::ScopedLocalAppData m_localAppData;
@@ -129,8 +132,8 @@ void TestFiles::atomicWriteKeepsBackup()
     const QString tmp = target + QStringLiteral(".tmp");
     const QString bak = target + QStringLiteral(".bak");
 
-    QString error;
-    QVERIFY2(writeFileAtomically(target, "first", &error), qPrintable(error));
+    FileFailure error;
+    QVERIFY2(writeFileAtomically(target, "first", &error), qPrintable(error.text(false)));
     QCOMPARE(readFile(target), QByteArray("first"));
     QVERIFY(!QFileInfo::exists(bak));
     QVERIFY(!QFileInfo::exists(tmp));
@@ -149,7 +152,7 @@ void TestFiles::atomicWriteKeepsBackup()
     QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("settings.toml"), QStringLiteral("settings.toml.bak"),
                           QStringLiteral("settings.toml.tmp")}));
-    QVERIFY(error.isEmpty());
+    QVERIFY(!error.failed());
 }
 
 void TestFiles::atomicWriteReportsFailedStep_data()
@@ -158,12 +161,12 @@ void TestFiles::atomicWriteReportsFailedStep_data()
     QTest::addColumn<QString>("step");
 
     QTest::newRow("folder at the target")
-        << QStringLiteral("settings.toml") << QStringLiteral("replacing the file");
+        << QStringLiteral("settings.toml") << QStringLiteral("cannot replace the file %1: *");
     // The previous version cannot be kept: the save fails rather than lose it.
     QTest::newRow("folder at the backup")
-        << QStringLiteral("settings.toml.bak") << QStringLiteral("replacing the file");
+        << QStringLiteral("settings.toml.bak") << QStringLiteral("cannot replace the file %1: *");
     QTest::newRow("file where the parent folder belongs")
-        << QStringLiteral("parent") << QStringLiteral("creating the temporary file");
+        << QStringLiteral("parent") << QStringLiteral("cannot create a temporary file beside %1: *");
 }
 
 void TestFiles::atomicWriteReportsFailedStep()
@@ -183,9 +186,9 @@ void TestFiles::atomicWriteReportsFailedStep()
         writeFile(path(blocked + QStringLiteral("/inside")), "untouched");
     }
 
-    QString error;
+    FileFailure error;
     QVERIFY(!writeFileAtomically(target, "new content", &error));
-    verifyStepError(error, step);
+    verifyFailureText(error, step.arg(QDir::toNativeSeparators(target)));
     if (!parentBlocked) {
         // Nothing but what stood there before: no temporary file, no backup copy under way.
         QStringList before = {QStringLiteral("settings.toml"), blocked};
@@ -216,8 +219,8 @@ void TestFiles::atomicWriteGoesThroughALink()
     if (!link(kept, linkPath))
         QSKIP("this system cannot create symbolic links here");
 
-    QString error;
-    QVERIFY2(writeFileAtomically(linkPath, "second", &error), qPrintable(error));
+    FileFailure error;
+    QVERIFY2(writeFileAtomically(linkPath, "second", &error), qPrintable(error.text(false)));
     QVERIFY(QFileInfo(linkPath).isSymLink());
     QCOMPARE(QFileInfo(linkPath).canonicalFilePath(), QFileInfo(kept).canonicalFilePath());
     QCOMPARE(readFile(kept), QByteArray("second"));
@@ -229,9 +232,8 @@ void TestFiles::atomicWriteGoesThroughALink()
     // A link to a file that is gone has nothing to update: it stays as it is, and so does the rest.
     QVERIFY(QFile::remove(kept));
     QVERIFY(!writeFileAtomically(linkPath, "third", &error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(kept)) &&
-                 error.contains(QLatin1String("does not exist")),
-             qPrintable(error));
+    QCOMPARE(error.kind, FileFailure::Kind::LinkLeadsNowhere);
+    QVERIFY2(error.text(false).contains(QDir::toNativeSeparators(kept)), qPrintable(error.text(false)));
     QVERIFY(QFileInfo(linkPath).isSymLink());
     QVERIFY(!QFileInfo::exists(kept));
     QCOMPARE(QDir(path(QStringLiteral("dotfiles"))).entryList(QDir::Files | QDir::Hidden),
@@ -278,8 +280,8 @@ void TestFiles::editLockRemovesOnlyTheFilesOwnLeftovers()
 
     {
         FileEditLock lock(target);
-        QString error;
-        QVERIFY2(lock.lock(&error), qPrintable(error));
+        FileFailure error;
+        QVERIFY2(lock.lock(&error), qPrintable(error.text(false)));
         QStringList expected =
             others + QStringList{QStringLiteral("settings.toml"), QStringLiteral("settings.toml.lock"),
                                  QStringLiteral("settings.toml.tmp.aaaaaaaaaaaa"), QStringLiteral("sub")};
@@ -308,9 +310,11 @@ void TestFiles::editLockHeldElsewhereRemovesNothing()
     QVERIFY(holder.tryLock(0));
     {
         FileEditLock lock(target);
-        QString error;
+        FileFailure error;
         QVERIFY(!lock.lock(&error, 0));
-        QVERIFY2(error.contains(QLatin1String("another launcher")), qPrintable(error));
+        QCOMPARE(error.kind, FileFailure::Kind::HeldForEditing);
+        QVERIFY2(error.text(false).contains(QLatin1String("another launcher")),
+                 qPrintable(error.text(false)));
         QVERIFY(QFileInfo::exists(temporary));
     }
 }
@@ -355,13 +359,13 @@ void TestFiles::oneFileReachedThroughALinkAndDirectlySharesOneLock()
 
     for (const auto &[first, second] : {std::pair(throughLink, real), std::pair(real, throughLink)}) {
         FileEditLock holder(first);
-        QString error;
-        QVERIFY2(holder.lock(&error), qPrintable(error));
+        FileFailure error;
+        QVERIFY2(holder.lock(&error), qPrintable(error.text(false)));
         QVERIFY(QFileInfo(real + QStringLiteral(".lock")).isFile());
         FileEditLock other(second);
         QVERIFY(!other.lock(&error, 0));
-        QCOMPARE(error, QStringLiteral("another launcher is writing %1 (it holds %1.lock)")
-                            .arg(QDir::toNativeSeparators(real)));
+        QCOMPARE(error.text(false), QStringLiteral("another launcher is writing %1 (it holds %1.lock)")
+                                        .arg(QDir::toNativeSeparators(real)));
     }
     QVERIFY(!QFileInfo::exists(realTemporary));
     if (linked == QLatin1String("file"))
@@ -395,8 +399,8 @@ void TestFiles::copyFolderCopiesTree()
     writeFile(to + QStringLiteral("/other"), "stays");
 
     qint64 copied = 100;
-    QString error;
-    QVERIFY2(copyFolder(from, to, &error, &copied), qPrintable(error));
+    FileFailure error;
+    QVERIFY2(copyFolder(from, to, &error, &copied), qPrintable(error.text(false)));
     QCOMPARE(copied, 100 + 5 + 3 + 7);
     QCOMPARE(readFile(to + QStringLiteral("/a.bin")), QByteArray("12345"));
     QCOMPARE(readFile(to + QStringLiteral("/.hidden")), QByteArray("hid"));
@@ -425,23 +429,23 @@ void TestFiles::copyFolderReportsFailure_data()
     QTest::newRow("missing source") << "missing"
                                     << "to"
                                     << ""
-                                    << "not a folder: %1/missing";
+                                    << "%1/missing is not a folder";
     QTest::newRow("source is a file") << "from/a.bin"
                                       << "to"
                                       << ""
-                                      << "not a folder: %1/from/a.bin";
+                                      << "%1/from/a.bin is not a folder";
     QTest::newRow("target is a file") << "from"
                                       << "to"
                                       << "file:to"
-                                      << "cannot create %1/to";
+                                      << "cannot create the folder %1/to: *";
     QTest::newRow("file where a sub-folder belongs") << "from"
                                                      << "to"
                                                      << "file:to/sub"
-                                                     << "cannot create %1/to/sub";
+                                                     << "cannot create the folder %1/to/sub: *";
     QTest::newRow("folder where a file belongs") << "from"
                                                  << "to"
                                                  << "folder:to/a.bin"
-                                                 << "copying a file: * %1/from/a.bin";
+                                                 << "cannot copy the file %1/from/a.bin: *";
 }
 
 void TestFiles::copyFolderReportsFailure()
@@ -458,15 +462,9 @@ void TestFiles::copyFolderReportsFailure()
     else if (obstacle.startsWith(QLatin1String("folder:")))
         QVERIFY(QDir().mkpath(path(obstacle.mid(7))));
 
-    QString error;
+    FileFailure error;
     QVERIFY(!copyFolder(path(source), path(target), &error));
-    const QString expected = message.arg(QDir::toNativeSeparators(m_temp->path()));
-    if (expected.contains(u'*')) {
-        const QStringList parts = expected.split(QStringLiteral(" * "));
-        verifyStepError(error, parts.at(0).chopped(1), parts.at(1));
-    } else {
-        QCOMPARE(error, expected);
-    }
+    verifyFailureText(error, message.arg(QDir::toNativeSeparators(m_temp->path())));
 }
 
 void TestFiles::isInsideFolder_data()
@@ -559,10 +557,11 @@ void TestFiles::removeInsideRefuses()
 
     const QString rootPath = root.isEmpty() ? QString() : path(root);
     const QString targetPath = target.isEmpty() ? QString() : path(target);
-    QString error;
+    FileFailure error;
     QVERIFY(!removeInside(rootPath, targetPath, &error));
-    QCOMPARE(error, QStringLiteral("refused: %1 is not inside %2")
-                        .arg(QDir::toNativeSeparators(targetPath), QDir::toNativeSeparators(rootPath)));
+    QCOMPARE(error.text(false),
+             QStringLiteral("refused: %1 is not inside %2")
+                 .arg(QDir::toNativeSeparators(targetPath), QDir::toNativeSeparators(rootPath)));
     for (const QString &file : files)
         QCOMPARE(readFile(path(file)), file.toUtf8());
     QVERIFY(QFileInfo(path(QStringLiteral("sav/link"))).isSymLink());
@@ -582,8 +581,8 @@ void TestFiles::removeInsideDeletesTree()
     QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/tree/pipe")).constData(), 0600), 0);
 #endif
 
-    QString error;
-    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error));
+    FileFailure error;
+    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error.text(false)));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
     QCOMPARE(readFile(root + QStringLiteral("/keep")), QByteArray("keep"));
 
@@ -592,7 +591,8 @@ void TestFiles::removeInsideDeletesTree()
 
     // A plain file is not a tree: it stays, and the folder step fails.
     QVERIFY(!removeInside(root, root + QStringLiteral("/keep"), &error));
-    verifyStepError(error, QStringLiteral("removing a folder"), root + QStringLiteral("/keep"));
+    verifyFailureText(error, QStringLiteral("cannot remove the folder %1: *")
+                                 .arg(QDir::toNativeSeparators(root + QStringLiteral("/keep"))));
     QCOMPARE(readFile(root + QStringLiteral("/keep")), QByteArray("keep"));
 }
 
@@ -609,10 +609,11 @@ void TestFiles::removeInsideTakesLinksAsLinks()
     QVERIFY(link(path(QStringLiteral("outside")), root + QStringLiteral("/direct")));
     QVERIFY(link(path(QStringLiteral("nowhere")), root + QStringLiteral("/danglingDirect")));
 
-    QString error;
-    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error));
-    QVERIFY2(removeInside(root, root + QStringLiteral("/direct"), &error), qPrintable(error));
-    QVERIFY2(removeInside(root, root + QStringLiteral("/danglingDirect"), &error), qPrintable(error));
+    FileFailure error;
+    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error), qPrintable(error.text(false)));
+    QVERIFY2(removeInside(root, root + QStringLiteral("/direct"), &error), qPrintable(error.text(false)));
+    QVERIFY2(removeInside(root, root + QStringLiteral("/danglingDirect"), &error),
+             qPrintable(error.text(false)));
 
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
     for (const char *gone : {"/direct", "/danglingDirect"})
@@ -645,16 +646,17 @@ void TestFiles::fileWorkStopsWhenTold()
     writeFile(root + QStringLiteral("/tree/sub/b"), "b");
     const CancelFlag stop = true;
 
-    QString error;
+    FileFailure error;
     QVERIFY(!removeInside(root, root + QStringLiteral("/tree"), &error, &stop));
-    QCOMPARE(error, cancelledText());
+    QCOMPARE(error.kind, FileFailure::Kind::Cancelled);
     QCOMPARE(readFile(root + QStringLiteral("/tree/a")), QByteArray("a"));
     QCOMPARE(readFile(root + QStringLiteral("/tree/sub/b")), QByteArray("b"));
     QCOMPARE(folderStats(root, &stop).files, 0);
 
     const CancelFlag going = false;
     QCOMPARE(folderStats(root, &going).files, 2);
-    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error, &going), qPrintable(error));
+    QVERIFY2(removeInside(root, root + QStringLiteral("/tree"), &error, &going),
+             qPrintable(error.text(false)));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/tree")));
 }
 
@@ -703,10 +705,10 @@ void TestFiles::walksStopWhenCancelled()
     writeFile(from + QStringLiteral("/sub/b.bin"), "1234567");
     CancelFlag cancel(true);
 
-    QString error;
+    FileFailure error;
     qint64 copied = 0;
     QVERIFY(!copyFolder(from, path(QStringLiteral("to")), &error, &copied, &cancel));
-    QCOMPARE(error, QStringLiteral("cancelled"));
+    QCOMPARE(error.kind, FileFailure::Kind::Cancelled);
     QCOMPARE(copied, 0);
     QCOMPARE(QDir(path(QStringLiteral("to"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
@@ -997,17 +999,75 @@ void TestFiles::revealSaysWhenNothingOpened()
     revealer.setAsker({});
 }
 
-void TestFiles::win32ErrorText()
+void TestFiles::systemCodesInBothLanguages_data()
 {
-#ifdef Q_OS_UNIX
-    errno = ENOENT;
-    QCOMPARE(Launcher::win32ErrorText("deleting a file"),
-             QStringLiteral("deleting a file: %1 (%2)")
-                 .arg(QString::fromStdString(Launcher::Platform::systemErrorText(ENOENT)))
-                 .arg(ENOENT));
-#else
-    QSKIP("the last error is set differently here");
-#endif
+    QTest::addColumn<SystemCode>("code");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("russian");
+    using Kind = SystemCode::Kind;
+    struct Row
+    {
+        const char *tag;
+        Kind kind;
+        int number;
+        const char *english;
+        const char *russian;
+    };
+    // The codes file work meets have words of their own in either numbering, on any system; the
+    // system's text would be English on a Russian Linux and a number alone says nothing.
+    static const Row rows[] = {
+        {"no space", Kind::Errno, 28, "no space left on the disk (errno 28)",
+         "на диске не осталось места (код ошибки 28)"},
+        {"read-only file system", Kind::Errno, 30, "the file system is read-only (errno 30)",
+         "диск доступен только для чтения (код ошибки 30)"},
+        {"permission denied", Kind::Errno, 13, "permission denied (errno 13)",
+         "доступ запрещён (код ошибки 13)"},
+        {"busy", Kind::Errno, 16, "the file or folder is busy (errno 16)",
+         "файл или папка заняты (код ошибки 16)"},
+        {"exists", Kind::Errno, 17, "it exists already (errno 17)", "уже существует (код ошибки 17)"},
+        {"not empty", Kind::Errno, 39, "the folder is not empty (errno 39)",
+         "папка не пуста (код ошибки 39)"},
+        {"not a folder", Kind::Errno, 20, "not a folder (errno 20)", "это не папка (код ошибки 20)"},
+        {"no such file", Kind::Errno, 2, "no such file or folder (errno 2)",
+         "нет такого файла или папки (код ошибки 2)"},
+        {"too many links", Kind::Errno, 31, "too many links to the file (errno 31)",
+         "слишком много ссылок на файл (код ошибки 31)"},
+        {"sharing violation", Kind::Win32, 32, "the file is in use by another program (Win32 32)",
+         "файл занят другой программой (код ошибки 32)"},
+        {"lock violation", Kind::Win32, 33, "a part of the file is locked by another program (Win32 33)",
+         "часть файла заблокирована другой программой (код ошибки 33)"},
+        {"access denied", Kind::Win32, 5, "access is denied (Win32 5)", "доступ запрещён (код ошибки 5)"},
+        {"disk full", Kind::Win32, 112, "there is not enough space on the disk (Win32 112)",
+         "на диске недостаточно места (код ошибки 112)"},
+        {"path not found", Kind::Win32, 3, "the path cannot be found (Win32 3)",
+         "путь не найден (код ошибки 3)"},
+        {"file not found", Kind::Win32, 2, "the file cannot be found (Win32 2)",
+         "файл не найден (код ошибки 2)"},
+        {"already exists", Kind::Win32, 183, "the file exists already (Win32 183)",
+         "файл уже существует (код ошибки 183)"},
+        {"folder not empty", Kind::Win32, 145, "the folder is not empty (Win32 145)",
+         "папка не пуста (код ошибки 145)"},
+    };
+    for (const Row &row : rows) {
+        QTest::newRow(row.tag) << SystemCode{row.kind, row.number, QStringLiteral("the system's own words")}
+                               << QString::fromUtf8(row.english) << QString::fromUtf8(row.russian);
+    }
+    // Any other code keeps the system's text, and its number.
+    QTest::newRow("another errno") << SystemCode{Kind::Errno, 71, QStringLiteral("Protocol error")}
+                                   << QStringLiteral("Protocol error (errno 71)")
+                                   << QStringLiteral("Protocol error (код ошибки 71)");
+    QTest::newRow("a Win32 code the system has no text for")
+        << SystemCode{Kind::Win32, 0x7fff, {}} << QStringLiteral("a system error (Win32 32767)")
+        << QStringLiteral("системная ошибка (код ошибки 32767)");
+}
+
+void TestFiles::systemCodesInBothLanguages()
+{
+    QFETCH(SystemCode, code);
+    QFETCH(QString, english);
+    QFETCH(QString, russian);
+    QCOMPARE(code.text(false), english);
+    QCOMPARE(code.text(true), russian);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -1079,6 +1079,13 @@ void TestProcessManager::textsInBothLanguages()
     QTRY_COMPARE(started.count(), 2);
     stopLater(manager.pid());
     QVERIFY2(atStart.details.value(1).startsWith(copyFailed), qPrintable(atStart.details.value(1)));
+    if (russian) {
+        // Why, in Russian too: nothing Latin but the paths.
+        QString words = atStart.details.value(1);
+        words.remove(QDir::toNativeSeparators(game.root));
+        words.remove(QRegularExpression(QStringLiteral("[/\\\\]\\S*")));
+        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
     QCOMPARE(manager.message(), startFailed);
     QCOMPARE(manager.details(), endedEarly);

@@ -210,11 +210,11 @@ void TestLockFile::judgesTheLockFileFound()
     if (QFileInfo(m_lockPath).isFile())
         QCOMPARE(readFile(m_lockPath), before); // left exactly as it was
     if (outcome == Outcome::Held) {
-        QCOMPARE(lock.failureText(QStringLiteral("another launcher is writing")),
+        QCOMPARE(lockFailureText(lock.failure(), QStringLiteral("another launcher is writing"), false),
                  QStringLiteral("another launcher is writing"));
     } else if (outcome == Outcome::HeldFromAnotherComputer) {
         QCOMPARE(lock.holder().host, QStringLiteral("studio-pc"));
-        QCOMPARE(lock.failureText(QStringLiteral("another launcher is writing")),
+        QCOMPARE(lockFailureText(lock.failure(), QStringLiteral("another launcher is writing"), false),
                  QStringLiteral("another launcher is writing from another computer, \"studio-pc\" "
                                 "(process %1 of \"launcher\"); close the launcher on that computer, or "
                                 "delete %2 if none runs there any more")
@@ -228,7 +228,7 @@ void TestLockFile::judgesTheLockFileFound()
                      .arg(lock.holder().pid)
                      .arg(file));
     } else {
-        QCOMPARE(lock.failureText(QStringLiteral("another launcher is writing")),
+        QCOMPARE(lockFailureText(lock.failure(), QStringLiteral("another launcher is writing"), false),
                  QStringLiteral("cannot create the lock file %1: %1 is a folder, not a file").arg(file));
     }
 #endif
@@ -269,7 +269,8 @@ void TestLockFile::anEndedHoldersLockThatCannotBeReplacedSaysSo()
     QCOMPARE(lock.tryLock(), outcome);
     QCOMPARE(lock.heldByAnother(), outcome == Outcome::Held);
     QCOMPARE(readFile(m_lockPath), before);
-    const QString text = lock.failureText(QStringLiteral("another launcher is restoring these saves"));
+    const QString text =
+        lockFailureText(lock.failure(), QStringLiteral("another launcher is restoring these saves"), false);
     if (outcome == Outcome::Abandoned)
         QCOMPARE(text, QStringLiteral("the lock file %1 was left by a launcher that has ended and cannot be "
                                       "replaced (is the disk full or the folder read-only?)")

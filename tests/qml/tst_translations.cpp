@@ -94,7 +94,7 @@ private Q_SLOTS:
     void readerTellsFinishedFromUnfinished();
 };
 
-// The catalogue with the texts of qml/ and of the logic merged in, as the translation tool leaves it.
+// The catalogue with the texts of qml/ merged in, as the translation tool leaves it.
 QList<Message> mergedCatalogue(const QString &catalogue)
 {
     QTemporaryDir dir;
@@ -109,8 +109,7 @@ QList<Message> mergedCatalogue(const QString &catalogue)
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(QStringLiteral(LUPDATE_PATH),
                   {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
-                   QStringLiteral(QML_SOURCE_DIR), QStringLiteral(TRANSLATED_LOGIC), QStringLiteral("-ts"),
-                   merged});
+                   QStringLiteral(QML_SOURCE_DIR), QStringLiteral("-ts"), merged});
     if (!lupdate.waitForFinished(120000) || lupdate.exitStatus() != QProcess::NormalExit ||
         lupdate.exitCode() != 0) {
         qWarning().noquote() << lupdate.errorString() << lupdate.readAll();

@@ -314,7 +314,7 @@ void BenchSaves::restoreWithItsFlush()
             restored = restoreBackup(userData, {titleId}, backup, &report,
                                      QDateTime::currentDateTime().addSecs(round));
         });
-        QVERIFY2(restored, qPrintable(report.error));
+        QVERIFY2(restored, qPrintable(report.error.text(false)));
         QCOMPARE(folderStats(userData + QStringLiteral("/home") + titleFolder).files, qint64(4000));
         QVERIFY(removeInside(userData + QStringLiteral("/savedata_backups"), report.safetyCopy));
 

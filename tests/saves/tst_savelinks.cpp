@@ -82,7 +82,10 @@ private Q_SLOTS:
 private:
     QString home() const { return m_userData + QStringLiteral("/home"); }
     QString backupsRoot() const { return m_userData + QStringLiteral("/savedata_backups"); }
-    QString outside(const QString &relative) const { return m_dir->path() + QStringLiteral("/sync/") + relative; }
+    QString outside(const QString &relative) const
+    {
+        return m_dir->path() + QStringLiteral("/sync/") + relative;
+    }
     void writeSlot(const QString &titleDir, const QString &slot, const QByteArray &data);
     void makeLink(const QString &target, const QString &link);
 
@@ -140,8 +143,8 @@ void SaveLinksTest::linkedUserSavedataAndTitleFoldersAreListedAndBackedUp()
     makeLink(outside(QStringLiteral("savedata")), home() + QStringLiteral("/3000/savedata"));
     // 4000: one slot is synced.
     writeSlot(outside(QStringLiteral("far")), QStringLiteral("FAR"), "far");
-    makeLink(outside(QStringLiteral("far/FAR")), home() + QStringLiteral("/4000/savedata/") + titleId +
-                                                     QStringLiteral("/FAR"));
+    makeLink(outside(QStringLiteral("far/FAR")),
+             home() + QStringLiteral("/4000/savedata/") + titleId + QStringLiteral("/FAR"));
     const QMap<QString, QByteArray> homeBefore = filesBelow(home());
     const QMap<QString, QByteArray> syncedBefore = filesBelow(outside(QString()));
 
@@ -154,17 +157,19 @@ void SaveLinksTest::linkedUserSavedataAndTitleFoldersAreListedAndBackedUp()
                           QStringLiteral("3000/D"), QStringLiteral("4000/FAR")}));
 
     QString backup;
-    QString error;
+    SavesFailure error;
     QVERIFY2(createSavesBackup(m_userData, {titleId}, QStringLiteral("_launcher"), &backup, &error, fixedNow),
-             qPrintable(error));
+             qPrintable(error.text(false)));
     // Real folders holding what the links lead to, so the backup stands on its own.
     const QString title = QStringLiteral("/savedata/") + titleId;
     QVERIFY(!QFileInfo(backup + QStringLiteral("/1000") + title).isSymLink());
     QVERIFY(!QFileInfo(backup + QStringLiteral("/2000")).isSymLink());
     QVERIFY(!QFileInfo(backup + QStringLiteral("/3000/savedata")).isSymLink());
-    QCOMPARE(filesBelow(backup + QStringLiteral("/1000") + title), filesBelow(outside(QStringLiteral("title"))));
+    QCOMPARE(filesBelow(backup + QStringLiteral("/1000") + title),
+             filesBelow(outside(QStringLiteral("title"))));
     QCOMPARE(filesBelow(backup + QStringLiteral("/2000")), filesBelow(outside(QStringLiteral("user"))));
-    QCOMPARE(filesBelow(backup + QStringLiteral("/3000/savedata")), filesBelow(outside(QStringLiteral("savedata"))));
+    QCOMPARE(filesBelow(backup + QStringLiteral("/3000/savedata")),
+             filesBelow(outside(QStringLiteral("savedata"))));
     QVERIFY(!QFileInfo(backup + QStringLiteral("/4000") + title + QStringLiteral("/FAR")).isSymLink());
     QCOMPARE(filesBelow(backup + QStringLiteral("/4000") + title + QStringLiteral("/FAR")),
              filesBelow(outside(QStringLiteral("far/FAR"))));
@@ -183,12 +188,10 @@ void SaveLinksTest::aLinkHoldingTheBackupsIsNeverCopiedIntoOne()
     makeLink(m_userData, home() + QStringLiteral("/2000/savedata/") + titleId);
 
     QString backup;
-    QString error;
+    FileFailure error;
     QVERIFY(!createBackup(m_userData, QStringLiteral("_launcher"), &backup, &error, fixedNow));
-    const QString link = QDir::toNativeSeparators(home() + QStringLiteral("/2000/savedata/") + titleId);
-    QVERIFY2(error.startsWith(QStringLiteral("cannot copy ") + link + QStringLiteral(": it is a link to ")) &&
-                 error.endsWith(QLatin1String("which holds the copy being made")),
-             qPrintable(error));
+    QCOMPARE(error.kind, FileFailure::Kind::LinkHoldsTheCopy);
+    QCOMPARE(error.path, home() + QStringLiteral("/2000/savedata/") + titleId);
     QVERIFY(backup.isEmpty());
     QCOMPARE(namesIn(backupsRoot()), QStringList());
     QVERIFY(QFileInfo(home() + QStringLiteral("/2000/savedata/") + titleId).isSymLink());
@@ -210,7 +213,8 @@ void SaveLinksTest::backupWithoutSavesOfTheGameIsNotMade()
     if (layout == QLatin1String("other title"))
         writeSlot(home() + QStringLiteral("/1000/savedata/ZKVA51873"), QStringLiteral("O"), "other");
     else if (layout == QLatin1String("no slot"))
-        QVERIFY(writeFile(home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/note.txt"), "x"));
+        QVERIFY(writeFile(home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/note.txt"),
+                          "x"));
     else if (layout == QLatin1String("dangling"))
         makeLink(outside(QStringLiteral("gone")), home() + QStringLiteral("/1000/savedata/") + titleId);
     const QMap<QString, QByteArray> before = filesBelow(home());
@@ -268,13 +272,14 @@ void SaveLinksTest::restoreIntoALinkedFolderIsRefused()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
     const QString link = QDir::toNativeSeparators(home() + QLatin1Char('/') + linked);
-    QVERIFY2(report.error.startsWith(link + QStringLiteral(" is a link to ")), qPrintable(report.error));
-    QVERIFY2(report.error.contains(QStringLiteral("copy the saves from ") +
-                                   QDir::toNativeSeparators(backup + QLatin1Char('/') + copyFrom)),
-             qPrintable(report.error));
+    const QString reason = report.error.text(false);
+    QVERIFY2(reason.startsWith(link + QStringLiteral(" is a link to ")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("copy the saves from ") +
+                             QDir::toNativeSeparators(backup + QLatin1Char('/') + copyFrom)),
+             qPrintable(reason));
     if (!leadsNowhere)
-        QVERIFY2(report.error.contains(QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())),
-                 qPrintable(report.error));
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(QFileInfo(target).canonicalFilePath())),
+                 qPrintable(reason));
     QVERIFY(report.restored.isEmpty());
     QVERIFY(report.safetyCopy.isEmpty());
 
@@ -298,7 +303,8 @@ void SaveLinksTest::restoreClearsTheJournalsLeftovers()
         QVERIFY(writeFile(backupsRoot() + QLatin1Char('/') + name, "left"));
 
     RestoreReport report;
-    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error));
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow),
+             qPrintable(report.error.text(false)));
     QStringList expected = {alike, QStringLiteral("b"), QFileInfo(report.safetyCopy).fileName()};
     expected.sort();
     QCOMPARE(namesIn(backupsRoot()), expected);

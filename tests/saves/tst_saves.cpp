@@ -73,12 +73,8 @@ const QString titleId = QStringLiteral("ZKVA40021");
 const QString otherTitleId = QStringLiteral("ZKVA51873");
 const QDateTime fixedNow(QDate(2026, 3, 14), QTime(9, 26, 53));
 const QString fixedStamp = QStringLiteral("20260314_092653");
-// How a reason labels the system's error number: an errno is no Win32 code.
-#ifdef Q_OS_WIN
-const QString codeLabel = QStringLiteral("Win32");
-#else
-const QString codeLabel = QStringLiteral("errno");
-#endif
+// What the English reason says of a busy folder, the scripted moves' failure.
+const QString busyText = QStringLiteral("the file or folder is busy (errno %1)").arg(EBUSY);
 
 // Every entry under root by relative path: folders as "dir", links by their target, files by content.
 QMap<QString, QByteArray> treeHash(const QString &root)
@@ -552,6 +548,7 @@ private Q_SLOTS:
     void aListingBesideThisLaunchersOwnCopyWaitsForIt();
     void noticesSayFailuresInTheirLanguage_data();
     void noticesSayFailuresInTheirLanguage();
+    void aFailureReadBackFromItsRecordIsWhole();
     void aRestoreInItsSafetyCopySaysItRestores();
     void whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart();
     void aLockTheRepairCannotHaveIsWaitedFor_data();
@@ -961,7 +958,7 @@ void SavesTest::keptFiguresAreNeitherBackupNorSaveNorLeftover()
     QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
 
     RestoreReport report;
-    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error));
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error.text(false)));
     const QString name = QFileInfo(backupFiguresPath(m_userData)).fileName();
     QVERIFY(!anyNameContains(home(), name));
     QVERIFY(!anyNameContains(report.safetyCopy, name));
@@ -1459,8 +1456,8 @@ void SavesTest::backupWithoutSavesFolderFails()
     QVERIFY(manager->busy());
     QVERIFY(finished.wait());
     QCOMPARE(finished[0][0].toBool(), false);
-    QCOMPARE(finished[0][1].toString(),
-             QStringLiteral("No backup was made: no saves: ") + QDir::toNativeSeparators(home()));
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("No backup was made: there is no saves folder ") +
+                                            QDir::toNativeSeparators(home()));
     QVERIFY(!QFileInfo::exists(backupsRoot()));
 }
 
@@ -1534,7 +1531,7 @@ void SavesTest::incompleteBackupIsNeverListed()
     // name while still marked.
     QString partial = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + name;
 
-    QString error;
+    FileFailure error;
     if (cause == QLatin1String("unnamed")) {
         writeSlot(slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
                   QStringLiteral("S"), false, "whole");
@@ -1548,20 +1545,25 @@ void SavesTest::incompleteBackupIsNeverListed()
         addTreeTooDeepToCopy(home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/SAVE1"),
                              4075);
         const bool removalFails = cause == QLatin1String("removal fails");
-        const TreeRemoval refuse = [](const QString &, const QString &, QString *why) {
-            *why = QStringLiteral("held open");
+        const TreeRemoval refuse = [](const QString &, const QString &path, FileFailure *why) {
+            *why = FileFailure::at(FileStep::DeletingAFile, path, {SystemCode::Kind::Errno, EBUSY, {}});
             return false;
         };
         QString written;
         QVERIFY(!writeBackup(home(), backupsRoot(), name, &written, &error,
                              removalFails ? refuse : TreeRemoval{}));
         QVERIFY(written.isEmpty());
-        QVERIFY2(error.startsWith(QStringLiteral("copying a file: ")) ||
-                     error.startsWith(QStringLiteral("cannot create ")),
-                 qPrintable(error));
+        QCOMPARE(error.kind, FileFailure::Kind::Step);
+        QVERIFY2(error.step == FileStep::CopyingAFile || error.step == FileStep::CreatingAFolder,
+                 qPrintable(error.text(false)));
         QCOMPARE(QFileInfo::exists(partial), removalFails);
-        QCOMPARE(error.endsWith(QStringLiteral("; the incomplete copy could not be removed and stays in ") +
-                                QDir::toNativeSeparators(partial) + QStringLiteral(" (held open)")),
+        QCOMPARE(error.leftCopy, removalFails ? partial : QString());
+        QCOMPARE(error.text(false).endsWith(
+                     QStringLiteral(
+                         "; the incomplete copy could not be removed and stays in %1 (cannot delete the "
+                         "file %1: the file or folder is busy (errno %2))")
+                         .arg(QDir::toNativeSeparators(partial))
+                         .arg(EBUSY)),
                  removalFails);
     }
 
@@ -1572,8 +1574,7 @@ void SavesTest::incompleteBackupIsNeverListed()
         const auto homeBefore = treeHash(home());
         RestoreReport report;
         QVERIFY(!restoreBackup(m_userData, {titleId}, partial, &report, fixedNow, ScriptedMove{}));
-        QVERIFY2(report.error.startsWith(QStringLiteral("not a backup of this game's folder: ")),
-                 qPrintable(report.error));
+        QCOMPARE(report.error.kind, SavesFailure::Kind::NotABackup);
         QCOMPARE(treeHash(home()), homeBefore);
     }
 }
@@ -1585,8 +1586,9 @@ void SavesTest::aBackupBeingWrittenIsNeverListed()
 {
     writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")), QStringLiteral("S"),
               false, "live");
-    QString error;
-    QVERIFY2(writeBackup(home(), backupsRoot(), QStringLiteral("first"), nullptr, &error), qPrintable(error));
+    FileFailure error;
+    QVERIFY2(writeBackup(home(), backupsRoot(), QStringLiteral("first"), nullptr, &error),
+             qPrintable(error.text(false)));
     const QList<BackupEntry> whole = listBackups(m_userData, {titleId});
     QCOMPARE(whole.size(), 1);
 
@@ -1656,9 +1658,12 @@ void SavesTest::aCopyAcrossVolumesStopsWhenCancelled()
     const RestoreItem item{QStringLiteral("1000"), titleId, RestoreItem::Step::Done, {}, {}, {}};
     KeptAside kept;
     QVERIFY(!keepAsBackup(m_userData, item, aside, CrossVolumeMove{home()}, &kept, &cancel));
-    QVERIFY2(kept.error.contains(cancelledText()), qPrintable(kept.error));
-    QCOMPARE(kept.left, (QList<SavesPlace>{
-                            {QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId), aside}}));
+    QCOMPARE(kept.left.why.kind, SavesFailure::Kind::NotKept);
+    QVERIFY(kept.left.why.cause);
+    QCOMPARE(kept.left.why.cause->kind, SavesFailure::Kind::Cancelled);
+    QCOMPARE(
+        kept.left.places,
+        (QList<SavesPlace>{{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId), aside}}));
     QCOMPARE(treeHash(aside), before);
     QVERIFY(listBackups(m_userData, {titleId}).isEmpty());
     QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
@@ -1756,7 +1761,7 @@ void SavesTest::restoreRefusalsTouchNothing()
 
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, path, &report, fixedNow));
-    QCOMPARE(report.error,
+    QCOMPARE(report.error.text(false),
              reason.contains(QLatin1String("%1")) ? reason.arg(QDir::toNativeSeparators(path)) : reason);
     QVERIFY(report.restored.isEmpty());
     QCOMPARE(treeHash(m_dir->path()), before);
@@ -1815,9 +1820,9 @@ void SavesTest::failedCopyIntoStagingLeavesNoStagedCopy()
 
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{}));
-    QVERIFY(!report.error.isEmpty());
+    QVERIFY(report.error.failed());
     // The path of thousands of characters is shortened: the notice keeps room for the reason.
-    QVERIFY2(report.error.size() < 400, qPrintable(report.error));
+    QVERIFY2(report.error.text(false).size() < 400, qPrintable(report.error.text(false)));
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QCOMPARE(treeHash(report.safetyCopy), homeBefore);
@@ -1842,9 +1847,9 @@ void SavesTest::failedMoveAsideLeavesLiveSaves()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{1}}));
     const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
-    QCOMPARE(report.error, QStringLiteral("cannot move ") + QDir::toNativeSeparators(live) +
-                               QStringLiteral(" aside (") + codeLabel + u' ' + QString::number(EBUSY) +
-                               QStringLiteral("): is the game running?"));
+    QCOMPARE(report.error.text(false), QStringLiteral("cannot move ") + QDir::toNativeSeparators(live) +
+                                           QStringLiteral(" aside (") + busyText +
+                                           QStringLiteral("): is the game running?"));
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QCOMPARE(treeHash(report.safetyCopy), homeBefore);
@@ -1861,8 +1866,8 @@ void SavesTest::failedPutInPlaceMovesTheOldSavesBack()
 
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{2}}));
-    QCOMPARE(report.error,
-             QStringLiteral("cannot put the restored folder in place (%1 %2)").arg(codeLabel).arg(EBUSY));
+    QCOMPARE(report.error.text(false),
+             QStringLiteral("cannot put the restored folder in place (%1)").arg(busyText));
     QCOMPARE(treeHash(live), liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     // A restore that fails is undone at once: its copy goes (the backup holds it whole) and no
@@ -1881,11 +1886,10 @@ void SavesTest::failedMoveBackNamesWhereTheSavesAre()
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, ScriptedMove{{2, 3}}));
     const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
-    QCOMPARE(report.error,
-             QStringLiteral("cannot put the restored folder in place (%1); "
-                            "the previous saves are now in %2 and in %3")
-                 .arg(codeLabel + u' ' + QString::number(EBUSY), QDir::toNativeSeparators(aside),
-                      QDir::toNativeSeparators(report.safetyCopy)));
+    QCOMPARE(report.error.text(false), QStringLiteral("cannot put the restored folder in place (%1); "
+                                                      "the previous saves are now in %2 and in %3")
+                                           .arg(busyText, QDir::toNativeSeparators(aside),
+                                                QDir::toNativeSeparators(report.safetyCopy)));
     QCOMPARE(treeHash(aside), liveBefore);
     QCOMPARE(treeHash(report.safetyCopy + QStringLiteral("/1000/savedata/") + titleId), liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
@@ -1972,7 +1976,7 @@ void SavesTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
         const QString message = finished[0][1].toString();
         QVERIFY2(!finished[0][0].toBool(), qPrintable(message));
         QVERIFY2(message.startsWith(QStringLiteral(
-                     "Saves restored, but the saves they replaced could not be kept as a backup (")),
+                     "Saves restored. The saves that were replaced could not be kept as a backup (")),
                  qPrintable(message));
         QVERIFY2(message.endsWith(QStringLiteral("): they are in ") + QDir::toNativeSeparators(aside) +
                                   QStringLiteral(", and the launcher settles them at its next start.")),
@@ -2073,9 +2077,10 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
     // Where the saves set aside are once the restore has ended.
     const QStringList left = full ? asides : QStringList{marked};
     const QString reason =
-        full ? QStringLiteral("cannot keep %1 as a backup (%2 %3)")
-                   .arg(QDir::toNativeSeparators(asides.constLast()), codeLabel, QString::number(ENOSPC))
-             : QStringLiteral("cannot keep %1 as a backup (deleting a file")
+        full ? QStringLiteral("cannot keep %1 as a backup (cannot move the folder %1: no space left on the "
+                              "disk (errno %2))")
+                   .arg(QDir::toNativeSeparators(asides.constLast()), QString::number(ENOSPC))
+             : QStringLiteral("cannot keep %1 as a backup (cannot delete the file")
                    .arg(QDir::toNativeSeparators(asides[0]));
 
     auto manager = makeManager();
@@ -2086,7 +2091,7 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
     QVERIFY(!finished[0][0].toBool());
     const QString message = finished[0][1].toString();
     QVERIFY2(
-        message.startsWith(QStringLiteral("Saves restored, but the saves they replaced could not be kept "
+        message.startsWith(QStringLiteral("Saves restored. The saves that were replaced could not be kept "
                                           "as a backup (") +
                            reason),
         qPrintable(message));
@@ -2129,13 +2134,13 @@ void SavesTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
     if (full) {
         const QString again = start(true);
         QCOMPARE(again, completed +
-                            QStringLiteral(" The saves a restore set aside could not be kept as a backup (") +
+                            QStringLiteral(" The saves that were replaced could not be kept as a backup (") +
                             reason + QStringLiteral("): they are in ") + nativeList(asides) +
-                            QStringLiteral("; the launcher tries again at its next start."));
+                            QStringLiteral(", and the launcher settles them at its next start."));
         QVERIFY(!journalText(m_userData).isEmpty());
     } else {
         const QString again = start(true);
-        QVERIFY2(again.startsWith(completed + QStringLiteral(" The saves a restore set aside could not be kept "
+        QVERIFY2(again.startsWith(completed + QStringLiteral(" The saves that were replaced could not be kept "
                                                              "as a backup (")),
                  qPrintable(again));
         QVERIFY(!journalText(m_userData).isEmpty());
@@ -2227,7 +2232,7 @@ void SavesTest::folderPermissionsSurviveBackupAndRestore()
 
     RestoreReport report;
     QVERIFY2(restoreBackup(m_userData, {titleId}, backupsRoot() + QStringLiteral("/b"), &report, fixedNow),
-             qPrintable(report.error));
+             qPrintable(report.error.text(false)));
     QCOMPARE(QFile::permissions(slot), QFile::permissions(copied));
     QVERIFY(!(QFile::permissions(slot) & QFileDevice::WriteOwner));
 }
@@ -2307,7 +2312,7 @@ void SavesTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst()
 
     RestoreReport report;
     QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, move),
-             qPrintable(report.error + report.setAsideError));
+             qPrintable(report.error.text(false) + report.asideLeft.why.text(false)));
     const QString kept = taken + QStringLiteral("_2");
     QCOMPARE(report.keptAsBackups, QStringList{kept});
     QCOMPARE(fileBytes(slotPath(kept, QStringLiteral("1000"), titleId, QStringLiteral("NEW")) +
@@ -2393,7 +2398,9 @@ void SavesTest::aFolderARestoreCannotWriteIsRefusedBeforeAnyMove()
     const auto restore = [&] {
         RestoreReport report;
         const bool restored = restoreBackup(userData, {titleId}, backup, &report, fixedNow);
-        return restored ? QStringLiteral("restored") : report.error;
+        // Both languages' words, a line each: the unprivileged child gives them back as text.
+        return restored ? QStringLiteral("restored")
+                        : report.error.text(false) + u'\n' + restoreMessage(false, report, true);
     };
     QString error;
 #ifdef Q_OS_LINUX
@@ -2414,12 +2421,11 @@ void SavesTest::aFolderARestoreCannotWriteIsRefusedBeforeAnyMove()
         error = restore();
     }
     const QString folder = QDir::toNativeSeparators(blocked);
-    QCOMPARE(error, english.arg(folder));
+    const QStringList words = error.split(u'\n');
+    QCOMPARE(words.size(), 2);
+    QCOMPARE(words[0], english.arg(folder));
     QCOMPARE(treeHash(m_userData), before); // no safety copy, nothing moved, nothing made
-    RestoreReport report;
-    report.error = error;
-    QCOMPARE(restoreMessage(false, report, true),
-             QStringLiteral("Восстановление не выполнено: ") + russian.arg(folder));
+    QCOMPARE(words[1], QStringLiteral("Восстановление не выполнено: ") + russian.arg(folder));
 }
 
 void SavesTest::restoreStoppedHalfwayNamesWhatWasRestored()
@@ -2515,7 +2521,7 @@ void SavesTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
         restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, moveFolderThrough, &cancel);
     window.join();
     QVERIFY(!restored);
-    QCOMPARE(report.error, cancelledText());
+    QCOMPARE(report.error.kind, SavesFailure::Kind::Cancelled);
     QCOMPARE(report.notRestored,
              QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
     QCOMPARE(treeHash(home()), before);
@@ -2683,7 +2689,7 @@ void SavesTest::restoreCutShortIsSettledAtTheNextStart()
                 return *calls >= 3 && journalText(userData).contains("item\tpending\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
-                      byMoves                            ? FolderMove(movesUntil(repairCut ? 1 : moves))
+                      byMoves ? FolderMove(movesUntil(repairCut ? 1 : moves))
                       : cut == QLatin1String("unplaced") ? FolderMove(unplaced)
                       : cut == QLatin1String("dropping") ? dropping
                                                          : FolderMove(moveFolderThrough),
@@ -3041,7 +3047,7 @@ void SavesTest::journalItemsAreToldAsTheDiskHoldsThem()
     if (kept)
         QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), previous);
     if (told == QLatin1String("failed")) {
-        QVERIFY2(report.error.contains(QStringLiteral(" is a link")), qPrintable(report.error));
+        QCOMPARE(report.error.kind, SavesFailure::Kind::LinkOnTheWay);
         QCOMPARE(treeHash(m_dir->path() + QStringLiteral("/elsewhere")), elsewhereBefore);
         return;
     }
@@ -3339,7 +3345,7 @@ void SavesTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
     QCOMPARE(treeHash(m_userData), during);
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
-    QCOMPARE(report.error, QStringLiteral("another launcher is restoring these saves"));
+    QCOMPARE(report.error.text(false), QStringLiteral("another launcher is restoring these saves"));
     otherLauncher.unlock();
 
     // Its launcher ended there, between the two moves.
@@ -3382,9 +3388,9 @@ void SavesTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     const auto during = treeHash(m_userData);
 
     QString path;
-    QString error;
+    SavesFailure error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
-    QCOMPARE(error, QStringLiteral("another launcher is restoring these saves"));
+    QCOMPARE(error.text(false), QStringLiteral("another launcher is restoring these saves"));
     const SavesRepairReport start = repairSaves(m_userData, {titleId});
     QCOMPARE(start.lockFailure.outcome, LockFile::Outcome::Held);
     QVERIFY(!start.anything());
@@ -3544,206 +3550,258 @@ void SavesTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
 
 void SavesTest::noticesSayFailuresInTheirLanguage_data()
 {
+    // Each failure is made for real by the code that meets it (a scripted move stands in for the
+    // system's refusal where no test can make it: a busy folder, a full volume) and read as the
+    // user gets it. {home}, {backups}, {lock}, {live}, {aside}, {elsewhere} and {backup} stand
+    // for the paths of the fixture, {journal} for where the repair put an unusable journal.
     QTest::addColumn<QString>("failure");
-    QTest::addColumn<bool>("russian");
-    QTest::addColumn<QString>("expected");
-    const QString path =
-        QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
-    const QString full = QStringLiteral("copying a file: No space left on device (%1) ").arg(ENOSPC) + path;
-    const QString denied = QStringLiteral("deleting a file: Permission denied (%1) ").arg(EACCES) + path;
-    const QString aside = path + QStringLiteral(".replaced-20260101_120000");
-    const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021"));
-    const QString otherName = QDir::toNativeSeparators(QStringLiteral("1001/savedata/ZKVA40021"));
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("russian");
     struct Row
     {
         const char *tag;
-        const char *failure;
-        QString english;
-        QString russian;
+        const char *english;
+        const char *russian;
     };
-    const Row rows[] = {
-        {"a full disk while a restore copies", "restore: full disk",
-         QStringLiteral("Nothing was restored: ") + full,
-         QStringLiteral("Восстановление не выполнено: копирование файла: на диске не осталось места (%1) ")
-                 .arg(ENOSPC) +
-             path},
-        {"a refusal while a backup cleans up", "backup: denied",
-         QStringLiteral("No backup was made: ") + denied,
-         QStringLiteral("Копия не создана: удаление файла: доступ запрещён (%1) ").arg(EACCES) + path},
-        {"a journal the system refuses to read", "journal: denied",
-         QStringLiteral(
-             "The record of a restore of the saves that was cut short cannot be used (it cannot be "
-             "read (permission denied)), so nothing was changed."),
-         QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
-                        "(доступ запрещён)), поэтому ничего не изменено.")},
-        {"a folder where the journal belongs", "journal: folder",
-         QStringLiteral(
-             "The record of a restore of the saves that was cut short cannot be used (it cannot be "
-             "read (a folder stands in its place)), so nothing was changed; it was set aside as {aside}."),
-         QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
-                        "(на её месте папка)), поэтому ничего не изменено; она отложена в {aside}.")},
+    static const Row rows[] = {
+        {"no saves folder", "No backup was made: there is no saves folder {home}",
+         "Копия не создана: папки сохранений {home} нет"},
+        {"no saves of the game", "No backup was made: there are no saves of ZKVA40021 in {home}",
+         "Копия не создана: в {home} нет сохранений ZKVA40021"},
+        {"a file where the backups folder belongs",
+         "No backup was made: cannot create the lock file {lock}: {backups} is a file, not a folder",
+         "Копия не создана: не удаётся создать файл блокировки {lock}: {backups} — файл, а не папка"},
+        {"a folder where the lock file belongs",
+         "No backup was made: cannot create the lock file {lock}: {lock} is a folder, not a file",
+         "Копия не создана: не удаётся создать файл блокировки {lock}: {lock} — папка, а не файл"},
+        {"a lock held from another computer",
+         "No backup was made: another launcher is backing up these saves from another computer, "
+         "\"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete "
+         "{lock} if none runs there any more",
+         "Копия не создана: другой лаунчер делает копию этих сохранений с другого компьютера, «studio-pc» "
+         "(процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите {lock}, если "
+         "там он больше не работает"},
+        {"a restore over a linked user folder",
+         "Nothing was restored: {home}/1000 is a link to {elsewhere}, which a restore would replace: copy "
+         "the saves from {backup}/1000 into {elsewhere} yourself, or remove the link",
+         "Восстановление не выполнено: {home}/1000 — ссылка на {elsewhere}, которую восстановление "
+         "заменило бы: скопируйте сохранения из {backup}/1000 в {elsewhere} сами или удалите ссылку"},
+        {"a restore over a linked slot the backup lacks",
+         "Nothing was restored: {live}/LINKED is a link to {elsewhere}, which a restore would remove: "
+         "remove the link first, or copy the saves from {backup}/1000/savedata/ZKVA40021 yourself",
+         "Восстановление не выполнено: {live}/LINKED — ссылка на {elsewhere}, которую восстановление "
+         "удалило бы: сначала удалите ссылку или скопируйте сохранения из {backup}/1000/savedata/ZKVA40021 "
+         "сами"},
+        {"a restore while one cut short waits",
+         "Nothing was restored: a restore of these saves that was cut short is not settled yet",
+         "Восстановление не выполнено: прерванное восстановление этих сохранений ещё не разобрано"},
+        {"a busy live folder",
+         "Nothing was restored: cannot move {live} aside (the file or folder is busy (errno 16)): is the "
+         "game running?",
+         "Восстановление не выполнено: не удаётся убрать {live} с места (файл или папка заняты (код ошибки "
+         "16)): может быть, игра запущена?"},
+        {"neither the copy nor the old saves in place",
+         "Nothing was restored: cannot put the restored folder in place (the file or folder is busy (errno "
+         "16)); the previous saves are now in {aside} and in {safety}",
+         "Восстановление не выполнено: не удаётся поставить восстановленную папку на место (файл или папка "
+         "заняты (код ошибки 16)); прежние сохранения теперь в {aside} и в {safety}"},
+        {"a full volume keeps the replaced saves out",
+         "Saves restored. The saves that were replaced could not be kept as a backup (cannot keep {aside} "
+         "as a backup (cannot move the folder {aside}: no space left on the disk (errno 28))): they are in "
+         "{aside}, and the launcher settles them at its next start.",
+         "Сохранения восстановлены. Заменённые сохранения не удалось оставить как резервную копию (не "
+         "удаётся оставить {aside} как резервную копию (не удаётся переместить папку {aside}: на диске не "
+         "осталось места (код ошибки 28))): они находятся в {aside}, и лаунчер разберёт их при следующем "
+         "запуске."},
+        {"the repair cannot move saves back",
+         "A restore of the saves that was cut short could not be finished: 1000/savedata/ZKVA40021 (cannot "
+         "move {aside} back in place (the file or folder is busy (errno 16))).",
+         "Прерванное восстановление сохранений не удалось завершить: 1000/savedata/ZKVA40021 (не удаётся "
+         "вернуть {aside} на место (файл или папка заняты (код ошибки 16)))."},
+        {"a folder where the journal belongs",
+         "The record of a restore of the saves that was cut short cannot be used (it cannot be read (a "
+         "folder stands in its place)), so nothing was changed; it was set aside as {journal}.",
+         "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать (на её месте "
+         "папка)), поэтому ничего не изменено; она отложена в {journal}."},
 #ifdef Q_OS_LINUX
-        {"a pipe where the journal belongs", "journal: pipe",
-         QStringLiteral(
-             "The record of a restore of the saves that was cut short cannot be used (it cannot be "
-             "read (something other than a file stands in its place)), so nothing was changed; it was set "
-             "aside as {aside}."),
-         QStringLiteral(
-             "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать "
-             "(на её месте не обычный файл)), поэтому ничего не изменено; она отложена в {aside}.")},
+        {"a pipe where the journal belongs",
+         "The record of a restore of the saves that was cut short cannot be used (it cannot be read "
+         "(something other than a file stands in its place)), so nothing was changed; it was set aside as "
+         "{journal}.",
+         "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать (на её месте не "
+         "обычный файл)), поэтому ничего не изменено; она отложена в {journal}."},
 #endif
-        {"a set-aside folder the repair cannot move back", "repair: busy",
-         QStringLiteral("A restore of the saves that was cut short could not be finished: %1 (cannot move %2 "
-                        "back in place (errno %3)).")
-             .arg(name, aside)
-             .arg(EBUSY),
-         QStringLiteral(
-             "Прерванное восстановление сохранений не удалось завершить: %1 (не удаётся вернуть %2 "
-             "на место (файл или папка заняты (%3))).")
-             .arg(name, aside)
-             .arg(EBUSY)},
-        {"replaced saves a full disk keeps from the backups", "restore: keep on a full disk",
-         QStringLiteral("Saves restored, but the saves they replaced could not be kept as a backup (cannot "
-                        "keep %1 as a backup (%2)): they are in %1, and the launcher settles them at its "
-                        "next start.")
-             .arg(aside, full),
-         QStringLiteral("Сохранения восстановлены, но заменённые ими сохранения не удалось оставить как "
-                        "резервную копию (не удаётся оставить %1 как резервную копию (копирование файла: на "
-                        "диске не осталось места (%2) %3)): они находятся в %1, и лаунчер разберёт их при "
-                        "следующем запуске.")
-             .arg(aside)
-             .arg(ENOSPC)
-             .arg(path)},
-        {"another launcher restoring", "restore: another launcher",
-         QStringLiteral("Nothing was restored: another launcher is restoring these saves"),
-         QStringLiteral("Восстановление не выполнено: другой лаунчер восстанавливает эти сохранения")},
-        {"a game started partway through a restore", "restore: game started",
-         QStringLiteral("Saves partly restored. Restored: %1. Not restored: %2 (the game is running).")
-             .arg(name, otherName),
-         QStringLiteral("Сохранения восстановлены частично. Восстановлены: %1. Не восстановлены: %2 (игра "
-                        "запущена).")
-             .arg(name, otherName)},
-        {"a backup of another game's folder", "restore: not a backup",
-         QStringLiteral("Nothing was restored: not a backup of this game's folder: %1").arg(aside),
-         QStringLiteral("Восстановление не выполнено: это не резервная копия папки этой игры: %1").arg(aside)},
-        {"a restored folder that cannot be put in place", "restore: not in place",
-         QStringLiteral("Nothing was restored: cannot put the restored folder in place (errno %1); the previous "
-                        "saves are now in %2")
-             .arg(EBUSY)
-             .arg(aside),
-         QStringLiteral("Восстановление не выполнено: не удаётся поставить восстановленную папку на место (файл "
-                        "или папка заняты (%1)); прежние сохранения теперь в %2")
-             .arg(EBUSY)
-             .arg(aside)},
-        {"an empty journal", "journal: empty",
-         QStringLiteral(
-             "The record of a restore of the saves that was cut short cannot be used (it is empty), "
-             "so nothing was changed; it was set aside as {aside}."),
-         QStringLiteral(
-             "Запись о прерванном восстановлении сохранений непригодна (она пуста), поэтому ничего "
-             "не изменено; она отложена в {aside}.")},
+        {"an empty journal",
+         "The record of a restore of the saves that was cut short cannot be used (it is empty), so nothing "
+         "was changed; it was set aside as {journal}.",
+         "Запись о прерванном восстановлении сохранений непригодна (она пуста), поэтому ничего не изменено; "
+         "она отложена в {journal}."},
     };
     for (const Row &row : rows) {
-        QTest::addRow("%s, English", row.tag) << row.failure << false << row.english;
-        QTest::addRow("%s, Russian", row.tag) << row.failure << true << row.russian;
+        QTest::newRow(row.tag) << QString::fromLatin1(row.tag) << QString::fromUtf8(row.english)
+                               << QString::fromUtf8(row.russian);
     }
 }
 
-// A notice gives a failure of the file helpers or of the system in the notice's language: the
-// failed step and the error's kind are translated, and a Russian notice holds no English outside
-// paths. What the repair found in place of its journal is said as it is (an empty one is not one
-// that names misplaced folders).
+// Every reason the saves give is a record worded where it is shown: the same failure reads whole
+// in either language, the Russian with no Latin word outside paths, names and Title IDs, and a
+// repair's notice told at a later start reads as it did.
 void SavesTest::noticesSayFailuresInTheirLanguage()
 {
     QFETCH(QString, failure);
-    QFETCH(bool, russian);
-    QFETCH(QString, expected);
-    const QString journal = backupsRoot() + QStringLiteral("/.launcher-restore");
-    const QString path =
-        QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
-    const QString aside = path + QStringLiteral(".replaced-20260101_120000");
-    const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021"));
-    const QString otherName = QDir::toNativeSeparators(QStringLiteral("1001/savedata/ZKVA40021"));
-    QString notice;
-    if (failure == QLatin1String("restore: full disk")) {
+    QFETCH(QString, english);
+    QFETCH(QString, russian);
+    const QString lockPath = SavesLock::path(m_userData);
+    const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    QString backup;
+    QString safety;
+    QString journalKept;
+    std::function<QString(bool)> notice;
+    const auto backUp = [&] {
+        SavesFailure why;
+        QString path;
+        QVERIFY(
+            !createSavesBackup(m_userData, {titleId}, QStringLiteral("_launcher"), &path, &why, fixedNow));
+        notice = [why](bool inRussian) { return noBackupMessage(why, inRussian); };
+    };
+    const auto restore = [&](const FolderMove &move) {
         RestoreReport report;
-        report.error =
-            QStringLiteral("copying a file: No space left on device (%1) ").arg(ENOSPC) +
-            QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021"));
-        notice = restoreMessage(false, report, russian);
-    } else if (failure == QLatin1String("restore: not a backup")) {
-        RestoreReport report;
-        report.error = QStringLiteral("not a backup of this game's folder: %1").arg(aside);
-        notice = restoreMessage(false, report, russian);
-    } else if (failure == QLatin1String("restore: not in place")) {
-        RestoreReport report;
-        report.error = QStringLiteral("cannot put the restored folder in place (errno %1); the previous saves "
-                                      "are now in %2")
-                           .arg(EBUSY)
-                           .arg(aside);
-        notice = restoreMessage(false, report, russian);
-    } else if (failure == QLatin1String("backup: denied")) {
-        notice = backupMessage(
-            false,
-            QStringLiteral("deleting a file: Permission denied (%1) ").arg(EACCES) +
-                QDir::toNativeSeparators(QStringLiteral("/games/userdata/home/1000/savedata/ZKVA40021")),
-            russian);
-    } else if (failure == QLatin1String("repair: busy")) {
-        // The reasons the restore and the repair write themselves, as they write them.
-        SavesRepairReport report;
-        report.failed = {name};
-        report.error = QStringLiteral("cannot move %1 back in place (errno %2)").arg(aside).arg(EBUSY);
-        notice = repairMessage(report, russian);
-    } else if (failure == QLatin1String("restore: keep on a full disk")) {
-        RestoreReport report;
-        report.restored = {name};
-        report.setAsideLeft = {{name, aside}};
-        report.setAsideError =
-            QStringLiteral("cannot keep %1 as a backup (copying a file: No space left on device (%2) %3)")
-                .arg(aside)
-                .arg(ENOSPC)
-                .arg(path);
-        notice = restoreMessage(false, report, russian);
-    } else if (failure == QLatin1String("restore: another launcher")) {
-        RestoreReport report;
-        report.error = QStringLiteral("another launcher is restoring these saves");
-        notice = restoreMessage(false, report, russian);
-    } else if (failure == QLatin1String("restore: game started")) {
-        RestoreReport report;
-        report.restored = {name};
-        report.notRestored = {otherName};
-        report.error = QStringLiteral("the game is running");
-        report.gameRunning = true;
-        notice = restoreMessage(false, report, russian);
-    } else if (failure == QLatin1String("journal: denied")) {
-        // Needs a user the system refuses, which the tests are not: the reader's finding as made.
-        SavesRepairReport report;
-        report.journalProblem = {JournalProblem::Kind::Unreadable,
-                                 QStringLiteral("Permission denied"),
-                                 {OpenFailure::Kind::System, EACCES}};
-        notice = repairMessage(report, russian);
+        QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, move));
+        safety = report.safetyCopy;
+        notice = [report](bool inRussian) { return restoreMessage(false, report, inRussian); };
+    };
+    const auto repair = [&](const FolderMove &move) {
+        const SavesRepairReport report = repairSaves(m_userData, {titleId}, fixedNow, move);
+        journalKept = report.putAwayJournal;
+        // Told by a later start from the record kept on the disk: the same words.
+        QVERIFY(writeRepairRecord(m_userData, report));
+        const SavesRepairReport told = readRepairRecord(m_userData).report;
+        QCOMPARE(repairMessage(told, false), repairMessage(report, false));
+        QCOMPARE(repairMessage(told, true), repairMessage(report, true));
+        notice = [report](bool inRussian) { return repairMessage(report, inRussian); };
+    };
+
+    if (failure == QLatin1String("no saves folder")) {
+        backUp();
+    } else if (failure == QLatin1String("no saves of the game")) {
+        writeSlot(slotPath(home(), QStringLiteral("1000"), otherTitleId, QStringLiteral("S")),
+                  QStringLiteral("S"), false, "other game's");
+        backUp();
+    } else if (failure.startsWith(QLatin1String("a file where")) ||
+               failure.startsWith(QLatin1String("a folder where the lock")) ||
+               failure.startsWith(QLatin1String("a lock held"))) {
+        buildSaves();
+        if (failure.startsWith(QLatin1String("a file where"))) {
+            QVERIFY(writeFile(backupsRoot(), "not a folder"));
+        } else if (failure.startsWith(QLatin1String("a folder where"))) {
+            QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+        } else {
+            QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+            setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
+        }
+        backUp();
+    } else if (failure.startsWith(QLatin1String("a restore")) ||
+               failure.startsWith(QLatin1String("a busy")) || failure.startsWith(QLatin1String("neither")) ||
+               failure.startsWith(QLatin1String("a full"))) {
+        buildSaves();
+        backup = buildOneSlotBackup();
+        QVERIFY(QDir().mkpath(elsewhere));
+        FolderMove move = moveFolderThrough;
+        if (failure == QLatin1String("a restore over a linked user folder")) {
+            QVERIFY(QDir(home() + QStringLiteral("/1000")).removeRecursively());
+            QVERIFY(QFile::link(elsewhere, home() + QStringLiteral("/1000")));
+        } else if (failure == QLatin1String("a restore over a linked slot the backup lacks")) {
+            QVERIFY(QFile::link(elsewhere, live(QStringLiteral("1000")) + QStringLiteral("/LINKED")));
+        } else if (failure == QLatin1String("a restore while one cut short waits")) {
+            QVERIFY(writeFile(RestoreJournal::path(m_userData), "left by a restore cut short"));
+        } else if (failure == QLatin1String("a busy live folder")) {
+            move = ScriptedMove{{1}};
+        } else if (failure == QLatin1String("neither the copy nor the old saves in place")) {
+            move = ScriptedMove{{2, 3}};
+        } else {
+            // The game saves at the swap, so the replaced saves must be kept, on a full volume.
+            const QString backups = backupsRoot();
+            move = [aside, backups](const QString &from, const QString &to) {
+                if (QDir::cleanPath(to) == QDir::cleanPath(aside))
+                    writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
+                if (QDir::cleanPath(from) == QDir::cleanPath(aside) && isInsideFolder(backups, to))
+                    return Platform::failure(ENOSPC);
+                return moveFolderThrough(from, to);
+            };
+        }
+        restore(move);
+    } else if (failure == QLatin1String("the repair cannot move saves back")) {
+        buildSaves();
+        QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
+        repair(ScriptedMove{{1}});
     } else {
         buildSaves();
         QVERIFY(QDir().mkpath(backupsRoot()));
-        if (failure == QLatin1String("journal: folder"))
+        const QString journal = RestoreJournal::path(m_userData);
+        if (failure == QLatin1String("a folder where the journal belongs"))
             QVERIFY(QDir().mkpath(journal + QStringLiteral("/inside")));
-        else if (failure == QLatin1String("journal: empty"))
+        else if (failure == QLatin1String("an empty journal"))
             QVERIFY(writeFile(journal, {}));
 #ifdef Q_OS_LINUX
         else
             QCOMPARE(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
 #endif
-        const SavesRepairReport report = repairSaves(m_userData, {titleId}, fixedNow);
-        QVERIFY(!report.putAwayJournal.isEmpty());
-        notice = repairMessage(report, russian);
-        expected.replace(QStringLiteral("{aside}"), pathForMessage(report.putAwayJournal));
+        repair(moveFolderThrough);
         QVERIFY(!QFileInfo::exists(journal));
     }
-    QCOMPARE(notice, expected);
-    if (russian) {
-        QString words = notice;
-        words.remove(QRegularExpression(QStringLiteral("[/\\\\]\\S*")));
-        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
+    QVERIFY(notice);
+
+    const auto filled = [&](QString text) {
+        const std::pair<const char *, QString> paths[] = {
+            {"{home}", home()},         {"{backups}", backupsRoot()},
+            {"{lock}", lockPath},       {"{live}", live(QStringLiteral("1000"))},
+            {"{aside}", aside},         {"{elsewhere}", elsewhere},
+            {"{backup}", backup},       {"{safety}", safety},
+            {"{journal}", journalKept},
+        };
+        for (const auto &[name, path] : paths)
+            text.replace(QLatin1String(name), pathForMessage(QDir::cleanPath(path)));
+        return text.replace(QStringLiteral("1000/savedata/ZKVA40021"),
+                            QDir::toNativeSeparators(QStringLiteral("1000/savedata/ZKVA40021")));
+    };
+    QCOMPARE(notice(false), filled(english));
+    const QString inRussian = notice(true);
+    QCOMPARE(inRussian, filled(russian));
+    // What may stay Latin in Russian: paths, the names a lock file gives in quotes, Title IDs.
+    QString words = inRussian;
+    words.remove(QRegularExpression(QStringLiteral("[/\\\\]\\S*|«[^»]*»|\\b[A-Z]{4}\\d{5}\\b")));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
+}
+
+// A repair's reason waits on the disk for a later start: it comes back with every part it had
+// (a cause, the file helper's step and what a backup writer left, a lock from elsewhere, a name
+// that is no valid text), and a damaged record reads as no reason rather than a wrong one.
+void SavesTest::aFailureReadBackFromItsRecordIsWhole()
+{
+    const QString oddName = home() + QStringLiteral("/1000/savedata/") + titleId + QChar(char16_t(0xDCFF));
+    FileFailure removal =
+        FileFailure::at(FileStep::RemovingAFolder, oddName, {SystemCode::Kind::Win32, 32, {}});
+    FileFailure copy =
+        FileFailure::at(FileStep::CopyingAFile, oddName, {SystemCode::Kind::Errno, ENOSPC, {}});
+    copy.leftCopy = backupsRoot() + QStringLiteral("/.partial-x");
+    copy.removal = std::make_shared<const FileFailure>(removal);
+    SavesFailure notKept = SavesFailure::of(SavesFailure::Kind::NotKept, oddName);
+    notKept.cause = std::make_shared<const SavesFailure>(SavesFailure::of(copy));
+    SavesFailure lock = SavesFailure::of(SavesFailure::Kind::Lock);
+    lock.restoring = true;
+    lock.lock.outcome = LockFile::Outcome::HeldFromAnotherComputer;
+    lock.lock.holder = {4242, QStringLiteral("launcher"), QStringLiteral("studio-pc"), "0123", {}};
+    lock.lock.fileName = SavesLock::path(m_userData);
+
+    for (const SavesFailure &failure : {notKept, lock}) {
+        const QByteArray bytes = failure.toBytes();
+        const SavesFailure back = SavesFailure::fromBytes(bytes);
+        for (const bool russian : {false, true})
+            QCOMPARE(back.text(russian), failure.text(russian));
+        QCOMPARE(back.text(false).contains(oddName), failure.text(false).contains(oddName));
+        QVERIFY(!SavesFailure::fromBytes(bytes.chopped(1)).failed());
+        QVERIFY(!SavesFailure::fromBytes(QByteArray(1, '\x7f') + bytes.mid(1)).failed());
     }
 }
 
@@ -3782,9 +3840,9 @@ void SavesTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
     });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
     QString path;
-    QString error;
+    SavesFailure error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
-    QCOMPARE(error, QStringLiteral("another launcher is backing up these saves"));
+    QCOMPARE(error.text(false), QStringLiteral("another launcher is backing up these saves"));
     release.dismiss();
     QVERIFY(writeFile(go, {}));
     QCOMPARE(waitForChild(other), 0);
@@ -3832,18 +3890,18 @@ void SavesTest::aRestoreInItsSafetyCopySaysItRestores()
 
     const QString restoring = QStringLiteral("another launcher is restoring these saves");
     QString path;
-    QString error;
+    SavesFailure error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
-    QCOMPARE(error, restoring);
+    QCOMPARE(error.text(false), restoring);
     RestoreReport report;
     QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
-    QCOMPARE(report.error, restoring);
+    QCOMPARE(report.error.text(false), restoring);
 
     release.dismiss();
     QVERIFY(writeFile(go, {}));
     QCOMPARE(waitForChild(other), 0);
     QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
-             qPrintable(error));
+             qPrintable(error.text(false)));
     SavesLock lock(m_userData);
     QVERIFY(lock.lock(nullptr));
     QCOMPARE(namesStartingWith(backupsRoot(), QStringLiteral(".launcher-restore.lock.")), QStringList());
@@ -3941,9 +3999,9 @@ void SavesTest::aLockTheRepairCannotHaveIsWaitedFor()
     QCOMPARE(report.lockFailure.outcome, outcome);
     QVERIFY(!report.anything());
     QString path;
-    QString error;
+    SavesFailure error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
-    QCOMPARE(error, backupError);
+    QCOMPARE(error.text(false), backupError);
     SavesLock lock(m_userData);
     QVERIFY(!lock.lock(nullptr));
     QCOMPARE(lock.heldElsewhere(), outcome == LockFile::Outcome::HeldFromAnotherComputer);
@@ -3988,12 +4046,12 @@ void SavesTest::aLockThatNamesNoHolderIsTakenOnceOld()
     const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
     QVERIFY(writeFile(lockPath, {}));
     QString path;
-    QString error;
+    SavesFailure error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
-    QCOMPARE(error, QStringLiteral("another launcher is backing up these saves"));
+    QCOMPARE(error.text(false), QStringLiteral("another launcher is backing up these saves"));
     setModified(lockPath, QDateTime::currentDateTime().addSecs(-60));
     QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
-             qPrintable(error));
+             qPrintable(error.text(false)));
     QCOMPARE(treeHash(path), treeHash(home()));
 }
 
@@ -4171,11 +4229,11 @@ void SavesTest::theRepairsNoticeStaysUntilDismissed_data()
         << "move fails" << false
         << QStringLiteral(
                "A restore of the saves that was cut short could not be finished: %1 (cannot move %2 back in "
-               "place (%3 %4)).")
+               "place (%3)).")
                .arg(item,
                     QDir::toNativeSeparators(QStringLiteral("{home}/1000/savedata/") + titleId +
                                              QStringLiteral(".replaced-") + fixedStamp),
-                    codeLabel, QString::number(EBUSY))
+                    busyText)
         << QStringLiteral("Прерванное восстановление сохранений не удалось завершить");
     QTest::newRow("a journal set aside")
         << "unusable journal" << false
@@ -4601,15 +4659,16 @@ void SavesTest::recordsAndJournalsKeepEveryName()
     QFETCH(QString, name);
     SavesRepairReport report;
     report.failed = QStringList{name};
-    report.error = name;
-    report.asideLeft = {{name, name + QStringLiteral("/x")}};
+    report.error = SavesFailure::of(SavesFailure::Kind::NotBackInPlace, name);
+    report.asideLeft = {{{name, name + QStringLiteral("/x")}}, SavesFailure::of(SavesFailure::Kind::StillIncomplete, name)};
     report.journalProblem = {JournalProblem::Kind::OtherSaves, name, {}};
     QVERIFY(writeRepairRecord(m_userData, report));
     const RepairRecord read = readRepairRecord(m_userData);
     QCOMPARE(read.state, RepairRecord::State::Read);
     QCOMPARE(read.report.failed, report.failed);
-    QCOMPARE(read.report.error, name);
-    QCOMPARE(read.report.asideLeft, report.asideLeft);
+    QCOMPARE(read.report.error.path, name);
+    QCOMPARE(read.report.asideLeft.places, report.asideLeft.places);
+    QCOMPARE(read.report.asideLeft.why.path, name);
     QCOMPARE(read.report.journalProblem.kind, JournalProblem::Kind::OtherSaves);
     QCOMPARE(read.report.journalProblem.detail, name);
     QCOMPARE(repairRecordBytes(read.report), repairRecordBytes(report));
@@ -4736,13 +4795,14 @@ void SavesTest::aRestoringLauncherIsNeverSaidToBackUp()
     int found = 0;
     QStringList said;
     for (int attempt = 0; attempt < 10000000 && found < 300; ++attempt) {
-        QString error;
+        SavesFailure failure;
         {
             SavesLock lock(m_userData);
-            if (lock.lock(&error) || !lock.heldElsewhere())
+            if (lock.lock(&failure) || !lock.heldElsewhere())
                 continue;
         }
         ++found;
+        const QString error = failure.text(false);
         if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
             said.append(error);
         char released = 0;

@@ -31,9 +31,9 @@ int saveVersions(const QString &path, int first, int count)
 {
     announceSaving();
     for (int number = first; number - first < count; ++number) {
-        QString error;
+        Launcher::FileFailure error;
         if (!Launcher::writeFileAtomically(path, TestSupport::settingsVersion(number), &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::fprintf(stderr, "%s\n", qPrintable(error.text(false)));
             return 1;
         }
     }

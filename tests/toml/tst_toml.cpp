@@ -642,10 +642,11 @@ void TestToml::readsFiles_data()
         << FileKind::Regular << paddedDocument(maxTomlFileSize + 1) << TomlFileLimit::ReadHead << QString();
     QTest::newRow("not TOML") << FileKind::Regular << QByteArray("a = 1 2\n") << refuse
                               << "line 1: unexpected text after the value";
-    QTest::newRow("missing") << FileKind::Missing << QByteArray() << refuse << "No such file or directory";
+    QTest::newRow("missing") << FileKind::Missing << QByteArray() << refuse
+                             << "no such file or folder (errno 2)";
 #ifdef Q_OS_UNIX
     // Opening a FIFO waits for a writer: it must be refused before it is opened.
-    QTest::newRow("FIFO") << FileKind::Fifo << QByteArray() << refuse << "not a regular file";
+    QTest::newRow("FIFO") << FileKind::Fifo << QByteArray() << refuse << "it is not a regular file";
 #endif
 }
 
@@ -709,8 +710,8 @@ void TestToml::errorsInBothLanguages_data()
     QTest::addColumn<QStringList>("names");
 
     using K = TomlErrorKind;
-    addErrorRows("missing file", ReadFrom::MissingFile, {}, K::Unreadable, "No such file or directory",
-                 "No such file or directory", {"No such file or directory"});
+    addErrorRows("missing file", ReadFrom::MissingFile, {}, K::Unreadable, "no such file or folder (errno 2)",
+                 "нет такого файла или папки (код ошибки 2)");
     addErrorRows("larger than the limit", ReadFrom::File, paddedDocument(maxTomlFileSize + 1),
                  K::LargerThanLimit, "the file is larger than 4 MiB", "файл больше 4 МиБ");
     addErrorRows("not UTF-8", "a = \"\xFF\"\n", K::NotUtf8, "the file is not UTF-8 text",

@@ -190,7 +190,7 @@ std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readV
             }
             known = kind && values.size() == 3;
             if (known)
-                report.recordProblem = {*kind, values[0], {}, values[1], values[2]};
+                report.recordProblem = {*kind, values[0], {}, values[1], values[2], {}};
         }
         if (!known)
             return std::nullopt;
@@ -317,22 +317,14 @@ SavesRepairReport untoldRepair(const QString &userDataDir, const QDateTime &now,
     return report;
 }
 
-bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, QString *error)
+bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, FileFailure *failure)
 {
     const QByteArray bytes = repairRecordBytes(report);
-    if (bytes.size() > maxRepairRecordSize) {
-        if (error)
-            *error = QStringLiteral("the record would be larger than %1 bytes").arg(maxRepairRecordSize);
+    if (bytes.size() > maxRepairRecordSize)
         return false;
-    }
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(repairRecordPath(userDataDir));
-    FileFailure failure;
-    if (writeFileAtomically(repairRecordPath(userDataDir), bytes, &failure))
-        return true;
-    if (error)
-        *error = failure.text(false);
-    return false;
+    return writeFileAtomically(repairRecordPath(userDataDir), bytes, failure);
 }
 
 bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, const CancelFlag *cancel)
@@ -416,7 +408,11 @@ QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian
                         "What the repair did could not be written to the disk until this notice was shown "
                         "(%1): the record of the restore that was cut short is kept, and the next start "
                         "tells this again.")
-            .arg(problem.detail);
+            .arg(problem.writeFailure.failed() ? problem.writeFailure.text(russian)
+                 : !problem.detail.isEmpty()
+                     ? problem.detail // as a record of an earlier write wrote it down
+                     : pickText(russian, "запись была бы больше %1 байт", "the record would be larger than %1 bytes")
+                           .arg(maxRepairRecordSize));
     case Kind::CutShort:
         why = pickText(russian, "она обрывается", "it is cut short");
         break;

@@ -40,7 +40,9 @@ SavesRepairReport untoldRepair(const QString &userDataDir, const QDateTime &now,
 
 // Only under the saves' lock, before the journal goes. False, with why, when it is not on the
 // disk whole; a report too large to be read back is not written.
-bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, QString *error = nullptr);
+// False when it could not be written, with the file helper's failure; none when it would be
+// larger than maxRepairRecordSize.
+bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, FileFailure *failure = nullptr);
 
 // Once a window has shown told (repairRecordBytes of the report shown): under the saves' lock,
 // after this launcher's own work that holds it, removes the record unless a repair has written

@@ -425,10 +425,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     bool recorded = true;
     const auto keep = [&] {
         mergeRepairReports(&told, report);
-        QString error;
-        if (told.anything() && !writeRepairRecord(userDataDir, told, &error)) {
+        FileFailure failure;
+        if (told.anything() && !writeRepairRecord(userDataDir, told, &failure)) {
             recorded = false;
-            report.recordProblem = told.recordProblem = {RepairRecordProblem::Kind::NotWritten, error, {}, {}, {}};
+            report.recordProblem = told.recordProblem = {RepairRecordProblem::Kind::NotWritten, failure.text(false), {}, {}, {}, failure};
         }
         return told;
     };

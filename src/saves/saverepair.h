@@ -26,7 +26,9 @@ struct RepairRecordProblem
 {
     enum class Kind {
         None,
-        NotWritten, // detail: why; the restore's journal stays, so the next start tells it again
+        NotWritten, // writeFailure: why, none when it was too large (detail: its words, for a
+                    // record that holds this problem); the journal stays, so the next start tells it
+                    // again
         CutShort,   // the record ends before its last line
         Unknown,    // not a record this launcher writes
         TooLarge,   // larger than any record this launcher writes
@@ -39,12 +41,15 @@ struct RepairRecordProblem
     // could not be.
     QString putAway;
     QString stays;
+    FileFailure writeFailure;
 
     bool isEmpty() const { return kind == Kind::None; }
     bool operator==(const RepairRecordProblem &other) const
     {
+        // A record that could not be written is told in the run it failed, never read back.
         return kind == other.kind && detail == other.detail && putAway == other.putAway &&
-               stays == other.stays;
+               stays == other.stays && writeFailure.kind == other.writeFailure.kind &&
+               writeFailure.step == other.writeFailure.step && writeFailure.path == other.writeFailure.path;
     }
 };
 

@@ -4629,6 +4629,10 @@ void SavesTest::aRecordThatCannotBeWrittenKeepsTheJournal()
                                                "notice was shown (")),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("the next start tells this again.")), qPrintable(message));
+    // The reason in the notice's language too: past paths and Title IDs, no Latin word in Russian.
+    QString words = repairMessage(first, true);
+    words.remove(QRegularExpression(QStringLiteral("[/\\\\]\\S*|\\b[A-Z]{4}\\d{5}\\b")));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
     QVERIFY(!journalText(m_userData).isEmpty());
     QCOMPARE(readRepairRecord(m_userData).report.undone, earlier.undone);
 

@@ -490,10 +490,12 @@ public:
         if (!sampler.isSampling())
             return fail(error, QStringLiteral("the launcher's window thread cannot be read in /proc"));
 
-        if (!waitFor([] { return firstLine(readLog(), QStringLiteral("interface: ready")).has_value(); },
+        // The window is ready as soon as it shows; the page has read its lists when it says so.
+        if (!waitFor([] { return firstLine(readLog(), QStringLiteral("interface: page read")).has_value(); },
                      kStartTimeoutMs))
-            return fail(error, QStringLiteral("the launcher's interface never became ready"));
-        const std::optional<LogLine> arrival = listsArrival();
+            return fail(error, QStringLiteral("the launcher's page never read its lists"));
+        std::optional<LogLine> arrival;
+        waitFor([&] { return (arrival = listsArrival()).has_value(); }, kStepTimeoutMs);
         if (!arrival)
             return fail(error, QStringLiteral("the page did not list %1 saves and %2 backups")
                                    .arg(m_setup.saves)
@@ -557,15 +559,13 @@ private:
         return true;
     }
 
-    // The lists the window waited for before it was ready: the last to arrive; nothing when they
-    // were not the fixture's.
+    // The lists the page settled on once it had read them: the last to arrive; nothing while they
+    // are not the fixture's. The page's own refresh may end just after it says so.
     std::optional<LogLine> listsArrival() const
     {
-        const QList<LogLine> log = readLog();
-        const qint64 readyNs = firstLine(log, QStringLiteral("interface: ready"))->atNs;
         std::optional<LogLine> arrival;
-        for (const LogLine &line : log) {
-            if (line.atNs <= readyNs && line.text.startsWith(QLatin1String("lists: ")))
+        for (const LogLine &line : readLog()) {
+            if (line.text.startsWith(QLatin1String("lists: ")))
                 arrival = line;
         }
         const QString expected =

@@ -1,5 +1,5 @@
 // The fuzzers feed bytes to the parsers; the readers' file road (and with it the platform layer)
-// is not linked in. This stands in for the one file helper the parser sources refer to.
+// is not linked in. This stands in for the file helpers the parser sources refer to.
 
 #include "game/fileutils.h"
 
@@ -14,6 +14,20 @@ bool openRegularFile(QFile &file, QString *error)
     if (error)
         *error = file.errorString();
     return false;
+}
+
+bool openRegularFile(QFile &file, QString *error, OpenFailure *failure)
+{
+    if (openRegularFile(file, error))
+        return true;
+    if (failure)
+        failure->kind = OpenFailure::Kind::System;
+    return false;
+}
+
+QString OpenFailure::text(bool) const
+{
+    return QStringLiteral("cannot open");
 }
 
 } // namespace Launcher

@@ -18,6 +18,12 @@ QString repairWaitText(const QString &wait, const QString &reason, bool russian)
                         "конца, когда он закончит. Копирование, восстановление и запуск игры ждут.",
                         "Another launcher is using these saves: work cut short here is settled once it is "
                         "done. Backups, restores and Play wait.");
+    if (wait == QLatin1String("restore"))
+        return pickText(russian,
+                        "Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и запуск "
+                        "игры ждут, пока он не закончит.",
+                        "Another launcher is restoring these saves: backups, restores and Play wait until it "
+                        "is done.");
     // A launcher on another computer, or a disk with no room for the lock: the reason names the
     // lock file the user can clear. It is put in whole, whatever it holds.
     if (!reason.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -57,12 +58,18 @@ public:
     Q_INVOKABLE void restore(const QString &backupPath);
     // Shows the path in the file manager; false when it does not exist.
     Q_INVOKABLE bool reveal(const QString &path) const;
-    // The user has read what the last repair did.
+    // The user has read what the last repair did: it counts as seen.
     Q_INVOKABLE void dismissRepairNotice();
-    // A window has shown every notice told so far through operationFinished: the records that
-    // kept what the repairs did on the disk, for a start after a process that ended first, go
-    // (under the saves' lock, each only while it is still the one told).
-    void noticesShown();
+    // The saves page has shown the last repair's notice on a window on the screen: it counts as
+    // seen.
+    Q_INVOKABLE void repairNoticeShown();
+    // The notice that operationFinished tells right now, while it is emitted for a repair; 0 for
+    // a backup's or restore's result.
+    qint64 noticeBeingTold() const { return m_noticeBeingTold; }
+    // The player has seen that notice (its toast, or the page's strip): the records that keep
+    // on the disk what it says, for a start after a process that ended before anyone saw it,
+    // go (under the saves' lock, each only while it is still the one told).
+    void noticeShown(qint64 notice);
 
     QVariantList saves() const;
     QVariantList backups() const;
@@ -168,6 +175,7 @@ private:
         Due,
         WaitingForGame,
         WaitingForLock,
+        WaitingForRestore,
         WaitingForRemote,
         WaitingForRoom,
         WaitingForThisLauncher
@@ -175,10 +183,11 @@ private:
     bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
     bool waitsForTheLock() const
     {
-        return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRemote ||
-               m_repair == Repair::WaitingForRoom || m_repair == Repair::WaitingForThisLauncher;
+        return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRestore ||
+               m_repair == Repair::WaitingForRemote || m_repair == Repair::WaitingForRoom ||
+               m_repair == Repair::WaitingForThisLauncher;
     }
-    static Repair lockWait(LockFile::Outcome outcome);
+    static Repair lockWait(const SavesRepairReport &report);
     void forgetShownRecords();
     struct States
     {
@@ -264,18 +273,22 @@ private:
     {
         SavesRepairReport report;
         QString gameName; // of a game chosen before the one set now, else empty
+        qint64 serial = 0;
     };
     std::optional<Notice> m_notice;
     // What the repairs and restores of this run have told, by user data folder.
     QHash<QString, SavesRepairReport> m_told;
-    // The records of the notices told, until a window has shown them and they have gone.
+    // The records of the notices told, until the player has seen them and they have gone.
     struct ShownRecord
     {
         QString userDataDir;
         QByteArray bytes;
+        qint64 notice = 0; // the notice that tells it; 0: this run's own restore told it
     };
     QList<ShownRecord> m_toForget;
-    bool m_allShown = false; // every notice told has been shown
+    qint64 m_noticesTold = 0; // the serial of the latest notice
+    qint64 m_noticeBeingTold = 0;
+    QSet<qint64> m_shownNotices;
     bool m_forgetting = false;
     Cancel m_forgetCancel = std::make_shared<CancelFlag>(false);
     bool m_locked = false;

@@ -410,11 +410,12 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
 {
     SavesRepairReport report;
     SavesLock lock(userDataDir);
-    if (!lock.lock(nullptr)) {
+    if (SavesFailure held; !lock.lock(&held)) {
         // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
         // now: nothing is looked at.
         report.lockFailure = lock.failure();
         report.heldByThisLauncher = lock.heldByThisLauncher();
+        report.anotherLauncherRestores = lock.heldElsewhere() && held.restoring;
         return report;
     }
     // What an earlier repair did and no window has told yet is told with this one's.

@@ -472,6 +472,23 @@ Item {
             verify(!notice.visible)
         }
 
+        // The notice read on the page counts as seen, as its toast would: only while the window
+        // is on the screen, and again for each new notice.
+        function test_aNoticeShownOnThePageCountsAsSeen() {
+            App.windowOnScreen = false
+            const page = createPage()
+            Saves.repairNotice = "A restore of the saves that was cut short was undone, the saves are as they were: 1000/savedata/ZKVA40021."
+            verify(findChild(page, "repairNotice").visible)
+            compare(Saves.callsTo("repairNoticeShown").length, 0)
+            App.windowOnScreen = true
+            compare(Saves.callsTo("repairNoticeShown").length, 1)
+            Saves.repairNotice = "Saves found beside the current ones were kept as backups: C:\\b\\20260314_092653_replaced."
+            compare(Saves.callsTo("repairNoticeShown").length, 2)
+            page.visible = false
+            Saves.repairNotice = "A restore of the saves that was cut short was completed: 1000/savedata/ZKVA40021."
+            compare(Saves.callsTo("repairNoticeShown").length, 2)
+        }
+
         function test_totalsWaitForTheLists_data() {
             return [
                 { tag: "en", language: "en", copies: "2 copies" },

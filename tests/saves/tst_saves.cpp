@@ -589,7 +589,7 @@ private:
     // A window has shown what manager told: true once its record has gone.
     bool showTheNotices(SaveManager &manager)
     {
-        manager.noticesShown();
+        manager.repairNoticeShown();
         return QTest::qWaitFor(
             [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
             30000);
@@ -4507,7 +4507,7 @@ void SavesTest::aNoticeIsToldUntilAWindowHasShownIt()
             QVERIFY(writeRepairRecord(m_userData, more));
         }
         if (end != QLatin1String("closed")) {
-            manager->noticesShown();
+            manager->repairNoticeShown();
             QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
             QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
         }

@@ -29,6 +29,7 @@ Fake {
         record("dismissRepairNotice", arguments)
         repairNotice = ""
     }
+    function repairNoticeShown() { record("repairNoticeShown", arguments) }
     function reveal(path) {
         record("reveal", arguments)
         return true

@@ -181,12 +181,13 @@ Item {
                     objectName: "repairSpinner"
                     size: Theme.px(14)
                     // Only while it works: a wait for the game or for another launcher may be long.
-                    visible: Saves.repairWait === ""
+                    // The enum stands first, where the QML linter checks its name.
+                    visible: SaveManager.NotWaiting === Saves.repairWait
                 }
                 AppIcon {
                     name: "clock"
                     color: Theme.info
-                    visible: Saves.repairWait !== ""
+                    visible: SaveManager.NotWaiting !== Saves.repairWait
                 }
                 Text {
                     id: repairText

@@ -152,22 +152,26 @@ QString SaveManager::repairWaitReason() const
                            m_russian);
 }
 
-QString SaveManager::repairWait() const
+SaveManager::RepairWait SaveManager::repairWait() const
 {
     switch (m_repair) {
     case Repair::WaitingForGame:
-        return QStringLiteral("game");
+        return RepairWait::Game;
     case Repair::WaitingForLock:
-        return QStringLiteral("lock");
+        return RepairWait::Lock;
     case Repair::WaitingForRestore:
-        return QStringLiteral("restore");
+        return RepairWait::Restore;
     case Repair::WaitingForRoom:
-        return QStringLiteral("disk");
+        return RepairWait::Disk;
     case Repair::WaitingForRemote:
-        return QStringLiteral("remote");
-    default:
-        return {};
+        return RepairWait::Remote;
+    case Repair::None:
+    case Repair::Checking:
+    case Repair::Due:
+    case Repair::WaitingForThisLauncher:
+        break;
     }
+    return RepairWait::NotWaiting;
 }
 
 namespace {

@@ -38,13 +38,20 @@ class SaveManager : public QObject
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
-    Q_PROPERTY(QString repairWait READ repairWait NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(Launcher::SaveManager::RepairWait repairWait READ repairWait NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
+
+    // What a waiting repair waits for: the game to end, another launcher that holds the saves
+    // (Restore: to restore them), a launcher on another computer that holds them, or room to make
+    // the lock (or to replace the one an ended launcher left). NotWaiting while it works or when
+    // none is due.
+    enum class RepairWait { NotWaiting, Game, Lock, Restore, Remote, Disk };
+    Q_ENUM(RepairWait)
 
     explicit SaveManager(QObject *parent = nullptr);
     ~SaveManager() override;
@@ -97,12 +104,8 @@ public:
         return m_repair != Repair::None && m_repair != Repair::Checking &&
                m_repair != Repair::WaitingForThisLauncher;
     }
-    // What a waiting repair waits for: "game" (to end), "lock" (another launcher holds the
-    // saves), "remote" (a launcher on another computer holds them), "disk" (room to make the
-    // lock, or to replace the one an ended launcher left), empty while it works or when none is
-    // due.
-    QString repairWait() const;
-    // For "remote" and "disk", why the lock cannot be had, in the chosen language, naming the lock
+    RepairWait repairWait() const;
+    // For Remote and Disk, why the lock cannot be had, in the chosen language, naming the lock
     // file (and its holder) that the user can clear; empty otherwise.
     QString repairWaitReason() const;
     // What the last repair did, until dismissed; empty when there is nothing to tell.
@@ -194,7 +197,7 @@ private:
         bool busy;
         bool changingFiles;
         bool repairing;
-        QString wait;
+        RepairWait wait;
         QString waitReason;
     };
     States states() const

@@ -1,7 +1,9 @@
 import QtQuick
 import Launcher
 
-// Every App.message as a small card at the bottom right, the newest nearest the bottom edge. The
+// Every message that waits to be seen (App.messages) as a small card at the bottom right, the
+// newest nearest the bottom edge. A card's time runs only while the window is on the screen; once
+// it has stood that time, or was clicked, the message counts as seen and leaves the list. The
 // cards keep clear of what must stay in view while they show: the controls that keep the
 // window's foot (a page's save bar, the shell's navigation), the notices and strips of the page
 // and the buttons of an open dialog (each marked with a ToastObstacle, one mechanism for all of
@@ -13,27 +15,20 @@ import Launcher
 Item {
     id: host
 
+    // As App.message: the message waits with the others until it was seen.
     function show(text, kind) {
-        toasts.append({ text: text, kind: kind ? kind : States.Message.info });
+        App.message(text, kind ? kind : States.Message.info);
     }
 
-    ListModel {
-        id: toasts
-    }
-
-    Connections {
-        target: App
-        function onMessage(text, kind) {
-            host.show(text, kind);
-        }
-    }
+    // Whether a card shows: the Repeater's count, which follows the messages' list.
+    readonly property bool showing: cardViews.count > 0
 
     // The stack's foot: the host's bottom margin, or above the controls that keep the window's
     // foot (a page's save bar, the shell's navigation along the bottom edge) while they show
     // beside or under the stack's column, so that a click meant for them never lands on a toast.
     readonly property real floor: {
         let floor = Theme.px(22);
-        if (toasts.count === 0)
+        if (!host.showing)
             return floor;
         for (const mark of ViewState.toastObstacles) {
             if (mark && mark.active && mark.floor)
@@ -97,7 +92,7 @@ Item {
 
     // What the cards keep clear of, in the host's coordinates; read only while a card shows.
     readonly property var obstacles: {
-        if (toasts.count === 0)
+        if (!host.showing)
             return [];
         const found = [];
         const add = item => {
@@ -151,13 +146,14 @@ Item {
 
         Repeater {
             id: cardViews
-            model: toasts
+            model: App.messages
 
             delegate: Rectangle {
                 id: card
                 objectName: "toast"
 
                 required property int index
+                required property int messageId
                 required property string text
                 required property string kind
                 readonly property bool isError: kind === States.Message.error
@@ -208,17 +204,19 @@ Item {
                     wrapMode: Text.Wrap
                 }
 
+                // Runs only while the player can see the window: minimised, hidden or out of
+                // sight, the card waits, and its whole time starts again once it is back.
                 Timer {
                     objectName: "toastTimer"
                     interval: card.isError ? 9000 : 4500
-                    running: true
-                    onTriggered: toasts.remove(card.index)
+                    running: App.windowOnScreen
+                    onTriggered: App.messageShown(card.messageId)
                 }
 
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton
-                    onClicked: toasts.remove(card.index)
+                    onClicked: App.messageShown(card.messageId)
                 }
             }
         }

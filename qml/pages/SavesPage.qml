@@ -162,12 +162,13 @@ Item {
                     objectName: "repairSpinner"
                     size: Theme.px(14)
                     // Only while it works: a wait for the game or for another launcher may be long.
-                    visible: Saves.repairWait === ""
+                    // The enum stands first, where the QML linter checks its name.
+                    visible: SaveManager.NotWaiting === Saves.repairWait
                 }
                 AppIcon {
                     name: "clock"
                     color: Theme.info
-                    visible: Saves.repairWait !== ""
+                    visible: SaveManager.NotWaiting !== Saves.repairWait
                 }
                 Text {
                     id: repairText
@@ -196,6 +197,13 @@ Item {
             // Says what the saves are going through: no toast stands over it.
             ToastObstacle {}
             readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
+            // Read here, the notice counts as seen as much as its toast: the record that keeps it
+            // for a later start may go.
+            readonly property string seen: visible && App.windowOnScreen ? Saves.repairNotice : ""
+            onSeenChanged: {
+                if (seen !== "")
+                    Saves.repairNoticeShown()
+            }
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), noticeRow.implicitHeight + 2 * Theme.px(8))
             visible: Saves.repairNotice !== ""

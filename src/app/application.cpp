@@ -141,6 +141,8 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     });
     connect(&m_settingsManager, &SettingsManager::saved, this, &Application::onSettingsSaved);
     connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::onOpenFailed);
+    // Every message, the interface's own included, waits in the model until it was seen.
+    connect(this, &Application::message, this, &Application::onMessage);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
     handLanguageToManagers();
@@ -249,6 +251,9 @@ void Application::setEngine(QQmlEngine *engine)
                     fitWindowToScreen(window);
                 connect(new DestroyedWindowWatch(window), &DestroyedWindowWatch::windowDestroyed, this,
                         &Application::endWithoutWindow);
+                connect(new ExposureWatch(window), &ExposureWatch::changed, this,
+                        [this, window] { updateWindowOnScreen(window); });
+                updateWindowOnScreen(window);
                 // The scene graph may report from the render thread.
                 connect(
                     window, &QQuickWindow::sceneGraphInitialized, this,
@@ -309,12 +314,37 @@ void Application::reportGraphicsApi(QQuickWindow *window)
 
 void Application::reportInterfaceReady()
 {
-    if (std::exchange(m_interfaceReported, true))
+    if (!std::exchange(m_interfaceReported, true))
+        logInfo(QStringLiteral("interface: ready"));
+}
+
+void Application::onMessage(const QString &text, const QString &kind)
+{
+    const int id = m_messages.add(text, kind);
+    // Emitted from within the save manager's telling of a repair: this message is that notice.
+    if (const qint64 notice = m_saveManager.noticeBeingTold(); notice > 0)
+        m_noticeOfMessage.insert(id, notice);
+}
+
+void Application::messageShown(int id)
+{
+    if (!m_messages.remove(id))
         return;
-    logInfo(QStringLiteral("interface: ready"));
-    for (const auto &[text, kind] : std::exchange(m_messagesBeforeInterface, {}))
-        Q_EMIT message(text, kind);
-    m_saveManager.noticesShown();
+    if (const qint64 notice = m_noticeOfMessage.take(id); notice > 0) {
+        logInfo(QStringLiteral("saves: the repair's notice was seen"));
+        m_saveManager.noticeShown(notice);
+    }
+}
+
+void Application::updateWindowOnScreen(const QWindow *window)
+{
+    const QWindow::Visibility visibility = window->visibility();
+    const bool onScreen =
+        window->isExposed() && visibility != QWindow::Minimized && visibility != QWindow::Hidden;
+    if (onScreen == m_windowOnScreen)
+        return;
+    m_windowOnScreen = onScreen;
+    Q_EMIT windowOnScreenChanged();
 }
 
 void Application::reportPageRead()

@@ -5,6 +5,7 @@
 // graphics interface of the window's scene graph.
 
 #include "app/commandline.h"
+#include "app/pendingmessages.h"
 #include "diagnostics/diagnosticsmanager.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
@@ -13,6 +14,7 @@
 #include "settings/settingsmanager.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QSharedPointer>
@@ -74,6 +76,8 @@ class Application : public QObject
     Q_PROPERTY(QString initialPage READ initialPage CONSTANT FINAL)
     Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
     Q_PROPERTY(QString graphicsApi READ graphicsApi NOTIFY graphicsApiChanged FINAL)
+    Q_PROPERTY(QAbstractItemModel *messages READ messages CONSTANT FINAL)
+    Q_PROPERTY(bool windowOnScreen READ windowOnScreen NOTIFY windowOnScreenChanged FINAL)
 
 public:
     explicit Application(const CommandLineOptions &options, QObject *parent = nullptr);
@@ -133,6 +137,12 @@ public:
     QString initialPage() const { return m_options.initialPage; }
     QSize contentSize() const { return m_options.contentSize; }
     QString graphicsApi() const { return m_graphicsApi; }
+    // The messages for the player that wait to be seen (see PendingMessages); every message
+    // signal adds one.
+    QAbstractItemModel *messages() { return &m_messages; }
+    // The window can be seen: it is exposed, and neither minimised nor hidden. A toast's time
+    // runs only meanwhile.
+    bool windowOnScreen() const { return m_windowOnScreen; }
 
     // Saves pending settings, then starts the chosen game; ignored without a game, while a
     // launch is under way or the game runs, and while a backup or restore changes the saves.
@@ -147,9 +157,12 @@ public:
     Q_INVOKABLE void showGameLogView();
     // Screenshot mode only: grabs the item and ends the program once the picture is saved.
     Q_INVOKABLE void takeScreenshot(QObject *item);
-    // The window shows its shell or detection screen, so keys reach what the user sees: logs it
-    // once and shows the notices held back until then.
+    // The window shows its shell or detection screen, so keys reach what the user sees: logged
+    // once.
     Q_INVOKABLE void reportInterfaceReady();
+    // The message's toast has stood its whole time on a window on the screen, or the player
+    // dismissed it: it no longer waits, and a repair's notice lets its record on the disk go.
+    Q_INVOKABLE void messageShown(int id);
     // The managers have read what the shown page holds (its lists, the report): logged once, as
     // the moment a run driven from outside finds no button disabled for a first listing.
     Q_INVOKABLE void reportPageRead();
@@ -184,6 +197,7 @@ Q_SIGNALS:
     void playWaitReasonChanged();
     void canPlayChanged();
     void graphicsApiChanged();
+    void windowOnScreenChanged();
     void requestMinimize();
     void requestRestore();
     void message(const QString &text, const QString &kind);
@@ -199,6 +213,8 @@ private:
     bool storesInterfacePreferences() const { return !screenshotMode(); }
     void applyTranslator();
     void reportGraphicsApi(QQuickWindow *window);
+    void onMessage(const QString &text, const QString &kind);
+    void updateWindowOnScreen(const QWindow *window);
     // The window system destroyed the window: the program ends, as it would with the window closed.
     void endWithoutWindow();
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
@@ -251,7 +267,9 @@ private:
     QString m_graphicsApi;
     bool m_interfaceReported = false;
     bool m_pageReadReported = false;
-    QList<std::pair<QString, QString>> m_messagesBeforeInterface; // text and kind
+    PendingMessages m_messages;
+    QHash<int, qint64> m_noticeOfMessage; // a repair's notice, by the id of its message
+    bool m_windowOnScreen = false;
     bool m_playWhenSavesFree = false;
     QString m_playWaitReason;
     bool m_canPlay = false;

@@ -214,16 +214,9 @@ void Application::onGameWindowShown()
 void Application::onSavesOperationFinished(bool ok, const QString &text)
 {
     logInfo(QStringLiteral("saves: %1 %2").arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"), text));
-    const QString kind = ok ? QStringLiteral("ok") : QStringLiteral("error");
-    // A repair may end before the window has its toasts: it is told once they can show it.
-    if (m_engine && !m_interfaceReported) {
-        m_messagesBeforeInterface.append({text, kind});
-        return;
-    }
-    Q_EMIT message(text, kind);
-    // Only a window's toasts show it: without an interface the record stays for the next start.
-    if (m_engine)
-        m_saveManager.noticesShown();
+    // It waits among the messages until a window has shown it; without one, a repair's record
+    // stays for the next start.
+    Q_EMIT message(text, ok ? QStringLiteral("ok") : QStringLiteral("error"));
 }
 
 void Application::onSettingsSaved(bool ok, const QString &text)

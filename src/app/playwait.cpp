@@ -4,20 +4,27 @@
 
 namespace Launcher {
 
-QString repairWaitText(const QString &wait, const QString &reason, bool russian)
+QString repairWaitText(SaveManager::RepairWait wait, const QString &reason, bool russian)
 {
-    if (wait == QLatin1String("game"))
+    using Wait = SaveManager::RepairWait;
+    if (wait == Wait::Game)
         return pickText(russian,
                         "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; "
                         "до тех пор сохранения можно только просматривать.",
                         "Saves work that was cut short is settled once the game is closed; until then the "
                         "saves can only be viewed.");
-    if (wait == QLatin1String("lock"))
+    if (wait == Wait::Lock)
         return pickText(russian,
                         "С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до "
                         "конца, когда он закончит. Копирование, восстановление и запуск игры ждут.",
                         "Another launcher is using these saves: work cut short here is settled once it is "
                         "done. Backups, restores and Play wait.");
+    if (wait == Wait::Restore)
+        return pickText(russian,
+                        "Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и запуск "
+                        "игры ждут, пока он не закончит.",
+                        "Another launcher is restoring these saves: backups, restores and Play wait until it "
+                        "is done.");
     // A launcher on another computer, or a disk with no room for the lock: the reason names the
     // lock file the user can clear. It is put in whole, whatever it holds.
     if (!reason.isEmpty()) {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "saves/savemanager.h"
+
 #include <QString>
 
 namespace Launcher {
 
 // Why Play, backups and restores wait for the repair of the saves, in one text wherever it is
 // shown (under Play, on the saves page, as the answer to a press of Play): by what the repair
-// waits for ("game", "lock", or another kind whose `reason` names what holds it, such as a lock
-// file of another computer or a disk with no room for one), or that it works.
-QString repairWaitText(const QString &wait, const QString &reason, bool russian);
+// waits for (the game, another launcher, its restore, or what `reason` names as holding it, such
+// as a lock file of another computer or a disk with no room for one), or that it works.
+QString repairWaitText(SaveManager::RepairWait wait, const QString &reason, bool russian);
 
 } // namespace Launcher

@@ -48,4 +48,19 @@ bool DestroyedWindowWatch::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+ExposureWatch::ExposureWatch(QWindow *window)
+    : QObject(window)
+{
+    window->installEventFilter(this);
+    connect(window, &QWindow::visibilityChanged, this, &ExposureWatch::changed);
+}
+
+bool ExposureWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's exposed state is set before its expose event is delivered.
+    if (event->type() == QEvent::Expose)
+        Q_EMIT changed();
+    return QObject::eventFilter(watched, event);
+}
+
 } // namespace Launcher

@@ -36,4 +36,21 @@ private:
     bool m_reported = false;
 };
 
+// Tells when the window may have come into sight or gone out of it: exposed or unexposed (Qt
+// 6.4 has no signal for it), shown, hidden, minimised or restored.
+class ExposureWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the window; the watch is a child of it.
+    explicit ExposureWatch(QWindow *window);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 } // namespace Launcher

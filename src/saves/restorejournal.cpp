@@ -232,14 +232,19 @@ void RestoreJournal::removeWriteLeftovers(const QString &userDataDir)
     Launcher::removeWriteLeftovers(path(userDataDir));
 }
 
+bool isSafetyCopyName(const QString &backupName, const QString &stamp)
+{
+    const QRegularExpression own(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(stamp.left(15)) + QStringLiteral("_before_restore(?:_\\d+)?")));
+    return own.match(backupName).hasMatch();
+}
+
 bool RestoreJournal::isOwnSafetyCopy(const RestoreItem &item) const
 {
     QString stamp;
     if (safetyCopy.isEmpty() || !isLeftoverName(item.aside, item.titleId, asideKind, &stamp))
         return false;
-    const QRegularExpression own(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(stamp.left(15)) + QStringLiteral("_before_restore(?:_\\d+)?")));
-    return own.match(safetyCopy).hasMatch();
+    return isSafetyCopyName(safetyCopy, stamp);
 }
 
 QString RestoreJournal::putAwayPath(const QString &userDataDir, const QDateTime &now)

@@ -28,6 +28,10 @@ inline constexpr QLatin1String asideKind("replaced");
 bool isLeftoverName(const QString &name, const QString &titleId, QLatin1String kind,
                     QString *stamp = nullptr);
 
+// Whether backupName is the safety copy that a restore made right before it set folders aside
+// under stamp: "<stamp>_before_restore", made unique with "_2", "_3" and so on.
+bool isSafetyCopyName(const QString &backupName, const QString &stamp);
+
 // One name of a folder directly inside another: nothing that leads up, across or back to it.
 bool isPlainName(const QString &name);
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
@@ -126,13 +127,13 @@ void SaveManager::setRepair(Repair repair, bool running, const std::optional<Loc
 // What a repair waits for when the saves' lock could not be had. None of these ends the wait for
 // good: the holder here or on another computer may end, the disk may get room, and what stands
 // in the lock's way may be removed, so each is looked at again every second.
-SaveManager::Repair SaveManager::lockWait(LockFile::Outcome outcome)
+SaveManager::Repair SaveManager::lockWait(const SavesRepairReport &report)
 {
-    switch (outcome) {
+    switch (report.lockFailure.outcome) {
     case LockFile::Outcome::Taken:
         break;
     case LockFile::Outcome::Held:
-        return Repair::WaitingForLock;
+        return report.anotherLauncherRestores ? Repair::WaitingForRestore : Repair::WaitingForLock;
     case LockFile::Outcome::HeldFromAnotherComputer:
         return Repair::WaitingForRemote;
     case LockFile::Outcome::Abandoned:
@@ -152,20 +153,26 @@ QString SaveManager::repairWaitReason() const
                            m_russian);
 }
 
-QString SaveManager::repairWait() const
+SaveManager::RepairWait SaveManager::repairWait() const
 {
     switch (m_repair) {
     case Repair::WaitingForGame:
-        return QStringLiteral("game");
+        return RepairWait::Game;
     case Repair::WaitingForLock:
-        return QStringLiteral("lock");
+        return RepairWait::Lock;
+    case Repair::WaitingForRestore:
+        return RepairWait::Restore;
     case Repair::WaitingForRoom:
-        return QStringLiteral("disk");
+        return RepairWait::Disk;
     case Repair::WaitingForRemote:
-        return QStringLiteral("remote");
-    default:
-        return {};
+        return RepairWait::Remote;
+    case Repair::None:
+    case Repair::Checking:
+    case Repair::Due:
+    case Repair::WaitingForThisLauncher:
+        break;
     }
+    return RepairWait::NotWaiting;
 }
 
 namespace {
@@ -238,7 +245,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
     if (outcome.kind == Kind::WaitForGame)
         next = Repair::WaitingForGame;
     else if (outcome.kind == Kind::WaitForLock)
-        next = lockWait(outcome.report.lockFailure.outcome);
+        next = lockWait(outcome.report);
     else if (outcome.kind == Kind::WaitForThisLauncher) {
         next = Repair::WaitingForThisLauncher;
         forgetWhatOwnWorkMayHaveMade();
@@ -262,39 +269,58 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
 void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gameName,
                              const QString &userDataDir)
 {
-    // The record on the disk goes once a window has shown what it says (see noticesShown).
-    m_toForget.append({userDataDir, repairRecordBytes(report)});
     // A failure that two repairs of this run meet (the start's, and one that the backups'
     // listing starts), or that this run's own restore told, is told once.
     SavesRepairReport fresh = report;
     SavesRepairReport &told = m_told[userDataDir];
     removeWhatWasTold(&fresh, told);
     mergeRepairReports(&told, report);
-    if (!fresh.anything()) {
-        if (m_allShown)
-            forgetShownRecords();
+    const bool toTell = fresh.anything();
+    // The record on the disk goes once the player has seen what it says: this notice, or for
+    // what was told before, the latest notice.
+    const qint64 notice = toTell ? ++m_noticesTold : m_noticesTold;
+    m_toForget.append({userDataDir, repairRecordBytes(report), notice});
+    if (!toTell) {
+        forgetShownRecords();
         return;
     }
-    m_allShown = false;
-    m_notice = Notice{fresh, gameName};
+    m_notice = Notice{fresh, gameName, notice};
     Q_EMIT repairNoticeChanged();
+    const QScopedValueRollback telling(m_noticeBeingTold, notice);
     Q_EMIT operationFinished(settledEverything(fresh), repairNotice());
 }
 
-void SaveManager::noticesShown()
+void SaveManager::noticeShown(qint64 notice)
 {
-    m_allShown = true;
+    if (notice <= 0 || notice > m_noticesTold)
+        return;
+    m_shownNotices.insert(notice);
     forgetShownRecords();
+}
+
+void SaveManager::repairNoticeShown()
+{
+    if (m_notice)
+        noticeShown(m_notice->serial);
 }
 
 void SaveManager::forgetShownRecords()
 {
-    if (m_toForget.isEmpty() || m_forgetting)
+    if (m_forgetting)
+        return;
+    QList<ShownRecord> seen;
+    m_toForget.removeIf([&](const ShownRecord &record) {
+        const bool wasSeen = record.notice == 0 || m_shownNotices.contains(record.notice);
+        if (wasSeen)
+            seen.append(record);
+        return wasSeen;
+    });
+    if (seen.isEmpty())
         return;
     m_forgetting = true;
     runWorkerTask<QList<ShownRecord>>(
         this,
-        [records = std::exchange(m_toForget, {}), cancel = m_forgetCancel](const std::function<void()> &) {
+        [records = std::move(seen), cancel = m_forgetCancel](const std::function<void()> &) {
             // What cannot have the lock now (another launcher holds it) is tried again later.
             QList<ShownRecord> kept;
             for (const ShownRecord &record : records) {
@@ -307,8 +333,8 @@ void SaveManager::forgetShownRecords()
         [this](const QList<ShownRecord> &kept) {
             m_forgetting = false;
             m_toForget = kept + m_toForget;
-            if (m_allShown && !*m_forgetCancel && kept.isEmpty())
-                forgetShownRecords(); // what was told while these went
+            if (!*m_forgetCancel && kept.isEmpty())
+                forgetShownRecords(); // what was seen while these went
         });
 }
 
@@ -331,6 +357,7 @@ void SaveManager::dismissRepairNotice()
 {
     if (!m_notice)
         return;
+    noticeShown(m_notice->serial);
     m_notice.reset();
     Q_EMIT repairNoticeChanged();
 }

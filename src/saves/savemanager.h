@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -38,7 +39,7 @@ class SaveManager : public QObject
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
-    Q_PROPERTY(QString repairWait READ repairWait NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(Launcher::SaveManager::RepairWait repairWait READ repairWait NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
@@ -47,6 +48,13 @@ class SaveManager : public QObject
 
 public:
     using Clock = std::function<QDateTime()>;
+
+    // What a waiting repair waits for: the game to end, another launcher that holds the saves
+    // (Restore: to restore them), a launcher on another computer that holds them, or room to make
+    // the lock (or to replace the one an ended launcher left). NotWaiting while it works or when
+    // none is due.
+    enum class RepairWait { NotWaiting, Game, Lock, Restore, Remote, Disk };
+    Q_ENUM(RepairWait)
 
     explicit SaveManager(QObject *parent = nullptr);
     ~SaveManager() override;
@@ -60,7 +68,7 @@ public:
     Q_INVOKABLE void restore(const QString &backupPath);
     // Shows the path in the file manager; false when it does not exist.
     Q_INVOKABLE bool reveal(const QString &path) const;
-    // The user has read what the last repair did.
+    // The user has read what the last repair did: it counts as seen.
     Q_INVOKABLE void dismissRepairNotice();
     // Asks for the restore of a listed backup, which then waits for confirmRestore or
     // cancelRestore; false, and nothing asked, for a path that the backups' list does not hold.
@@ -69,10 +77,16 @@ public:
     Q_INVOKABLE void confirmRestore();
     // The restore asked for is not wanted.
     Q_INVOKABLE void cancelRestore();
-    // A window has shown every notice told so far through operationFinished: the records that
-    // kept what the repairs did on the disk, for a start after a process that ended first, go
-    // (under the saves' lock, each only while it is still the one told).
-    void noticesShown();
+    // The saves page has shown the last repair's notice on a window on the screen: it counts as
+    // seen.
+    Q_INVOKABLE void repairNoticeShown();
+    // The notice that operationFinished tells right now, while it is emitted for a repair; 0 for
+    // a backup's or restore's result.
+    qint64 noticeBeingTold() const { return m_noticeBeingTold; }
+    // The player has seen that notice (its toast, or the page's strip): the records that keep
+    // on the disk what it says, for a start after a process that ended before anyone saw it,
+    // go (under the saves' lock, each only while it is still the one told).
+    void noticeShown(qint64 notice);
 
     QVariantList saves() const;
     QVariantList backups() const;
@@ -100,12 +114,8 @@ public:
         return m_repair != Repair::None && m_repair != Repair::Checking &&
                m_repair != Repair::WaitingForThisLauncher;
     }
-    // What a waiting repair waits for: "game" (to end), "lock" (another launcher holds the
-    // saves), "remote" (a launcher on another computer holds them), "disk" (room to make the
-    // lock, or to replace the one an ended launcher left), empty while it works or when none is
-    // due.
-    QString repairWait() const;
-    // For "remote" and "disk", why the lock cannot be had, in the chosen language, naming the lock
+    RepairWait repairWait() const;
+    // For Remote and Disk, why the lock cannot be had, in the chosen language, naming the lock
     // file (and its holder) that the user can clear; empty otherwise.
     QString repairWaitReason() const;
     // What the last repair did, until dismissed; empty when there is nothing to tell.
@@ -185,6 +195,7 @@ private:
         Due,
         WaitingForGame,
         WaitingForLock,
+        WaitingForRestore,
         WaitingForRemote,
         WaitingForRoom,
         WaitingForThisLauncher
@@ -192,17 +203,18 @@ private:
     bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
     bool waitsForTheLock() const
     {
-        return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRemote ||
-               m_repair == Repair::WaitingForRoom || m_repair == Repair::WaitingForThisLauncher;
+        return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRestore ||
+               m_repair == Repair::WaitingForRemote || m_repair == Repair::WaitingForRoom ||
+               m_repair == Repair::WaitingForThisLauncher;
     }
-    static Repair lockWait(LockFile::Outcome outcome);
+    static Repair lockWait(const SavesRepairReport &report);
     void forgetShownRecords();
     struct States
     {
         bool busy;
         bool changingFiles;
         bool repairing;
-        QString wait;
+        RepairWait wait;
         QString waitReason;
     };
     States states() const
@@ -281,18 +293,22 @@ private:
     {
         SavesRepairReport report;
         QString gameName; // of a game chosen before the one set now, else empty
+        qint64 serial = 0;
     };
     std::optional<Notice> m_notice;
     // What the repairs and restores of this run have told, by user data folder.
     QHash<QString, SavesRepairReport> m_told;
-    // The records of the notices told, until a window has shown them and they have gone.
+    // The records of the notices told, until the player has seen them and they have gone.
     struct ShownRecord
     {
         QString userDataDir;
         QByteArray bytes;
+        qint64 notice = 0; // the notice that tells it; 0: this run's own restore told it
     };
     QList<ShownRecord> m_toForget;
-    bool m_allShown = false; // every notice told has been shown
+    qint64 m_noticesTold = 0; // the serial of the latest notice
+    qint64 m_noticeBeingTold = 0;
+    QSet<qint64> m_shownNotices;
     bool m_forgetting = false;
     Cancel m_forgetCancel = std::make_shared<CancelFlag>(false);
     QVariantMap m_restoreChoice;

@@ -208,6 +208,19 @@ QString asideLeftText(const AsideLeft &left, bool russian)
         .arg(left.why.text(russian), placeList(left.places));
 }
 
+// Set-aside saves that the safety copy holds whole, whose folder could not be removed: said right
+// after the sentence that names the safety copy, and only here, as no later start tells a leftover.
+QString asideStaysText(const AsideLeft &stays, bool russian)
+{
+    return pickText(
+               russian,
+               QStringLiteral("Папку, в которую они были отложены, не удалось удалить (%1), она остаётся на "
+                              "месте; лаунчер попробует снова при следующем запуске."),
+               QStringLiteral("The folder they were set aside in could not be removed (%1) and stays where "
+                              "it is; the launcher tries again at its next start."))
+        .arg(stays.why.text(russian));
+}
+
 QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
 {
     const QString safetyCopy = pathForMessage(report.safetyCopy);
@@ -277,6 +290,8 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
         sentences.append(keptAsideText(report, russian));
     if (!report.asideLeft.isEmpty())
         sentences.append(asideLeftText(report.asideLeft, russian));
+    if (!report.asideStays.isEmpty())
+        sentences.append(asideStaysText(report.asideStays, russian));
     return joinSentences(sentences);
 }
 

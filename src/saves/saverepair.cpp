@@ -230,7 +230,8 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
         report->earlierSaves.append({name, kept});
     };
     // The restored copy is in place; the saves it replaced go only when the safety copy holds
-    // them, else they are a listed backup (maybe already).
+    // them, else they are a listed backup (maybe already). A folder that the safety copy holds
+    // and that cannot be removed stays, untold: the notice names the safety copy.
     const auto completed = [&] {
         if (hasAside) {
             KeptAside kept;
@@ -334,8 +335,14 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     QString newestKept;
     const QString newestAside = newest(found.aside);
     for (const QString &name : std::as_const(found.aside)) {
-        const QString kept =
-            keepAside(userDataDir, item, savedata + QLatin1Char('/') + name, move, cancel, {}, report);
+        const QString aside = savedata + QLatin1Char('/') + name;
+        // Left by a restore that ended well but could not remove it (it was told then): its
+        // safety copy holds it whole, so it is removed, or stays for a later start, untold.
+        if (!wroteAnew && safetyCopyHolds(userDataDir, item, aside)) {
+            discardOwnFolder(userDataDir, aside, move, nullptr, cancel);
+            continue;
+        }
+        const QString kept = keepAside(userDataDir, item, aside, move, cancel, {}, report);
         if (kept.isEmpty())
             return;
         if (name == newestAside)
@@ -410,11 +417,12 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
 {
     SavesRepairReport report;
     SavesLock lock(userDataDir);
-    if (!lock.lock(nullptr)) {
+    if (SavesFailure held; !lock.lock(&held)) {
         // Another launcher's backup or restore runs (it is not cut short), or no lock can be had
         // now: nothing is looked at.
         report.lockFailure = lock.failure();
         report.heldByThisLauncher = lock.heldByThisLauncher();
+        report.anotherLauncherRestores = lock.heldElsewhere() && held.restoring;
         return report;
     }
     // What an earlier repair did and no window has told yet is told with this one's.

@@ -88,6 +88,9 @@ struct SavesRepairReport
     // The lock was held by this launcher's own backup, restore or pre-launch copy: waited for as
     // its own, never told as another launcher's.
     bool heldByThisLauncher = false;
+    // Another launcher holds it to restore the saves: no work of its was cut short, it is
+    // waited for as a restore under way.
+    bool anotherLauncherRestores = false;
     bool gameRunning = false; // the game was found running before a move: the rest waits
     // The saves a restore set aside that could not be kept as a backup, by item: the item keeps
     // its own verdict, and the journal stays so that the next start tries again.

@@ -249,6 +249,7 @@ bool runItem(RestoreRun &run, RestoreItem &item, const QString &stamp, RestoreRe
     dropSetAside(run, item, &dropped);
     report->keptAsBackups += dropped.backups;
     report->asideLeft.add(dropped.left);
+    report->asideStays.add(dropped.stays);
     return true;
 }
 
@@ -358,9 +359,24 @@ void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *report)
     }
     SavesFailure error;
     // A set-aside folder may hold many thousands of files: a closing window stops its removal
-    // at the next file, and the next start removes the rest.
+    // at the next file, and the next start removes the rest. One that cannot even be moved out
+    // (made immutable) holds nothing the safety copy lacks: the journal need not keep it, or
+    // every start would tell it again as saves that could go nowhere.
     if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel))
-        report->left.add({{{item.name(), aside}}, error});
+        report->stays.add({{{item.name(), aside}}, error});
+}
+
+bool safetyCopyHolds(const QString &userDataDir, const RestoreItem &item, const QString &aside)
+{
+    QString stamp;
+    if (!isLeftoverName(QFileInfo(aside).fileName(), item.titleId, asideKind, &stamp))
+        return false;
+    for (const Folder &backup : subfolders(backupsFolder(userDataDir), true)) {
+        if (isSafetyCopyName(backup.name, stamp) && isCompleteBackup(backup.path) &&
+            isFolderAt(item.source(backup.path)) && holdsEveryFile(item.source(backup.path), aside))
+            return true;
+    }
+    return false;
 }
 
 KeptBackupNote journalNote(RestoreRun &run, RestoreItem &item)

@@ -60,6 +60,9 @@ struct RestoreReport
     // wrote a save between the copy and the swap): kept as listed backups of their own, by path.
     QStringList keptAsBackups;
     AsideLeft asideLeft;
+    // The saves an item had before, set aside, that the safety copy holds whole, whose folder
+    // could not be removed: it stays where it is, and nothing waits on it.
+    AsideLeft asideStays;
 };
 
 // Puts the saves of titleIds found in the backup at backupPath (inside savedata_backups) in

@@ -43,6 +43,9 @@ struct KeptAside
 {
     QStringList backups; // by path
     AsideLeft left;
+    // Set-aside folders that the safety copy holds whole but that could not be removed: nothing
+    // waits on them, they stay where they are and are removed at a later start, silently.
+    AsideLeft stays;
 };
 
 // Writes down the name of the backup that the set-aside saves are about to go into; false when
@@ -61,6 +64,11 @@ bool keepAsBackup(const QString &userDataDir, const RestoreItem &item, const QSt
 
 // The item's set-aside folder goes only when the restore's safety copy holds it whole, else it
 // stays as a listed backup of its own, whose name the journal holds before the saves move.
+// One that the safety copy holds and that cannot be removed is told in kept's stays.
 void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *kept);
+
+// Whether a backup of the restore that set aside the folder at `aside` (its safety copy, known
+// by the stamp in the folder's name) holds every file of it: then it is no more than a leftover.
+bool safetyCopyHolds(const QString &userDataDir, const RestoreItem &item, const QString &aside);
 
 } // namespace Launcher

@@ -339,47 +339,67 @@ void TestApplication::notifications()
 
 void TestApplication::repairWaitIsOneText_data()
 {
-    QTest::addColumn<QString>("wait");
+    QTest::addColumn<SaveManager::RepairWait>("wait");
+    using Wait = SaveManager::RepairWait;
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("russian");
     QTest::addColumn<QString>("expected");
     const QString lockFile = QStringLiteral("C:\\b\\.launcher-restore.lock");
-    QTest::newRow("being settled") << "" << "" << false
-                                   << "Saves work that was cut short is being settled: backups, restores and Play wait "
-                                      "for it.";
-    QTest::newRow("being settled, ru") << "" << "" << true
+    QTest::newRow("being settled")
+        << Wait::NotWaiting << "" << false
+        << "Saves work that was cut short is being settled: backups, restores and Play wait "
+           "for it.";
+    QTest::newRow("being settled, ru") << Wait::NotWaiting << "" << true
                                        << "Прерванная работа с сохранениями доводится до конца: копирование, "
                                           "восстановление и запуск игры ждут её.";
-    QTest::newRow("the game runs") << "game" << "" << false
-                                   << "Saves work that was cut short is settled once the game is closed; until then "
-                                      "the saves can only be viewed.";
-    QTest::newRow("the game runs, ru") << "game" << "" << true
-                                       << "Прерванная работа с сохранениями будет доведена до конца, когда игра "
-                                          "закроется; до тех пор сохранения можно только просматривать.";
-    QTest::newRow("another launcher") << "lock" << "" << false
-                                      << "Another launcher is using these saves: work cut short here is settled once "
-                                         "it is done. Backups, restores and Play wait.";
-    QTest::newRow("another launcher, ru") << "lock" << "" << true
-                                          << "С этими сохранениями работает другой лаунчер: прерванная работа будет "
-                                             "доведена до конца, когда он закончит. Копирование, восстановление и "
-                                             "запуск игры ждут.";
+    QTest::newRow("the game runs")
+        << Wait::Game << "" << false
+        << "Saves work that was cut short is settled once the game is closed; until then "
+           "the saves can only be viewed.";
+    QTest::newRow("the game runs, ru")
+        << Wait::Game << "" << true
+        << "Прерванная работа с сохранениями будет доведена до конца, когда игра "
+           "закроется; до тех пор сохранения можно только просматривать.";
+    QTest::newRow("another launcher")
+        << Wait::Lock << "" << false
+        << "Another launcher is using these saves: work cut short here is settled once "
+           "it is done. Backups, restores and Play wait.";
+    QTest::newRow("another launcher, ru")
+        << Wait::Lock << "" << true
+        << "С этими сохранениями работает другой лаунчер: прерванная работа будет "
+           "доведена до конца, когда он закончит. Копирование, восстановление и "
+           "запуск игры ждут.";
+    QTest::newRow("another launcher restores")
+        << Wait::Restore << "" << false
+        << "Another launcher is restoring these saves: backups, restores and "
+           "Play wait until it is done.";
+    QTest::newRow("another launcher restores, ru")
+        << Wait::Restore << "" << true
+        << "Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и запуск игры ждут, "
+           "пока он не закончит.";
     // The reason is put in whole, a placeholder in it included.
     const QString remote = QStringLiteral("cannot create the lock file %1 (%2 is full)").arg(lockFile);
-    QTest::newRow("held by a lock file") << "remote" << remote << false
-                                         << "Saves work that was cut short waits, and any saves it set aside stay aside "
-                                            "until then: " + remote + ". It is tried again every second; backups, "
-                                            "restores and Play wait.";
-    QTest::newRow("held by a lock file, ru") << "remote" << remote << true
-                                             << "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех "
-                                                "пор остаются в стороне: " + remote + ". Попытка повторяется каждую "
-                                                "секунду; копирование, восстановление и запуск игры ждут.";
+    QTest::newRow("held by a lock file")
+        << Wait::Remote << remote << false
+        << "Saves work that was cut short waits, and any saves it set aside stay aside "
+           "until then: " +
+               remote +
+               ". It is tried again every second; backups, "
+               "restores and Play wait.";
+    QTest::newRow("held by a lock file, ru")
+        << Wait::Remote << remote << true
+        << "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех "
+           "пор остаются в стороне: " +
+               remote +
+               ". Попытка повторяется каждую "
+               "секунду; копирование, восстановление и запуск игры ждут.";
 }
 
 // Why Play waits for the repair is one text: under Play, on the saves page's strip, and as the
 // answer to a press.
 void TestApplication::repairWaitIsOneText()
 {
-    QFETCH(QString, wait);
+    QFETCH(SaveManager::RepairWait, wait);
     QFETCH(QString, reason);
     QFETCH(bool, russian);
     QFETCH(QString, expected);

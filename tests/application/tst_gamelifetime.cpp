@@ -1,5 +1,7 @@
 #include "app/application.h"
 #include "app/launcherlog.h"
+#include "game/lockfile.h"
+#include "saves/savesbackup.h"
 
 #include "editionbuilder.h"
 #include "fakegame.h"
@@ -13,6 +15,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -80,7 +83,8 @@ private Q_SLOTS:
     void playNamesTheLockTheRepairWaitsFor_data();
     void playNamesTheLockTheRepairWaitsFor();
     void theRepairWaitsForTheGameItFindsRunning();
-    void aRepairsToastWaitsForTheInterface();
+    void aRepairsNoticeWaitsUntilItWasSeen();
+    void playNamesAnotherLaunchersRestore();
 
 private:
     QString makeEdition(const QString &game, bool realExecutable);
@@ -773,9 +777,10 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
-// A repair may end before the window has loaded its toasts: its message is handed to them once
-// the interface is ready, and its notice is there from the start; its record goes once shown.
-void TestGameLifetime::aRepairsToastWaitsForTheInterface()
+// A repair may end before any window can show it: its notice waits among the messages, and
+// its record stays on the disk, until the player has seen the notice; another message seen
+// meanwhile, or the interface reporting ready, lets nothing go.
+void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
 {
     const QString root = makeEdition(QStringLiteral("Cindral"), false);
     const QString live = leaveSavesSetAside(root);
@@ -785,20 +790,65 @@ void TestGameLifetime::aRepairsToastWaitsForTheInterface()
     Application app(options, &m_profiles);
     QQmlEngine engine;
     app.setEngine(&engine);
-    QSignalSpy messages(&app, &Application::message);
     app.chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app.saveManager();
     QTRY_VERIFY(!saves->repairNotice().isEmpty());
     QTRY_VERIFY(!saves->isChangingFiles());
-    QVERIFY(messages.isEmpty());
-    // Kept on the disk for a start after this one until the window has shown it.
-    const QString record = QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
-    QVERIFY(QFileInfo::exists(record));
+    Q_EMIT app.message(QStringLiteral("Copied."), QStringLiteral("ok"));
+
+    QAbstractItemModel *messages = app.messages();
+    QCOMPARE(messages->rowCount(), 2);
+    const auto cell = [messages](int row, const char *role) {
+        return messages->data(messages->index(row, 0), messages->roleNames().key(role));
+    };
+    QCOMPARE(cell(0, "text").toString(), saves->repairNotice());
+    QCOMPARE(cell(0, "kind").toString(), QStringLiteral("ok"));
+    const QString record =
+        QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
     app.reportInterfaceReady();
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0][0].toString(), saves->repairNotice());
-    QCOMPARE(messages[0][1].toString(), QStringLiteral("ok"));
+    app.messageShown(cell(1, "messageId").toInt());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QFileInfo::exists(record));
+    QCOMPARE(messages->rowCount(), 1);
+
+    app.messageShown(cell(0, "messageId").toInt());
+    QCOMPARE(messages->rowCount(), 0);
     QTRY_VERIFY(!QFileInfo::exists(record));
+}
+
+// Another launcher restores these saves as this one opens: its journal is no work cut short
+// here, and Play, the strip and a press of Play say that a restore is under way.
+void TestGameLifetime::playNamesAnotherLaunchersRestore()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), false);
+    const QString userData = root + QStringLiteral("/userdata");
+    const QString journal = userData + QStringLiteral("/savedata_backups/.launcher-restore");
+    LockFile lock(SavesLock::path(userData));
+    QVERIFY(QDir().mkpath(QFileInfo(journal).path()));
+    QCOMPARE(lock.tryLock(0), LockFile::Outcome::Taken);
+    QVERIFY(TestSupport::writeFile(journal, "launcher-restore\t4\nbackup\t20260314_092653_launcher\n"));
+
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    SaveManager *saves = app->saveManager();
+    const QString english = QStringLiteral(
+        "Another launcher is restoring these saves: backups, restores and Play wait until it is done.");
+    QTRY_COMPARE(app->playWaitReason(), english);
+    QVERIFY(saves->repairing());
+    QSignalSpy messages(app.get(), &Application::message);
+    app->play();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0][0].toString(), english);
+    app->setLanguage(QStringLiteral("ru"));
+    QCOMPARE(app->playWaitReason(),
+             QStringLiteral("Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и "
+                            "запуск игры ждут, пока он не закончит."));
+
+    // Its restore ends: the journal goes, then the lock. Nothing was cut short, nothing is told.
+    QVERIFY(QFile::remove(journal));
+    lock.unlock();
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
+    QTRY_COMPARE(app->playWaitReason(), QString());
+    QVERIFY(saves->repairNotice().isEmpty());
 }
 
 QTEST_MAIN(TestGameLifetime)

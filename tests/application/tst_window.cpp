@@ -37,6 +37,9 @@ private Q_SLOTS:
     void startGeometryLiesOnTheScreen();
     void toastsShowEachMessage();
     void minimiseAndRestoreOnRequest();
+    void aRepairDueAtStartShowsItsNoticeOnTheHomePage_data();
+    void aRepairDueAtStartShowsItsNoticeOnTheHomePage();
+    void aToastWaitsWhileTheWindowIsMinimised();
     void clearingTheCacheLeavesTheWindowGoing();
 
 private:
@@ -241,6 +244,69 @@ void TestWindow::minimiseAndRestoreOnRequest()
     Q_EMIT m_app->requestRestore();
     QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState, 30000);
     QCOMPARE(m_window->visibility(), QWindow::Windowed);
+}
+
+void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English")
+        << "en"
+        << "A restore of the saves that was cut short was undone, the saves are as they were";
+    QTest::newRow("Russian") << "ru"
+                             << "Прерванное восстановление сохранений отменено, сохранения";
+}
+
+// The repair ends while the window is still being built, and maybe before the toasts can show:
+// its notice shows on the home page all the same, in the language chosen, and once it has stood
+// its time there the record that kept it for a later start goes.
+void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const TestSupport::EditionSpec spec;
+    QVERIFY(TestSupport::buildEdition(dir.path(), spec));
+    // A restore cut short between setting the live saves aside and moving its copy in.
+    const QString live = dir.filePath(QStringLiteral("userdata/home/1000/savedata/")) + spec.titleId;
+    QVERIFY(TestSupport::writeFile(live + QStringLiteral(".replaced-20260314_092653/S/data"), "save"));
+    CommandLineOptions options;
+    options.language = language;
+    options.gameRoot = dir.path();
+    load(options);
+
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, 30000);
+    const QString text = toastTexts().constFirst();
+    QVERIFY2(text.startsWith(told), qPrintable(text));
+    QCOMPARE(text, m_app->saveManager()->repairNotice());
+    QCOMPARE(m_window->property("page").toString(), QStringLiteral("home"));
+    QQuickItem *card = item(QStringLiteral("toast"));
+    QVERIFY(card->isVisible());
+    QVERIFY(QRectF(QPointF(0, 0), m_window->size()).contains(card->mapRectToScene(card->boundingRect())));
+
+    const QString record = dir.filePath(QStringLiteral("userdata/savedata_backups/.launcher-repair-notice"));
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty() && !QFileInfo::exists(record), 30000);
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
+}
+
+// Nobody sees a minimised window: a toast that comes meanwhile waits, and stands its whole time
+// once the window is back.
+void TestWindow::aToastWaitsWhileTheWindowIsMinimised()
+{
+    QTRY_VERIFY(m_app->windowOnScreen());
+    m_window->showMinimized();
+    QTRY_VERIFY(!m_app->windowOnScreen());
+    Q_EMIT m_app->message(QStringLiteral("while away"), QStringLiteral("ok"));
+    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("while away")});
+    QObject *timer = item(QStringLiteral("toast"))->findChild<QObject *>(QStringLiteral("toastTimer"));
+    QVERIFY(!timer->property("running").toBool());
+    QCOMPARE(m_app->messages()->rowCount(), 1);
+
+    m_window->showNormal();
+    QTRY_VERIFY(m_app->windowOnScreen());
+    QVERIFY(timer->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty(), 30000);
+    QCOMPARE(m_app->messages()->rowCount(), 0);
 }
 
 // Removing many generations takes seconds: the window meanwhile draws, changes page, and then

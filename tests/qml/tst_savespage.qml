@@ -383,11 +383,11 @@ Item {
                            ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: "", spinner: true, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: SaveManager.NotWaiting, spinner: true, reason: held[language], text: held[language] })
                 // A game this launcher runs, or one started outside it that it has not adopted.
-                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: "game", spinner: false, reason: held[language], text: held[language] })
-                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: "game", spinner: false, reason: held[language], text: held[language] })
-                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: "remote", spinner: false,
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: SaveManager.Game, spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: SaveManager.Game, spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: SaveManager.Remote, spinner: false,
                             reason: held[language].replace("studio-pc", "\u202estudio-pc"), text: held[language] })
             }
             return rows
@@ -470,6 +470,23 @@ Item {
             mouseClick(dismiss)
             compare(Saves.callsTo("dismissRepairNotice").length, 1)
             verify(!notice.visible)
+        }
+
+        // The notice read on the page counts as seen, as its toast would: only while the window
+        // is on the screen, and again for each new notice.
+        function test_aNoticeShownOnThePageCountsAsSeen() {
+            App.windowOnScreen = false
+            const page = createPage()
+            Saves.repairNotice = "A restore of the saves that was cut short was undone, the saves are as they were: 1000/savedata/ZKVA40021."
+            verify(findChild(page, "repairNotice").visible)
+            compare(Saves.callsTo("repairNoticeShown").length, 0)
+            App.windowOnScreen = true
+            compare(Saves.callsTo("repairNoticeShown").length, 1)
+            Saves.repairNotice = "Saves found beside the current ones were kept as backups: C:\\b\\20260314_092653_replaced."
+            compare(Saves.callsTo("repairNoticeShown").length, 2)
+            page.visible = false
+            Saves.repairNotice = "A restore of the saves that was cut short was completed: 1000/savedata/ZKVA40021."
+            compare(Saves.callsTo("repairNoticeShown").length, 2)
         }
 
         function test_totalsWaitForTheLists_data() {

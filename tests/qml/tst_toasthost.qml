@@ -550,6 +550,34 @@ TestCase {
         verify(errorTimer.running, "the error toast's timer runs on")
     }
 
+    // A message raised before the host exists (before the window's first frame, during a change
+    // of shell) waits among App's messages and shows once the host does.
+    function test_showsWhatWaitedBeforeIt() {
+        App.message("told early", "ok")
+        const host = createTemporaryObject(hostComponent, testCase)
+        compare(laidOut(host, 1).map(card => card.text), ["told early"])
+    }
+
+    // A card's time runs only while the window is on the screen; once back, it stands its whole
+    // time again before the message counts as seen. A click counts at once.
+    function test_timeRunsOnlyWhileTheWindowIsOnTheScreen() {
+        const host = createTemporaryObject(hostComponent, testCase)
+        host.show("while away", "ok")
+        host.show("clicked", "info")
+        const [away, clicked] = laidOut(host, 2)
+        App.windowOnScreen = false
+        verify(!timerOf(away).running)
+        mouseClick(clicked, clicked.width / 2, clicked.height / 2)
+        compare(App.callsTo("messageShown").map(call => call.args[0]), [clicked.messageId])
+        compare(laidOut(host, 1)[0], away)
+
+        App.windowOnScreen = true
+        verify(timerOf(away).running)
+        const id = away.messageId
+        tryVerify(() => cards(host).length === 0, 8000, "the card leaves after its time")
+        compare(App.callsTo("messageShown").map(call => call.args[0]).slice(1), [id])
+    }
+
     Component {
         id: metricsComponent
         FontMetrics {}

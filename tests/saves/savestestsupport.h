@@ -175,7 +175,7 @@ protected:
     // A window has shown what manager told: true once its record has gone.
     bool showTheNotices(SaveManager &manager)
     {
-        manager.noticesShown();
+        manager.repairNoticeShown();
         return QTest::qWaitFor(
             [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
             30000);

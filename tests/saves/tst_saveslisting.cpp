@@ -588,7 +588,7 @@ void SavesListingTest::propertiesNotifyOncePerChange_data()
         << "repair after the game" << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
                                                        "busy/open", "idle/open", "busy/open", "idle/open"}
         << QStringList{"loading", "loaded", "loading", "loaded"} << changedBack
-        << QStringList{"repairing", "game", "repairing", "none"} << 1;
+        << QStringList{"repairing", "Game", "repairing", "none"} << 1;
     QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << none << none
                                      << 0;
     // A listing never waits for another; the interface is told again although busy stays set.
@@ -663,9 +663,12 @@ void SavesListingTest::propertiesNotifyOncePerChange()
             [&] { changingSeen.append(QLatin1String(manager->isChangingFiles() ? "changing" : "still")); });
     QStringList repairSeen;
     connect(manager.get(), &SaveManager::repairingChanged, this, [&] {
-        repairSeen.append(!manager->repairing()             ? QStringLiteral("none")
-                          : manager->repairWait().isEmpty() ? QStringLiteral("repairing")
-                                                            : manager->repairWait());
+        const SaveManager::RepairWait wait = manager->repairWait();
+        repairSeen.append(
+            !manager->repairing() ? QStringLiteral("none")
+            : wait == SaveManager::RepairWait::NotWaiting
+                ? QStringLiteral("repairing")
+                : QString::fromLatin1(QMetaEnum::fromType<SaveManager::RepairWait>().valueToKey(int(wait))));
     });
 
     if (operation == QLatin1String("setGame other")) {
@@ -682,7 +685,7 @@ void SavesListingTest::propertiesNotifyOncePerChange()
     } else if (operation == QLatin1String("repair after the game")) {
         manager->setGame(&m_profile, m_userData);
         manager->refresh();
-        QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("game"));
+        QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game);
         *gameRuns = false;
         manager->retryRepair();
         QVERIFY(finishedSpy.wait());

@@ -162,7 +162,7 @@ void SavesLockTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     auto manager = makeManager();
     manager->setLockRetryInterval(20);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
-    QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Restore);
     manager->backupNow();
     QVERIFY(!manager->busy());
     QCOMPARE(treeHash(m_userData), during);
@@ -213,7 +213,7 @@ void SavesLockTest::aRepairWaitsForTheLockHeldElsewhere()
     const auto looks = countLooks(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Lock);
     QVERIFY(manager->repairing());
     QVERIFY(manager->isChangingFiles()); // Play waits
     QCOMPARE(manager->saves().size(), 3);
@@ -258,7 +258,7 @@ void SavesLockTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
     manager->refresh();
     QTRY_VERIFY(settled(*manager) && manager->isChangingFiles()); // Play waits behind the copy
     QVERIFY(!manager->repairing());
-    QCOMPARE(manager->repairWait(), QString());
+    QCOMPARE(manager->repairWait(), SaveManager::RepairWait::NotWaiting);
     QCOMPARE(manager->repairWaitReason(), QString());
     QCOMPARE(manager->saves().size(), 3);
     QVERIFY(QFileInfo::exists(partial));
@@ -277,17 +277,18 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor_data()
 {
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<LockFile::Outcome>("outcome");
-    QTest::addColumn<QString>("wait");
+    QTest::addColumn<SaveManager::RepairWait>("wait");
     QTest::newRow("a file where the backups' folder belongs")
-        << "backups folder" << LockFile::Outcome::CannotCreate << "disk";
+        << "backups folder" << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
     QTest::newRow("a folder where the lock file belongs (a full disk)")
-        << "lock file" << LockFile::Outcome::CannotCreate << "disk";
+        << "lock file" << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
 #ifdef Q_OS_LINUX
     QTest::newRow("a lock left by an ended launcher on a full disk")
-        << "ended holder" << LockFile::Outcome::Abandoned << "disk";
+        << "ended holder" << LockFile::Outcome::Abandoned << SaveManager::RepairWait::Disk;
 #endif
     QTest::newRow("a lock held from another computer, however old")
-        << "another computer" << LockFile::Outcome::HeldFromAnotherComputer << "remote";
+        << "another computer" << LockFile::Outcome::HeldFromAnotherComputer
+        << SaveManager::RepairWait::Remote;
 }
 
 // A lock the repair cannot have, though no launcher of this computer holds it: none can be made
@@ -300,7 +301,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
 {
     QFETCH(QString, blocker);
     QFETCH(LockFile::Outcome, outcome);
-    QFETCH(QString, wait);
+    QFETCH(SaveManager::RepairWait, wait);
     buildSaves();
     QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                           live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));

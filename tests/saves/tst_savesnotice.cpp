@@ -87,6 +87,7 @@ private Q_SLOTS:
     void aRecordThatCannotBeWrittenKeepsTheJournal();
     void recordsAndJournalsKeepEveryName_data();
     void recordsAndJournalsKeepEveryName();
+    void aRecordIsForgottenOnlyUnderTheSavesLock();
 };
 
 void SavesNoticeTest::noticesSayFailuresInTheirLanguage_data()
@@ -495,7 +496,7 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
             QVERIFY(writeRepairRecord(m_userData, more));
         }
         if (end != QLatin1String("closed")) {
-            manager->noticesShown();
+            manager->repairNoticeShown();
             QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
             QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
         }
@@ -669,6 +670,29 @@ void SavesNoticeTest::recordsAndJournalsKeepEveryName()
     for (const QByteArray &broken : {QByteArray("%zz"), QByteArray("a%4"), QByteArray("%C0%80"), QByteArray("%FF"),
                                      QByteArray("a b"), QByteArray("%E2%82")})
         QVERIFY2(!decodeField(broken), broken.constData());
+}
+
+// Another launcher may be writing a record of its own repair while this one forgets the record
+// its window showed: the record goes only under the saves' lock, and stays while another
+// launcher holds it.
+void SavesNoticeTest::aRecordIsForgottenOnlyUnderTheSavesLock()
+{
+    SavesRepairReport report;
+    report.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)};
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    {
+        SavesLock lock(m_userData);
+        QVERIFY(lock.lock(nullptr));
+        QVERIFY(writeRepairRecord(m_userData, report));
+    }
+    LockFile otherLauncher(SavesLock::path(m_userData));
+    QCOMPARE(otherLauncher.tryLock(0), LockFile::Outcome::Taken);
+    QVERIFY(!forgetRepairRecord(m_userData, repairRecordBytes(report)));
+    QVERIFY(QFileInfo::exists(recordPath()));
+
+    otherLauncher.unlock();
+    QVERIFY(forgetRepairRecord(m_userData, repairRecordBytes(report)));
+    QVERIFY(!QFileInfo::exists(recordPath()));
 }
 
 SAVES_TEST_MAIN(SavesNoticeTest)

@@ -1218,7 +1218,7 @@ void SavesRepairTest::theRepairWaitsForTheEventLoopAndTheGame()
 
     // The game runs: the repair waits for its end, and the saves are listed meanwhile.
     manager.refresh();
-    QTRY_VERIFY(settled(manager) && manager.repairWait() == QLatin1String("game"));
+    QTRY_VERIFY(settled(manager) && manager.repairWait() == SaveManager::RepairWait::Game);
     QVERIFY(manager.repairing());
     QCOMPARE(manager.saves().size(), 1); // user 1000's folder is set aside
     manager.backupNow();

@@ -131,6 +131,7 @@ private Q_SLOTS:
     void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove();
     void demoSavesRoundTripEveryByte();
     void gameStartedLaterRefusesTheRestore();
+    void aSetAsideFolderThatCannotBeRemovedIsToldOnce();
 };
 
 void SavesRestoreTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
@@ -1014,6 +1015,59 @@ void SavesRestoreTest::gameStartedLaterRefusesTheRestore()
     QCOMPARE(treeHash(home()), homeBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(backupsRoot(), QStringLiteral(".launcher-restore")));
+}
+
+// A restore that cannot remove the saves it set aside (their folder made immutable), though its
+// safety copy holds them, says so once, naming the folder; nothing waits on that folder, and the
+// starts after it leave it where it is and tell nothing.
+void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    const auto previous = treeHash(live(QStringLiteral("1000")));
+    const auto restored = treeHash(backup + QStringLiteral("/1000/savedata/") + titleId);
+    // As an immutable folder: it cannot be moved, and so not removed.
+    const FolderMove move = [aside](const QString &from, const QString &to) {
+        return QDir::cleanPath(from) == aside ? Platform::failure(EPERM) : moveFolderThrough(from, to);
+    };
+    auto manager = makeManager();
+    manager->setFolderMove(move);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->restore(backup);
+    QVERIFY(finished.wait());
+    const QString safetyCopy = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore");
+    const QString message = finished[0][1].toString();
+    QVERIFY(finished[0][0].toBool());
+    QVERIFY2(message.startsWith(QStringLiteral("Saves restored. The previous ones are in ") +
+                                QDir::toNativeSeparators(safetyCopy) +
+                                QStringLiteral(". The folder they were set aside in could not be removed "
+                                               "(cannot move ") +
+                                QDir::toNativeSeparators(aside) + QStringLiteral(" out of the saves")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral(") and stays where it is; the launcher tries again at its next "
+                                             "start.")),
+             qPrintable(message));
+    QCOMPARE(treeHash(aside), previous);
+    QCOMPARE(treeHash(safetyCopy + QStringLiteral("/1000/savedata/") + titleId), previous);
+    QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
+    QVERIFY(journalText(m_userData).isEmpty());
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(finished.count(), 1);
+    manager.reset();
+
+    for (int start = 0; start < 2; ++start) {
+        auto next = std::make_unique<SaveManager>();
+        next->setRussian(false);
+        next->setFolderMove(move);
+        QSignalSpy told(next.get(), &SaveManager::operationFinished);
+        next->setGame(&m_profile, m_userData);
+        QTRY_VERIFY(settled(*next) && !next->isChangingFiles());
+        QCOMPARE(told.count(), 0);
+        QCOMPARE(next->repairNotice(), QString());
+        QCOMPARE(treeHash(aside), previous);
+        QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
+    }
 }
 
 SAVES_TEST_MAIN(SavesRestoreTest)

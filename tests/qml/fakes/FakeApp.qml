@@ -1,4 +1,5 @@
 import QtQml
+import QtQml.Models
 
 // Stands in for the application object ("App"). Properties are writable so that a test can set
 // any state; methods only record their calls in `calls`. useGame() and dropGame() change the
@@ -41,6 +42,11 @@ Fake {
     property string initialPage: "home"
     property size contentSize: Qt.size(-1, -1)
     property string graphicsApi: "OpenGL"
+    // The messages that wait to be seen, as the real object keeps them: every message() adds
+    // one, messageShown() takes it out.
+    property ListModel messages: ListModel {}
+    property int lastMessageId: 0
+    property bool windowOnScreen: true
 
     // The real object's notify signals, where they differ from the properties' own.
     signal gameChanged()
@@ -83,6 +89,20 @@ Fake {
         missingFiles = []
         background = ""
         gameChanged()
+    }
+
+    onMessage: (text, kind) => {
+        lastMessageId += 1
+        messages.append({ messageId: lastMessageId, text: text, kind: kind ? kind : "info" })
+    }
+    function messageShown(id) {
+        record("messageShown", arguments)
+        for (let i = 0; i < messages.count; ++i) {
+            if (messages.get(i).messageId === id) {
+                messages.remove(i)
+                return
+            }
+        }
     }
 
     function play() { record("play", arguments) }

@@ -1,4 +1,5 @@
 import QtQml
+import Launcher
 
 // Stands in for the save manager ("Saves"). Methods only record their calls; a test sets the
 // lists and emits changed() or operationFinished() itself.
@@ -10,7 +11,7 @@ Fake {
     property bool changingFiles: false
     property bool locked: false
     property bool repairing: false
-    property string repairWait: ""
+    property int repairWait: SaveManager.NotWaiting
     property string repairWaitReason: ""
     property string repairNotice: ""
     property bool repairNoticeOk: true
@@ -52,6 +53,7 @@ Fake {
         record("dismissRepairNotice", arguments)
         repairNotice = ""
     }
+    function repairNoticeShown() { record("repairNoticeShown", arguments) }
     function reveal(path) {
         record("reveal", arguments)
         return true

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+namespace Launcher {
+
+// The messages for the player that wait to be seen, oldest first: each stays a row until its
+// toast has stood its whole time in a window on the screen or was dismissed, so that a message
+// raised before any window exists, or while nobody could see it, is shown when someone can.
+// Roles: "messageId" (int, unique in the run), "text", "kind" ("ok", "error", "info", ...).
+class PendingMessages : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+
+public:
+    explicit PendingMessages(QObject *parent = nullptr);
+
+    // Appends the message; an empty kind is "info". Returns its id.
+    int add(const QString &text, const QString &kind);
+    // Takes the message out; false when it is not (or no longer) there.
+    bool remove(int id);
+    // The message's text, empty when it is not there.
+    QString textOf(int id) const;
+    int count() const { return int(m_rows.size()); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    enum Role { IdRole = Qt::UserRole + 1, TextRole, KindRole };
+    struct Message
+    {
+        int id;
+        QString text;
+        QString kind;
+    };
+    qsizetype rowOf(int id) const;
+
+    QList<Message> m_rows;
+    int m_lastId = 0;
+};
+
+} // namespace Launcher

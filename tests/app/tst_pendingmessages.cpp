@@ -1,0 +1,73 @@
+// The messages that wait to be seen: a list model that keeps each message, in order, until it is
+// taken out by its id.
+
+#include "app/pendingmessages.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using Launcher::PendingMessages;
+
+class TestPendingMessages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messagesWaitInOrderUntilTakenOut();
+    void anEmptyKindIsInfo();
+};
+
+namespace {
+
+QStringList texts(const PendingMessages &messages)
+{
+    QStringList found;
+    const int role = messages.roleNames().key("text");
+    for (int row = 0; row < messages.rowCount(); ++row)
+        found.append(messages.data(messages.index(row), role).toString());
+    return found;
+}
+
+} // namespace
+
+// Whichever message is seen first, the others keep their places and ids; an id is never given
+// twice, so a toast that reports late cannot take out a newer message.
+void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
+{
+    PendingMessages messages;
+    QAbstractItemModelTester tester(&messages, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy count(&messages, &PendingMessages::countChanged);
+    const int first = messages.add(QStringLiteral("first"), QStringLiteral("error"));
+    const int second = messages.add(QStringLiteral("second"), QStringLiteral("ok"));
+    const int third = messages.add(QStringLiteral("third"), QStringLiteral("ok"));
+    QCOMPARE(count.size(), 3);
+    QCOMPARE(texts(messages), (QStringList{"first", "second", "third"}));
+
+    QVERIFY(messages.remove(second));
+    QCOMPARE(texts(messages), (QStringList{"first", "third"}));
+    QCOMPARE(messages.textOf(third), QStringLiteral("third"));
+    QVERIFY(!messages.remove(second)); // seen twice: once is enough
+    QCOMPARE(count.size(), 4);
+
+    const int fourth = messages.add(QStringLiteral("fourth"), QStringLiteral("info"));
+    QVERIFY(fourth != first && fourth != second && fourth != third);
+    QVERIFY(messages.remove(first));
+    QCOMPARE(texts(messages), (QStringList{"third", "fourth"}));
+    QCOMPARE(messages.count(), 2);
+    const int idRole = messages.roleNames().key("messageId");
+    QCOMPARE(messages.data(messages.index(1), idRole).toInt(), fourth);
+}
+
+void TestPendingMessages::anEmptyKindIsInfo()
+{
+    PendingMessages messages;
+    messages.add(QStringLiteral("a"), QString());
+    messages.add(QStringLiteral("b"), QStringLiteral("warn"));
+    const int role = messages.roleNames().key("kind");
+    QCOMPARE(messages.data(messages.index(0), role).toString(), QStringLiteral("info"));
+    QCOMPARE(messages.data(messages.index(1), role).toString(), QStringLiteral("warn"));
+}
+
+QTEST_GUILESS_MAIN(TestPendingMessages)
+#include "tst_pendingmessages.moc"

@@ -1,0 +1,207 @@
+// A repair's notice as the player meets it with the real program: told on the window, and kept
+// on the disk for the next start until the player has seen it, whatever ends the run before
+// that (a kill, a close, a window that stays minimised). Read back from the launcher's log and
+// from the record beside the backups.
+
+#include "editionbuilder.h"
+#include "iconifyingwm.h"
+#include "launcherwindow.h"
+#include "scopedlocalappdata.h"
+#include "xdisplay.h"
+
+#include "game/lockfile.h"
+#include "saves/savesbackup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kStepTimeout = 60000;
+// Longer than a toast's time (4.5 s for a repair that settled everything): a notice that a
+// minimised window counted as seen would have gone by then.
+constexpr int kLongerThanAToast = 7000;
+
+enum class End { Kill, Close, Minimised };
+
+} // namespace
+
+Q_DECLARE_METATYPE(End)
+
+class TestRepairNotice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_data();
+    void aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart();
+    void aNoticeThatStoodItsTimeIsNotToldAgain();
+
+private:
+    // An edition whose last restore was cut short between setting the saves aside and moving
+    // the copy in: the next start puts them back and says so.
+    void makeEditionWithARepairDue();
+    bool start(const QString &language);
+    // The text of the notice the running launcher told, once it has told it.
+    QString waitForTheNotice();
+    QString userData() const { return m_root + QStringLiteral("/userdata"); }
+    QString record() const
+    {
+        return userData() + QStringLiteral("/savedata_backups/.launcher-repair-notice");
+    }
+
+    std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::LauncherWindow> m_launcher;
+    QString m_root;
+    IconifyingWindowManager m_windowManager;
+};
+
+void TestRepairNotice::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is missing: setup.sh installs it with the test packages");
+    QString error;
+    QVERIFY2(m_windowManager.start(&error), qPrintable(error));
+}
+
+void TestRepairNotice::init()
+{
+    m_localAppData = std::make_unique<TestSupport::ScopedLocalAppData>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_localAppData->isValid());
+    QVERIFY(m_dir->isValid());
+    m_root = m_dir->filePath(QStringLiteral("Cindral"));
+}
+
+void TestRepairNotice::cleanup()
+{
+    m_launcher.reset();
+    m_dir.reset();
+    m_localAppData.reset();
+}
+
+void TestRepairNotice::makeEditionWithARepairDue()
+{
+    QVERIFY(TestSupport::buildEdition(m_root, TestSupport::EditionSpec()));
+    QVERIFY(TestSupport::writeFile(
+        userData() + QStringLiteral("/home/1000/savedata/ZKVA40021.replaced-20260314_092653/S/data"),
+        "save"));
+}
+
+bool TestRepairNotice::start(const QString &language)
+{
+    m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
+    const bool started =
+        m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"), language});
+    if (!started)
+        qWarning("%s", qPrintable(m_launcher->errorString()));
+    return started;
+}
+
+QString TestRepairNotice::waitForTheNotice()
+{
+    static const QRegularExpression toldLine(QStringLiteral("saves: ok (.*)$"),
+                                             QRegularExpression::MultilineOption);
+    QString text;
+    const bool told = QTest::qWaitFor(
+        [&] {
+            text = toldLine.match(m_launcher->log()).captured(1).trimmed();
+            return !text.isEmpty();
+        },
+        kStepTimeout);
+    return told ? text : QString();
+}
+
+void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("killed 0.3 s after the window was ready") << End::Kill << "en";
+    QTest::newRow("closed 1 s after the window was ready") << End::Close << "ru";
+    QTest::newRow("minimised all along") << End::Minimised << "en";
+}
+
+void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
+{
+    QFETCH(End, end);
+    QFETCH(QString, language);
+    makeEditionWithARepairDue();
+    // Held by the test while the window is minimised: the repair, and its notice, come only
+    // once nobody can see the window.
+    Launcher::LockFile lock(Launcher::SavesLock::path(userData()));
+    if (end == End::Minimised) {
+        QVERIFY(QDir().mkpath(QFileInfo(lock.fileName()).path()));
+        QCOMPARE(lock.tryLock(0), Launcher::LockFile::Outcome::Taken);
+    }
+    QVERIFY(start(language));
+    const QString window = m_launcher->window();
+    if (end == End::Minimised) {
+        QVERIFY(TestSupport::runXdotool({QStringLiteral("windowminimize"), window}));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(window), kStepTimeout);
+        lock.unlock();
+    }
+    const QString told = waitForTheNotice();
+    QVERIFY2(!told.isEmpty(), qPrintable(m_launcher->log()));
+    QVERIFY(QFileInfo::exists(record()));
+
+    switch (end) {
+    case End::Kill:
+        QTest::qWait(300);
+        m_launcher->process().kill();
+        break;
+    case End::Close:
+        QTest::qWait(1000);
+        QVERIFY(TestSupport::closeWindow(window));
+        break;
+    case End::Minimised:
+        QTest::qWait(kLongerThanAToast);
+        QVERIFY(!m_windowManager.isViewable(window));
+        QVERIFY(TestSupport::closeWindow(window));
+        break;
+    }
+    QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
+    QVERIFY2(!m_launcher->log().contains(QLatin1String("notice was seen")), qPrintable(m_launcher->log()));
+    QVERIFY(QFileInfo::exists(record()));
+
+    // The next start tells it again, in the same words, and once it was seen it goes.
+    QVERIFY(start(language));
+    QCOMPARE(waitForTheNotice(), told);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
+    QVERIFY(m_launcher->log().contains(QLatin1String("saves: the repair's notice was seen")));
+}
+
+void TestRepairNotice::aNoticeThatStoodItsTimeIsNotToldAgain()
+{
+    makeEditionWithARepairDue();
+    QVERIFY(start(QStringLiteral("ru")));
+    QVERIFY(!waitForTheNotice().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
+    QVERIFY(TestSupport::closeWindow(m_launcher->window()));
+    QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
+
+    // The page is read once the look at the saves has ended, having told what it found.
+    QVERIFY(start(QStringLiteral("ru")));
+    QVERIFY2(!m_launcher->log().contains(QLatin1String("saves: ")), qPrintable(m_launcher->log()));
+    QVERIFY(!QFileInfo::exists(record()));
+}
+
+int main(int argc, char *argv[])
+{
+    // The window manager it plays must manage no other test's window either.
+    if (!TestSupport::onOwnDisplay(argc, argv))
+        return 1;
+    QGuiApplication app(argc, argv);
+    TestRepairNotice test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_repairnotice.moc"

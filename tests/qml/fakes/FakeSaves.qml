@@ -7,6 +7,8 @@ Fake {
     property var backups: []
     property bool busy: false
     property bool backupsLoading: false
+    property int backupsMeasured: 0
+    property int backupsToMeasure: 0
     property bool changingFiles: false
     property bool locked: false
     property bool repairing: false
@@ -23,6 +25,7 @@ Fake {
     signal operationFinished(bool ok, string message)
 
     function refresh() { record("refresh", arguments) }
+    function refreshFromDisk() { record("refreshFromDisk", arguments) }
     function backupNow() { record("backupNow", arguments) }
     function restore(backupPath) { record("restore", arguments) }
     function dismissRepairNotice() {

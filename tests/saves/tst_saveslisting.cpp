@@ -984,19 +984,25 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     QCOMPARE(counted.total.load(), 3);
 }
 
+namespace {
+
+enum class Job { Listing, Backup, Restore };
+
+} // namespace
+
 void SavesListingTest::cancelledJobsStopAndReportNothing_data()
 {
-    QTest::addColumn<QString>("job");
-    QTest::newRow("listing") << QStringLiteral("listing");
-    QTest::newRow("backup: no half backup is left") << QStringLiteral("backup");
-    QTest::newRow("restore: the saves stay as they were") << QStringLiteral("restore");
+    QTest::addColumn<Job>("job");
+    QTest::newRow("listing") << Job::Listing;
+    QTest::newRow("backup: no half backup is left") << Job::Backup;
+    QTest::newRow("restore: the saves stay as they were") << Job::Restore;
 }
 
 // The window closes while a job runs: the job stops at its next file, leaves the saves and the
 // backups as they were, and nothing is reported or listed afterwards.
 void SavesListingTest::cancelledJobsStopAndReportNothing()
 {
-    QFETCH(QString, job);
+    QFETCH(Job, job);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const auto before = treeHash(m_userData);
@@ -1005,12 +1011,17 @@ void SavesListingTest::cancelledJobsStopAndReportNothing()
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     QSignalSpy changed(manager.get(), &SaveManager::changed);
 
-    if (job == QLatin1String("listing"))
+    switch (job) {
+    case Job::Listing:
         manager->refresh();
-    else if (job == QLatin1String("backup"))
+        break;
+    case Job::Backup:
         manager->backupNow();
-    else
+        break;
+    case Job::Restore:
         manager->restore(backup);
+        break;
+    }
     QVERIFY(manager->busy());
     manager->cancelJobs();
     clock.release(); // the backup or restore starts copying only now

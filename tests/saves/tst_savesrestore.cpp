@@ -489,11 +489,11 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
 
 void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder_data()
 {
-    // "full": every move into the backups fails as on a full volume, for two users; "mark": the
+    // true: every move into the backups fails as on a full volume, for two users; false: the
     // saves went into their backup, whose mark of an incomplete copy cannot be deleted.
-    QTest::addColumn<QString>("obstacle");
-    QTest::newRow("the backups' volume full, two users") << "full";
-    QTest::newRow("the kept backup's mark cannot be deleted") << "mark";
+    QTest::addColumn<bool>("full");
+    QTest::newRow("the backups' volume full, two users") << true;
+    QTest::newRow("the kept backup's mark cannot be deleted") << false;
 }
 
 // The game saves at the swap, so the saves set aside must be kept, and they cannot be: the
@@ -501,8 +501,7 @@ void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder_data()
 // journal stays, and each later start gives each folder one verdict and names where its saves are.
 void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
 {
-    QFETCH(QString, obstacle);
-    const bool full = obstacle == QLatin1String("full");
+    QFETCH(bool, full);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QStringList users = full ? QStringList{QStringLiteral("1000"), QStringLiteral("2000")}
@@ -737,13 +736,20 @@ void SavesRestoreTest::readOnlyFoldersAreRemovedByTheirOwner()
 #endif
 }
 
+namespace {
+
+// What stands at "<stamp>_replaced".
+enum class Taken { Folder, File, DanglingLink, FolderLink };
+
+} // namespace
+
 void SavesRestoreTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst_data()
 {
-    QTest::addColumn<QString>("obstacle"); // what stands at "<stamp>_replaced"
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a file") << "file";
-    QTest::newRow("a link that leads nowhere") << "dangling link";
-    QTest::newRow("a link to a folder elsewhere") << "folder link";
+    QTest::addColumn<Taken>("obstacle");
+    QTest::newRow("a folder") << Taken::Folder;
+    QTest::newRow("a file") << Taken::File;
+    QTest::newRow("a link that leads nowhere") << Taken::DanglingLink;
+    QTest::newRow("a link to a folder elsewhere") << Taken::FolderLink;
 }
 
 // The game saves at the swap, so the saves set aside are kept as "<stamp>_replaced": whatever
@@ -751,20 +757,26 @@ void SavesRestoreTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst_data()
 // and what stood there stays as it was.
 void SavesRestoreTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst()
 {
-    QFETCH(QString, obstacle);
+    QFETCH(Taken, obstacle);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString taken = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
     QVERIFY(writeFile(elsewhere + QStringLiteral("/kept.bin"), "not the saves"));
-    if (obstacle == QLatin1String("folder"))
+    switch (obstacle) {
+    case Taken::Folder:
         QVERIFY(QDir().mkpath(taken));
-    else if (obstacle == QLatin1String("file"))
+        break;
+    case Taken::File:
         QVERIFY(writeFile(taken, "not a backup"));
-    else if (obstacle == QLatin1String("dangling link"))
+        break;
+    case Taken::DanglingLink:
         QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), taken));
-    else
+        break;
+    case Taken::FolderLink:
         QVERIFY(QFile::link(elsewhere, taken));
+        break;
+    }
     const auto elsewhereBefore = treeHash(elsewhere);
     const QFileInfo takenBefore(taken);
     const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));

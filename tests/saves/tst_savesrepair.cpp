@@ -514,25 +514,44 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
 #endif
 }
 
+namespace {
+
+// What the restore's journal names.
+enum class Journal {
+    Own,
+    OwnByWholePaths,
+    OtherUserByWholePath,
+    OtherUserByRelativePath,
+    Outside,
+    BackupOutside,
+    OtherTitle,
+    UnknownStep,
+    NewerVersion,
+    Garbled,
+    FolderInItsPlace
+};
+
+} // namespace
+
 void SavesRepairTest::journalsAreProvenBeforeTheRepairActs_data()
 {
-    QTest::addColumn<QString>("journal");
+    QTest::addColumn<Journal>("journal");
     QTest::addColumn<bool>("gameFolderMoved");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("its own folders") << "own" << false << true;
+    QTest::newRow("its own folders") << Journal::Own << false << true;
     QTest::newRow("its own folders, by whole paths as a first version wrote")
-        << "own, whole paths" << false << true;
-    QTest::newRow("its own folders after the game folder moved") << "own" << true << true;
-    QTest::newRow("whole paths after the game folder moved") << "own, whole paths" << true << false;
-    QTest::newRow("another user's saves as its copy") << "other user, whole path" << false << false;
-    QTest::newRow("another user's saves by a relative path") << "other user, relative" << false << false;
-    QTest::newRow("a folder outside the saves") << "outside" << false << false;
-    QTest::newRow("a backup outside the backups") << "backup outside" << false << false;
-    QTest::newRow("another game's saves") << "other title" << false << false;
-    QTest::newRow("a step it does not know") << "unknown step" << false << false;
-    QTest::newRow("a newer version") << "newer version" << false << false;
-    QTest::newRow("garbled") << "garbled" << false << false;
-    QTest::newRow("a folder in its place") << "folder" << false << false;
+        << Journal::OwnByWholePaths << false << true;
+    QTest::newRow("its own folders after the game folder moved") << Journal::Own << true << true;
+    QTest::newRow("whole paths after the game folder moved") << Journal::OwnByWholePaths << true << false;
+    QTest::newRow("another user's saves as its copy") << Journal::OtherUserByWholePath << false << false;
+    QTest::newRow("another user's saves by a relative path") << Journal::OtherUserByRelativePath << false << false;
+    QTest::newRow("a folder outside the saves") << Journal::Outside << false << false;
+    QTest::newRow("a backup outside the backups") << Journal::BackupOutside << false << false;
+    QTest::newRow("another game's saves") << Journal::OtherTitle << false << false;
+    QTest::newRow("a step it does not know") << Journal::UnknownStep << false << false;
+    QTest::newRow("a newer version") << Journal::NewerVersion << false << false;
+    QTest::newRow("garbled") << Journal::Garbled << false << false;
+    QTest::newRow("a folder in its place") << Journal::FolderInItsPlace << false << false;
 }
 
 // A restore cut between user 1000's two moves, described by a journal of each kind: only one that
@@ -540,7 +559,7 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs_data()
 // and nothing is moved or deleted on its word; the next start then sees leftovers without one.
 void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
 {
-    QFETCH(QString, journal);
+    QFETCH(Journal, journal);
     QFETCH(bool, gameFolderMoved);
     QFETCH(bool, usable);
     buildSaves();
@@ -571,28 +590,42 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
                field(live1000 + QStringLiteral(".replaced-") + fixedStamp) + '\n';
     };
     QByteArray bytes;
-    if (journal == QLatin1String("own"))
+    switch (journal) {
+    case Journal::Own:
         bytes = second(QStringLiteral("b"), titleId, "1", stagedName);
-    else if (journal == QLatin1String("own, whole paths"))
+        break;
+    case Journal::OwnByWholePaths:
         bytes = first(live1000 + QStringLiteral(".restore-") + fixedStamp);
-    else if (journal == QLatin1String("other user, whole path"))
+        break;
+    case Journal::OtherUserByWholePath:
         bytes = first(live(QStringLiteral("2000")));
-    else if (journal == QLatin1String("other user, relative"))
+        break;
+    case Journal::OtherUserByRelativePath:
         bytes = second(QStringLiteral("b"), titleId, "1", QStringLiteral("../../2000/savedata/") + titleId);
-    else if (journal == QLatin1String("outside"))
+        break;
+    case Journal::Outside:
         bytes = first(outside);
-    else if (journal == QLatin1String("backup outside"))
+        break;
+    case Journal::BackupOutside:
         bytes = second(QStringLiteral("../home"), titleId, "1", stagedName);
-    else if (journal == QLatin1String("other title"))
+        break;
+    case Journal::OtherTitle:
         bytes = second(QStringLiteral("b"), otherTitleId, "1", stagedName);
-    else if (journal == QLatin1String("unknown step"))
+        break;
+    case Journal::UnknownStep:
         bytes = second(QStringLiteral("b"), titleId, "7", stagedName);
-    else if (journal == QLatin1String("newer version"))
+        break;
+    case Journal::NewerVersion:
         bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t4\n");
-    else if (journal == QLatin1String("garbled"))
+        break;
+    case Journal::Garbled:
         bytes = QByteArray("\x00\xff\tbackup\titem\t\x01\x02\n\n\t", 16);
+        break;
+    case Journal::FolderInItsPlace:
+        break;
+    }
     const QString journalPath = backupsRoot() + QStringLiteral("/.launcher-restore");
-    if (journal == QLatin1String("folder"))
+    if (journal == Journal::FolderInItsPlace)
         QVERIFY(QDir().mkpath(journalPath + QStringLiteral("/inside")));
     else
         QVERIFY(writeFile(journalPath, bytes));
@@ -1408,44 +1441,64 @@ void SavesRepairTest::closingStopsASetAsideRemovalAtTheNextFile()
     QCOMPARE(next->repairNotice(), toldNext);
 }
 
+namespace {
+
+// What a start's look meets: 1000's saves set aside, a copy cut short, a record, and who holds
+// the saves.
+struct LookFixture
+{
+    bool aside = false;
+    bool partialCopy = false;
+    bool record = false;
+    bool gameRuns = false;
+    enum class Lock { Free, OwnLauncher, OtherLauncher } lock = Lock::Free;
+};
+
+} // namespace
+
 void SavesRepairTest::theLookDecidesWhatIsDue_data()
 {
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<LookFixture>("fixture");
     QTest::addColumn<int>("kind"); // RepairOutcome::Kind
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("moved"); // 1000's set-aside saves went back in place
     using Kind = RepairOutcome::Kind;
-    QTest::newRow("nothing") << "none" << int(Kind::NothingDue) << false << false;
-    QTest::newRow("a copy cut short only waits to go") << "partial" << int(Kind::NothingDue) << false << false;
-    QTest::newRow("a record no window showed") << "record" << int(Kind::Settled) << false << false;
-    QTest::newRow("saves set aside") << "aside" << int(Kind::Settled) << true << true;
-    QTest::newRow("saves set aside, the game running") << "aside, game" << int(Kind::WaitForGame) << true << false;
+    using Lock = LookFixture::Lock;
+    QTest::newRow("nothing") << LookFixture{} << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a copy cut short only waits to go")
+        << LookFixture{.partialCopy = true} << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a record no window showed")
+        << LookFixture{.record = true} << int(Kind::Settled) << false << false;
+    QTest::newRow("saves set aside") << LookFixture{.aside = true} << int(Kind::Settled) << true << true;
+    QTest::newRow("saves set aside, the game running")
+        << LookFixture{.aside = true, .gameRuns = true} << int(Kind::WaitForGame) << true << false;
     QTest::newRow("saves set aside, this launcher's own work on them")
-        << "aside, own lock" << int(Kind::WaitForThisLauncher) << false << false;
+        << LookFixture{.aside = true, .lock = Lock::OwnLauncher} << int(Kind::WaitForThisLauncher) << false
+        << false;
     QTest::newRow("saves set aside, another launcher at work")
-        << "aside, other lock" << int(Kind::WaitForLock) << true << false;
+        << LookFixture{.aside = true, .lock = Lock::OtherLauncher} << int(Kind::WaitForLock) << true << false;
 }
 
 // What a start's look comes to, and when it says that something is due.
 void SavesRepairTest::theLookDecidesWhatIsDue()
 {
-    QFETCH(QString, fixture);
+    QFETCH(LookFixture, fixture);
     QFETCH(int, kind);
     QFETCH(bool, found);
     QFETCH(bool, moved);
     buildSaves();
     const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
-    if (fixture.startsWith(QLatin1String("aside")))
+    if (fixture.aside)
         QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
     const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
-    if (fixture == QLatin1String("partial"))
+    if (fixture.partialCopy)
         QVERIFY(writeFile(partial + QStringLiteral("/f"), "x"));
     SavesRepairReport recorded;
     recorded.undone = QStringList{QStringLiteral("told before")};
-    if (fixture == QLatin1String("record"))
+    if (fixture.record)
         QVERIFY(writeFile(recordPath(), repairRecordBytes(recorded)));
     std::unique_ptr<SavesLock> ownLock;
-    if (fixture.endsWith(QLatin1String("own lock"))) {
+    if (fixture.lock == LookFixture::Lock::OwnLauncher) {
         ownLock = std::make_unique<SavesLock>(m_userData);
         QVERIFY(ownLock->lock(nullptr));
     }
@@ -1459,25 +1512,24 @@ void SavesRepairTest::theLookDecidesWhatIsDue()
             waitForChild(other);
         }
     });
-    if (fixture.endsWith(QLatin1String("other lock"))) {
+    if (fixture.lock == LookFixture::Lock::OtherLauncher) {
         other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
         QTRY_VERIFY(QFileInfo::exists(ready));
     }
 #else
-    if (fixture.endsWith(QLatin1String("other lock")))
+    if (fixture.lock == LookFixture::Lock::OtherLauncher)
         QSKIP("another launcher is a forked process");
 #endif
     bool said = false;
     const RepairOutcome outcome =
         // What the backups' listing met: the copy cut short.
-        lookAndRepair(m_userData, {titleId}, {fixture == QLatin1String("partial"), false}, fixedNow,
-                      moveFolderThrough, nullptr,
-                      [&fixture] { return fixture.endsWith(QLatin1String("game")); }, [&said] { said = true; });
+        lookAndRepair(m_userData, {titleId}, {fixture.partialCopy, false}, fixedNow, moveFolderThrough, nullptr,
+                      [&fixture] { return fixture.gameRuns; }, [&said] { said = true; });
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(said, found);
-    QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.startsWith(QLatin1String("aside")) || moved);
+    QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.aside || moved);
     QVERIFY(!QFileInfo::exists(partial));
-    if (fixture == QLatin1String("record"))
+    if (fixture.record)
         QCOMPARE(outcome.report.undone, recorded.undone);
     if (moved)
         QCOMPARE(outcome.report.undone,

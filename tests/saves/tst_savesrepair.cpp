@@ -709,28 +709,48 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
 }
 
+namespace {
+
+// What the disk holds of user 1000's item when the repair comes.
+enum class Disk {
+    Untouched,
+    MovedIn,
+    MadeAnew,
+    Vanished,
+    SetAside,
+    SetAsideOtherSafetyCopy,
+    UserLinked,
+    OneUserTwiceByCase
+};
+// Which of the report's lists names the item.
+enum class Told { Completed, Undone, Anew, Missing, Failed, Unusable };
+
+} // namespace
+
 void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem_data()
 {
     // User 1000's item as the journal gives it, what the disk holds, and what the repair tells:
-    // "completed", "undone", "anew" (the game made the folder anew), "missing", "failed" or
-    // "unusable" (the journal proves nothing).
-    QTest::addColumn<QString>("disk");
+    // the item completed, undone, made anew by the game, missing, failed, or nothing told since
+    // the journal proves nothing.
+    QTest::addColumn<Disk>("disk");
     QTest::addColumn<int>("step");
-    QTest::addColumn<QString>("told");
+    QTest::addColumn<Told>("told");
     QTest::addColumn<bool>("kept"); // the saves from before became a listed backup
-    QTest::newRow("copied, nothing beside, live as it was") << "untouched" << 1 << "undone" << false;
-    QTest::newRow("copied, nothing beside, the copy moved in") << "moved in" << 1 << "completed" << false;
+    QTest::newRow("copied, nothing beside, live as it was") << Disk::Untouched << 1 << Told::Undone << false;
+    QTest::newRow("copied, nothing beside, the copy moved in")
+        << Disk::MovedIn << 1 << Told::Completed << false;
     QTest::newRow("copied, set aside, the copy gone, the game made the folder anew")
-        << "made anew" << 1 << "anew" << true;
-    QTest::newRow("done, the live folder vanished") << "vanished" << 2 << "missing" << false;
+        << Disk::MadeAnew << 1 << Told::Anew << true;
+    QTest::newRow("done, the live folder vanished") << Disk::Vanished << 2 << Told::Missing << false;
     QTest::newRow("done, set aside, the restore's own safety copy")
-        << "set aside" << 2 << "completed" << false;
+        << Disk::SetAside << 2 << Told::Completed << false;
     QTest::newRow("done, set aside, another restore's safety copy")
-        << "set aside, other safety copy" << 2 << "completed" << true;
-    QTest::newRow("the user folder is a link") << "user linked" << 1 << "failed" << false;
+        << Disk::SetAsideOtherSafetyCopy << 2 << Told::Completed << true;
+    QTest::newRow("the user folder is a link") << Disk::UserLinked << 1 << Told::Failed << false;
     // One folder on Windows, where the journal cannot name it twice.
     QTest::newRow("one user named twice, by letter case")
-        << "case" << 0 << (pathCase == Qt::CaseInsensitive ? "unusable" : "undone") << false;
+        << Disk::OneUserTwiceByCase << 0 << (pathCase == Qt::CaseInsensitive ? Told::Unusable : Told::Undone)
+        << false;
 }
 
 // Each item of a usable journal is told as what the disk holds once the repair is done: never
@@ -739,14 +759,14 @@ void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem_data()
 // holds them, and nothing is moved through a link.
 void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem()
 {
-    QFETCH(QString, disk);
+    QFETCH(Disk, disk);
     QFETCH(int, step);
-    QFETCH(QString, told);
+    QFETCH(Told, told);
     QFETCH(bool, kept);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString safety =
-        (disk.endsWith(QLatin1String("other safety copy")) ? QStringLiteral("20250101_120000") : fixedStamp) +
+        (disk == Disk::SetAsideOtherSafetyCopy ? QStringLiteral("20250101_120000") : fixedStamp) +
         QStringLiteral("_before_restore");
     QVERIFY(copyFolder(home(), backupsRoot() + u'/' + safety));
     const QString live = this->live(QStringLiteral("1000"));
@@ -759,27 +779,38 @@ void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem()
         return "item\t" + QByteArray::number(step) + "\t" + user.toUtf8() + "\t" + titleId.toUtf8() + "\t" +
                staged.toUtf8() + "\t" + aside.toUtf8() + "\n";
     };
-    if (disk == QLatin1String("moved in")) {
+    switch (disk) {
+    case Disk::Untouched:
+    case Disk::OneUserTwiceByCase:
+        break;
+    case Disk::MovedIn:
         QVERIFY(QDir(live).removeRecursively());
         QVERIFY(copyFolder(source, live));
-    } else if (disk == QLatin1String("made anew")) {
+        break;
+    case Disk::MadeAnew:
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
         writeSlot(live + QStringLiteral("/NEW"), QStringLiteral("New"), false, "played since");
-    } else if (disk == QLatin1String("vanished")) {
+        break;
+    case Disk::Vanished:
         QVERIFY(QDir(live).removeRecursively());
-    } else if (disk.startsWith(QLatin1String("set aside"))) {
+        break;
+    case Disk::SetAside:
+    case Disk::SetAsideOtherSafetyCopy:
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
         QVERIFY(copyFolder(source, live));
-    } else if (disk == QLatin1String("user linked")) {
+        break;
+    case Disk::UserLinked: {
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
         QVERIFY(copyFolder(source, live + QStringLiteral(".restore-") + fixedStamp));
         const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
         QVERIFY(QDir().rename(home() + QStringLiteral("/1000"), elsewhere));
         QVERIFY(QFile::link(elsewhere, home() + QStringLiteral("/1000")));
+        break;
+    }
     }
     const auto liveBefore = treeHash(live);
     const auto elsewhereBefore = treeHash(m_dir->path() + QStringLiteral("/elsewhere"));
-    if (disk == QLatin1String("case"))
+    if (disk == Disk::OneUserTwiceByCase)
         items = item(0, QStringLiteral("Ann"), {}, {}) + item(0, QStringLiteral("ann"), {}, {});
     else
         items = item(step, user, titleId + QStringLiteral(".restore-") + fixedStamp, asideName);
@@ -788,30 +819,30 @@ void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem()
 
     const SavesRepairReport report = repairSaves(m_userData, {titleId});
     const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
-    if (told == QLatin1String("unusable")) {
+    if (told == Told::Unusable) {
         QVERIFY(!report.journalProblem.isEmpty());
         return;
     }
     QVERIFY2(report.journalProblem.isEmpty(), qPrintable(report.journalProblem.detail));
-    if (disk == QLatin1String("case")) {
+    if (disk == Disk::OneUserTwiceByCase) {
         QCOMPARE(report.undone.size(), 2);
         return;
     }
-    QCOMPARE(report.completed, told == QLatin1String("completed") ? QStringList{name} : QStringList());
-    QCOMPARE(report.undone, told == QLatin1String("undone") ? QStringList{name} : QStringList());
-    QCOMPARE(report.gameWroteAnew, told == QLatin1String("anew") ? QStringList{name} : QStringList());
-    QCOMPARE(report.missing, told == QLatin1String("missing") ? QStringList{name} : QStringList());
-    QCOMPARE(report.failed, told == QLatin1String("failed") ? QStringList{name} : QStringList());
+    QCOMPARE(report.completed, told == Told::Completed ? QStringList{name} : QStringList());
+    QCOMPARE(report.undone, told == Told::Undone ? QStringList{name} : QStringList());
+    QCOMPARE(report.gameWroteAnew, told == Told::Anew ? QStringList{name} : QStringList());
+    QCOMPARE(report.missing, told == Told::Missing ? QStringList{name} : QStringList());
+    QCOMPARE(report.failed, told == Told::Failed ? QStringList{name} : QStringList());
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     QCOMPARE(report.keptAsBackups, kept ? QStringList{keptBackup} : QStringList());
     if (kept)
         QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), previous);
-    if (told == QLatin1String("failed")) {
+    if (told == Told::Failed) {
         QCOMPARE(report.error.kind, SavesFailure::Kind::LinkOnTheWay);
         QCOMPARE(treeHash(m_dir->path() + QStringLiteral("/elsewhere")), elsewhereBefore);
         return;
     }
-    QCOMPARE(treeHash(live), told == QLatin1String("completed") ? treeHash(source) : liveBefore);
+    QCOMPARE(treeHash(live), told == Told::Completed ? treeHash(source) : liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
 }
 

@@ -625,13 +625,37 @@ void SavesListingTest::setLockedAlwaysNotifies()
     QVERIFY(!manager.locked());
 }
 
+namespace {
+
+enum class Operation {
+    SetGameOther,
+    SetGameSame,
+    SetGameSettled,
+    Repair,
+    RepairAfterTheGame,
+    Refresh,
+    RefreshAgain,
+    RefreshSettled,
+    RefreshFromDiskSettled,
+    RefreshWithoutFolder,
+    Lock,
+    LockAgain,
+    Backup,
+    BackupWhileBusy,
+    RestoreLocked,
+    Russian,
+    English
+};
+
+} // namespace
+
 void SavesListingTest::propertiesNotifyOncePerChange_data()
 {
     // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked"; backupsLoading
     // at each backupsLoadingChanged, as "loading" or "loaded"; changingFiles at each
     // changingFilesChanged, as "changing" or "still"; the repair's state at each repairingChanged,
     // as "none", "repairing" or what it waits for.
-    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("changed");
     QTest::addColumn<QStringList>("busyNotifies");
     QTest::addColumn<QStringList>("loadingNotifies");
@@ -645,50 +669,54 @@ void SavesListingTest::propertiesNotifyOncePerChange_data()
     const QStringList changing{"changing"};
     const QStringList changedBack{"changing", "still"};
     // Choosing a game starts the look for a repair, on the pool: the lists wait for it.
-    QTest::newRow("another game") << "setGame other" << 1 << QStringList{"busy/open"} << none << changing
+    QTest::newRow("another game") << Operation::SetGameOther << 1 << QStringList{"busy/open"} << none << changing
                                   << none << 0;
     QTest::newRow("the same game again empties the lists")
-        << "setGame same" << 1 << QStringList{"busy/open"} << none << changing << none << 0;
+        << Operation::SetGameSame << 1 << QStringList{"busy/open"} << none << changing << none << 0;
     QTest::newRow("a look that finds nothing")
-        << "setGame settled" << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
+        << Operation::SetGameSettled << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
         << 0;
     QTest::newRow("a repair, then its listing")
-        << "repair" << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << Operation::Repair << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
         << changedBack << QStringList{"repairing", "none"} << 1;
     QTest::newRow("a repair that waits for the game, then runs")
-        << "repair after the game" << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
+        << Operation::RepairAfterTheGame << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
                                                        "busy/open", "idle/open", "busy/open", "idle/open"}
         << QStringList{"loading", "loaded", "loading", "loaded"} << changedBack
         << QStringList{"repairing", "game", "repairing", "none"} << 1;
-    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << none << none
+    QTest::newRow("refresh started") << Operation::Refresh << 0 << QStringList{"busy/open"} << loading << none << none
                                      << 0;
     // A listing never waits for another; the interface is told again although busy stays set.
     QTest::newRow("refresh asked while one runs")
-        << "refresh again" << 0 << QStringList{"busy/open"} << none << none << none << 0;
+        << Operation::RefreshAgain << 0 << QStringList{"busy/open"} << none << none << none << 0;
     // The saves are shown first, the backups when they are measured.
-    QTest::newRow("refresh applied") << "refresh settled" << 2 << QStringList{"busy/open", "idle/open"}
+    QTest::newRow("refresh applied") << Operation::RefreshSettled << 2 << QStringList{"busy/open", "idle/open"}
                                      << loadedAfter << none << none << 0;
+    // The player's Refresh walks every backup again, told the same way.
+    QTest::newRow("the player's refresh applied")
+        << Operation::RefreshFromDiskSettled << 2 << QStringList{"busy/open", "idle/open"} << loadedAfter << none
+        << none << 0;
     QTest::newRow("refresh without a saves folder")
-        << "refresh no folder" << 0 << none << none << none << none << 0;
-    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << none << none << none << 0;
-    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << none << none << none
+        << Operation::RefreshWithoutFolder << 0 << none << none << none << none << 0;
+    QTest::newRow("game started") << Operation::Lock << 0 << QStringList{"idle/locked"} << none << none << none << 0;
+    QTest::newRow("locked again") << Operation::LockAgain << 0 << QStringList{"idle/locked"} << none << none << none
                                   << 0;
     QTest::newRow("backup, then its refresh")
-        << "backup" << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << Operation::Backup << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
         << changedBack << none << 1;
     QTest::newRow("backup while a listing runs")
-        << "backup while busy" << 0 << none << none << none << none << 0;
+        << Operation::BackupWhileBusy << 0 << none << none << none << none << 0;
     QTest::newRow("restore while the game runs")
-        << "restore locked" << 0 << none << none << none << none << 1;
-    QTest::newRow("language switched") << "russian" << 1 << none << none << none << none << 0;
-    QTest::newRow("the same language again") << "english" << 0 << none << none << none << none << 0;
+        << Operation::RestoreLocked << 0 << none << none << none << none << 1;
+    QTest::newRow("language switched") << Operation::Russian << 1 << none << none << none << none << 0;
+    QTest::newRow("the same language again") << Operation::English << 0 << none << none << none << none << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface reads
 // changes its value without its notify signal.
 void SavesListingTest::propertiesNotifyOncePerChange()
 {
-    QFETCH(QString, operation);
+    QFETCH(Operation, operation);
     QFETCH(int, changed);
     QFETCH(QStringList, busyNotifies);
     QFETCH(QStringList, loadingNotifies);
@@ -698,24 +726,34 @@ void SavesListingTest::propertiesNotifyOncePerChange()
 
     buildSaves();
     const QString otherUserData = m_dir->path() + QStringLiteral("/other");
-    auto gameRuns = std::make_shared<std::atomic_bool>(operation == QLatin1String("repair after the game"));
+    auto gameRuns = std::make_shared<std::atomic_bool>(operation == Operation::RepairAfterTheGame);
     auto manager = makeManager();
     manager->setGameRunningCheck([gameRuns] { return gameRuns->load(); });
     QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
-    if (operation == QLatin1String("setGame same")) {
+    switch (operation) {
+    case Operation::SetGameSame:
         manager->refresh();
         QTRY_VERIFY(settled(*manager));
-    } else if (operation == QLatin1String("refresh again") ||
-               operation == QLatin1String("backup while busy")) {
+        break;
+    case Operation::RefreshAgain:
+    case Operation::BackupWhileBusy:
         manager->refresh();
-    } else if (operation == QLatin1String("refresh no folder")) {
+        break;
+    case Operation::RefreshWithoutFolder:
         manager->setGame(&m_profile, QString());
-    } else if (operation == QLatin1String("lock again") || operation == QLatin1String("restore locked")) {
+        break;
+    case Operation::LockAgain:
+    case Operation::RestoreLocked:
         manager->setLocked(true);
-    } else if (operation.startsWith(QLatin1String("repair"))) {
+        break;
+    case Operation::Repair:
+    case Operation::RepairAfterTheGame:
         // User 1000's saves set aside by a restore that ended there.
         QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                               live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+        break;
+    default:
+        break;
     }
 
     const NotifyRecorder recorder(manager.get());
@@ -739,18 +777,23 @@ void SavesListingTest::propertiesNotifyOncePerChange()
                                                             : manager->repairWait());
     });
 
-    if (operation == QLatin1String("setGame other")) {
+    switch (operation) {
+    case Operation::SetGameOther:
         manager->setGame(&m_profile, otherUserData);
-    } else if (operation == QLatin1String("setGame same")) {
+        break;
+    case Operation::SetGameSame:
         manager->setGame(&m_profile, m_userData);
-    } else if (operation == QLatin1String("setGame settled")) {
+        break;
+    case Operation::SetGameSettled:
         manager->setGame(&m_profile, m_userData);
         QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
-    } else if (operation == QLatin1String("repair")) {
+        break;
+    case Operation::Repair:
         manager->setGame(&m_profile, m_userData);
         QVERIFY(finishedSpy.wait());
         QTRY_VERIFY(settled(*manager));
-    } else if (operation == QLatin1String("repair after the game")) {
+        break;
+    case Operation::RepairAfterTheGame:
         manager->setGame(&m_profile, m_userData);
         manager->refresh();
         QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("game"));
@@ -758,24 +801,39 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         manager->retryRepair();
         QVERIFY(finishedSpy.wait());
         QTRY_VERIFY(settled(*manager));
-    } else if (operation.startsWith(QLatin1String("refresh"))) {
+        break;
+    case Operation::Refresh:
+    case Operation::RefreshAgain:
+    case Operation::RefreshWithoutFolder:
         manager->refresh();
-        if (operation == QLatin1String("refresh settled"))
-            QTRY_VERIFY(settled(*manager));
-    } else if (operation.startsWith(QLatin1String("lock"))) {
+        break;
+    case Operation::RefreshSettled:
+        manager->refresh();
+        QTRY_VERIFY(settled(*manager));
+        break;
+    case Operation::RefreshFromDiskSettled:
+        manager->refreshFromDisk();
+        QTRY_VERIFY(settled(*manager));
+        break;
+    case Operation::Lock:
+    case Operation::LockAgain:
         manager->setLocked(true);
-    } else if (operation == QLatin1String("backup")) {
+        break;
+    case Operation::Backup:
         manager->backupNow();
         QVERIFY(finishedSpy.wait());
         QTRY_VERIFY(settled(*manager));
-    } else if (operation == QLatin1String("backup while busy")) {
+        break;
+    case Operation::BackupWhileBusy:
         manager->backupNow();
-    } else if (operation == QLatin1String("restore locked")) {
+        break;
+    case Operation::RestoreLocked:
         manager->restore(backupsRoot() + QStringLiteral("/20250101_120000"));
-    } else if (operation == QLatin1String("russian") || operation == QLatin1String("english")) {
-        manager->setRussian(operation == QLatin1String("russian"));
-    } else {
-        QFAIL(qPrintable(operation));
+        break;
+    case Operation::Russian:
+    case Operation::English:
+        manager->setRussian(operation == Operation::Russian);
+        break;
     }
     QCOMPARE(changedSpy.size(), changed);
     QCOMPARE(busySeen.join(u','), busyNotifies.join(u','));

@@ -137,9 +137,10 @@ Window {
         window.page = name
         if (!shell.item)
             return
-        const entry = Keyboard.descendant(shell.item, "nav_" + name)
         if (Keyboard.encloses(overlay, window.activeFocusItem))
             return
+        // The shell follows the window's page at once: its entry is the new page's.
+        const entry = shell.item.shownEntry
         if (entry)
             entry.forceActiveFocus(reason)
     }
@@ -268,7 +269,7 @@ Window {
             anchors.fill: parent
             active: !App.hasGame
             asynchronous: !window.built
-            source: App.status === "ambiguous" ? "pages/AmbiguityView.qml" : "pages/NotFoundView.qml"
+            source: App.status === States.Detection.ambiguous ? "pages/AmbiguityView.qml" : "pages/NotFoundView.qml"
             onLoaded: window.built = true
         }
 

@@ -12,6 +12,8 @@ Item {
     property real bottomInset: 0
     property real leftInset: 0
     property real rightInset: 0
+    // The page on show (its slot): the window's focus keeper looks for controls in it.
+    readonly property Item shownPage: [homeSlot, settingsSlot, savesSlot, diagnosticsSlot].find(slot => slot.shown) ?? null
 
     // The home screens show the shader cache's size: the game or a clear may have changed it
     // while another page was on show.
@@ -55,21 +57,25 @@ Item {
     }
 
     Slot {
+        id: homeSlot
         name: "home"
         owner: stack
         sourceComponent: stack.home
     }
     Slot {
+        id: settingsSlot
         name: "settings"
         owner: stack
         sourceComponent: SettingsPage {}
     }
     Slot {
+        id: savesSlot
         name: "saves"
         owner: stack
         sourceComponent: SavesPage {}
     }
     Slot {
+        id: diagnosticsSlot
         name: "diagnostics"
         owner: stack
         sourceComponent: DiagnosticsPage {}

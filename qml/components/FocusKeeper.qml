@@ -8,9 +8,13 @@ import Launcher
 // page's navigation entry), and comes back to the control that held it as soon as that one can
 // take it again. A control destroyed with its page or screen and built anew (a change of design)
 // gets it back by its name; what a detection screen held goes to the chosen game's first control
-// (Play on home). The mark follows the window's rule: it shows where the keyboard was in use.
-// Dialogs give their focus back themselves, and what they cannot give back falls here like
-// anything else.
+// (Play on home). A row of a list that goes alone (the list read again without it) leaves the
+// focus to the control nearest the list. A panel that goes with the focus in it (the settings'
+// save bar) may say where its focus goes back: its `focusGoesBackTo()`, asked while its
+// `leaving` is true, and the panel's controls count as gone from then on, faded out or not.
+// The mark follows the window's rule: it shows where the keyboard was in use. Dialogs give their
+// focus back themselves, and what they cannot give back falls here like anything else. The shell
+// declares the page on show (`shownPage`) and its navigation's entry (`shownEntry`).
 QtObject {
     id: keeper
 
@@ -26,15 +30,16 @@ QtObject {
     property Item held: null
     property Item standIn: null
     // Where the held control stood, to go on from when it is destroyed: its name, the page it was
-    // on ("" outside the shell's pages), whether it was on a detection screen, and the item around
-    // it.
+    // on ("" outside the shell's pages), whether it was on a detection screen, the item around
+    // it, and the list whose row held it.
     property string heldName: ""
     property string heldPage: ""
     property bool heldOnDetection: false
     property Item heldScope: null
+    property Item heldList: null
 
-    readonly property Item shownPage: keeper.shellLoader.item
-                                      ? Keyboard.descendant(keeper.shellLoader.item, "page_" + keeper.page) : null
+    readonly property Item shownPage: keeper.shellLoader.item ? keeper.shellLoader.item.shownPage : null
+    readonly property Item shownEntry: keeper.shellLoader.item ? keeper.shellLoader.item.shownEntry : null
 
     // Called whenever the window's focus moves.
     function focusMoved() {
@@ -65,7 +70,12 @@ QtObject {
     }
 
     function isStop(item) {
-        return item !== null && item.activeFocusOnTab && item.visible && item.enabled
+        return item !== null && item.activeFocusOnTab && item.visible && item.enabled && !Keyboard.leaving(item)
+    }
+
+    // The control can have the focus now: shown, enabled, a stop of Tab, not in a panel that goes.
+    function takes(item) {
+        return Keyboard.takesFocus(item) && !Keyboard.leaving(item)
     }
 
     function hold(item) {
@@ -73,14 +83,9 @@ QtObject {
         keeper.standIn = null
         keeper.heldName = item.objectName
         keeper.heldScope = item.parent
+        keeper.heldList = Keyboard.listOf(item)
         keeper.heldOnDetection = Keyboard.encloses(keeper.detectionLoader, item)
-        keeper.heldPage = ""
-        for (let up = item.parent; up; up = up.parent) {
-            if (up.objectName.startsWith("page_")) {
-                keeper.heldPage = up.objectName.substring(5)
-                break
-            }
-        }
+        keeper.heldPage = Keyboard.encloses(keeper.shownPage, item) ? keeper.page : ""
     }
 
     // Whether the focus fell off the held control: it is nowhere, on something hidden or disabled,
@@ -88,14 +93,14 @@ QtObject {
     function fell(item) {
         if (keeper.held === null && keeper.heldName === "" && !keeper.heldOnDetection)
             return false
-        if (!item || !item.visible || !item.enabled)
+        if (!item || !item.visible || !item.enabled || Keyboard.leaving(item))
             return true
         if (item.activeFocusOnTab)
             return false
         const held = keeper.heldInWindow()
         if (held)
             return Keyboard.fellFrom(keeper.window, held)
-        return [keeper.heldScope, keeper.shellLoader, keeper.detectionLoader, keeper.window.contentItem]
+        return [keeper.heldScope, keeper.heldList, keeper.shellLoader, keeper.detectionLoader, keeper.window.contentItem]
             .some(around => around && Keyboard.encloses(item, around))
     }
 
@@ -119,7 +124,7 @@ QtObject {
         const item = keeper.window.activeFocusItem
         if (item && keeper.overlay && Keyboard.encloses(keeper.overlay, item))
             return
-        const heldBack = keeper.held !== null && Keyboard.takesFocus(keeper.held)
+        const heldBack = keeper.held !== null && keeper.takes(keeper.held)
                          && (item === keeper.standIn || item === null)
         const leftByDialog = keeper.dialogLeftIt && !keeper.isStop(item)
         keeper.dialogLeftIt = false
@@ -131,19 +136,32 @@ QtObject {
             if (first)
                 keeper.hold(first)
         }
-        const target = keeper.target()
+        const back = keeper.goesBackTo()
+        const target = back || keeper.target()
         if (!target || target === item)
             return
-        if (target !== keeper.held)
+        // Where a panel that goes sends its focus, the focus stays: nothing comes back to the
+        // panel when it shows again.
+        if (!back && target !== keeper.held)
             keeper.standIn = target
         target.forceActiveFocus()
+    }
+
+    // Where the panel that goes with the held control sends the focus; null when it says nothing
+    // or that control cannot take it.
+    function goesBackTo() {
+        const held = keeper.heldInWindow()
+        if (!held || keeper.takes(held))
+            return null
+        const back = Keyboard.focusGoesBackFrom(held)
+        return back && keeper.takes(back) ? back : null
     }
 
     // Where the focus goes: the held control where it can take it, else the nearest control in
     // the order of Tab in its page, else the shown page's entry.
     function target() {
         const held = keeper.heldInWindow()
-        if (held && Keyboard.takesFocus(held))
+        if (held && keeper.takes(held))
             return held
         const page = keeper.shownPage
         const detection = keeper.detectionLoader.item
@@ -154,21 +172,23 @@ QtObject {
                 return near
         }
         if (!held && area && (keeper.heldPage === keeper.page || area === detection)) {
-            // Destroyed alone (a row of a list): the nearest control from where it stood. Destroyed
-            // with what was around it, and built anew: the control of the same name.
-            const scope = keeper.heldScope
-            if (scope && Keyboard.encloses(area, scope) && Keyboard.encloses(keeper.window.contentItem, scope)) {
+            // Destroyed alone (a row of a list, or a control whose panel stays): the nearest
+            // control from where it stood. Destroyed with what was around it, and built anew: the
+            // control of the same name.
+            const stays = around => around && Keyboard.encloses(area, around) && Keyboard.encloses(keeper.window.contentItem, around)
+            const scope = [keeper.heldScope, keeper.heldList].find(stays)
+            if (scope) {
                 const near = Keyboard.nearestInOrder(scope, area)
                 if (near)
                     return near
             } else {
                 const same = keeper.heldName !== "" ? Keyboard.descendant(area, keeper.heldName) : null
-                if (same && Keyboard.takesFocus(same))
+                if (same && keeper.takes(same))
                     return same
             }
         }
-        const entry = keeper.shellLoader.item ? Keyboard.descendant(keeper.shellLoader.item, "nav_" + keeper.page) : null
-        if (entry && Keyboard.takesFocus(entry))
+        const entry = keeper.shownEntry
+        if (entry && keeper.takes(entry))
             return entry
         return area ? Keyboard.stopInOrder(area, area, true, null) : null
     }
@@ -176,14 +196,14 @@ QtObject {
     // Qt leaves the focus on a control whose page, panel or line is hidden, or that is disabled
     // with it: the keys would go to a control no one sees.
     readonly property bool heldGone: keeper.held !== null && keeper.held.activeFocus
-                                     && !(keeper.held.visible && keeper.held.enabled)
+                                     && !(keeper.held.visible && keeper.held.enabled && !Keyboard.leaving(keeper.held))
     onHeldGoneChanged: {
         if (keeper.heldGone)
             keeper.settleLater()
     }
 
     // The control that held the focus can take it again, or the window is back.
-    readonly property bool heldReady: keeper.held !== null && keeper.window.active && Keyboard.takesFocus(keeper.held)
+    readonly property bool heldReady: keeper.held !== null && keeper.window.active && keeper.takes(keeper.held)
     onHeldReadyChanged: {
         if (keeper.heldReady)
             keeper.settleLater()

@@ -11,13 +11,13 @@ ColumnLayout {
     property bool compact: false
     readonly property string st: Game.state
 
-    readonly property bool failed: st === "error"
+    readonly property bool failed: st === States.Launch.error
     // Play is dimmed while the saves are repaired, copied or checked: the reason is the
     // application's, wherever Play is.
-    readonly property bool waitShown: st === "idle" && App.playWaitReason !== ""
-    readonly property bool missingFilesShown: st === "idle" && !waitShown && App.status === "incomplete"
+    readonly property bool waitShown: st === States.Launch.idle && App.playWaitReason !== ""
+    readonly property bool missingFilesShown: st === States.Launch.idle && !waitShown && App.status === States.Detection.incomplete
 
-    visible: st !== "idle" || App.status === "incomplete" || waitShown
+    visible: st !== States.Launch.idle || App.status === States.Detection.incomplete || waitShown
     spacing: Theme.px(6)
 
     RowLayout {
@@ -29,12 +29,12 @@ ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
             size: Theme.px(16)
             name: status.failed ? "error"
-                : status.st === "running" ? "check"
+                : status.st === States.Launch.running ? "check"
                 : status.waitShown ? "clock"
                 : status.missingFilesShown ? "alert"
                 : "info"
             color: status.failed ? Theme.danger
-                : status.st === "running" ? Theme.ok
+                : status.st === States.Launch.running ? Theme.ok
                 : status.missingFilesShown ? Theme.warn
                 : Theme.info
         }

@@ -107,20 +107,6 @@ function fellFrom(window, place) {
     return encloses(item, place) || (!item.activeFocusOnTab && encloses(place, item));
 }
 
-// The first control after `item` in the order of Tab that lies outside `area` (a panel about to
-// go, with the item in it); null when the order comes round to the item again.
-function stopAfter(item, area) {
-    const first = item.nextItemInFocusChain(true);
-    for (let stop = first; stop && stop !== item;) {
-        if (takesFocus(stop) && !encloses(area, stop))
-            return stop;
-        stop = stop.nextItemInFocusChain(true);
-        if (stop === first)
-            break;
-    }
-    return null;
-}
-
 // The first control inside `area` in the order of Tab, shown, whether or not it can take the
 // focus at this moment (Play waits while the saves are looked at); null when it holds none.
 function firstControlIn(area) {
@@ -170,6 +156,51 @@ function nearestInOrder(from, area) {
         return Math.hypot(c.x - at.x, c.y - at.y);
     };
     return distance(before) < distance(after) ? before : after;
+}
+
+// The list (a ListView) whose row holds the item; null outside any.
+function listOf(item) {
+    for (let up = item.parent; up; up = up.parent) {
+        if (up.currentIndex !== undefined && up.currentItem !== undefined && scrolls(up))
+            return up;
+    }
+    return null;
+}
+
+// The panel around the item that goes and says so (its `leaving`): its controls no longer take
+// the focus, though it may still fade out. Null when none goes.
+function leavingPanel(item) {
+    for (let up = item; up; up = up.parent) {
+        if (up.leaving === true)
+            return up;
+    }
+    return null;
+}
+
+function leaving(item) {
+    return leavingPanel(item) !== null;
+}
+
+// Where the focus goes back to from the item, as the panel that goes with it says
+// (`focusGoesBackTo()`); null when no panel says.
+function focusGoesBackFrom(item) {
+    const panel = leavingPanel(item);
+    return panel && panel.focusGoesBackTo !== undefined ? panel.focusGoesBackTo() : null;
+}
+
+// The item of a Repeater that is `selected` (a navigation's entry of the page on show); null when
+// none is.
+function selectedIn(repeater) {
+    // A repeater tells its count before it has built its items, which join its parent as they
+    // come: read there, a binding follows them.
+    if (!repeater.parent || repeater.parent.children.length === 0)
+        return null;
+    for (let i = 0; i < repeater.count; ++i) {
+        const item = repeater.itemAt(i);
+        if (item && item.selected)
+            return item;
+    }
+    return null;
 }
 
 // The first item under `item` whose objectName is `name`.

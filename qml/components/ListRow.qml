@@ -6,7 +6,9 @@ import Launcher
 // bind `activeFocusOnTab: row.current || activeFocus`. The row is a focus scope: the view gives
 // its current row the focus, which lands where it was inside the row (the row itself or one of
 // its controls), and a control of another row taking the focus (a click) makes its row the
-// current one. Return, Enter and Space on the row itself do its main action (`activated`).
+// current one. A click on the row itself (its texts) gives it the focus, unmarked as after any
+// click: it becomes the current row and the list's keys act at once. Return, Enter and Space on
+// the row itself do its main action (`activated`).
 FocusScope {
     id: row
 
@@ -43,6 +45,22 @@ FocusScope {
         // the row's controls takes it.
         focus: true
         activeFocusOnTab: row.current || activeFocus
+        // The focus came by a click on the row, until it leaves the row's face.
+        property bool byClick: false
+        onActiveFocusChanged: {
+            if (!face.activeFocus)
+                face.byClick = false
+        }
+
+        // Under the row's content, whose controls take their own clicks.
+        MouseArea {
+            objectName: "rowClickArea"
+            anchors.fill: parent
+            onPressed: {
+                face.byClick = true
+                face.forceActiveFocus(Qt.MouseFocusReason)
+            }
+        }
 
         Keys.onPressed: event => {
             const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
@@ -56,6 +74,7 @@ FocusScope {
         FocusRing {
             control: face
             offset: 0
+            visible: ViewState.marksFocus(face) && !face.byClick
         }
     }
 }

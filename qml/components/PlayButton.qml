@@ -31,9 +31,9 @@ AbstractButton {
     enabled: App.canPlay || Game.ownLaunch
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
-    text: st === "running" ? qsTr("Game is running")
-        : st === "starting" ? qsTr("Starting…")
-        : st === "preparing" ? qsTr("Preparing…")
+    text: st === States.Launch.running ? qsTr("Game is running")
+        : st === States.Launch.starting ? qsTr("Starting…")
+        : st === States.Launch.preparing ? qsTr("Preparing…")
         : qsTr("Play")
     Accessible.name: text
 
@@ -114,7 +114,7 @@ AbstractButton {
                 AppIcon {
                     objectName: "playIcon"
                     anchors.centerIn: parent
-                    visible: control.st === "idle" || control.st === "error"
+                    visible: control.st === States.Launch.idle || control.st === States.Launch.error
                     name: "play"
                     size: Theme.px(24)
                     color: Theme.textOnAccent
@@ -122,14 +122,14 @@ AbstractButton {
                 Spinner {
                     objectName: "playSpinner"
                     anchors.centerIn: parent
-                    visible: control.st === "preparing" || control.st === "starting"
+                    visible: control.st === States.Launch.preparing || control.st === States.Launch.starting
                     size: Theme.px(22)
                     color: Theme.text
                 }
                 AppIcon {
                     objectName: "playRunningMark"
                     anchors.centerIn: parent
-                    visible: control.st === "running"
+                    visible: control.st === States.Launch.running
                     name: "check"
                     size: Theme.px(24)
                     color: Theme.ok

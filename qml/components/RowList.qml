@@ -6,7 +6,8 @@ import Launcher
 // page and Home/End keys move that row and bring it into view, and Tab goes on through the current
 // row's own controls and then out of the list. A new reading of the entries reaches the view as
 // the rows added, removed, moved and changed by the entry's key (KeyedListModel): the rows that
-// stay are the same rows, and the current one keeps the focus where it was in it.
+// stay are the same rows, and the current one keeps the focus where it was in it. With its last
+// row gone, the window's focus keeper takes the focus on to the control nearest the list.
 ListView {
     id: view
 
@@ -51,16 +52,6 @@ ListView {
     onContentHeightChanged: {
         if (view.keptInView >= 0 && !view.standsWhole(view.keptInView))
             view.bringIntoView(view.keptInView)
-    }
-
-    // With its last row gone the list holds nothing for the keys to act on: the focus goes on to
-    // where Tab would take it.
-    onCountChanged: {
-        if (view.count > 0 || !view.activeFocus)
-            return
-        const next = Keyboard.stopAfter(view, view)
-        if (next)
-            next.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // Up and Down move the current row by one, Page Up and Page Down to the last row whole in

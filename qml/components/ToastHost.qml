@@ -14,7 +14,7 @@ Item {
     id: host
 
     function show(text, kind) {
-        toasts.append({ text: text, kind: kind ? kind : "info" });
+        toasts.append({ text: text, kind: kind ? kind : States.Message.info });
     }
 
     ListModel {
@@ -160,8 +160,8 @@ Item {
                 required property int index
                 required property string text
                 required property string kind
-                readonly property bool isError: kind === "error"
-                readonly property bool isOk: kind === "ok"
+                readonly property bool isError: kind === States.Message.error
+                readonly property bool isOk: kind === States.Message.ok
 
                 y: (stack.tops[card.index] ?? stack.y) - stack.y
                 width: host.cardWidth

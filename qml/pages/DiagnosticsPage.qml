@@ -129,7 +129,7 @@ Item {
                 text: qsTr("Copy report")
                 onClicked: {
                     Diag.copyReport()
-                    App.message(qsTr("The report is in the clipboard."), "ok")
+                    App.message(qsTr("The report is in the clipboard."), States.Message.ok)
                 }
             }
         }
@@ -224,9 +224,9 @@ Item {
                             width: Theme.px(8)
                             height: Theme.px(8)
                             radius: width / 2
-                            color: kv.itemState === "ok" ? Theme.ok
-                                 : kv.itemState === "warn" ? Theme.warn
-                                 : kv.itemState === "error" ? Theme.danger : Theme.textFaint
+                            color: kv.itemState === States.Check.ok ? Theme.ok
+                                 : kv.itemState === States.Check.warn ? Theme.warn
+                                 : kv.itemState === States.Check.error ? Theme.danger : Theme.textFaint
                         }
 
                         // The label and the value side by side, or one above the other (see stacked);
@@ -263,7 +263,7 @@ Item {
                                 width: Math.max(0, texts.valueRoom - x)
                                 text: kv.shownValue
                                 textFormat: Text.PlainText
-                                color: kv.itemState === "unknown" ? Theme.textFaint : Theme.text
+                                color: kv.itemState === States.Check.unknown ? Theme.textFaint : Theme.text
                                 font: factMetrics.font
                                 wrapMode: Text.Wrap
                             }
@@ -553,7 +553,7 @@ Item {
                     text: qsTr("Copy")
                     onClicked: {
                         Diag.copyText(logView.text)
-                        App.message(qsTr("Copied."), "ok")
+                        App.message(qsTr("Copied."), States.Message.ok)
                     }
                 }
                 LButton {
@@ -598,7 +598,7 @@ Item {
         // The message of a failed removal or of a request that was not written reads much like
         // a success; the manager says which it was.
         function onClearFinished(ok, message) {
-            App.message(message, ok ? "info" : "error")
+            App.message(message, ok ? States.Message.info : States.Message.error)
         }
     }
 }

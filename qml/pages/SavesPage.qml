@@ -12,38 +12,19 @@ Item {
     // size): a dark outline keeps them apart from any light behind them.
     readonly property color factsOutline: Qt.rgba(0, 0, 0, 0.6)
 
-    // Written by a backup row's Restore, read by the confirmation; kept after use.
-    property string pendingRestore: ""
-    property string pendingRestoreName: ""
-    // The backup whose confirmed restore runs: the list is read again after it, and that backup,
-    // still the list's current row, gives its Restore the focus back from wherever it fell.
-    property string restoreToFocus: ""
-
-    // The restore ended while its confirmation still closed, holding the keys.
-    property bool restoredWhileClosing: false
-
-    function focusBackOnRestore() {
-        const focused = page.Window.activeFocusItem
-        if (focused && focused.closingDialog === confirm) {
-            page.restoredWhileClosing = true
-            return
-        }
-        // Once it has closed, the focus is where it put it, not where the user moved it.
-        const fromConfirm = page.restoredWhileClosing
-        page.restoredWhileClosing = false
-        const row = backupList.currentItem
-        const button = row && row.entry.path === page.restoreToFocus ? Keyboard.descendant(row, "restoreButton") : null
-        // Not yet, or nothing to give back: the restore still runs, Restore has the focus already,
-        // or a control outside the row holds it (the user's choice). A control of the row only
-        // stands in for Restore while Restore waits.
-        if (!button || button.activeFocus || !Keyboard.takesFocus(button)
-                || !(fromConfirm || Keyboard.fellFrom(page.Window.window, backupList) || Keyboard.encloses(row, focused)))
-            return
-        page.restoreToFocus = ""
-        button.forceActiveFocus()
+    // A restore that the manager asks about opens its question; a page that goes takes its
+    // question with it, and the manager's with it.
+    readonly property bool restoreAsked: Saves.restoreAsked
+    onRestoreAskedChanged: {
+        if (page.restoreAsked && !confirm.opened)
+            confirm.open()
     }
 
     Component.onCompleted: Saves.refresh()
+    Component.onDestruction: {
+        if (confirm.opened)
+            Saves.cancelRestore()
+    }
 
     component PanelHeading: Text {
         color: Theme.accent2
@@ -645,20 +626,10 @@ Item {
                                     iconName: "undo"
                                     text: qsTr("Restore")
                                     enabled: backup.entry.hasTitle === true && !Saves.locked && !Saves.busy && !Saves.repairing
-                                    readonly property bool takesFocusBack: enabled && page.restoreToFocus === backup.entry.path
-                                    onTakesFocusBackChanged: {
-                                        if (takesFocusBack)
-                                            Qt.callLater(page.focusBackOnRestore)
-                                    }
-                                    Component.onCompleted: {
-                                        if (takesFocusBack)
-                                            Qt.callLater(page.focusBackOnRestore)
-                                    }
-                                    onClicked: {
-                                        page.pendingRestore = backup.entry.path
-                                        page.pendingRestoreName = App.formatDate(backup.entry.created)
-                                        confirm.open()
-                                    }
+                                    // The manager asks, and the confirmation below opens; the
+                                    // window's focus keeper gives this button the focus back
+                                    // once the restore has ended.
+                                    onClicked: Saves.askRestore(backup.entry.path)
                                 }
                                 LButton {
                                     id: backupFolderButton
@@ -690,19 +661,15 @@ Item {
         parent: ViewState.overlay
         icon: "undo"
         tone: Theme.warn
-        title: Texts.fill(qsTr("Restore the saves of %1?"), [page.pendingRestoreName])
+        // The manager keeps the backup after the answer: the question names it while it fades.
+        title: Texts.fill(qsTr("Restore the saves of %1?"), [Saves.restoreChoice.created !== undefined
+                                                              ? App.formatDate(Saves.restoreChoice.created) : ""])
         text: Texts.fill(qsTr("The current saves of %1 are copied to a new backup first, then replaced by this copy. Only this game's saves (Title ID %2) change; the copy itself stays."),
                          [App.gameName, App.titleId])
         acceptText: qsTr("Restore")
         rejectText: qsTr("Cancel")
-        onAccepted: {
-            page.restoreToFocus = page.pendingRestore
-            Saves.restore(page.pendingRestore)
-        }
-        onClosingChanged: {
-            if (!confirm.closing && page.restoredWhileClosing)
-                Qt.callLater(page.focusBackOnRestore)
-        }
+        onAccepted: Saves.confirmRestore()
+        onRejected: Saves.cancelRestore()
     }
 
     // The manager ignores a restore asked while a backup or a refresh runs, so a confirmation

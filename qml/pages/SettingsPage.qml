@@ -123,19 +123,6 @@ Item {
             page.lastRowControl = page.focusedItem
     }
 
-    // Revert or Save hides the bar under the focus, which a hidden button would keep: the focus
-    // goes back to the row last edited, or, when the rows were built anew, to the shown section's
-    // entry, where the user can see it and the keys go on working.
-    function focusBackFromTheBar() {
-        if (saveBar.wanted || !Keyboard.encloses(saveBar, page.focusedItem))
-            return
-        const row = page.lastRowControl
-        // A row the rebuilt catalogue dropped is out of the list, though not yet destroyed.
-        const target = row && row.visible && Keyboard.encloses(rowList, row) ? row : page.sectionEntry(page.section)
-        if (target)
-            target.forceActiveFocus()
-    }
-
     function sectionEntry(id) {
         for (let i = 0; i < entries.children.length; ++i) {
             if (entries.children[i].objectName === "section_" + id)
@@ -513,16 +500,21 @@ Item {
                     border.width: 1
                     border.color: Theme.accent
                     readonly property bool wanted: GameSettings.dirty && !page.onLauncher
+                    // Revert or Save hides the bar under the focus: its buttons take no focus
+                    // from then on, though the bar still fades, and the window's focus keeper
+                    // takes the focus back to the row last edited, or, where the rows were built
+                    // anew, to the shown section's entry, where the user can see it.
+                    readonly property bool leaving: !saveBar.wanted
+                    function focusGoesBackTo() {
+                        const row = page.lastRowControl
+                        // A row the rebuilt catalogue dropped is out of the list, though not yet
+                        // destroyed.
+                        return row && row.visible && Keyboard.encloses(rowList, row) ? row : page.sectionEntry(page.section)
+                    }
 
                     opacity: saveBar.wanted ? 1 : 0
                     // A faded bar takes no clicks.
                     visible: opacity > 0
-                    // At once rather than after the fade, so that the next key already finds the
-                    // focus in its new place; after the manager has rebuilt what a save rebuilds.
-                    onWantedChanged: {
-                        if (!saveBar.wanted && Keyboard.encloses(saveBar, page.focusedItem))
-                            Qt.callLater(page.focusBackFromTheBar)
-                    }
 
                     Behavior on opacity {
                         NumberAnimation {

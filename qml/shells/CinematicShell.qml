@@ -12,6 +12,11 @@ Item {
 
     signal navigate(string page)
 
+    // The page on show and its entry of the navigation: where the window's focus keeper takes the
+    // focus on when what held it goes.
+    readonly property Item shownPage: pages.shownPage
+    readonly property Item shownEntry: Keyboard.selectedIn(navEntries)
+
     // The navigation lies along the foot of the window, where the toasts stack: they stand
     // above it.
     ToastObstacle {

@@ -13,6 +13,11 @@ Item {
 
     signal navigate(string page)
 
+    // The page on show and its entry of the navigation: where the window's focus keeper takes the
+    // focus on when what held it goes.
+    readonly property Item shownPage: pages.shownPage
+    readonly property Item shownEntry: Keyboard.selectedIn(navEntries)
+
     Rectangle {
         objectName: "veil"
         anchors.fill: parent
@@ -136,6 +141,7 @@ Item {
             }
 
             Repeater {
+                id: navEntries
                 model: [
                     { page: "home", icon: "home", label: qsTr("Home") },
                     { page: "settings", icon: "settings", label: qsTr("Settings") },
@@ -166,7 +172,7 @@ Item {
                 objectName: "sidebarStatus"
                 Layout.fillWidth: true
                 compact: true
-                visible: shell.page !== "home" && Game.state !== "idle"
+                visible: shell.page !== "home" && Game.state !== States.Launch.idle
             }
 
             Text {

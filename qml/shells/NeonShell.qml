@@ -12,6 +12,11 @@ Item {
 
     signal navigate(string page)
 
+    // The page on show and its entry of the navigation: where the window's focus keeper takes the
+    // focus on when what held it goes.
+    readonly property Item shownPage: pages.shownPage
+    readonly property Item shownEntry: Keyboard.selectedIn(navEntries)
+
     Rectangle {
         objectName: "veil"
         anchors.fill: parent
@@ -91,6 +96,7 @@ Item {
             }
 
             Repeater {
+                id: navEntries
                 model: [
                     { page: "home", icon: "home", label: qsTr("Home") },
                     { page: "settings", icon: "settings", label: qsTr("Settings") },

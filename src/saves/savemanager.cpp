@@ -17,6 +17,7 @@
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <utility>
 
 namespace Launcher {
@@ -361,6 +362,40 @@ void SaveManager::dismissRepairNotice()
     Q_EMIT repairNoticeChanged();
 }
 
+bool SaveManager::askRestore(const QString &backupPath)
+{
+    const auto listed =
+        std::find_if(m_backupsView.cbegin(), m_backupsView.cend(), [&backupPath](const QVariant &entry) {
+            return entry.toMap().value(QStringLiteral("path")).toString() == backupPath;
+        });
+    if (listed == m_backupsView.cend())
+        return false;
+    const QVariantMap choice = listed->toMap();
+    if (m_restoreAsked && m_restoreChoice == choice)
+        return true;
+    m_restoreChoice = choice;
+    m_restoreAsked = true;
+    Q_EMIT restoreChoiceChanged();
+    return true;
+}
+
+void SaveManager::confirmRestore()
+{
+    if (!m_restoreAsked)
+        return;
+    m_restoreAsked = false;
+    Q_EMIT restoreChoiceChanged();
+    restore(m_restoreChoice.value(QStringLiteral("path")).toString());
+}
+
+void SaveManager::cancelRestore()
+{
+    if (!m_restoreAsked)
+        return;
+    m_restoreAsked = false;
+    Q_EMIT restoreChoiceChanged();
+}
+
 void SaveManager::forgetWhatOwnWorkMayHaveMade()
 {
     // Looked at afresh by a listing once that work has ended.
@@ -624,6 +659,12 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_savesListed = false;
     m_backupsListed = false;
     publishChange();
+    // A restore asked for among the last game's backups is no answer for this one's.
+    if (m_restoreAsked || !m_restoreChoice.isEmpty()) {
+        m_restoreAsked = false;
+        m_restoreChoice.clear();
+        Q_EMIT restoreChoiceChanged();
+    }
     ++m_gameSerial;
     m_listAfterRepair = false;
     m_incompleteBackups = {};

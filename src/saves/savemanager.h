@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,8 @@ class SaveManager : public QObject
     Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
+    Q_PROPERTY(QVariantMap restoreChoice READ restoreChoice NOTIFY restoreChoiceChanged FINAL)
+    Q_PROPERTY(bool restoreAsked READ restoreAsked NOTIFY restoreChoiceChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -66,6 +69,13 @@ public:
     Q_INVOKABLE bool reveal(const QString &path) const;
     // The user has read what the last repair did.
     Q_INVOKABLE void dismissRepairNotice();
+    // Asks for the restore of a listed backup, which then waits for confirmRestore or
+    // cancelRestore; false, and nothing asked, for a path that the backups' list does not hold.
+    Q_INVOKABLE bool askRestore(const QString &backupPath);
+    // Restores the backup asked for (as restore does); nothing while no restore is asked.
+    Q_INVOKABLE void confirmRestore();
+    // The restore asked for is not wanted.
+    Q_INVOKABLE void cancelRestore();
     // A window has shown every notice told so far through operationFinished: the records that
     // kept what the repairs did on the disk, for a start after a process that ended first, go
     // (under the saves' lock, each only while it is still the one told).
@@ -114,6 +124,12 @@ public:
     QString repairNotice() const;
     // The last repair settled everything it found.
     bool repairNoticeOk() const;
+    // The backup (its entry as listed) asked for last by askRestore, kept after the answer, so
+    // that the question still names it while it goes; empty before the first and after a change
+    // of game.
+    QVariantMap restoreChoice() const { return m_restoreChoice; }
+    // A restore of restoreChoice waits for the user's answer.
+    bool restoreAsked() const { return m_restoreAsked; }
 
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
     // half-way left something in its saves, a repair (see repairSaves) starts once the
@@ -154,6 +170,7 @@ Q_SIGNALS:
     void changingFilesChanged();
     void repairingChanged();
     void repairNoticeChanged();
+    void restoreChoiceChanged();
     void operationFinished(bool ok, const QString &message);
 
 private:
@@ -301,6 +318,8 @@ private:
     bool m_allShown = false; // every notice told has been shown
     bool m_forgetting = false;
     Cancel m_forgetCancel = std::make_shared<CancelFlag>(false);
+    QVariantMap m_restoreChoice;
+    bool m_restoreAsked = false;
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

@@ -18,6 +18,8 @@ TestCase {
         Main {}
     }
 
+    property Item edited: null
+
     function init() {
         Harness.reset()
     }
@@ -80,6 +82,68 @@ TestCase {
         Saves.repairNoticeOk = true
     }
 
+    function backups(count) {
+        const list = []
+        for (let i = 0; i < count; ++i)
+            list.push({ name: "backup" + i, path: "C:\\b\\backup" + i, size: "2 MB", saves: 1, hasTitle: true,
+                        created: new Date(2026, 5, 14, 9, 30 - i) })
+        return list
+    }
+
+    function listedSaves(count) {
+        const list = []
+        for (let i = 0; i < count; ++i)
+            list.push({ user: "1000", dir: "SAVE" + i, path: "C:\\s\\SAVE" + i, title: "Save " + i, subtitle: "",
+                        detail: "", icon: "", size: "1 MB", modified: new Date(2026, 4, 3, 21, 7 - i) })
+        return list
+    }
+
+    // The control of that name in the list's current row, once the list has one.
+    function inCurrentRow(window, list, name) {
+        const view = part(window, list)
+        tryVerify(() => view.currentItem !== null, 3000, list + " has a current row")
+        return findChild(view.currentItem, name)
+    }
+
+    // A section of sliders in two groups; `withoutOutput` leaves the second group out, as a catalogue
+    // rebuilt without it.
+    function sliderSection(withoutOutput) {
+        const slider = id => ({ id: id, label: id, help: "", warn: "", unit: "", min: 0, max: 100, step: 1,
+                                experiment: false, envName: "", fileKey: "[Display] " + id, type: "slider",
+                                available: true, reason: "", unverified: false, unverifiedReason: "", choices: [] })
+        const groups = [{ title: "Window", rows: [slider("display.a"), slider("display.b")] },
+                        { title: "Output", rows: [slider("display.c")] }]
+        const shown = withoutOutput ? groups.slice(0, 1) : groups
+        return [{ id: "display", title: "Display", icon: "monitor", groups: shown,
+                  total: shown.length + 1, available: shown.length + 1 }]
+    }
+
+    // The last row's slider edited by the keys, then the save bar's button pressed: the bar
+    // hides under the focus.
+    function editThenPress(window, button, rebuilt) {
+        const sliders = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === "slider")
+                    sliders.push(item.children[i])
+                walk(item.children[i])
+            }
+        }
+        tryVerify(() => { sliders.length = 0; walk(part(window, "page_settings")); return sliders.length === 3 }, 3000)
+        const edited = sliders[2]
+        edited.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+        GameSettings.pendingCount = 1
+        GameSettings.dirty = true
+        const bar = part(window, "saveBar")
+        tryCompare(bar, "opacity", 1, 3000)
+        press(window, button)
+        if (rebuilt)
+            GameSettings.sections = sliderSection(true)
+        GameSettings.dirty = false
+        return edited
+    }
+
     function candidates() {
         App.dropGame("ambiguous")
         App.detectionCandidates = [
@@ -100,6 +164,59 @@ TestCase {
         }
         rows.push({ tag: "repair notice dismissed", concept: "cinematic", page: "saves", before: repairNotice,
                     act: window => press(window, "dismissNoticeButton"), focus: "backupsFolderButton" })
+        // A restore's Restore is disabled while the restore runs, after its confirmation closed:
+        // the control beside it stands in, and Restore has the focus back once it has ended,
+        // on the same backup's row of the list read again.
+        rows.push({ tag: "restore confirmed, then ended after its question closed", concept: "cinematic", page: "saves",
+                    before: () => { Saves.backups = backups(12) },
+                    act: window => {
+                        const list = part(window, "backupList")
+                        tryVerify(() => list.currentItem !== null, 3000)
+                        list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                        for (let i = 0; i < 8; ++i)
+                            keyClick(Qt.Key_Down)
+                        keyClick(Qt.Key_Tab)
+                        compare(window.activeFocusItem, inCurrentRow(window, "backupList", "restoreButton"))
+                        keyClick(Qt.Key_Space)
+                        const confirm = part(window, "restoreConfirm")
+                        tryVerify(() => confirm.holdsFocus(), 3000)
+                        press(window, "acceptButton", Qt.Key_Space, confirm)
+                        compare(Saves.callsTo("restore").map(call => call.args[0]), ["C:\\b\\backup8"])
+                        Saves.busy = true
+                        tryVerify(() => !confirm.visible, 3000, "the question has closed")
+                        tryVerify(() => window.activeFocusItem && window.activeFocusItem.activeFocusOnTab
+                                        && Keyboard.encloses(list.currentItem, window.activeFocusItem), 3000,
+                                  "a control of the row stands in: " + window.activeFocusItem)
+                        Saves.backups = [{ name: "before", path: "C:\\b\\before", size: "2 MB", saves: 1, hasTitle: true,
+                                           created: new Date(2026, 5, 14, 9, 35) }].concat(backups(12))
+                        Saves.busy = false
+                    }, focus: "restoreButton",
+                    then: window => compare(part(window, "backupList").currentItem.entry.path, "C:\\b\\backup8") })
+        // A list read again with no rows: the focus goes on to the control nearest the list.
+        for (const list of [{ name: "savesList", control: "saveFolderButton", empty: () => { Saves.saves = [] } },
+                            { name: "backupList", control: "restoreButton", empty: () => { Saves.backups = [] } }]) {
+            rows.push({ tag: list.name + " emptied under the focus", concept: "desktop", page: "saves",
+                        before: () => { Saves.saves = listedSaves(5); Saves.backups = backups(5) },
+                        act: window => {
+                            const control = inCurrentRow(window, list.name, list.control)
+                            tryVerify(() => Keyboard.takesFocus(control), 3000)
+                            control.forceActiveFocus(Qt.TabFocusReason)
+                            list.empty()
+                        }, focus: "backupsFolderButton" })
+        }
+        // Revert or Save hides the save bar under the focus, before it has faded: the focus goes
+        // back to the row last edited, or to the section's entry where the rows were built anew.
+        rows.push({ tag: "save bar hidden by Revert", concept: "neon", page: "settings",
+                    before: () => { GameSettings.sections = sliderSection(false) },
+                    act: window => { testCase.edited = editThenPress(window, "revertButton", false) },
+                    focus: "slider",
+                    then: window => {
+                        verify(testCase.edited.activeFocus, "the slider last edited")
+                        verify(part(window, "saveBar").visible, "moved while the bar still fades")
+                    } })
+        rows.push({ tag: "save bar hidden by Save, the rows built anew", concept: "desktop", page: "settings",
+                    before: () => { GameSettings.sections = sliderSection(false) },
+                    act: window => editThenPress(window, "saveButton", true), focus: "section_display" })
         rows.push({ tag: "language changed by keyboard", concept: "neon", page: "settings",
                     before: () => { ViewState.settingsSection = "launcher" },
                     act: window => press(window, "languageChoice", Qt.Key_Up), focus: "languageChoice" })

@@ -568,7 +568,8 @@ Item {
             verify(dialog.opened)
             compare(dialog.title, data.title)
             compare(dialog.text, data.text)
-            compare(page.pendingRestore, backupEntry().path)
+            verify(Saves.restoreAsked, "the manager waits for the answer")
+            compare(Saves.restoreChoice.path, backupEntry().path)
             compare(dialog.icon, "undo")
             compare(dialog.tone, Theme.warn)
         }
@@ -581,6 +582,7 @@ Item {
             verify(dialog.opened)
             keyClick(Qt.Key_Escape)
             verify(!dialog.opened)
+            verify(!Saves.restoreAsked, "the manager waits for no answer")
             compare(Saves.callsTo("restore").length, 0)
         }
 
@@ -829,7 +831,7 @@ Item {
             compare(page.Window.activeFocusItem, findChild(list.currentItem, "rowFace"))
             keyClick(data.key, data.modifiers || Qt.NoModifier)
             compare(confirmDialog().opened, data.asks !== undefined)
-            compare(page.pendingRestore, data.asks || "")
+            compare(Saves.restoreAsked ? Saves.restoreChoice.path : "", data.asks || "")
             compare(Saves.callsTo("restore").length, 0, "a restore only once confirmed")
             compare(Saves.callsTo("reveal").map(call => call.args[0]), data.reveals ? [data.reveals] : [])
         }
@@ -893,7 +895,8 @@ Item {
             verify(restore.activeFocus, "its Restore keeps the focus: " + page.Window.activeFocusItem)
             verify(ViewState.marksFocus(restore))
             keyClick(Qt.Key_Space)
-            compare(page.pendingRestore, path, "the next key acts on the same backup")
+            verify(Saves.restoreAsked)
+            compare(Saves.restoreChoice.path, path, "the next key acts on the same backup")
         }
 
         // A click on another row's button makes that row the current one: the keys go on from
@@ -913,10 +916,33 @@ Item {
             compare(page.Window.activeFocusItem, findChild(list.currentItem, "restoreButton"))
         }
 
+        // A click on a row's own text (not on its buttons) makes it the current row and gives
+        // the list the keys, unmarked as after any click: End acts at once.
+        function test_aClickOnARowsTextGivesTheListTheKeys_data() {
+            return [
+                { tag: "a save's name", list: "savesList", text: "saveName" },
+                { tag: "a backup's facts", list: "backupList", text: "backupFacts" },
+            ]
+        }
+        function test_aClickOnARowsTextGivesTheListTheKeys(data) {
+            const page = listPage(1280, 760, 6, 6)
+            const list = findChild(page, data.list)
+            findChild(page, "refreshButton").forceActiveFocus(Qt.TabFocusReason)
+            const clicked = row(page, data.list, 2)
+            mouseClick(findChild(clicked, data.text))
+            compare(list.currentIndex, 2)
+            compare(page.Window.activeFocusItem, findChild(clicked, "rowFace"), "the row itself has the keys")
+            verify(!findChild(clicked, "focusRing").visible, "no mark after a click")
+            keyClick(Qt.Key_End)
+            compare(list.currentIndex, 5)
+            verify(list.currentItem.activeFocus)
+            verify(findChild(list.currentItem, "focusRing").visible, "the keys mark the row they moved to")
+        }
+
         // A new reading of a list (a backup ended, the saves re-sorted, a row came or went) keeps
         // the current row on the same save or backup, the same row, and the focus on the same
-        // control of it, in view; where that entry is gone, on the row that took its place, and
-        // with no rows left, on the next control.
+        // control of it, in view; where that entry is gone, on the row that took its place (with
+        // no rows left, the window's focus keeper takes it on: tst_focuskeeper).
         function test_listChangesUnderTheFocus_data() {
             const rows = []
             const changes = [
@@ -925,7 +951,6 @@ Item {
                 { change: "read again alike", list: "backupList", focus: "backupFolderButton", key: "C:\\b\\backup5", at: 5 },
                 { change: "reversed", list: "backupList", focus: "restoreButton", key: "C:\\b\\backup5", at: 14 },
                 { change: "the current one removed", list: "backupList", focus: "restoreButton", key: "C:\\b\\backup6", at: 5 },
-                { change: "all removed", list: "backupList", focus: "restoreButton", key: "", at: -1 },
                 { change: "reversed", list: "savesList", focus: "saveFolderButton", key: "C:\\s\\SAVE5", at: 14 },
                 { change: "the current one removed", list: "savesList", focus: "row", key: "C:\\s\\SAVE6", at: 5 },
             ]
@@ -951,18 +976,11 @@ Item {
                 changed = entries.reverse()
             else if (data.change === "the current one removed")
                 changed = entries.filter((entry, i) => i !== 5)
-            else if (data.change === "all removed")
-                changed = []
             if (data.list === "backupList")
                 Saves.backups = changed
             else
                 Saves.saves = changed
 
-            if (data.at < 0) {
-                verify(focused() && focused().activeFocusOnTab && !Keyboard.encloses(list, focused()),
-                       "on a control after the list: " + focused())
-                return
-            }
             compare(list.currentIndex, data.at)
             compare(list.currentItem.entry.path, data.key)
             // The row that took a gone entry's place has the focus on itself.

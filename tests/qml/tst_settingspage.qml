@@ -642,44 +642,6 @@ Item {
                    "above the save bar")
         }
 
-        // Revert and Save hide the bar under the keyboard's focus: the focus goes back where it
-        // can be seen and used, to the row last edited, or to the section's entry when the rows
-        // were built anew.
-        function test_focusLeavesTheHiddenSaveBar_data() {
-            return [
-                { tag: "revert", button: "revertButton", rebuilt: false, back: "row" },
-                { tag: "save, the row gone from the rebuilt catalogue", button: "saveButton", rebuilt: true, back: "entry" },
-            ]
-        }
-        function test_focusLeavesTheHiddenSaveBar(data) {
-            // The last row, a switch of the second group.
-            const edited = findChild(settingRows(page).pop(), "control").item
-            edited.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
-            GameSettings.pendingCount = 1
-            GameSettings.dirty = true
-            const bar = item("saveBar")
-            tryCompare(bar, "opacity", 1)
-            const button = item(data.button)
-            button.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
-            compare(GameSettings.callsTo(data.button === "saveButton" ? "save" : "revert").length, 1)
-            if (data.rebuilt) {
-                // The second group is gone from the new catalogue, its rows with it.
-                const next = root.catalogue()
-                next[0].groups.pop()
-                GameSettings.sections = next
-            }
-            GameSettings.dirty = false
-            const expected = data.back === "row" ? edited : item("section_display")
-            // Moved before the bar has faded out: the next key finds it there.
-            tryVerify(() => expected.activeFocus, 1000, "on the " + data.back)
-            verify(bar.visible, "still fading")
-            verify(expected.visible)
-            tryCompare(bar, "visible", false)
-            verify(expected.activeFocus)
-        }
-
         // Tab and Shift+Tab through a list longer than its view: after every step the control
         // that holds the focus stands whole in the view, and every row's control is reached.
         function test_keyboardWalkKeepsTheFocusInView_data() {

@@ -20,6 +20,8 @@ Fake {
     property string savesRoot: ""
     property string backupsRoot: ""
     property string totalSize: "0 B"
+    property var restoreChoice: ({})
+    property bool restoreAsked: false
 
     signal changed()
     signal operationFinished(bool ok, string message)
@@ -28,6 +30,27 @@ Fake {
     function refreshFromDisk() { record("refreshFromDisk", arguments) }
     function backupNow() { record("backupNow", arguments) }
     function restore(backupPath) { record("restore", arguments) }
+    // As the manager: a listed backup's restore waits for its answer, which restores it or not.
+    function askRestore(backupPath) {
+        record("askRestore", arguments)
+        const listed = backups.find(backup => backup.path === backupPath)
+        if (!listed)
+            return false
+        restoreChoice = listed
+        restoreAsked = true
+        return true
+    }
+    function confirmRestore() {
+        if (!restoreAsked)
+            return
+        restoreAsked = false
+        restore(restoreChoice.path)
+    }
+    function cancelRestore() {
+        if (!restoreAsked)
+            return
+        restoreAsked = false
+    }
     function dismissRepairNotice() {
         record("dismissRepairNotice", arguments)
         repairNotice = ""

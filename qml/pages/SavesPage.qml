@@ -84,7 +84,8 @@ Item {
                 iconName: "refresh"
                 text: qsTr("Refresh")
                 busy: Saves.busy
-                onClicked: Saves.refresh()
+                // The player asks to read the disk again: every backup is measured anew.
+                onClicked: Saves.refreshFromDisk()
             }
             LButton {
                 objectName: "savesFolderButton"
@@ -482,7 +483,10 @@ Item {
                         Text {
                             objectName: "copiesCount"
                             // Not "0 copies" before the backups are known: they would look gone.
-                            text: Saves.backupsListed ? qsTr("%n copies", "", Saves.backups.length) : "\u2026"
+                            // While Refresh measures every backup again, how far it has got.
+                            text: Saves.backupsToMeasure > 0
+                                  ? Texts.fill(qsTr("measured %1 of %2"), [Saves.backupsMeasured, Saves.backupsToMeasure])
+                                  : Saves.backupsListed ? qsTr("%n copies", "", Saves.backups.length) : "\u2026"
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)

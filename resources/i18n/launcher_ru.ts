@@ -601,6 +601,10 @@
         </translation>
     </message>
     <message>
+        <source>measured %1 of %2</source>
+        <translation>измерено %1 из %2</translation>
+    </message>
+    <message>
         <source>A copy is made before every start (as the game's own launcher does) and before every restore. Old copies are never deleted automatically.</source>
         <translation>Копия делается перед каждым запуском (как во встроенном лаунчере игры) и перед каждым восстановлением. Старые копии никогда не удаляются автоматически.</translation>
     </message>

@@ -137,11 +137,17 @@ std::optional<std::pair<QString, Figures>> figuresFromLine(const QByteArray &lin
 }
 
 // The figures the file holds for titleIds; none at all unless the whole file is one a listing
-// wrote for them.
-RecordedFigures readFigures(const QString &userDataDir, const QStringList &titleIds)
+// wrote for them. misplaced tells a folder, a pipe or another entry that is no file at its name.
+RecordedFigures readFigures(const QString &userDataDir, const QStringList &titleIds, bool *misplaced)
 {
     QFile file(backupFiguresPath(userDataDir));
-    if (!openRegularFile(file) || file.size() > figuresMaxBytes)
+    OpenFailure failure;
+    // The open neither waits for a pipe's writer nor reads what is not a regular file.
+    if (!openRegularFile(file, nullptr, &failure)) {
+        *misplaced = failure.kind == OpenFailure::Kind::Folder || failure.kind == OpenFailure::Kind::NotRegular;
+        return {};
+    }
+    if (file.size() > figuresMaxBytes)
         return {};
     QList<QByteArray> lines = file.readAll().split('\n');
     // The digest line, then the empty rest after its line end.
@@ -164,14 +170,23 @@ RecordedFigures readFigures(const QString &userDataDir, const QStringList &title
 }
 
 // A failure only costs the next listing the walks that the file would have spared it.
-void writeFigures(const QString &userDataDir, const QStringList &titleIds, const RecordedFigures &figures)
+// What stands at the file's name and is no file (misplaced) would refuse every write, and so cost
+// every listing a walk of every backup: it is set aside once, under a name that keeps it for
+// whoever put it there, and the figures are written in its place.
+void writeFigures(const QString &userDataDir, const QStringList &titleIds, const RecordedFigures &figures,
+                  bool misplaced)
 {
     const QString path = backupFiguresPath(userDataDir);
     // Launchers that list at the same moment take turns; one that finds the file's lock held
     // leaves it to the holder: a backup that neither keeps is only walked again.
     FileEditLock lock(path);
-    if (lock.lock(nullptr, 0))
-        writeFileAtomically(path, figuresBytes(titleIds, figures));
+    if (!lock.lock(nullptr, 0))
+        return;
+    if (misplaced &&
+        !moveFolderThrough(path, uniquePath(path + QStringLiteral(".damaged-") +
+                                            backupStamp(QDateTime::currentDateTime()))))
+        return;
+    writeFileAtomically(path, figuresBytes(titleIds, figures));
 }
 
 BackupEntry recordedBackup(const Folder &folder, const Figures &figures)
@@ -209,27 +224,35 @@ QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleI
 
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured, const CancelFlag *cancel,
-                               IncompleteBackups *incomplete)
+                               IncompleteBackups *incomplete, const BackupsMeasuring &measuring)
 {
     BackupMeasurements current;
     QList<BackupEntry> entries;
     IncompleteBackups met;
-    const RecordedFigures recorded = readFigures(userDataDir, titleIds);
+    const bool anew = measuring.figures == KeptFigures::Ignored;
+    bool misplaced = false;
+    const RecordedFigures recorded = readFigures(userDataDir, titleIds, &misplaced);
     RecordedFigures figures;
     // The file is written again only for a backup it cannot vouch for: one removed since costs
     // no write, and its record goes with the next.
-    bool unrecorded = false;
-    for (const Folder &folder :
-         subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName)) {
+    bool unrecorded = misplaced;
+    const QList<Folder> folders =
+        subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName);
+    if (measuring.progress)
+        measuring.progress->total = int(folders.size());
+    for (const Folder &folder : folders) {
         if (cancel && *cancel)
             return {};
         const QString &path = folder.path;
         const qint64 folderModifiedMs = folder.modifiedMs;
         const auto known = measured ? measured->constFind(path) : BackupMeasurements::const_iterator();
         const bool unchanged =
-            measured && known != measured->cend() && known->folderModifiedMs == folderModifiedMs;
+            !anew && measured && known != measured->cend() && known->folderModifiedMs == folderModifiedMs;
         const auto record = recorded.constFind(folder.name);
-        const bool wasRecorded = record != recorded.cend() && record->folderModifiedMs == folderModifiedMs;
+        const bool wasRecorded =
+            !anew && record != recorded.cend() && record->folderModifiedMs == folderModifiedMs;
+        if (measuring.progress)
+            ++measuring.progress->done;
         // Only a whole backup was measured, and the mark of an incomplete copy, had it come since,
         // would have moved the folder's time: a look for it in each of thousands of backups would
         // cost the cold start a read of each one's folder.
@@ -250,7 +273,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     if (cancel && *cancel)
         return {};
     if (unrecorded)
-        writeFigures(userDataDir, titleIds, figures);
+        writeFigures(userDataDir, titleIds, figures, misplaced);
     if (measured)
         *measured = std::move(current);
     if (incomplete)

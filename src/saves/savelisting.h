@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace Launcher {
 
 // One save slot: home/<user>/savedata/<Title ID>/<dir>.
@@ -67,9 +69,24 @@ struct IncompleteBackups
     bool underOwnName = false;     // a backup named, its mark of an incomplete copy still there
     bool any() const { return underPartialName || underOwnName; }
 };
+// How a listing takes the backups' figures. Kept: from memory and the file as above. Ignored:
+// every backup is walked, whatever was kept, and the file is written from what the walks found
+// (the player's request to read the disk again: a change deep inside a backup moves no folder's
+// time). progress, when given, counts the backups done of those found, for another thread to read.
+enum class KeptFigures { Used, Ignored };
+struct BackupsProgress
+{
+    std::atomic_int done{0};
+    std::atomic_int total{0};
+};
+struct BackupsMeasuring
+{
+    KeptFigures figures = KeptFigures::Used;
+    BackupsProgress *progress = nullptr;
+};
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr,
-                               IncompleteBackups *incomplete = nullptr);
+                               IncompleteBackups *incomplete = nullptr, const BackupsMeasuring &measuring = {});
 
 // The file beside the backups that keeps each backup's figures as it was measured. It is only a
 // shortcut: one that is missing, damaged, of other Title IDs or of another version is passed over,

@@ -64,6 +64,10 @@ SaveManager::SaveManager(QObject *parent)
     m_lockRetry.setInterval(1000);
     m_lockRetry.setSingleShot(true);
     connect(&m_lockRetry, &QTimer::timeout, this, &SaveManager::startRepair);
+    // The walk's counts are read at this pace, not sent per backup: the window's thread does the
+    // same small work for 10 backups as for 5,000.
+    m_measuringTick.setInterval(100);
+    connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
 }
 
 SaveManager::~SaveManager() = default;
@@ -71,6 +75,29 @@ SaveManager::~SaveManager() = default;
 void SaveManager::refresh()
 {
     list(true);
+}
+
+void SaveManager::refreshFromDisk()
+{
+    if (!m_profile || m_userDataDir.isEmpty())
+        return;
+    m_measureEverything = true;
+    list(true);
+}
+
+void SaveManager::showMeasuring()
+{
+    if (m_measuring)
+        setMeasuring(m_measuring->done, m_measuring->total);
+}
+
+void SaveManager::setMeasuring(int measured, int toMeasure)
+{
+    if (measured == m_backupsMeasured && toMeasure == m_backupsToMeasure)
+        return;
+    m_backupsMeasured = measured;
+    m_backupsToMeasure = toMeasure;
+    Q_EMIT measuringChanged();
 }
 
 void SaveManager::list(bool measureAfresh)
@@ -445,6 +472,10 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     // The saves are shown; the backups, which may be many and large, are measured after them
     // rather than beside them, so that both never compete for the disk.
     const bool afresh = m_measureAfresh;
+    const bool everything = m_measureEverything;
+    m_measuring = everything ? std::make_shared<BackupsProgress>() : nullptr;
+    if (everything)
+        m_measuringTick.start();
     auto *watcher = new QFutureWatcher<BackupListing>(this);
     connect(watcher, &QFutureWatcher<BackupListing>::finished, this, [this, watcher, request, cancel] {
         watcher->deleteLater();
@@ -452,13 +483,17 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     });
     watcher->setFuture(
         QtConcurrent::run(QThreadPool::globalInstance(),
-                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh,
+                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
+                           progress = m_measuring,
                            measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
                               BackupListing listing;
+                              const BackupsMeasuring measuring{
+                                  everything ? KeptFigures::Ignored : KeptFigures::Used, progress.get()};
                               listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
-                                                            &listing.incomplete);
+                                                            &listing.incomplete, measuring);
                               listing.measured = std::move(measured);
                               listing.afresh = afresh;
+                              listing.everything = everything;
                               return listing;
                           }));
 }
@@ -472,6 +507,8 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
     m_backupsListed = true;
     if (listing.afresh)
         m_measureAfresh = false;
+    if (listing.everything)
+        m_measureEverything = false;
     setListing(false, false);
     publishChange();
     // What the listing met incomplete among the backups is settled by a look of its own, which
@@ -487,6 +524,12 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
 
 void SaveManager::setListing(bool listing, bool backupsLoading)
 {
+    // A walk that ended, or was overtaken or dropped, counts no more.
+    if (!backupsLoading || listing) {
+        m_measuringTick.stop();
+        m_measuring.reset();
+        setMeasuring(0, 0);
+    }
     // A start is told also when busy was set already: the interface counts on a notify per request.
     if (listing != m_listing || listing) {
         m_listing = listing;
@@ -639,6 +682,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupEntries.clear();
     m_backupMeasurements.clear();
     m_measureAfresh = true;
+    m_measureEverything = false;
     m_savesListed = false;
     m_backupsListed = false;
     publishChange();

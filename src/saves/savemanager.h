@@ -37,6 +37,8 @@ class SaveManager : public QObject
     Q_PROPERTY(bool backupsListed READ backupsListed NOTIFY changed FINAL)
     Q_PROPERTY(bool locked READ locked NOTIFY busyChanged FINAL)
     Q_PROPERTY(bool backupsLoading READ backupsLoading NOTIFY backupsLoadingChanged FINAL)
+    Q_PROPERTY(int backupsMeasured READ backupsMeasured NOTIFY measuringChanged FINAL)
+    Q_PROPERTY(int backupsToMeasure READ backupsToMeasure NOTIFY measuringChanged FINAL)
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
     Q_PROPERTY(Launcher::SaveManager::RepairWait repairWait READ repairWait NOTIFY repairingChanged FINAL)
@@ -62,6 +64,11 @@ public:
     // Lists the saves, then measures every backup afresh, on a pool thread; each list is shown
     // as soon as it is known. A newer request overtakes an older one and stops it.
     Q_INVOKABLE void refresh();
+    // The player's Refresh: as refresh, but every backup is walked again, whatever figures were
+    // kept (a change deep inside a backup moves no folder's time), and the kept figures are
+    // written from what was found. The rows keep their figures until the new ones arrive; the
+    // progress is told by backupsMeasured of backupsToMeasure.
+    Q_INVOKABLE void refreshFromDisk();
     // Copies the whole saves folder into a new "_launcher" backup.
     Q_INVOKABLE void backupNow();
     // Puts the game's saves of the backup back in place, after a safety copy; refused while the game runs.
@@ -95,6 +102,11 @@ public:
     bool busy() const { return m_listing || m_operationRunning || holdsTheLists(); }
     // The backups are being listed and measured (after the saves: it may take long).
     bool backupsLoading() const { return m_backupsLoading; }
+    // While refreshFromDisk's walk runs: the backups measured so far of those it found (0 of 0
+    // until it has found them; both 0 when no such walk runs). Told a few times a second at
+    // most, however many backups there are.
+    int backupsMeasured() const { return m_backupsMeasured; }
+    int backupsToMeasure() const { return m_backupsToMeasure; }
     QString savesRoot() const;
     QString backupsRoot() const;
     // The saves' total size; "…" until the saves of the game set now have been listed.
@@ -164,6 +176,7 @@ Q_SIGNALS:
     void changed();
     void busyChanged();
     void backupsLoadingChanged();
+    void measuringChanged();
     void changingFilesChanged();
     void repairingChanged();
     void repairNoticeChanged();
@@ -185,6 +198,9 @@ private:
     // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
+    // Takes the walk's counts into backupsMeasured and backupsToMeasure.
+    void showMeasuring();
+    void setMeasuring(int measured, int toMeasure);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
     // Checking: whether anything is to be settled is being looked at; Due: it is being settled.
     // WaitingForThisLauncher: this launcher's own backup, restore or pre-launch copy holds the
@@ -245,6 +261,7 @@ private:
         QList<BackupEntry> backups;
         BackupMeasurements measured;
         bool afresh = false;
+        bool everything = false;
         IncompleteBackups incomplete;
     };
     void applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing);
@@ -267,6 +284,12 @@ private:
     // vouches for (see listBackups): until such a listing has been applied, no listing takes an
     // earlier measurement from memory.
     bool m_measureAfresh = true;
+    // The player asked for every backup to be walked again; kept until such a listing is applied.
+    bool m_measureEverything = false;
+    std::shared_ptr<BackupsProgress> m_measuring; // of the running walk that measures everything
+    QTimer m_measuringTick;
+    int m_backupsMeasured = 0;
+    int m_backupsToMeasure = 0;
     // A listing that ends must not release a running backup or restore, so each keeps its own flag.
     bool m_listing = false;
     bool m_backupsLoading = false;

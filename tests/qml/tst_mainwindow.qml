@@ -563,7 +563,7 @@ TestCase {
     function test_busyButtonKeepsTheFocus_data() {
         return [
             { tag: "back up now", page: "saves", button: "backupNowButton", manager: "Saves", busy: "busy", call: "backupNow" },
-            { tag: "saves, refresh", page: "saves", button: "refreshButton", manager: "Saves", busy: "busy", call: "refresh" },
+            { tag: "saves, refresh", page: "saves", button: "refreshButton", manager: "Saves", busy: "busy", call: "refreshFromDisk" },
             { tag: "diagnostics, refresh", page: "diagnostics", button: "refreshButton", manager: "Diag", busy: "loading", call: "refresh" },
             { tag: "play, preparing", page: "home", button: "playButton", manager: "App", state: "preparing", call: "play" },
             { tag: "play, game running", page: "home", button: "playButton", manager: "App", state: "running", call: "play" },

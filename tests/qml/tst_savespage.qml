@@ -515,7 +515,9 @@ Item {
             Saves.backups = [backupEntry()]
             const page = createPage()
             mouseClick(findChild(page, "refreshButton"))
-            compare(Saves.callsTo("refresh").length, 2)
+            // The page's own listing when it opens, then the player's request to read the disk.
+            compare(Saves.callsTo("refresh").length, 1)
+            compare(Saves.callsTo("refreshFromDisk").length, 1)
             mouseClick(findChild(page, "backupNowButton"))
             compare(Saves.callsTo("backupNow").length, 1)
             mouseClick(findChild(page, "savesFolderButton"))
@@ -524,6 +526,43 @@ Item {
             mouseClick(findChild(row(page, "backupList", 0), "backupFolderButton"))
             compare(Saves.callsTo("reveal").map(call => call.args[0]),
                     [Saves.savesRoot, Saves.backupsRoot, saveEntry().path, backupEntry().path])
+        }
+
+        function test_refreshShowsHowFarItHasMeasured_data() {
+            return [
+                { tag: "en", language: "en", progress: "measured 12 of 40", copies: "2 copies",
+                  before: "backup0 · saves: 2 · 2.4 MB", after: "backup0 · saves: 2 · 50.4 MB" },
+                { tag: "ru", language: "ru", progress: "измерено 12 из 40", copies: "2 копии",
+                  before: "backup0 · сохранений: 2 · 2.4 MB", after: "backup0 · сохранений: 2 · 50.4 MB" },
+            ]
+        }
+
+        // Refresh measures every backup again: meanwhile the rows keep the figures they had and the
+        // count says how far the walk has got; the new figures replace them once they are known.
+        function test_refreshShowsHowFarItHasMeasured(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.backups = backups(2)
+            const page = createPage()
+            const facts = () => findChild(row(page, "backupList", 0), "backupFacts").text
+            compare(facts(), Texts.wrapping(data.before))
+            mouseClick(findChild(page, "refreshButton"))
+            compare(Saves.callsTo("refreshFromDisk").length, 1)
+            Saves.busy = true
+            Saves.backupsLoading = true
+            Saves.backupsToMeasure = 40
+            Saves.backupsMeasured = 12
+            compare(findChild(page, "copiesCount").text, data.progress)
+            compare(facts(), Texts.wrapping(data.before))
+
+            const measured = backups(2)
+            measured[0].size = "50.4 MB"
+            Saves.backups = measured
+            Saves.backupsToMeasure = 0
+            Saves.backupsMeasured = 0
+            Saves.backupsLoading = false
+            Saves.busy = false
+            compare(findChild(page, "copiesCount").text, data.copies)
+            compare(facts(), Texts.wrapping(data.after))
         }
 
         function test_confirmation_data() {

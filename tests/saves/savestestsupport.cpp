@@ -225,10 +225,11 @@ QByteArray journalText(const QString &userData)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The names directly in folder that start with prefix.
+// The names directly in folder that start with prefix, a pipe's or a socket's too.
 QStringList namesStartingWith(const QString &folder, const QString &prefix)
 {
-    return QDir(folder).entryList({prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList({prefix + u'*'},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 void SavesFixture::initTestCase()

@@ -148,7 +148,7 @@ bool restoreEndingBetweenTheMoves(const QString &userData, const QString &backup
 // The lines of the restore's journal beside the backups, empty when there is none.
 QByteArray journalText(const QString &userData);
 
-// The names directly in folder that start with prefix.
+// The names directly in folder that start with prefix, a pipe's or a socket's too.
 QStringList namesStartingWith(const QString &folder, const QString &prefix);
 
 // A user data folder of its own for every test, under a LOCALAPPDATA of the test program's own.

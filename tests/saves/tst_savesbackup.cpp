@@ -104,13 +104,20 @@ void SavesBackupTest::runningOperationBlocksAnotherUntilItEnds()
     QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+namespace {
+
+// What stopped a backup half-way.
+enum class Cut { CopyFails, CopyAndRemovalFail, Crash, NotYetNamed };
+
+} // namespace
+
 void SavesBackupTest::incompleteBackupIsNeverListed_data()
 {
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("a failed copy is removed") << QStringLiteral("copy fails");
-    QTest::newRow("a failed copy that cannot be removed is named") << QStringLiteral("removal fails");
-    QTest::newRow("a copy cut short by a crash") << QStringLiteral("crash");
-    QTest::newRow("a whole copy not yet named when the writer stopped") << QStringLiteral("unnamed");
+    QTest::addColumn<Cut>("cause");
+    QTest::newRow("a failed copy is removed") << Cut::CopyFails;
+    QTest::newRow("a failed copy that cannot be removed is named") << Cut::CopyAndRemovalFail;
+    QTest::newRow("a copy cut short by a crash") << Cut::Crash;
+    QTest::newRow("a whole copy not yet named when the writer stopped") << Cut::NotYetNamed;
 }
 
 // Whatever stopped a backup half-way, what it left is neither listed nor restorable, and the
@@ -120,7 +127,7 @@ void SavesBackupTest::incompleteBackupIsNeverListed()
 #ifdef _WIN32
     QSKIP("the length limit that breaks the copy is that of Linux paths");
 #endif
-    QFETCH(QString, cause);
+    QFETCH(Cut, cause);
     const QString complete = buildOneSlotBackup();
     writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")), QStringLiteral("S"),
               false, "live");
@@ -130,10 +137,10 @@ void SavesBackupTest::incompleteBackupIsNeverListed()
     QString partial = backupsRoot() + QLatin1Char('/') + QLatin1String(partialPrefix) + name;
 
     FileFailure error;
-    if (cause == QLatin1String("unnamed")) {
+    if (cause == Cut::NotYetNamed) {
         writeSlot(slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
                   QStringLiteral("S"), false, "whole");
-    } else if (cause == QLatin1String("crash")) {
+    } else if (cause == Cut::Crash) {
         partial = backupsRoot() + QLatin1Char('/') + name;
         writeSlot(slotPath(partial, QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
                   QStringLiteral("S"), false, "half");
@@ -142,7 +149,7 @@ void SavesBackupTest::incompleteBackupIsNeverListed()
         // Fits below home, not below the longer backup folder.
         addTreeTooDeepToCopy(home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/SAVE1"),
                              4075);
-        const bool removalFails = cause == QLatin1String("removal fails");
+        const bool removalFails = cause == Cut::CopyAndRemovalFail;
         const TreeRemoval refuse = [](const QString &, const QString &path, FileFailure *why) {
             *why = FileFailure::at(FileStep::DeletingAFile, path, {SystemCode::Kind::Errno, EBUSY, {}});
             return false;

@@ -8,8 +8,13 @@
 
 #include "saves/savefolders_p.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QThreadPool>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 using namespace Launcher;
 using namespace TestSupport;
@@ -54,7 +59,9 @@ private Q_SLOTS:
     void propertiesNotifyOncePerChange_data();
     void propertiesNotifyOncePerChange();
     void savesShowBeforeTheBackupsAreMeasured();
-    void aRefreshWalksOnlyNewBackups();
+    void onlyTheRefreshWalksKnownBackupsAgain();
+    void refreshReadsWhatChangedDeepInsideABackup_data();
+    void refreshReadsWhatChangedDeepInsideABackup();
     void cancelledJobsStopAndReportNothing_data();
     void cancelledJobsStopAndReportNothing();
 };
@@ -259,28 +266,72 @@ QByteArray withSizeOf(const QByteArray &figures, const QByteArray &backup, qint6
     return body + "digest\t" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
+// What happens to the figures kept beside the backups, or to the backup they tell of.
+enum class Spoil {
+    Missing,
+    CutShort,
+    FigureChanged,
+    AnotherVersion,
+    OtherTitles,
+    FolderInItsPlace,
+    PipeInItsPlace,
+    BackupChanged,
+    BackupReplaced
+};
+
 } // namespace
 
 void SavesListingTest::spoiledFiguresCostOnlyAWalk_data()
 {
-    QTest::addColumn<QString>("spoil");
+    QTest::addColumn<Spoil>("spoil");
+    // What stood at the file's name and was set aside, else empty.
+    QTest::addColumn<QString>("setAside");
+    // The backup "b" holds more than it did at the first listing.
+    QTest::addColumn<bool>("backupGrew");
     // The file beside the backups.
-    QTest::newRow("missing") << QStringLiteral("missing");
-    QTest::newRow("cut short") << QStringLiteral("cut short");
-    QTest::newRow("a figure changed") << QStringLiteral("a figure changed");
-    QTest::newRow("of another version, whole") << QStringLiteral("another version");
-    QTest::newRow("written for other Title IDs") << QStringLiteral("other titles");
-    QTest::newRow("a folder at its name: it cannot be written") << QStringLiteral("folder");
+    QTest::newRow("missing") << Spoil::Missing << QString() << false;
+    QTest::newRow("cut short") << Spoil::CutShort << QString() << false;
+    QTest::newRow("a figure changed") << Spoil::FigureChanged << QString() << false;
+    QTest::newRow("of another version, whole") << Spoil::AnotherVersion << QString() << false;
+    QTest::newRow("written for other Title IDs") << Spoil::OtherTitles << QString() << false;
+    QTest::newRow("a folder at its name: set aside once") << Spoil::FolderInItsPlace << QStringLiteral("folder")
+                                                          << false;
+#ifdef Q_OS_LINUX
+    QTest::newRow("a named pipe at its name: never waited for, set aside once")
+        << Spoil::PipeInItsPlace << QStringLiteral("pipe") << false;
+#endif
     // The backup it tells of.
-    QTest::newRow("the backup's folder changed since") << QStringLiteral("backup changed");
-    QTest::newRow("another backup under that name") << QStringLiteral("backup replaced");
+    QTest::newRow("the backup's folder changed since") << Spoil::BackupChanged << QString() << true;
+    QTest::newRow("another backup under that name") << Spoil::BackupReplaced << QString() << true;
 }
+
+namespace {
+
+// What stands at path, as the set-aside rows name it.
+QString entryKind(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("folder");
+#ifdef Q_OS_LINUX
+    struct stat status = {};
+    if (lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode))
+        return QStringLiteral("pipe");
+#endif
+    return info.isFile() ? QStringLiteral("file") : QStringLiteral("nothing");
+}
+
+} // namespace
 
 // Whatever happened to the figures kept beside the backups, a listing shows what the backups hold:
 // a record it cannot vouch for only costs a walk of the backup, after which it is kept again.
+// What stands at the file's name and is no file is set aside once, so that the walk is not made
+// again at every start.
 void SavesListingTest::spoiledFiguresCostOnlyAWalk()
 {
-    QFETCH(QString, spoil);
+    QFETCH(Spoil, spoil);
+    QFETCH(QString, setAside);
+    QFETCH(bool, backupGrew);
     const QString backup = buildOneSlotBackup();
     const QString other = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
     writeSlot(slotPath(other, QStringLiteral("2000"), titleId, QStringLiteral("T")), QStringLiteral("T"), false,
@@ -296,45 +347,65 @@ void SavesListingTest::spoiledFiguresCostOnlyAWalk()
     QVERIFY(!kept.isEmpty());
     const qint64 wrongSize = first[0].size + 1000;
 
-    if (spoil == QLatin1String("missing")) {
+    switch (spoil) {
+    case Spoil::Missing:
         QVERIFY(QFile::remove(figures));
-    } else if (spoil == QLatin1String("cut short")) {
+        break;
+    case Spoil::CutShort:
         QVERIFY(writeFile(figures, kept.left(kept.size() - 10)));
-    } else if (spoil == QLatin1String("a figure changed")) {
+        break;
+    case Spoil::FigureChanged:
         QVERIFY(writeFile(figures, withSizeOf(kept, "b", wrongSize, false)));
-    } else if (spoil == QLatin1String("another version")) {
+        break;
+    case Spoil::AnotherVersion: {
         QByteArray newer = withSizeOf(kept, "b", wrongSize, false);
         newer.replace("launcher-backup-figures\t1\n", "launcher-backup-figures\t2\n");
         QVERIFY(writeFile(figures, withSizeOf(newer, "b", wrongSize, true)));
-    } else if (spoil == QLatin1String("other titles")) {
+        break;
+    }
+    case Spoil::OtherTitles:
         // Of the other title, neither backup holds a save.
         QCOMPARE(listBackups(m_userData, {otherTitleId}).value(1).saves, 0);
-    } else if (spoil == QLatin1String("folder")) {
+        break;
+    case Spoil::FolderInItsPlace:
         QVERIFY(QFile::remove(figures));
-        QVERIFY(QDir().mkpath(figures));
-    } else if (spoil == QLatin1String("backup changed")) {
+        QVERIFY(QDir().mkpath(figures + QStringLiteral("/inside")));
+        break;
+    case Spoil::PipeInItsPlace:
+#ifdef Q_OS_LINUX
+        QVERIFY(QFile::remove(figures));
+        QCOMPARE(mkfifo(QFile::encodeName(figures).constData(), 0644), 0);
+#endif
+        break;
+    case Spoil::BackupChanged:
         writeSlot(slotPath(backup, QStringLiteral("3000"), titleId, QStringLiteral("U")), QStringLiteral("U"),
                   false, QByteArray(2000, 'u'));
-    } else if (spoil == QLatin1String("backup replaced")) {
+        break;
+    case Spoil::BackupReplaced:
         QVERIFY(QDir(backup).removeRecursively());
         writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("R")), QStringLiteral("R"),
                   false, QByteArray(3000, 'r'));
+        break;
     }
     const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
     QCOMPARE(listed.size(), 2);
 
-    if (spoil == QLatin1String("folder")) {
-        QVERIFY(QFileInfo(figures).isDir()); // left as it is: nothing of the launcher's
-    } else {
-        // Kept again, whole: the next listing reads the backups folder and nothing inside a backup.
-        const FolderReads before = folderReads();
-        QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
-        QCOMPARE(folderReads().statuses - before.statuses, entriesIn(backupsRoot()));
-        QVERIFY(QFile::remove(figures));
-    }
+    const QString asideName = QFileInfo(figures).fileName() + QStringLiteral(".damaged-");
+    const QStringList aside = namesStartingWith(backupsRoot(), asideName);
+    QCOMPARE(aside.size(), setAside.isEmpty() ? 0 : 1);
+    if (!setAside.isEmpty())
+        QCOMPARE(entryKind(backupsRoot() + u'/' + aside.constFirst()), setAside); // kept as it was
+
+    // Kept again, whole: the next listing reads the backups folder and nothing inside a backup, and
+    // sets nothing aside again.
+    const FolderReads before = folderReads();
+    QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+    QCOMPARE(folderReads().statuses - before.statuses, entriesIn(backupsRoot()));
+    QCOMPARE(namesStartingWith(backupsRoot(), asideName), aside);
+    QVERIFY(QFile::remove(figures));
     // Against a listing that has nothing to go by.
     QCOMPARE(rowsOf(listed), rowsOf(listBackups(m_userData, {titleId})));
-    if (spoil.startsWith(QLatin1String("backup"))) {
+    if (backupGrew) {
         QCOMPARE(listed[0].path, backup); // its time is now
         QVERIFY(listed[0].size > first[0].size);
     } else {
@@ -554,13 +625,37 @@ void SavesListingTest::setLockedAlwaysNotifies()
     QVERIFY(!manager.locked());
 }
 
+namespace {
+
+enum class Operation {
+    SetGameOther,
+    SetGameSame,
+    SetGameSettled,
+    Repair,
+    RepairAfterTheGame,
+    Refresh,
+    RefreshAgain,
+    RefreshSettled,
+    RefreshFromDiskSettled,
+    RefreshWithoutFolder,
+    Lock,
+    LockAgain,
+    Backup,
+    BackupWhileBusy,
+    RestoreLocked,
+    Russian,
+    English
+};
+
+} // namespace
+
 void SavesListingTest::propertiesNotifyOncePerChange_data()
 {
     // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked"; backupsLoading
     // at each backupsLoadingChanged, as "loading" or "loaded"; changingFiles at each
     // changingFilesChanged, as "changing" or "still"; the repair's state at each repairingChanged,
     // as "none", "repairing" or what it waits for.
-    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("changed");
     QTest::addColumn<QStringList>("busyNotifies");
     QTest::addColumn<QStringList>("loadingNotifies");
@@ -574,50 +669,54 @@ void SavesListingTest::propertiesNotifyOncePerChange_data()
     const QStringList changing{"changing"};
     const QStringList changedBack{"changing", "still"};
     // Choosing a game starts the look for a repair, on the pool: the lists wait for it.
-    QTest::newRow("another game") << "setGame other" << 1 << QStringList{"busy/open"} << none << changing
+    QTest::newRow("another game") << Operation::SetGameOther << 1 << QStringList{"busy/open"} << none << changing
                                   << none << 0;
     QTest::newRow("the same game again empties the lists")
-        << "setGame same" << 1 << QStringList{"busy/open"} << none << changing << none << 0;
+        << Operation::SetGameSame << 1 << QStringList{"busy/open"} << none << changing << none << 0;
     QTest::newRow("a look that finds nothing")
-        << "setGame settled" << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
+        << Operation::SetGameSettled << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
         << 0;
     QTest::newRow("a repair, then its listing")
-        << "repair" << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << Operation::Repair << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
         << changedBack << QStringList{"repairing", "none"} << 1;
     QTest::newRow("a repair that waits for the game, then runs")
-        << "repair after the game" << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
+        << Operation::RepairAfterTheGame << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
                                                        "busy/open", "idle/open", "busy/open", "idle/open"}
         << QStringList{"loading", "loaded", "loading", "loaded"} << changedBack
         << QStringList{"repairing", "Game", "repairing", "none"} << 1;
-    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << none << none
+    QTest::newRow("refresh started") << Operation::Refresh << 0 << QStringList{"busy/open"} << loading << none << none
                                      << 0;
     // A listing never waits for another; the interface is told again although busy stays set.
     QTest::newRow("refresh asked while one runs")
-        << "refresh again" << 0 << QStringList{"busy/open"} << none << none << none << 0;
+        << Operation::RefreshAgain << 0 << QStringList{"busy/open"} << none << none << none << 0;
     // The saves are shown first, the backups when they are measured.
-    QTest::newRow("refresh applied") << "refresh settled" << 2 << QStringList{"busy/open", "idle/open"}
+    QTest::newRow("refresh applied") << Operation::RefreshSettled << 2 << QStringList{"busy/open", "idle/open"}
                                      << loadedAfter << none << none << 0;
+    // The player's Refresh walks every backup again, told the same way.
+    QTest::newRow("the player's refresh applied")
+        << Operation::RefreshFromDiskSettled << 2 << QStringList{"busy/open", "idle/open"} << loadedAfter << none
+        << none << 0;
     QTest::newRow("refresh without a saves folder")
-        << "refresh no folder" << 0 << none << none << none << none << 0;
-    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << none << none << none << 0;
-    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << none << none << none
+        << Operation::RefreshWithoutFolder << 0 << none << none << none << none << 0;
+    QTest::newRow("game started") << Operation::Lock << 0 << QStringList{"idle/locked"} << none << none << none << 0;
+    QTest::newRow("locked again") << Operation::LockAgain << 0 << QStringList{"idle/locked"} << none << none << none
                                   << 0;
     QTest::newRow("backup, then its refresh")
-        << "backup" << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << Operation::Backup << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
         << changedBack << none << 1;
     QTest::newRow("backup while a listing runs")
-        << "backup while busy" << 0 << none << none << none << none << 0;
+        << Operation::BackupWhileBusy << 0 << none << none << none << none << 0;
     QTest::newRow("restore while the game runs")
-        << "restore locked" << 0 << none << none << none << none << 1;
-    QTest::newRow("language switched") << "russian" << 1 << none << none << none << none << 0;
-    QTest::newRow("the same language again") << "english" << 0 << none << none << none << none << 0;
+        << Operation::RestoreLocked << 0 << none << none << none << none << 1;
+    QTest::newRow("language switched") << Operation::Russian << 1 << none << none << none << none << 0;
+    QTest::newRow("the same language again") << Operation::English << 0 << none << none << none << none << 0;
 }
 
 // Counts each notify signal over one operation, and checks that no property the interface reads
 // changes its value without its notify signal.
 void SavesListingTest::propertiesNotifyOncePerChange()
 {
-    QFETCH(QString, operation);
+    QFETCH(Operation, operation);
     QFETCH(int, changed);
     QFETCH(QStringList, busyNotifies);
     QFETCH(QStringList, loadingNotifies);
@@ -627,24 +726,34 @@ void SavesListingTest::propertiesNotifyOncePerChange()
 
     buildSaves();
     const QString otherUserData = m_dir->path() + QStringLiteral("/other");
-    auto gameRuns = std::make_shared<std::atomic_bool>(operation == QLatin1String("repair after the game"));
+    auto gameRuns = std::make_shared<std::atomic_bool>(operation == Operation::RepairAfterTheGame);
     auto manager = makeManager();
     manager->setGameRunningCheck([gameRuns] { return gameRuns->load(); });
     QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
-    if (operation == QLatin1String("setGame same")) {
+    switch (operation) {
+    case Operation::SetGameSame:
         manager->refresh();
         QTRY_VERIFY(settled(*manager));
-    } else if (operation == QLatin1String("refresh again") ||
-               operation == QLatin1String("backup while busy")) {
+        break;
+    case Operation::RefreshAgain:
+    case Operation::BackupWhileBusy:
         manager->refresh();
-    } else if (operation == QLatin1String("refresh no folder")) {
+        break;
+    case Operation::RefreshWithoutFolder:
         manager->setGame(&m_profile, QString());
-    } else if (operation == QLatin1String("lock again") || operation == QLatin1String("restore locked")) {
+        break;
+    case Operation::LockAgain:
+    case Operation::RestoreLocked:
         manager->setLocked(true);
-    } else if (operation.startsWith(QLatin1String("repair"))) {
+        break;
+    case Operation::Repair:
+    case Operation::RepairAfterTheGame:
         // User 1000's saves set aside by a restore that ended there.
         QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                               live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+        break;
+    default:
+        break;
     }
 
     const NotifyRecorder recorder(manager.get());
@@ -671,18 +780,23 @@ void SavesListingTest::propertiesNotifyOncePerChange()
                 : QString::fromLatin1(QMetaEnum::fromType<SaveManager::RepairWait>().valueToKey(int(wait))));
     });
 
-    if (operation == QLatin1String("setGame other")) {
+    switch (operation) {
+    case Operation::SetGameOther:
         manager->setGame(&m_profile, otherUserData);
-    } else if (operation == QLatin1String("setGame same")) {
+        break;
+    case Operation::SetGameSame:
         manager->setGame(&m_profile, m_userData);
-    } else if (operation == QLatin1String("setGame settled")) {
+        break;
+    case Operation::SetGameSettled:
         manager->setGame(&m_profile, m_userData);
         QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
-    } else if (operation == QLatin1String("repair")) {
+        break;
+    case Operation::Repair:
         manager->setGame(&m_profile, m_userData);
         QVERIFY(finishedSpy.wait());
         QTRY_VERIFY(settled(*manager));
-    } else if (operation == QLatin1String("repair after the game")) {
+        break;
+    case Operation::RepairAfterTheGame:
         manager->setGame(&m_profile, m_userData);
         manager->refresh();
         QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game);
@@ -690,24 +804,39 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         manager->retryRepair();
         QVERIFY(finishedSpy.wait());
         QTRY_VERIFY(settled(*manager));
-    } else if (operation.startsWith(QLatin1String("refresh"))) {
+        break;
+    case Operation::Refresh:
+    case Operation::RefreshAgain:
+    case Operation::RefreshWithoutFolder:
         manager->refresh();
-        if (operation == QLatin1String("refresh settled"))
-            QTRY_VERIFY(settled(*manager));
-    } else if (operation.startsWith(QLatin1String("lock"))) {
+        break;
+    case Operation::RefreshSettled:
+        manager->refresh();
+        QTRY_VERIFY(settled(*manager));
+        break;
+    case Operation::RefreshFromDiskSettled:
+        manager->refreshFromDisk();
+        QTRY_VERIFY(settled(*manager));
+        break;
+    case Operation::Lock:
+    case Operation::LockAgain:
         manager->setLocked(true);
-    } else if (operation == QLatin1String("backup")) {
+        break;
+    case Operation::Backup:
         manager->backupNow();
         QVERIFY(finishedSpy.wait());
         QTRY_VERIFY(settled(*manager));
-    } else if (operation == QLatin1String("backup while busy")) {
+        break;
+    case Operation::BackupWhileBusy:
         manager->backupNow();
-    } else if (operation == QLatin1String("restore locked")) {
+        break;
+    case Operation::RestoreLocked:
         manager->restore(backupsRoot() + QStringLiteral("/20250101_120000"));
-    } else if (operation == QLatin1String("russian") || operation == QLatin1String("english")) {
-        manager->setRussian(operation == QLatin1String("russian"));
-    } else {
-        QFAIL(qPrintable(operation));
+        break;
+    case Operation::Russian:
+    case Operation::English:
+        manager->setRussian(operation == Operation::Russian);
+        break;
     }
     QCOMPARE(changedSpy.size(), changed);
     QCOMPARE(busySeen.join(u','), busyNotifies.join(u','));
@@ -744,9 +873,10 @@ void SavesListingTest::savesShowBeforeTheBackupsAreMeasured()
                                 "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
 }
 
-// A whole backup never changes: the user's Refresh takes each backup's figures from where its
-// first listing kept them, and walks only a backup new since (here the launcher's own).
-void SavesListingTest::aRefreshWalksOnlyNewBackups()
+// The listings of the start and after a backup take each backup's figures from where its first
+// listing kept them, and walk only a backup new since (here the launcher's own); the player's
+// Refresh walks every backup again.
+void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
 {
     buildSaves();
     const QString old = buildOneSlotBackup();
@@ -789,21 +919,151 @@ void SavesListingTest::aRefreshWalksOnlyNewBackups()
         if (map.value(QStringLiteral("path")).toString() != QDir::toNativeSeparators(old))
             QCOMPARE(map.value(QStringLiteral("saves")).toInt(), 3); // walked: it is new
     }
+
+    manager->refreshFromDisk();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(manager->backups().size(), 2);
+    QVERIFY2(sizeOf(old) != before, qPrintable(sizeOf(old)));
 }
+
+namespace {
+
+enum class DeepChange { Grown, SlotsDeleted };
+
+// The bytes of the files under folder, as the disk holds them.
+qint64 bytesUnder(const QString &folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
+}
+
+} // namespace
+
+void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup_data()
+{
+    QTest::addColumn<DeepChange>("change");
+    QTest::addColumn<int>("savesAfter");
+    QTest::newRow("48 MiB added deep inside") << DeepChange::Grown << 40;
+    QTest::newRow("5 of its 40 slots deleted") << DeepChange::SlotsDeleted << 35;
+}
+
+// A change deep inside a backup moves no folder's time that a listing looks at: the listings
+// that keep figures show the backup as it was, and the player's Refresh, which walks every backup
+// again, shows it as it is. Meanwhile the row keeps its figures; afterwards the kept figures are
+// the new ones, so that the next start shows them without a walk.
+void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
+{
+    QFETCH(DeepChange, change);
+    QFETCH(int, savesAfter);
+    const QString backup = backupsRoot() + QStringLiteral("/b");
+    for (int i = 0; i < 40; ++i)
+        writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S%1").arg(i)),
+                  QStringLiteral("S"), false, QByteArray(1000, 's'));
+    for (const QString &other : {QStringLiteral("20250101_120000_launcher"), QStringLiteral("20250102_120000")})
+        writeSlot(slotPath(backupsRoot() + u'/' + other, QStringLiteral("2000"), titleId, QStringLiteral("T")),
+                  QStringLiteral("T"), false, "t");
+    const QString titleFolder = backup + QStringLiteral("/1000/savedata/") + titleId;
+    auto manager = makeManager();
+    const auto row = [&manager, &backup] {
+        for (const QVariant &entry : manager->backups()) {
+            const QVariantMap map = entry.toMap();
+            if (map.value(QStringLiteral("path")).toString() == QDir::toNativeSeparators(backup))
+                return QStringLiteral("%1, %2 saves")
+                    .arg(map.value(QStringLiteral("size")).toString())
+                    .arg(map.value(QStringLiteral("saves")).toInt());
+        }
+        return QStringLiteral("not listed");
+    };
+    const auto asOnDisk = [&titleFolder](int saves) {
+        return QStringLiteral("%1, %2 saves").arg(formatSize(bytesUnder(titleFolder), false)).arg(saves);
+    };
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    const QString before = row();
+    QCOMPARE(before, asOnDisk(40));
+
+    switch (change) {
+    case DeepChange::Grown: {
+        const QString deep = slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S0")) +
+                             QStringLiteral("/sce_sys/deeper");
+        QVERIFY(QDir().mkpath(deep));
+        QFile grown(deep + QStringLiteral("/grown.bin"));
+        QVERIFY(grown.open(QIODevice::WriteOnly));
+        QVERIFY(grown.resize(48 * 1024 * 1024));
+        break;
+    }
+    case DeepChange::SlotsDeleted:
+        for (int i = 35; i < 40; ++i)
+            QVERIFY(QDir(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S%1").arg(i)))
+                        .removeRecursively());
+        break;
+    }
+    const QString after = asOnDisk(savesAfter);
+    QVERIFY(after != before);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(row(), before);
+
+    QStringList shown;
+    connect(manager.get(), &SaveManager::changed, this, [&] { shown.append(row()); });
+    QList<std::pair<int, int>> progress;
+    connect(manager.get(), &SaveManager::measuringChanged, this,
+            [&] { progress.append({manager->backupsMeasured(), manager->backupsToMeasure()}); });
+    manager->refreshFromDisk();
+    QTRY_VERIFY(settled(*manager));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.constLast(), after);
+    shown.removeLast();
+    for (const QString &meanwhile : std::as_const(shown))
+        QCOMPARE(meanwhile, before);
+    // Told as counts of the three backups, and nothing once the walk has ended.
+    for (const auto &[measured, toMeasure] : std::as_const(progress)) {
+        QVERIFY(toMeasure == 0 || toMeasure == 3);
+        QVERIFY(measured <= toMeasure);
+    }
+    QCOMPARE(manager->backupsMeasured(), 0);
+    QCOMPARE(manager->backupsToMeasure(), 0);
+    manager.reset();
+
+    // Kept for the next start, which reads the backups folder and nothing inside a backup.
+    const FolderReads reads = folderReads();
+    const QList<BackupEntry> next = listBackups(m_userData, {titleId});
+    QCOMPARE(folderReads().statuses - reads.statuses, entriesIn(backupsRoot()));
+    const auto listed =
+        std::find_if(next.cbegin(), next.cend(), [&](const BackupEntry &entry) { return entry.path == backup; });
+    QVERIFY(listed != next.cend());
+    QCOMPARE(listed->size, bytesUnder(titleFolder));
+    QCOMPARE(listed->saves, savesAfter);
+
+    // A walk of every backup counts each of them, done of found.
+    BackupsProgress counted;
+    listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, {KeptFigures::Ignored, &counted});
+    QCOMPARE(counted.done.load(), 3);
+    QCOMPARE(counted.total.load(), 3);
+}
+
+namespace {
+
+enum class Job { Listing, Backup, Restore };
+
+} // namespace
 
 void SavesListingTest::cancelledJobsStopAndReportNothing_data()
 {
-    QTest::addColumn<QString>("job");
-    QTest::newRow("listing") << QStringLiteral("listing");
-    QTest::newRow("backup: no half backup is left") << QStringLiteral("backup");
-    QTest::newRow("restore: the saves stay as they were") << QStringLiteral("restore");
+    QTest::addColumn<Job>("job");
+    QTest::newRow("listing") << Job::Listing;
+    QTest::newRow("backup: no half backup is left") << Job::Backup;
+    QTest::newRow("restore: the saves stay as they were") << Job::Restore;
 }
 
 // The window closes while a job runs: the job stops at its next file, leaves the saves and the
 // backups as they were, and nothing is reported or listed afterwards.
 void SavesListingTest::cancelledJobsStopAndReportNothing()
 {
-    QFETCH(QString, job);
+    QFETCH(Job, job);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const auto before = treeHash(m_userData);
@@ -812,12 +1072,17 @@ void SavesListingTest::cancelledJobsStopAndReportNothing()
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     QSignalSpy changed(manager.get(), &SaveManager::changed);
 
-    if (job == QLatin1String("listing"))
+    switch (job) {
+    case Job::Listing:
         manager->refresh();
-    else if (job == QLatin1String("backup"))
+        break;
+    case Job::Backup:
         manager->backupNow();
-    else
+        break;
+    case Job::Restore:
         manager->restore(backup);
+        break;
+    }
     QVERIFY(manager->busy());
     manager->cancelJobs();
     clock.release(); // the backup or restore starts copying only now

@@ -273,21 +273,28 @@ void SavesLockTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
     QCOMPARE(manager->repairNotice(), QString());
 }
 
+namespace {
+
+// What keeps the repair from the saves' lock.
+enum class Blocker { FileForBackupsFolder, FolderForLockFile, EndedHolder, AnotherComputer };
+
+} // namespace
+
 void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor_data()
 {
-    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<Blocker>("blocker");
     QTest::addColumn<LockFile::Outcome>("outcome");
     QTest::addColumn<SaveManager::RepairWait>("wait");
     QTest::newRow("a file where the backups' folder belongs")
-        << "backups folder" << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
+        << Blocker::FileForBackupsFolder << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
     QTest::newRow("a folder where the lock file belongs (a full disk)")
-        << "lock file" << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
+        << Blocker::FolderForLockFile << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
 #ifdef Q_OS_LINUX
     QTest::newRow("a lock left by an ended launcher on a full disk")
-        << "ended holder" << LockFile::Outcome::Abandoned << SaveManager::RepairWait::Disk;
+        << Blocker::EndedHolder << LockFile::Outcome::Abandoned << SaveManager::RepairWait::Disk;
 #endif
     QTest::newRow("a lock held from another computer, however old")
-        << "another computer" << LockFile::Outcome::HeldFromAnotherComputer
+        << Blocker::AnotherComputer << LockFile::Outcome::HeldFromAnotherComputer 
         << SaveManager::RepairWait::Remote;
 }
 
@@ -299,7 +306,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor_data()
 // the user can clear it. Once cleared, the repair runs.
 void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
 {
-    QFETCH(QString, blocker);
+    QFETCH(Blocker, blocker);
     QFETCH(LockFile::Outcome, outcome);
     QFETCH(SaveManager::RepairWait, wait);
     buildSaves();
@@ -311,7 +318,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
     QString reason = QStringLiteral("cannot create the lock file %1: %1 is a folder, not a file");
     QString russianReason = QStringLiteral("не удаётся создать файл блокировки %1: %1 — папка, а не файл");
     std::function<bool()> clear;
-    if (blocker == QLatin1String("backups folder")) {
+    if (blocker == Blocker::FileForBackupsFolder) {
         QVERIFY(writeFile(backupsRoot(), "not a folder"));
         clear = [this] { return QFile::remove(backupsRoot()); };
         const QString backups = QDir::toNativeSeparators(backupsRoot());
@@ -321,10 +328,10 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
                         QStringLiteral(" — файл, а не папка");
     }
     QString backupError = reason.arg(file);
-    if (blocker == QLatin1String("lock file")) {
+    if (blocker == Blocker::FolderForLockFile) {
         QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
         clear = [lockPath] { return QDir(lockPath).removeRecursively(); };
-    } else if (blocker == QLatin1String("another computer")) {
+    } else if (blocker == Blocker::AnotherComputer) {
         QVERIFY(QDir().mkpath(backupsRoot()));
         QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
         setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
@@ -341,7 +348,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
                            "\"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that "
                            "computer, or delete %1 if none runs there any more")
                 .arg(file);
-    } else if (blocker == QLatin1String("ended holder")) {
+    } else if (blocker == Blocker::EndedHolder) {
 #ifdef Q_OS_LINUX
         const QString userData = m_userData;
         QCOMPARE(waitForChild(runInChild([&] {

@@ -90,64 +90,88 @@ private Q_SLOTS:
     void aRecordIsForgottenOnlyUnderTheSavesLock();
 };
 
+namespace {
+
+// The failure each row makes.
+enum class Made {
+    NoSavesFolder,
+    NoSavesOfTheGame,
+    FileForBackupsFolder,
+    FolderForLockFile,
+    LockFromAnotherComputer,
+    RestoreOverLinkedUser,
+    RestoreOverLinkedSlot,
+    RestoreWhileOneWaits,
+    BusyLiveFolder,
+    NeitherInPlace,
+    FullVolume,
+    RepairCannotMoveBack,
+    FolderForJournal,
+    PipeForJournal,
+    EmptyJournal,
+};
+
+} // namespace
+
 void SavesNoticeTest::noticesSayFailuresInTheirLanguage_data()
 {
     // Each failure is made for real by the code that meets it (a scripted move stands in for the
     // system's refusal where no test can make it: a busy folder, a full volume) and read as the
     // user gets it. {home}, {backups}, {lock}, {live}, {aside}, {elsewhere} and {backup} stand
     // for the paths of the fixture, {journal} for where the repair put an unusable journal.
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<Made>("failure");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("russian");
     struct Row
     {
         const char *tag;
+        Made made;
         const char *english;
         const char *russian;
     };
     static const Row rows[] = {
-        {"no saves folder", "No backup was made: there is no saves folder {home}",
+        {"no saves folder", Made::NoSavesFolder, "No backup was made: there is no saves folder {home}",
          "Копия не создана: папки сохранений {home} нет"},
-        {"no saves of the game", "No backup was made: there are no saves of ZKVA40021 in {home}",
+        {"no saves of the game", Made::NoSavesOfTheGame, "No backup was made: there are no saves of ZKVA40021 in {home}",
          "Копия не создана: в {home} нет сохранений ZKVA40021"},
-        {"a file where the backups folder belongs",
+        {"a file where the backups folder belongs", Made::FileForBackupsFolder,
          "No backup was made: cannot create the lock file {lock}: {backups} is a file, not a folder",
          "Копия не создана: не удаётся создать файл блокировки {lock}: {backups} — файл, а не папка"},
-        {"a folder where the lock file belongs",
+        {"a folder where the lock file belongs", Made::FolderForLockFile,
          "No backup was made: cannot create the lock file {lock}: {lock} is a folder, not a file",
          "Копия не создана: не удаётся создать файл блокировки {lock}: {lock} — папка, а не файл"},
-        {"a lock held from another computer",
+        {"a lock held from another computer", Made::LockFromAnotherComputer,
          "No backup was made: another launcher is backing up these saves from another computer, "
          "\"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that computer, or delete "
          "{lock} if none runs there any more",
          "Копия не создана: другой лаунчер делает копию этих сохранений с другого компьютера, «studio-pc» "
          "(процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите {lock}, если "
          "там он больше не работает"},
-        {"a restore over a linked user folder",
+        {"a restore over a linked user folder", Made::RestoreOverLinkedUser,
          "Nothing was restored: {home}/1000 is a link to {elsewhere}, which a restore would replace: copy "
          "the saves from {backup}/1000 into {elsewhere} yourself, or remove the link",
          "Восстановление не выполнено: {home}/1000 — ссылка на {elsewhere}, которую восстановление "
          "заменило бы: скопируйте сохранения из {backup}/1000 в {elsewhere} сами или удалите ссылку"},
-        {"a restore over a linked slot the backup lacks",
+        {"a restore over a linked slot the backup lacks", Made::RestoreOverLinkedSlot,
          "Nothing was restored: {live}/LINKED is a link to {elsewhere}, which a restore would remove: "
          "remove the link first, or copy the saves from {backup}/1000/savedata/ZKVA40021 yourself",
          "Восстановление не выполнено: {live}/LINKED — ссылка на {elsewhere}, которую восстановление "
          "удалило бы: сначала удалите ссылку или скопируйте сохранения из {backup}/1000/savedata/ZKVA40021 "
          "сами"},
-        {"a restore while one cut short waits",
+        {"a restore while one cut short waits", Made::RestoreWhileOneWaits,
          "Nothing was restored: a restore of these saves that was cut short is not settled yet",
          "Восстановление не выполнено: прерванное восстановление этих сохранений ещё не разобрано"},
-        {"a busy live folder",
+        {"a busy live folder", Made::BusyLiveFolder,
          "Nothing was restored: cannot move {live} aside (the file or folder is busy (errno 16)): is the "
          "game running?",
          "Восстановление не выполнено: не удаётся убрать {live} с места (файл или папка заняты (код ошибки "
          "16)): может быть, игра запущена?"},
-        {"neither the copy nor the old saves in place",
+        {"neither the copy nor the old saves in place", Made::NeitherInPlace,
          "Nothing was restored: cannot put the restored folder in place (the file or folder is busy (errno "
          "16)); the previous saves are now in {aside} and in {safety}",
          "Восстановление не выполнено: не удаётся поставить восстановленную папку на место (файл или папка "
          "заняты (код ошибки 16)); прежние сохранения теперь в {aside} и в {safety}"},
-        {"a full volume keeps the replaced saves out",
+        {"a full volume keeps the replaced saves out", Made::FullVolume,
          "Saves restored. The saves that were replaced could not be kept as a backup (cannot keep {aside} "
          "as a backup (cannot move the folder {aside}: no space left on the disk (errno 28))): they are in "
          "{aside}, and the launcher settles them at its next start.",
@@ -155,33 +179,32 @@ void SavesNoticeTest::noticesSayFailuresInTheirLanguage_data()
          "удаётся оставить {aside} как резервную копию (не удаётся переместить папку {aside}: на диске не "
          "осталось места (код ошибки 28))): они находятся в {aside}, и лаунчер разберёт их при следующем "
          "запуске."},
-        {"the repair cannot move saves back",
+        {"the repair cannot move saves back", Made::RepairCannotMoveBack,
          "A restore of the saves that was cut short could not be finished: 1000/savedata/ZKVA40021 (cannot "
          "move {aside} back in place (the file or folder is busy (errno 16))).",
          "Прерванное восстановление сохранений не удалось завершить: 1000/savedata/ZKVA40021 (не удаётся "
          "вернуть {aside} на место (файл или папка заняты (код ошибки 16)))."},
-        {"a folder where the journal belongs",
+        {"a folder where the journal belongs", Made::FolderForJournal,
          "The record of a restore of the saves that was cut short cannot be used (it cannot be read (a "
          "folder stands in its place)), so nothing was changed; it was set aside as {journal}.",
          "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать (на её месте "
          "папка)), поэтому ничего не изменено; она отложена в {journal}."},
 #ifdef Q_OS_LINUX
-        {"a pipe where the journal belongs",
+        {"a pipe where the journal belongs", Made::PipeForJournal,
          "The record of a restore of the saves that was cut short cannot be used (it cannot be read "
          "(something other than a file stands in its place)), so nothing was changed; it was set aside as "
          "{journal}.",
          "Запись о прерванном восстановлении сохранений непригодна (её не удаётся прочитать (на её месте не "
          "обычный файл)), поэтому ничего не изменено; она отложена в {journal}."},
 #endif
-        {"an empty journal",
+        {"an empty journal", Made::EmptyJournal,
          "The record of a restore of the saves that was cut short cannot be used (it is empty), so nothing "
          "was changed; it was set aside as {journal}.",
          "Запись о прерванном восстановлении сохранений непригодна (она пуста), поэтому ничего не изменено; "
          "она отложена в {journal}."},
     };
     for (const Row &row : rows) {
-        QTest::newRow(row.tag) << QString::fromLatin1(row.tag) << QString::fromUtf8(row.english)
-                               << QString::fromUtf8(row.russian);
+        QTest::newRow(row.tag) << row.made << QString::fromUtf8(row.english) << QString::fromUtf8(row.russian);
     }
 }
 
@@ -190,7 +213,7 @@ void SavesNoticeTest::noticesSayFailuresInTheirLanguage_data()
 // repair's notice told at a later start reads as it did.
 void SavesNoticeTest::noticesSayFailuresInTheirLanguage()
 {
-    QFETCH(QString, failure);
+    QFETCH(Made, failure);
     QFETCH(QString, english);
     QFETCH(QString, russian);
     const QString lockPath = SavesLock::path(m_userData);
@@ -224,73 +247,103 @@ void SavesNoticeTest::noticesSayFailuresInTheirLanguage()
         notice = [report](bool inRussian) { return repairMessage(report, inRussian); };
     };
 
-    if (failure == QLatin1String("no saves folder")) {
-        backUp();
-    } else if (failure == QLatin1String("no saves of the game")) {
-        writeSlot(slotPath(home(), QStringLiteral("1000"), otherTitleId, QStringLiteral("S")),
-                  QStringLiteral("S"), false, "other game's");
-        backUp();
-    } else if (failure.startsWith(QLatin1String("a file where")) ||
-               failure.startsWith(QLatin1String("a folder where the lock")) ||
-               failure.startsWith(QLatin1String("a lock held"))) {
-        buildSaves();
-        if (failure.startsWith(QLatin1String("a file where"))) {
-            QVERIFY(writeFile(backupsRoot(), "not a folder"));
-        } else if (failure.startsWith(QLatin1String("a folder where"))) {
-            QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
-        } else {
-            QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
-            setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
-        }
-        backUp();
-    } else if (failure.startsWith(QLatin1String("a restore")) ||
-               failure.startsWith(QLatin1String("a busy")) || failure.startsWith(QLatin1String("neither")) ||
-               failure.startsWith(QLatin1String("a full"))) {
+    const auto prepareRestore = [&] {
         buildSaves();
         backup = buildOneSlotBackup();
         QVERIFY(QDir().mkpath(elsewhere));
-        FolderMove move = moveFolderThrough;
-        if (failure == QLatin1String("a restore over a linked user folder")) {
-            QVERIFY(QDir(home() + QStringLiteral("/1000")).removeRecursively());
-            QVERIFY(QFile::link(elsewhere, home() + QStringLiteral("/1000")));
-        } else if (failure == QLatin1String("a restore over a linked slot the backup lacks")) {
-            QVERIFY(QFile::link(elsewhere, live(QStringLiteral("1000")) + QStringLiteral("/LINKED")));
-        } else if (failure == QLatin1String("a restore while one cut short waits")) {
-            QVERIFY(writeFile(RestoreJournal::path(m_userData), "left by a restore cut short"));
-        } else if (failure == QLatin1String("a busy live folder")) {
-            move = ScriptedMove{{1}};
-        } else if (failure == QLatin1String("neither the copy nor the old saves in place")) {
-            move = ScriptedMove{{2, 3}};
-        } else {
-            // The game saves at the swap, so the replaced saves must be kept, on a full volume.
-            const QString backups = backupsRoot();
-            move = [aside, backups](const QString &from, const QString &to) {
-                if (QDir::cleanPath(to) == QDir::cleanPath(aside))
-                    writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
-                if (QDir::cleanPath(from) == QDir::cleanPath(aside) && isInsideFolder(backups, to))
-                    return Platform::failure(ENOSPC);
-                return moveFolderThrough(from, to);
-            };
-        }
-        restore(move);
-    } else if (failure == QLatin1String("the repair cannot move saves back")) {
+    };
+    const QString journal = RestoreJournal::path(m_userData);
+    const auto prepareJournal = [&] {
+        buildSaves();
+        QVERIFY(QDir().mkpath(backupsRoot()));
+    };
+    switch (failure) {
+    case Made::NoSavesFolder:
+        backUp();
+        break;
+    case Made::NoSavesOfTheGame:
+        writeSlot(slotPath(home(), QStringLiteral("1000"), otherTitleId, QStringLiteral("S")),
+                  QStringLiteral("S"), false, "other game's");
+        backUp();
+        break;
+    case Made::FileForBackupsFolder:
+        buildSaves();
+        QVERIFY(writeFile(backupsRoot(), "not a folder"));
+        backUp();
+        break;
+    case Made::FolderForLockFile:
+        buildSaves();
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+        backUp();
+        break;
+    case Made::LockFromAnotherComputer:
+        buildSaves();
+        QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+        setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
+        backUp();
+        break;
+    case Made::RestoreOverLinkedUser:
+        prepareRestore();
+        QVERIFY(QDir(home() + QStringLiteral("/1000")).removeRecursively());
+        QVERIFY(QFile::link(elsewhere, home() + QStringLiteral("/1000")));
+        restore(moveFolderThrough);
+        break;
+    case Made::RestoreOverLinkedSlot:
+        prepareRestore();
+        QVERIFY(QFile::link(elsewhere, live(QStringLiteral("1000")) + QStringLiteral("/LINKED")));
+        restore(moveFolderThrough);
+        break;
+    case Made::RestoreWhileOneWaits:
+        prepareRestore();
+        QVERIFY(writeFile(journal, "left by a restore cut short"));
+        restore(moveFolderThrough);
+        break;
+    case Made::BusyLiveFolder:
+        prepareRestore();
+        restore(ScriptedMove{{1}});
+        break;
+    case Made::NeitherInPlace:
+        prepareRestore();
+        restore(ScriptedMove{{2, 3}});
+        break;
+    case Made::FullVolume: {
+        prepareRestore();
+        // The game saves at the swap, so the replaced saves must be kept, on a full volume.
+        const QString backups = backupsRoot();
+        restore([aside, backups](const QString &from, const QString &to) {
+            if (QDir::cleanPath(to) == QDir::cleanPath(aside))
+                writeFile(from + QStringLiteral("/NEW/data.bin"), "written at the swap");
+            if (QDir::cleanPath(from) == QDir::cleanPath(aside) && isInsideFolder(backups, to))
+                return Platform::failure(ENOSPC);
+            return moveFolderThrough(from, to);
+        });
+        break;
+    }
+    case Made::RepairCannotMoveBack:
         buildSaves();
         QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
         repair(ScriptedMove{{1}});
-    } else {
-        buildSaves();
-        QVERIFY(QDir().mkpath(backupsRoot()));
-        const QString journal = RestoreJournal::path(m_userData);
-        if (failure == QLatin1String("a folder where the journal belongs"))
-            QVERIFY(QDir().mkpath(journal + QStringLiteral("/inside")));
-        else if (failure == QLatin1String("an empty journal"))
-            QVERIFY(writeFile(journal, {}));
-#ifdef Q_OS_LINUX
-        else
-            QCOMPARE(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
-#endif
+        break;
+    case Made::FolderForJournal:
+        prepareJournal();
+        QVERIFY(QDir().mkpath(journal + QStringLiteral("/inside")));
         repair(moveFolderThrough);
         QVERIFY(!QFileInfo::exists(journal));
+        break;
+    case Made::PipeForJournal:
+#ifdef Q_OS_LINUX
+        prepareJournal();
+        QCOMPARE(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        repair(moveFolderThrough);
+        QVERIFY(!QFileInfo::exists(journal));
+#endif
+        break;
+    case Made::EmptyJournal:
+        prepareJournal();
+        QVERIFY(writeFile(journal, {}));
+        repair(moveFolderThrough);
+        QVERIFY(!QFileInfo::exists(journal));
+        break;
     }
     QVERIFY(notice);
 
@@ -316,28 +369,36 @@ void SavesNoticeTest::noticesSayFailuresInTheirLanguage()
     QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
 }
 
+namespace {
+
+// What a restore cut short left for the repair: 1000's saves set aside with no live folder, or
+// beside a live one, set aside with every move failing, or a journal that cannot be used.
+enum class Left { AsideNoLive, AsideBesideLive, MoveFails, UnusableJournal };
+
+} // namespace
+
 void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed_data()
 {
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Left>("fixture");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("russianStart");
 
     const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
-    QTest::newRow("undone") << "aside, no live" << true
+    QTest::newRow("undone") << Left::AsideNoLive << true
                             << QStringLiteral(
                                    "A restore of the saves that was cut short was undone, the saves are as "
                                    "they were: %1.")
                                    .arg(item)
                             << QStringLiteral("Прерванное восстановление сохранений отменено");
     QTest::newRow("kept as a backup")
-        << "aside beside live" << true
+        << Left::AsideBesideLive << true
         << QStringLiteral("Saves found beside the current ones were kept as backups: %1.")
                .arg(QDir::toNativeSeparators(QStringLiteral("{backups}/") + fixedStamp +
                                              QStringLiteral("_replaced")))
         << QStringLiteral("Сохранения, найденные рядом с текущими, оставлены как резервные копии");
     QTest::newRow("could not be settled")
-        << "move fails" << false
+        << Left::MoveFails << false
         << QStringLiteral(
                "A restore of the saves that was cut short could not be finished: %1 (cannot move %2 back in "
                "place (%3)).")
@@ -347,7 +408,7 @@ void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed_data()
                     busyText)
         << QStringLiteral("Прерванное восстановление сохранений не удалось завершить");
     QTest::newRow("a journal set aside")
-        << "unusable journal" << false
+        << Left::UnusableJournal << false
         << QStringLiteral("The record of a restore of the saves that was cut short cannot be used (")
         << QStringLiteral("Запись о прерванном восстановлении сохранений непригодна (");
 }
@@ -356,15 +417,15 @@ void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed_data()
 // listings, in the language chosen since, and gone only when dismissed.
 void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed()
 {
-    QFETCH(QString, fixture);
+    QFETCH(Left, fixture);
     QFETCH(bool, ok);
     QFETCH(QString, english);
     QFETCH(QString, russianStart);
     buildSaves();
     const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
-    if (fixture == QLatin1String("aside beside live"))
+    if (fixture == Left::AsideBesideLive)
         QVERIFY(copyFolder(live(QStringLiteral("1000")), aside));
-    else if (fixture == QLatin1String("unusable journal"))
+    else if (fixture == Left::UnusableJournal)
         QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"), "not a journal"));
     else
         QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
@@ -374,7 +435,7 @@ void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed()
     SaveManager manager;
     manager.setRussian(false);
     manager.setClock([] { return fixedNow; });
-    if (fixture == QLatin1String("move fails"))
+    if (fixture == Left::MoveFails)
         manager.setFolderMove(ScriptedMove{{1}});
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     QSignalSpy notice(&manager, &SaveManager::repairNoticeChanged);
@@ -434,24 +495,30 @@ void SavesNoticeTest::theNoticeOfTheGameChosenBeforeNamesIt()
     QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
 }
 
+namespace {
+
+// How the run that told the notice ends: killed right after the notice, before any window; its
+// manager gone with nothing shown; shown; or shown after a repair since wrote more on the disk
+// than the notice shown.
+enum class RunEnd { Killed, Closed, Shown, ShownThenRewritten };
+
+} // namespace
+
 void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt_data()
 {
-    // How the run that told the notice ends: "killed" (right after the notice, before any
-    // window), "closed" (its manager gone, nothing shown), "shown", or "shown after a repair
-    // since" (the record on the disk tells more than the notice shown).
-    QTest::addColumn<QString>("end");
+    QTest::addColumn<RunEnd>("end");
     QTest::addColumn<bool>("toldAgain");
-    QTest::newRow("killed between the notice and the window") << "killed" << true;
-    QTest::newRow("closed before a window showed it") << "closed" << true;
-    QTest::newRow("shown") << "shown" << false;
-    QTest::newRow("shown, though a repair since wrote more") << "rewritten" << true;
+    QTest::newRow("killed between the notice and the window") << RunEnd::Killed << true;
+    QTest::newRow("closed before a window showed it") << RunEnd::Closed << true;
+    QTest::newRow("shown") << RunEnd::Shown << false;
+    QTest::newRow("shown, though a repair since wrote more") << RunEnd::ShownThenRewritten << true;
 }
 
 // What a repair did stays on the disk until a window has shown it: a process ended between the
 // notice and the window tells it again at the next start, and once shown it is never told again.
 void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
 {
-    QFETCH(QString, end);
+    QFETCH(RunEnd, end);
     QFETCH(bool, toldAgain);
     buildSaves();
     QVERIFY(QDir().rename(live(QStringLiteral("1000")),
@@ -468,7 +535,7 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
         manager->setGame(&m_profile, m_userData);
         return std::pair{std::move(manager), told};
     };
-    if (end == QLatin1String("killed")) {
+    if (end == RunEnd::Killed) {
 #ifdef Q_OS_LINUX
         const pid_t child = runInChild([&] {
             auto [manager, told] = start();
@@ -485,7 +552,7 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
         QTRY_COMPARE(told->size(), 1);
         QCOMPARE(told->first(), undone);
         QTRY_VERIFY(settled(*manager));
-        if (end == QLatin1String("rewritten")) {
+        if (end == RunEnd::ShownThenRewritten) {
             SavesRepairReport more;
             more.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("2000/savedata/") + titleId)};
             SavesLock lock(m_userData);
@@ -495,7 +562,7 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
             mergeRepairReports(&more, record.report);
             QVERIFY(writeRepairRecord(m_userData, more));
         }
-        if (end != QLatin1String("closed")) {
+        if (end != RunEnd::Closed) {
             manager->repairNoticeShown();
             QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
             QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));

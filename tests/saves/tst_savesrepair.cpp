@@ -262,16 +262,31 @@ void SavesRepairTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
     QCOMPARE(treeHash(home()), played);
 }
 
+namespace {
+
+// Where a restore, or the repair after it, is cut short.
+enum class Cut {
+    Copy,         // while the first copy is made
+    Move,         // after the given number of the restore's moves
+    Dropping,     // while the first item's set-aside folder is removed
+    Refused,      // found the game running at the swap, while its copy is removed
+    Unplaced,     // neither put in place nor moved back, while its copy is removed
+    RepairAfter,  // the repair, after the given number of its moves
+    RepairBefore, // the repair, before the given move
+    RepairAsJournalGoes
+};
+
+} // namespace
+
 void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart_data()
 {
     // Two users, so two items of two moves each: set aside, put in place. What each user's saves
     // are after the next start: "restored" (the backup's), "previous" (as before the restore) or
     // "played" (as the game left them after the end of the process).
-    // "copy", "move", "refused", "unplaced", "repair", or "played, repair cut after" / "before"
-    // (the game saves between the restore and the repair).
-    QTest::addColumn<QString>("cut");
-    // "move": the restore's moves made (three an item: set aside, put in place, the set-aside
-    // folder out of the saves); "repair": the repair's.
+    // Where the process ends (the game may save between the restore and the repair).
+    QTest::addColumn<Cut>("cut");
+    // Cut::Move: the restore's moves made (three an item: set aside, put in place, the set-aside
+    // folder out of the saves); a cut repair: the repair's.
     QTest::addColumn<int>("moves");
     QTest::addColumn<bool>("played");           // the game saved for user 1000 before the next start
     QTest::addColumn<QStringList>("outcome");   // users 1000 and 2000
@@ -282,56 +297,56 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart_data()
     const QStringList first{"restored", "previous"};
     const QStringList both{"restored", "restored"};
     const QStringList played{"played", "previous"};
-    QTest::newRow("during the first copy") << "copy" << 0 << false << previous << QStringList() << false;
+    QTest::newRow("during the first copy") << Cut::Copy << 0 << false << previous << QStringList() << false;
     QTest::newRow("after the first copy, before any move")
-        << "move" << 0 << false << previous << QStringList() << false;
+        << Cut::Move << 0 << false << previous << QStringList() << false;
     QTest::newRow("between the first item's moves")
-        << "move" << 1 << false << first << QStringList{"1000"} << false;
+        << Cut::Move << 1 << false << first << QStringList{"1000"} << false;
     QTest::newRow("after the first item's moves")
-        << "move" << 2 << false << first << QStringList{"1000"} << false;
+        << Cut::Move << 2 << false << first << QStringList{"1000"} << false;
     // The first item's set-aside folder has left the saves for the backups, where it is removed.
     QTest::newRow("once the first item's set-aside folder left the saves")
-        << "move" << 3 << false << first << QStringList{"1000"} << false;
+        << Cut::Move << 3 << false << first << QStringList{"1000"} << false;
     QTest::newRow("between the second item's moves")
-        << "move" << 4 << false << both << QStringList{"1000", "2000"} << false;
+        << Cut::Move << 4 << false << both << QStringList{"1000", "2000"} << false;
     QTest::newRow("after the second item's moves")
-        << "move" << 5 << false << both << QStringList{"1000", "2000"} << false;
+        << Cut::Move << 5 << false << both << QStringList{"1000", "2000"} << false;
     // The removal of the first item's set-aside folder stops part-way, out of the saves already.
     QTest::newRow("while the first item's set-aside folder is removed")
-        << "dropping" << 0 << false << first << QStringList{"1000"} << false;
+        << Cut::Dropping << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("found running at the swap, cut while its copy is removed")
-        << "refused" << 0 << false << previous << QStringList() << false;
+        << Cut::Refused << 0 << false << previous << QStringList() << false;
     QTest::newRow("neither put in place nor moved back, cut while its copy is removed")
-        << "unplaced" << 0 << false << previous << QStringList() << false;
+        << Cut::Unplaced << 0 << false << previous << QStringList() << false;
     QTest::newRow("the repair cut before its move")
-        << "repair" << 0 << false << first << QStringList{"1000"} << false;
+        << Cut::RepairAfter << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("the repair cut after its move")
-        << "repair" << 1 << false << first << QStringList{"1000"} << false;
+        << Cut::RepairAfter << 1 << false << first << QStringList{"1000"} << false;
     // The repair has done all its work and removed its journal; the process ends before any
     // window could tell what it did.
     QTest::newRow("the repair cut as its journal goes")
-        << "repair, journal gone" << 0 << false << first << QStringList{"1000"} << false;
+        << Cut::RepairAsJournalGoes << 0 << false << first << QStringList{"1000"} << false;
     QTest::newRow("played, then the repair cut as its journal goes")
-        << "played, repair, journal gone" << 0 << true << played << QStringList() << true;
+        << Cut::RepairAsJournalGoes << 0 << true << played << QStringList() << true;
     // Cut between the first item's moves; the game then made the folder anew, and the repair was
     // cut in its turn: before its first move, after moving the copy out, before or after moving
     // the saves from before into a backup of their own.
     QTest::newRow("played, then the repair cut before its first move")
-        << "played, repair cut after" << 0 << true << played << QStringList() << true;
+        << Cut::RepairAfter << 0 << true << played << QStringList() << true;
     QTest::newRow("played, then the repair cut once the copy left the saves")
-        << "played, repair cut after" << 1 << true << played << QStringList() << true;
+        << Cut::RepairAfter << 1 << true << played << QStringList() << true;
     QTest::newRow("played, then the repair cut with the backup named, still empty")
-        << "played, repair cut before" << 2 << true << played << QStringList() << true;
+        << Cut::RepairBefore << 2 << true << played << QStringList() << true;
     QTest::newRow("played, then the repair cut once the saves from before were in the backup")
-        << "played, repair cut after" << 2 << true << played << QStringList() << true;
+        << Cut::RepairAfter << 2 << true << played << QStringList() << true;
     // The game played from its own shortcut before the launcher opened again.
     QTest::newRow("during the first copy, then played")
-        << "copy" << 0 << true << played << QStringList() << false;
-    QTest::newRow("before any move, then played") << "move" << 0 << true << played << QStringList() << false;
+        << Cut::Copy << 0 << true << played << QStringList() << false;
+    QTest::newRow("before any move, then played") << Cut::Move << 0 << true << played << QStringList() << false;
     QTest::newRow("between the first item's moves, then played")
-        << "move" << 1 << true << played << QStringList() << true;
+        << Cut::Move << 1 << true << played << QStringList() << true;
     QTest::newRow("after the first item's moves, then played")
-        << "move" << 2 << true << played << QStringList{"1000"} << false;
+        << Cut::Move << 2 << true << played << QStringList{"1000"} << false;
 }
 
 // The process ends for good in the middle of a restore, or of the repair at the next start; the
@@ -342,7 +357,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
 #ifndef Q_OS_LINUX
     QSKIP("the restore is cut short by ending a forked process");
 #else
-    QFETCH(QString, cut);
+    QFETCH(Cut, cut);
     QFETCH(int, moves);
     QFETCH(bool, played);
     QFETCH(QStringList, outcome);
@@ -352,7 +367,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
     const QString backup = buildOneSlotBackup();
     writeSlot(slotPath(backup, QStringLiteral("2000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
               false, "second user's");
-    if (cut == QLatin1String("copy") || cut == QLatin1String("refused") || cut == QLatin1String("unplaced")) {
+    if (cut == Cut::Copy || cut == Cut::Refused || cut == Cut::Unplaced) {
         // Enough files that the end comes while they are copied or removed.
         for (int i = 0; i < 1500; ++i)
             QVERIFY(writeFile(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
@@ -381,8 +396,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
             return status;
         };
     };
-    const bool repairCut =
-        cut.startsWith(QLatin1String("repair")) || cut.startsWith(QLatin1String("played, repair"));
+    const bool repairCut = cut == Cut::RepairAfter || cut == Cut::RepairBefore || cut == Cut::RepairAsJournalGoes;
     const auto play = [&] {
         writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
                   QStringLiteral("Played"), false, "played on");
@@ -390,13 +404,13 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
     };
     const pid_t restore = runInChild([&] {
         auto checks = std::make_shared<std::atomic_int>(0);
-        if (cut == QLatin1String("copy"))
+        if (cut == Cut::Copy)
             exitOnceTrue([staged] { return QFileInfo::exists(staged); });
-        if (cut == QLatin1String("refused")) // once the copy is given up, while it is removed
+        if (cut == Cut::Refused) // once the copy is given up, while it is removed
             exitOnceTrue([checks, userData] {
                 return *checks > 1 && journalText(userData).contains("item\tpending\t1000\t");
             });
-        const bool byMoves = cut == QLatin1String("move") || repairCut;
+        const bool byMoves = cut == Cut::Move || repairCut;
         // Moves the set-aside folder out of the saves, removes one file of it and ends there.
         const FolderMove dropping = [](const QString &from, const QString &to) {
             const Platform::Status status = moveFolderThrough(from, to);
@@ -407,28 +421,28 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
             return status;
         };
         const GameRunningCheck running = [checks, cut] {
-            return cut == QLatin1String("refused") && ++*checks > 1;
+            return cut == Cut::Refused && ++*checks > 1;
         };
         // The copy cannot be put in place, nor the live saves moved back.
         const ScriptedMove unplaced{{2, 3}};
-        if (cut == QLatin1String("unplaced"))
+        if (cut == Cut::Unplaced)
             exitOnceTrue([calls = unplaced.calls, userData] {
                 return *calls >= 3 && journalText(userData).contains("item\tpending\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
                       byMoves ? FolderMove(movesUntil(repairCut ? 1 : moves))
-                      : cut == QLatin1String("unplaced") ? FolderMove(unplaced)
-                      : cut == QLatin1String("dropping") ? dropping
-                                                         : FolderMove(moveFolderThrough),
+                      : cut == Cut::Unplaced ? FolderMove(unplaced)
+                      : cut == Cut::Dropping ? dropping
+                                             : FolderMove(moveFolderThrough),
                       nullptr, running);
     });
     QCOMPARE(waitForChild(restore), 0);
     if (repairCut) {
         if (played)
             play();
-        const bool before = cut.endsWith(QLatin1String("before"));
+        const bool before = cut == Cut::RepairBefore;
         const pid_t repair = runInChild([&] {
-            if (cut.endsWith(QLatin1String("journal gone"))) {
+            if (cut == Cut::RepairAsJournalGoes) {
                 exitOnceTrue([userData] { return journalText(userData).isEmpty(); });
                 repairSaves(userData, {titleId}, fixedNow);
                 for (;;) // ended by the watch of the journal
@@ -478,7 +492,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
             undoneNames.append(name);
     }
     // Cut that late, a refused restore had already removed its journal: there is nothing to tell.
-    const bool late = cut == QLatin1String("refused") || cut == QLatin1String("unplaced");
+    const bool late = cut == Cut::Refused || cut == Cut::Unplaced;
     if (late)
         qInfo("cut %s the journal had gone", finished.isEmpty() ? "after" : "before");
     if (!(late && finished.isEmpty())) {
@@ -514,25 +528,44 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
 #endif
 }
 
+namespace {
+
+// What the restore's journal names.
+enum class Journal {
+    Own,
+    OwnByWholePaths,
+    OtherUserByWholePath,
+    OtherUserByRelativePath,
+    Outside,
+    BackupOutside,
+    OtherTitle,
+    UnknownStep,
+    NewerVersion,
+    Garbled,
+    FolderInItsPlace
+};
+
+} // namespace
+
 void SavesRepairTest::journalsAreProvenBeforeTheRepairActs_data()
 {
-    QTest::addColumn<QString>("journal");
+    QTest::addColumn<Journal>("journal");
     QTest::addColumn<bool>("gameFolderMoved");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("its own folders") << "own" << false << true;
+    QTest::newRow("its own folders") << Journal::Own << false << true;
     QTest::newRow("its own folders, by whole paths as a first version wrote")
-        << "own, whole paths" << false << true;
-    QTest::newRow("its own folders after the game folder moved") << "own" << true << true;
-    QTest::newRow("whole paths after the game folder moved") << "own, whole paths" << true << false;
-    QTest::newRow("another user's saves as its copy") << "other user, whole path" << false << false;
-    QTest::newRow("another user's saves by a relative path") << "other user, relative" << false << false;
-    QTest::newRow("a folder outside the saves") << "outside" << false << false;
-    QTest::newRow("a backup outside the backups") << "backup outside" << false << false;
-    QTest::newRow("another game's saves") << "other title" << false << false;
-    QTest::newRow("a step it does not know") << "unknown step" << false << false;
-    QTest::newRow("a newer version") << "newer version" << false << false;
-    QTest::newRow("garbled") << "garbled" << false << false;
-    QTest::newRow("a folder in its place") << "folder" << false << false;
+        << Journal::OwnByWholePaths << false << true;
+    QTest::newRow("its own folders after the game folder moved") << Journal::Own << true << true;
+    QTest::newRow("whole paths after the game folder moved") << Journal::OwnByWholePaths << true << false;
+    QTest::newRow("another user's saves as its copy") << Journal::OtherUserByWholePath << false << false;
+    QTest::newRow("another user's saves by a relative path") << Journal::OtherUserByRelativePath << false << false;
+    QTest::newRow("a folder outside the saves") << Journal::Outside << false << false;
+    QTest::newRow("a backup outside the backups") << Journal::BackupOutside << false << false;
+    QTest::newRow("another game's saves") << Journal::OtherTitle << false << false;
+    QTest::newRow("a step it does not know") << Journal::UnknownStep << false << false;
+    QTest::newRow("a newer version") << Journal::NewerVersion << false << false;
+    QTest::newRow("garbled") << Journal::Garbled << false << false;
+    QTest::newRow("a folder in its place") << Journal::FolderInItsPlace << false << false;
 }
 
 // A restore cut between user 1000's two moves, described by a journal of each kind: only one that
@@ -540,7 +573,7 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs_data()
 // and nothing is moved or deleted on its word; the next start then sees leftovers without one.
 void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
 {
-    QFETCH(QString, journal);
+    QFETCH(Journal, journal);
     QFETCH(bool, gameFolderMoved);
     QFETCH(bool, usable);
     buildSaves();
@@ -571,28 +604,42 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
                field(live1000 + QStringLiteral(".replaced-") + fixedStamp) + '\n';
     };
     QByteArray bytes;
-    if (journal == QLatin1String("own"))
+    switch (journal) {
+    case Journal::Own:
         bytes = second(QStringLiteral("b"), titleId, "1", stagedName);
-    else if (journal == QLatin1String("own, whole paths"))
+        break;
+    case Journal::OwnByWholePaths:
         bytes = first(live1000 + QStringLiteral(".restore-") + fixedStamp);
-    else if (journal == QLatin1String("other user, whole path"))
+        break;
+    case Journal::OtherUserByWholePath:
         bytes = first(live(QStringLiteral("2000")));
-    else if (journal == QLatin1String("other user, relative"))
+        break;
+    case Journal::OtherUserByRelativePath:
         bytes = second(QStringLiteral("b"), titleId, "1", QStringLiteral("../../2000/savedata/") + titleId);
-    else if (journal == QLatin1String("outside"))
+        break;
+    case Journal::Outside:
         bytes = first(outside);
-    else if (journal == QLatin1String("backup outside"))
+        break;
+    case Journal::BackupOutside:
         bytes = second(QStringLiteral("../home"), titleId, "1", stagedName);
-    else if (journal == QLatin1String("other title"))
+        break;
+    case Journal::OtherTitle:
         bytes = second(QStringLiteral("b"), otherTitleId, "1", stagedName);
-    else if (journal == QLatin1String("unknown step"))
+        break;
+    case Journal::UnknownStep:
         bytes = second(QStringLiteral("b"), titleId, "7", stagedName);
-    else if (journal == QLatin1String("newer version"))
+        break;
+    case Journal::NewerVersion:
         bytes = second(QStringLiteral("b"), titleId, "1", stagedName).replace("\t2\n", "\t4\n");
-    else if (journal == QLatin1String("garbled"))
+        break;
+    case Journal::Garbled:
         bytes = QByteArray("\x00\xff\tbackup\titem\t\x01\x02\n\n\t", 16);
+        break;
+    case Journal::FolderInItsPlace:
+        break;
+    }
     const QString journalPath = backupsRoot() + QStringLiteral("/.launcher-restore");
-    if (journal == QLatin1String("folder"))
+    if (journal == Journal::FolderInItsPlace)
         QVERIFY(QDir().mkpath(journalPath + QStringLiteral("/inside")));
     else
         QVERIFY(writeFile(journalPath, bytes));
@@ -676,28 +723,48 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
 }
 
+namespace {
+
+// What the disk holds of user 1000's item when the repair comes.
+enum class Disk {
+    Untouched,
+    MovedIn,
+    MadeAnew,
+    Vanished,
+    SetAside,
+    SetAsideOtherSafetyCopy,
+    UserLinked,
+    OneUserTwiceByCase
+};
+// Which of the report's lists names the item.
+enum class Told { Completed, Undone, Anew, Missing, Failed, Unusable };
+
+} // namespace
+
 void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem_data()
 {
     // User 1000's item as the journal gives it, what the disk holds, and what the repair tells:
-    // "completed", "undone", "anew" (the game made the folder anew), "missing", "failed" or
-    // "unusable" (the journal proves nothing).
-    QTest::addColumn<QString>("disk");
+    // the item completed, undone, made anew by the game, missing, failed, or nothing told since
+    // the journal proves nothing.
+    QTest::addColumn<Disk>("disk");
     QTest::addColumn<int>("step");
-    QTest::addColumn<QString>("told");
+    QTest::addColumn<Told>("told");
     QTest::addColumn<bool>("kept"); // the saves from before became a listed backup
-    QTest::newRow("copied, nothing beside, live as it was") << "untouched" << 1 << "undone" << false;
-    QTest::newRow("copied, nothing beside, the copy moved in") << "moved in" << 1 << "completed" << false;
+    QTest::newRow("copied, nothing beside, live as it was") << Disk::Untouched << 1 << Told::Undone << false;
+    QTest::newRow("copied, nothing beside, the copy moved in")
+        << Disk::MovedIn << 1 << Told::Completed << false;
     QTest::newRow("copied, set aside, the copy gone, the game made the folder anew")
-        << "made anew" << 1 << "anew" << true;
-    QTest::newRow("done, the live folder vanished") << "vanished" << 2 << "missing" << false;
+        << Disk::MadeAnew << 1 << Told::Anew << true;
+    QTest::newRow("done, the live folder vanished") << Disk::Vanished << 2 << Told::Missing << false;
     QTest::newRow("done, set aside, the restore's own safety copy")
-        << "set aside" << 2 << "completed" << false;
+        << Disk::SetAside << 2 << Told::Completed << false;
     QTest::newRow("done, set aside, another restore's safety copy")
-        << "set aside, other safety copy" << 2 << "completed" << true;
-    QTest::newRow("the user folder is a link") << "user linked" << 1 << "failed" << false;
+        << Disk::SetAsideOtherSafetyCopy << 2 << Told::Completed << true;
+    QTest::newRow("the user folder is a link") << Disk::UserLinked << 1 << Told::Failed << false;
     // One folder on Windows, where the journal cannot name it twice.
     QTest::newRow("one user named twice, by letter case")
-        << "case" << 0 << (pathCase == Qt::CaseInsensitive ? "unusable" : "undone") << false;
+        << Disk::OneUserTwiceByCase << 0 << (pathCase == Qt::CaseInsensitive ? Told::Unusable : Told::Undone)
+        << false;
 }
 
 // Each item of a usable journal is told as what the disk holds once the repair is done: never
@@ -706,14 +773,14 @@ void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem_data()
 // holds them, and nothing is moved through a link.
 void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem()
 {
-    QFETCH(QString, disk);
+    QFETCH(Disk, disk);
     QFETCH(int, step);
-    QFETCH(QString, told);
+    QFETCH(Told, told);
     QFETCH(bool, kept);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString safety =
-        (disk.endsWith(QLatin1String("other safety copy")) ? QStringLiteral("20250101_120000") : fixedStamp) +
+        (disk == Disk::SetAsideOtherSafetyCopy ? QStringLiteral("20250101_120000") : fixedStamp) +
         QStringLiteral("_before_restore");
     QVERIFY(copyFolder(home(), backupsRoot() + u'/' + safety));
     const QString live = this->live(QStringLiteral("1000"));
@@ -726,27 +793,38 @@ void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem()
         return "item\t" + QByteArray::number(step) + "\t" + user.toUtf8() + "\t" + titleId.toUtf8() + "\t" +
                staged.toUtf8() + "\t" + aside.toUtf8() + "\n";
     };
-    if (disk == QLatin1String("moved in")) {
+    switch (disk) {
+    case Disk::Untouched:
+    case Disk::OneUserTwiceByCase:
+        break;
+    case Disk::MovedIn:
         QVERIFY(QDir(live).removeRecursively());
         QVERIFY(copyFolder(source, live));
-    } else if (disk == QLatin1String("made anew")) {
+        break;
+    case Disk::MadeAnew:
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
         writeSlot(live + QStringLiteral("/NEW"), QStringLiteral("New"), false, "played since");
-    } else if (disk == QLatin1String("vanished")) {
+        break;
+    case Disk::Vanished:
         QVERIFY(QDir(live).removeRecursively());
-    } else if (disk.startsWith(QLatin1String("set aside"))) {
+        break;
+    case Disk::SetAside:
+    case Disk::SetAsideOtherSafetyCopy:
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
         QVERIFY(copyFolder(source, live));
-    } else if (disk == QLatin1String("user linked")) {
+        break;
+    case Disk::UserLinked: {
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp));
         QVERIFY(copyFolder(source, live + QStringLiteral(".restore-") + fixedStamp));
         const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
         QVERIFY(QDir().rename(home() + QStringLiteral("/1000"), elsewhere));
         QVERIFY(QFile::link(elsewhere, home() + QStringLiteral("/1000")));
+        break;
+    }
     }
     const auto liveBefore = treeHash(live);
     const auto elsewhereBefore = treeHash(m_dir->path() + QStringLiteral("/elsewhere"));
-    if (disk == QLatin1String("case"))
+    if (disk == Disk::OneUserTwiceByCase)
         items = item(0, QStringLiteral("Ann"), {}, {}) + item(0, QStringLiteral("ann"), {}, {});
     else
         items = item(step, user, titleId + QStringLiteral(".restore-") + fixedStamp, asideName);
@@ -755,71 +833,84 @@ void SavesRepairTest::journalItemsAreToldAsTheDiskHoldsThem()
 
     const SavesRepairReport report = repairSaves(m_userData, {titleId});
     const QString name = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
-    if (told == QLatin1String("unusable")) {
+    if (told == Told::Unusable) {
         QVERIFY(!report.journalProblem.isEmpty());
         return;
     }
     QVERIFY2(report.journalProblem.isEmpty(), qPrintable(report.journalProblem.detail));
-    if (disk == QLatin1String("case")) {
+    if (disk == Disk::OneUserTwiceByCase) {
         QCOMPARE(report.undone.size(), 2);
         return;
     }
-    QCOMPARE(report.completed, told == QLatin1String("completed") ? QStringList{name} : QStringList());
-    QCOMPARE(report.undone, told == QLatin1String("undone") ? QStringList{name} : QStringList());
-    QCOMPARE(report.gameWroteAnew, told == QLatin1String("anew") ? QStringList{name} : QStringList());
-    QCOMPARE(report.missing, told == QLatin1String("missing") ? QStringList{name} : QStringList());
-    QCOMPARE(report.failed, told == QLatin1String("failed") ? QStringList{name} : QStringList());
+    QCOMPARE(report.completed, told == Told::Completed ? QStringList{name} : QStringList());
+    QCOMPARE(report.undone, told == Told::Undone ? QStringList{name} : QStringList());
+    QCOMPARE(report.gameWroteAnew, told == Told::Anew ? QStringList{name} : QStringList());
+    QCOMPARE(report.missing, told == Told::Missing ? QStringList{name} : QStringList());
+    QCOMPARE(report.failed, told == Told::Failed ? QStringList{name} : QStringList());
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     QCOMPARE(report.keptAsBackups, kept ? QStringList{keptBackup} : QStringList());
     if (kept)
         QCOMPARE(treeHash(keptBackup + QStringLiteral("/1000/savedata/") + titleId), previous);
-    if (told == QLatin1String("failed")) {
+    if (told == Told::Failed) {
         QCOMPARE(report.error.kind, SavesFailure::Kind::LinkOnTheWay);
         QCOMPARE(treeHash(m_dir->path() + QStringLiteral("/elsewhere")), elsewhereBefore);
         return;
     }
-    QCOMPARE(treeHash(live), told == QLatin1String("completed") ? treeHash(source) : liveBefore);
+    QCOMPARE(treeHash(live), told == Told::Completed ? treeHash(source) : liveBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
 }
 
+namespace {
+
+// What a restore left beside user 1000's live folder with no journal of its steps.
+struct Leftovers
+{
+    bool setAside = false;        // the live saves moved aside
+    bool copyBeside = false;      // the backup's staged copy beside them
+    bool restoredInPlace = false; // the copy in the live folder's place
+    bool newSaves = false;        // the game made the live folder anew
+    enum class Names { OneStamp, TwoStamps, TwoNumbered, OtherNames } names = Names::OneStamp;
+    bool otherVolume = false; // the backups on another volume: a rename across fails
+};
+// What the live folder holds after the next start.
+enum class Holds { Previous, Restored, New };
+
+} // namespace
+
 void SavesRepairTest::leftoversWithoutJournalAreSettled_data()
 {
-    // What a restore left beside user 1000's live folder with no journal of its steps, and what
-    // the live folder holds after the next start: "previous", "restored" or "new" saves.
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<Leftovers>("state");
+    QTest::addColumn<Holds>("outcome");
     QTest::addColumn<bool>("undone");
     QTest::addColumn<QStringList>("kept"); // the stamps of the set-aside folders kept as backups
-    const QString later = QStringLiteral("20260315_101010");
+    using Names = Leftovers::Names;
     QTest::newRow("cut between the two moves: nothing proves the copy whole")
-        << "set aside, copy beside"
-        << "previous" << true << QStringList();
-    QTest::newRow("set aside, no copy beside") << "set aside"
-                                               << "previous" << true << QStringList();
-    QTest::newRow("a copy beside the live saves") << "copy beside"
-                                                  << "previous" << true << QStringList();
+        << Leftovers{.setAside = true, .copyBeside = true} << Holds::Previous << true << QStringList();
+    QTest::newRow("set aside, no copy beside")
+        << Leftovers{.setAside = true} << Holds::Previous << true << QStringList();
+    QTest::newRow("a copy beside the live saves")
+        << Leftovers{.copyBeside = true} << Holds::Previous << true << QStringList();
     QTest::newRow("the set-aside folder beside the restored one")
-        << "set aside beside restored"
-        << "restored" << false << QStringList{fixedStamp};
+        << Leftovers{.setAside = true, .restoredInPlace = true} << Holds::Restored << false
+        << QStringList{fixedStamp};
     // The game made the live folder anew: it holds the new saves alone, and the message says so.
-    QTest::newRow("new saves beside both") << "new saves beside both"
-                                           << "new" << false << QStringList{fixedStamp};
+    QTest::newRow("new saves beside both")
+        << Leftovers{.setAside = true, .copyBeside = true, .newSaves = true} << Holds::New << false
+        << QStringList{fixedStamp};
     QTest::newRow("two set-aside folders: the newer goes back")
-        << "two set aside"
-        << "previous" << true << QStringList{fixedStamp};
+        << Leftovers{.names = Names::TwoStamps} << Holds::Previous << true << QStringList{fixedStamp};
     QTest::newRow("two set-aside folders of one second: _10 is newer than _9")
-        << "two set aside, numbered"
-        << "previous" << true << QStringList{fixedStamp};
+        << Leftovers{.names = Names::TwoNumbered} << Holds::Previous << true << QStringList{fixedStamp};
     // A rename between the saves and the backups fails: kept leftovers are copied across, and
     // what is removed goes hidden beside the saves first.
     QTest::newRow("new saves beside both, the backups on another volume")
-        << "new saves beside both, another volume"
-        << "new" << false << QStringList{fixedStamp};
+        << Leftovers{.setAside = true, .copyBeside = true, .newSaves = true, .otherVolume = true} << Holds::New
+        << false << QStringList{fixedStamp};
     QTest::newRow("the set-aside folder beside the restored one, the backups on another volume")
-        << "set aside beside restored, another volume"
-        << "restored" << false << QStringList{fixedStamp};
-    QTest::newRow("folders named otherwise stay") << "other names"
-                                                  << "previous" << false << QStringList();
+        << Leftovers{.setAside = true, .restoredInPlace = true, .otherVolume = true} << Holds::Restored << false
+        << QStringList{fixedStamp};
+    QTest::newRow("folders named otherwise stay")
+        << Leftovers{.names = Names::OtherNames} << Holds::Previous << false << QStringList();
 }
 
 // Without a journal nothing the player wrote is deleted: a set-aside folder goes back in place
@@ -827,8 +918,8 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled_data()
 // nothing proves whole, is never moved in.
 void SavesRepairTest::leftoversWithoutJournalAreSettled()
 {
-    QFETCH(QString, state);
-    QFETCH(QString, outcome);
+    QFETCH(Leftovers, state);
+    QFETCH(Holds, outcome);
     QFETCH(bool, undone);
     QFETCH(QStringList, kept);
     buildSaves();
@@ -840,20 +931,18 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled()
     const auto previous = treeHash(live);
     const auto restored = treeHash(source);
     QMap<QString, QByteArray> older;
-    const bool otherVolume = state.endsWith(QLatin1String(", another volume"));
-    if (otherVolume)
-        state.chop(qstrlen(", another volume"));
-    if (state == QLatin1String("two set aside")) {
+    using Names = Leftovers::Names;
+    if (state.names == Names::TwoStamps) {
         writeSlot(aside + QStringLiteral("/OLD"), QStringLiteral("Old"), false, "older");
         older = treeHash(aside);
         QVERIFY(QDir().rename(live, live + QStringLiteral(".replaced-20260315_101010")));
-    } else if (state == QLatin1String("two set aside, numbered")) {
+    } else if (state.names == Names::TwoNumbered) {
         writeSlot(live + QStringLiteral(".replaced-") + fixedStamp + QStringLiteral("_9/OLD"),
                   QStringLiteral("Old"), false, "older");
         older = treeHash(live + QStringLiteral(".replaced-") + fixedStamp + QStringLiteral("_9"));
         QVERIFY(
             QDir().rename(live, live + QStringLiteral(".replaced-") + fixedStamp + QStringLiteral("_10")));
-    } else if (state == QLatin1String("other names")) {
+    } else if (state.names == Names::OtherNames) {
         // Names a pattern that is not anchored whole, or takes the dot for any letter, would take.
         for (const QString &name :
              {QStringLiteral(".replaced-old"), QStringLiteral(".restore-") + fixedStamp + u'x',
@@ -864,25 +953,25 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled()
                       fixedStamp + QStringLiteral("/S"),
                   QStringLiteral("Other"), false, "another title's");
     } else {
-        if (state.startsWith(QLatin1String("set aside")) || state == QLatin1String("new saves beside both"))
+        if (state.setAside)
             QVERIFY(QDir().rename(live, aside));
-        if (state.endsWith(QLatin1String("copy beside")) || state == QLatin1String("new saves beside both"))
+        if (state.copyBeside)
             QVERIFY(copyFolder(source, staged));
-        if (state == QLatin1String("set aside beside restored"))
+        if (state.restoredInPlace)
             QVERIFY(copyFolder(source, live));
-        if (state == QLatin1String("new saves beside both"))
+        if (state.newSaves)
             writeSlot(live + QStringLiteral("/NEW"), QStringLiteral("New"), false, "played since");
     }
     const auto newSaves = treeHash(live);
     const auto savedataBefore = treeHash(home() + QStringLiteral("/1000/savedata"));
 
     auto manager = makeManager();
-    if (otherVolume)
+    if (state.otherVolume)
         manager->setFolderMove(CrossVolumeMove{home()});
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
     QTRY_VERIFY(settled(*manager));
-    if (state == QLatin1String("other names")) {
+    if (state.names == Names::OtherNames) {
         QCOMPARE(finished.count(), 0);
         QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata")), savedataBefore);
         return;
@@ -890,9 +979,9 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled()
     QCOMPARE(finished.count(), 1);
     const QString message = finished[0][1].toString();
     const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
-    QCOMPARE(treeHash(live), outcome == QLatin1String("restored") ? restored
-                             : outcome == QLatin1String("new")    ? newSaves
-                                                                  : previous);
+    QCOMPARE(treeHash(live), outcome == Holds::Restored ? restored
+                             : outcome == Holds::New    ? newSaves
+                                                        : previous);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
     QVERIFY2(!message.contains(QStringLiteral("completed")), qPrintable(message));
@@ -902,10 +991,10 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled()
         const QString path = backupsRoot() + u'/' + stamp + QStringLiteral("_replaced");
         keptPaths.append(QDir::toNativeSeparators(path));
         QCOMPARE(treeHash(path + QStringLiteral("/1000/savedata/") + titleId),
-                 state.startsWith(QLatin1String("two set aside")) ? older : previous);
+                 state.names == Names::TwoStamps || state.names == Names::TwoNumbered ? older : previous);
     }
     // Where the saves from before are: named with the folder the game made anew, else together.
-    const bool anew = outcome == QLatin1String("new");
+    const bool anew = outcome == Holds::New;
     QCOMPARE(message.contains(QStringLiteral("but the game had made ") + item +
                               QStringLiteral(" anew: it holds only the game's new saves, the previous ones "
                                              "are in the backup ") +
@@ -1408,44 +1497,64 @@ void SavesRepairTest::closingStopsASetAsideRemovalAtTheNextFile()
     QCOMPARE(next->repairNotice(), toldNext);
 }
 
+namespace {
+
+// What a start's look meets: 1000's saves set aside, a copy cut short, a record, and who holds
+// the saves.
+struct LookFixture
+{
+    bool aside = false;
+    bool partialCopy = false;
+    bool record = false;
+    bool gameRuns = false;
+    enum class Lock { Free, OwnLauncher, OtherLauncher } lock = Lock::Free;
+};
+
+} // namespace
+
 void SavesRepairTest::theLookDecidesWhatIsDue_data()
 {
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<LookFixture>("fixture");
     QTest::addColumn<int>("kind"); // RepairOutcome::Kind
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("moved"); // 1000's set-aside saves went back in place
     using Kind = RepairOutcome::Kind;
-    QTest::newRow("nothing") << "none" << int(Kind::NothingDue) << false << false;
-    QTest::newRow("a copy cut short only waits to go") << "partial" << int(Kind::NothingDue) << false << false;
-    QTest::newRow("a record no window showed") << "record" << int(Kind::Settled) << false << false;
-    QTest::newRow("saves set aside") << "aside" << int(Kind::Settled) << true << true;
-    QTest::newRow("saves set aside, the game running") << "aside, game" << int(Kind::WaitForGame) << true << false;
+    using Lock = LookFixture::Lock;
+    QTest::newRow("nothing") << LookFixture{} << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a copy cut short only waits to go")
+        << LookFixture{.partialCopy = true} << int(Kind::NothingDue) << false << false;
+    QTest::newRow("a record no window showed")
+        << LookFixture{.record = true} << int(Kind::Settled) << false << false;
+    QTest::newRow("saves set aside") << LookFixture{.aside = true} << int(Kind::Settled) << true << true;
+    QTest::newRow("saves set aside, the game running")
+        << LookFixture{.aside = true, .gameRuns = true} << int(Kind::WaitForGame) << true << false;
     QTest::newRow("saves set aside, this launcher's own work on them")
-        << "aside, own lock" << int(Kind::WaitForThisLauncher) << false << false;
+        << LookFixture{.aside = true, .lock = Lock::OwnLauncher} << int(Kind::WaitForThisLauncher) << false
+        << false;
     QTest::newRow("saves set aside, another launcher at work")
-        << "aside, other lock" << int(Kind::WaitForLock) << true << false;
+        << LookFixture{.aside = true, .lock = Lock::OtherLauncher} << int(Kind::WaitForLock) << true << false;
 }
 
 // What a start's look comes to, and when it says that something is due.
 void SavesRepairTest::theLookDecidesWhatIsDue()
 {
-    QFETCH(QString, fixture);
+    QFETCH(LookFixture, fixture);
     QFETCH(int, kind);
     QFETCH(bool, found);
     QFETCH(bool, moved);
     buildSaves();
     const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
-    if (fixture.startsWith(QLatin1String("aside")))
+    if (fixture.aside)
         QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
     const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
-    if (fixture == QLatin1String("partial"))
+    if (fixture.partialCopy)
         QVERIFY(writeFile(partial + QStringLiteral("/f"), "x"));
     SavesRepairReport recorded;
     recorded.undone = QStringList{QStringLiteral("told before")};
-    if (fixture == QLatin1String("record"))
+    if (fixture.record)
         QVERIFY(writeFile(recordPath(), repairRecordBytes(recorded)));
     std::unique_ptr<SavesLock> ownLock;
-    if (fixture.endsWith(QLatin1String("own lock"))) {
+    if (fixture.lock == LookFixture::Lock::OwnLauncher) {
         ownLock = std::make_unique<SavesLock>(m_userData);
         QVERIFY(ownLock->lock(nullptr));
     }
@@ -1459,25 +1568,24 @@ void SavesRepairTest::theLookDecidesWhatIsDue()
             waitForChild(other);
         }
     });
-    if (fixture.endsWith(QLatin1String("other lock"))) {
+    if (fixture.lock == LookFixture::Lock::OtherLauncher) {
         other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
         QTRY_VERIFY(QFileInfo::exists(ready));
     }
 #else
-    if (fixture.endsWith(QLatin1String("other lock")))
+    if (fixture.lock == LookFixture::Lock::OtherLauncher)
         QSKIP("another launcher is a forked process");
 #endif
     bool said = false;
     const RepairOutcome outcome =
         // What the backups' listing met: the copy cut short.
-        lookAndRepair(m_userData, {titleId}, {fixture == QLatin1String("partial"), false}, fixedNow,
-                      moveFolderThrough, nullptr,
-                      [&fixture] { return fixture.endsWith(QLatin1String("game")); }, [&said] { said = true; });
+        lookAndRepair(m_userData, {titleId}, {fixture.partialCopy, false}, fixedNow, moveFolderThrough, nullptr,
+                      [&fixture] { return fixture.gameRuns; }, [&said] { said = true; });
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(said, found);
-    QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.startsWith(QLatin1String("aside")) || moved);
+    QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.aside || moved);
     QVERIFY(!QFileInfo::exists(partial));
-    if (fixture == QLatin1String("record"))
+    if (fixture.record)
         QCOMPARE(outcome.report.undone, recorded.undone);
     if (moved)
         QCOMPARE(outcome.report.undone,

@@ -367,24 +367,35 @@ void SavesRestoreTest::failedMoveBackNamesWhereTheSavesAre()
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
 }
 
+namespace {
+
+// What the game does to user 1000's saves at the swap.
+enum class AtTheSwap { Nothing, NewSave, Rewritten, EmptySlot };
+// What stands in the way when the set-aside saves are to be kept: a folder where they go in their
+// backup, or a folder where the journal's previous version goes, so that the journal cannot be
+// written once the copy is in place.
+enum class InTheWay { Nothing, Backup, Journal };
+
+} // namespace
+
 void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data()
 {
-    QTest::addColumn<QString>("game"); // what the game does to user 1000's saves at the swap
+    QTest::addColumn<AtTheSwap>("game");
     QTest::addColumn<bool>("otherVolume");
     QTest::addColumn<bool>("kept");
-    // What stands in the way when the set-aside saves are to be kept: "backup", a folder where
-    // they go in their backup; "journal", a folder where the journal's previous version goes,
-    // so that the journal cannot be written once the copy is in place.
-    QTest::addColumn<QString>("blocked");
-    QTest::newRow("nothing") << QString() << false << false << QString();
-    QTest::newRow("a new save") << "new save" << false << true << QString();
-    QTest::newRow("a save rewritten, of the same size") << "rewritten" << false << true << QString();
-    QTest::newRow("an empty slot folder") << "empty slot" << false << true << QString();
-    QTest::newRow("nothing, the backups on another volume") << QString() << true << false << QString();
-    QTest::newRow("a new save, the backups on another volume") << "new save" << true << true << QString();
-    QTest::newRow("a new save, its backup's place taken") << "new save" << false << true << "backup";
+    QTest::addColumn<InTheWay>("blocked");
+    QTest::newRow("nothing") << AtTheSwap::Nothing << false << false << InTheWay::Nothing;
+    QTest::newRow("a new save") << AtTheSwap::NewSave << false << true << InTheWay::Nothing;
+    QTest::newRow("a save rewritten, of the same size") << AtTheSwap::Rewritten << false << true << InTheWay::Nothing;
+    QTest::newRow("an empty slot folder") << AtTheSwap::EmptySlot << false << true << InTheWay::Nothing;
+    QTest::newRow("nothing, the backups on another volume")
+        << AtTheSwap::Nothing << true << false << InTheWay::Nothing;
+    QTest::newRow("a new save, the backups on another volume")
+        << AtTheSwap::NewSave << true << true << InTheWay::Nothing;
+    QTest::newRow("a new save, its backup's place taken")
+        << AtTheSwap::NewSave << false << true << InTheWay::Backup;
     QTest::newRow("a new save, the journal not written at the swap")
-        << "new save" << false << true << "journal";
+        << AtTheSwap::NewSave << false << true << InTheWay::Journal;
 }
 
 // A save the game writes between the safety copy and the swap (started from its own shortcut)
@@ -393,10 +404,10 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data()
 // can be kept nowhere yet, the restore says so and where it is, and the next start keeps it.
 void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
 {
-    QFETCH(QString, game);
+    QFETCH(AtTheSwap, game);
     QFETCH(bool, otherVolume);
     QFETCH(bool, kept);
-    QFETCH(QString, blocked);
+    QFETCH(InTheWay, blocked);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));
@@ -406,20 +417,20 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
     const auto atTheSwap = std::make_shared<QMap<QString, QByteArray>>();
     const FolderMove move = [=](const QString &from, const QString &to) {
-        if (blocked == QLatin1String("backup") && isInsideFolder(backups, to) &&
+        if (blocked == InTheWay::Backup && isInsideFolder(backups, to) &&
             QDir::cleanPath(from) == aside)
             QDir().mkpath(to + QStringLiteral("/in the way"));
-        if (blocked == QLatin1String("journal") && QDir::cleanPath(to) == live &&
+        if (blocked == InTheWay::Journal && QDir::cleanPath(to) == live &&
             from.contains(u".restore-")) {
             QFile::remove(journalBackup);
             QDir().mkpath(journalBackup + QStringLiteral("/in the way"));
         }
         if (QDir::cleanPath(from) == live && atTheSwap->isEmpty()) {
-            if (game == QLatin1String("new save"))
+            if (game == AtTheSwap::NewSave)
                 writeFile(live + QStringLiteral("/NEW/data.bin"), "written at the swap");
-            else if (game == QLatin1String("rewritten"))
+            else if (game == AtTheSwap::Rewritten)
                 writeFile(live + QStringLiteral("/SAVE0/data.bin"), QByteArray(300, 'z'));
-            else if (game == QLatin1String("empty slot"))
+            else if (game == AtTheSwap::EmptySlot)
                 QDir().mkpath(live + QStringLiteral("/EMPTY"));
             *atTheSwap = treeHash(live);
         }
@@ -434,7 +445,7 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     const QString safetyCopy =
         QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore"));
-    if (!blocked.isEmpty()) {
+    if (blocked != InTheWay::Nothing) {
         // Restored, yet no success: the saves from before wait beside the live ones, and the
         // journal for the next start. The safety copy lacks what the game wrote at the swap: it
         // is not named as the previous saves.
@@ -490,11 +501,11 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
 
 void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder_data()
 {
-    // "full": every move into the backups fails as on a full volume, for two users; "mark": the
+    // true: every move into the backups fails as on a full volume, for two users; false: the
     // saves went into their backup, whose mark of an incomplete copy cannot be deleted.
-    QTest::addColumn<QString>("obstacle");
-    QTest::newRow("the backups' volume full, two users") << "full";
-    QTest::newRow("the kept backup's mark cannot be deleted") << "mark";
+    QTest::addColumn<bool>("full");
+    QTest::newRow("the backups' volume full, two users") << true;
+    QTest::newRow("the kept backup's mark cannot be deleted") << false;
 }
 
 // The game saves at the swap, so the saves set aside must be kept, and they cannot be: the
@@ -502,8 +513,7 @@ void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder_data()
 // journal stays, and each later start gives each folder one verdict and names where its saves are.
 void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
 {
-    QFETCH(QString, obstacle);
-    const bool full = obstacle == QLatin1String("full");
+    QFETCH(bool, full);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QStringList users = full ? QStringList{QStringLiteral("1000"), QStringLiteral("2000")}
@@ -738,13 +748,20 @@ void SavesRestoreTest::readOnlyFoldersAreRemovedByTheirOwner()
 #endif
 }
 
+namespace {
+
+// What stands at "<stamp>_replaced".
+enum class Taken { Folder, File, DanglingLink, FolderLink };
+
+} // namespace
+
 void SavesRestoreTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst_data()
 {
-    QTest::addColumn<QString>("obstacle"); // what stands at "<stamp>_replaced"
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a file") << "file";
-    QTest::newRow("a link that leads nowhere") << "dangling link";
-    QTest::newRow("a link to a folder elsewhere") << "folder link";
+    QTest::addColumn<Taken>("obstacle");
+    QTest::newRow("a folder") << Taken::Folder;
+    QTest::newRow("a file") << Taken::File;
+    QTest::newRow("a link that leads nowhere") << Taken::DanglingLink;
+    QTest::newRow("a link to a folder elsewhere") << Taken::FolderLink;
 }
 
 // The game saves at the swap, so the saves set aside are kept as "<stamp>_replaced": whatever
@@ -752,20 +769,26 @@ void SavesRestoreTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst_data()
 // and what stood there stays as it was.
 void SavesRestoreTest::keptSavesTakeTheNextNameWhateverStandsInTheFirst()
 {
-    QFETCH(QString, obstacle);
+    QFETCH(Taken, obstacle);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString taken = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
     QVERIFY(writeFile(elsewhere + QStringLiteral("/kept.bin"), "not the saves"));
-    if (obstacle == QLatin1String("folder"))
+    switch (obstacle) {
+    case Taken::Folder:
         QVERIFY(QDir().mkpath(taken));
-    else if (obstacle == QLatin1String("file"))
+        break;
+    case Taken::File:
         QVERIFY(writeFile(taken, "not a backup"));
-    else if (obstacle == QLatin1String("dangling link"))
+        break;
+    case Taken::DanglingLink:
         QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), taken));
-    else
+        break;
+    case Taken::FolderLink:
         QVERIFY(QFile::link(elsewhere, taken));
+        break;
+    }
     const auto elsewhereBefore = treeHash(elsewhere);
     const QFileInfo takenBefore(taken);
     const QString live = QDir::cleanPath(this->live(QStringLiteral("1000")));

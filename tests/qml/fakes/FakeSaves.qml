@@ -8,6 +8,8 @@ Fake {
     property var backups: []
     property bool busy: false
     property bool backupsLoading: false
+    property int backupsMeasured: 0
+    property int backupsToMeasure: 0
     property bool changingFiles: false
     property bool locked: false
     property bool repairing: false
@@ -26,6 +28,7 @@ Fake {
     signal operationFinished(bool ok, string message)
 
     function refresh() { record("refresh", arguments) }
+    function refreshFromDisk() { record("refreshFromDisk", arguments) }
     function backupNow() { record("backupNow", arguments) }
     function restore(backupPath) { record("restore", arguments) }
     // As the manager: a listed backup's restore waits for its answer, which restores it or not.

@@ -1,0 +1,833 @@
+// The saves and backups as the page lists them: users, titles and slots, backups with their kept
+// figures, refreshes, and the manager's properties.
+
+#include "savestestsupport.h"
+
+#include "editionbuilder.h"
+#include "propertysnapshot.h"
+
+#include "saves/savefolders_p.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+using namespace Launcher;
+using namespace TestSupport;
+using namespace SavesTests;
+
+namespace {
+
+// Moves a folder's own time an hour back, so that a later change at its top gives it another
+// time even where timestamps are coarse.
+void ageFolder(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::path folder(path.toStdU16String());
+    const auto time = std::filesystem::last_write_time(folder, error);
+    QVERIFY(!error);
+    std::filesystem::last_write_time(folder, time - std::chrono::hours(1), error);
+    QVERIFY(!error);
+}
+
+} // namespace
+
+class SavesListingTest : public SavesFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listSavesReadsUsersTitlesAndSlots();
+    void backupTimeFromName_data();
+    void backupTimeFromName();
+    void listBackupsCountsOnlyTheGamesSaves();
+    void uniquePathSkipsTakenNames();
+    void listingMeasuresOnlyNewOrChangedBackups();
+    void spoiledFiguresCostOnlyAWalk_data();
+    void spoiledFiguresCostOnlyAWalk();
+    void keptFiguresAreNeitherBackupNorSaveNorLeftover();
+    void linksInsideBackupsAreNeverFollowed();
+    void refreshWithoutGameDoesNothing();
+    void onlyTheLatestRefreshApplies();
+    void aListingOfThePreviousGameNeverFillsTheNext();
+    void mapsAndPropertiesFollowTheLanguage();
+    void setLockedAlwaysNotifies();
+    void propertiesNotifyOncePerChange_data();
+    void propertiesNotifyOncePerChange();
+    void savesShowBeforeTheBackupsAreMeasured();
+    void aRefreshWalksOnlyNewBackups();
+    void cancelledJobsStopAndReportNothing_data();
+    void cancelledJobsStopAndReportNothing();
+};
+
+void SavesListingTest::listSavesReadsUsersTitlesAndSlots()
+{
+    const QString newest = slotPath(home(), QStringLiteral("Trophies"), titleId, QStringLiteral("NEW"));
+    const QString older = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("OLD"));
+    const QString empty = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("EMPTY"));
+    writeSlot(newest, QStringLiteral("Newest"), true, "new");
+    writeSlot(older, QString(), false, "older bytes");
+    QVERIFY(writeFile(older + QStringLiteral("/sce_sys/param.sfo.broken"), "x"));
+    QVERIFY(QDir().mkpath(empty));
+    writeSlot(slotPath(home(), QStringLiteral("trophies"), titleId, QStringLiteral("T")),
+              QStringLiteral("No"), false, "t");
+    writeSlot(slotPath(home(), QStringLiteral("1000"), otherTitleId, QStringLiteral("X")),
+              QStringLiteral("No"), false, "x");
+    setModified(newest + QStringLiteral("/data.bin"), QDateTime::currentDateTime().addDays(1));
+    setModified(older + QStringLiteral("/data.bin"), QDateTime::currentDateTime().addDays(-10));
+    setModified(older + QStringLiteral("/sce_sys/param.sfo.broken"),
+                QDateTime::currentDateTime().addDays(-10));
+
+    const QList<SaveEntry> saves = listSaves(m_userData, {titleId});
+
+    QCOMPARE(saves.size(), 3);
+    QCOMPARE(saves[0].user, QStringLiteral("Trophies"));
+    QCOMPARE(saves[0].dir, QStringLiteral("NEW"));
+    QCOMPARE(saves[0].path, newest);
+    QCOMPARE(saves[0].title, QStringLiteral("Newest"));
+    QCOMPARE(saves[0].subtitle, QStringLiteral("Newest sub"));
+    QCOMPARE(saves[0].detail, QStringLiteral("Newest detail"));
+    QCOMPARE(saves[0].icon, newest + QStringLiteral("/sce_sys/icon0.png"));
+
+    QCOMPARE(saves[1].dir, QStringLiteral("OLD"));
+    QVERIFY(saves[1].title.isEmpty() && saves[1].subtitle.isEmpty() && saves[1].detail.isEmpty());
+    QVERIFY(saves[1].icon.isEmpty());
+    QCOMPARE(saves[1].size, qint64(12));
+    QVERIFY(saves[1].modified > 0 && saves[1].modified < saves[0].modified);
+
+    QCOMPARE(saves[2].dir, QStringLiteral("EMPTY"));
+    QCOMPARE(saves[2].size, qint64(0));
+    QCOMPARE(saves[2].modified, qint64(0));
+
+    QVERIFY(listSaves(m_dir->path() + QStringLiteral("/missing"), {titleId}).isEmpty());
+}
+
+void SavesListingTest::backupTimeFromName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDateTime>("expected"); // invalid: the fallback
+
+    const QDateTime noon(QDate(2025, 1, 1), QTime(12, 0, 0));
+    QTest::newRow("compact with suffix") << "20250101_120000_launcher" << noon;
+    QTest::newRow("compact with counter") << "20250101_120000_before_restore_2" << noon;
+    QTest::newRow("compact alone") << "20250101_120000" << noon;
+    QTest::newRow("dashed with tail")
+        << "2024-12-31_23-59-59_old" << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("no date") << "old" << QDateTime();
+    QTest::newRow("month 13") << "20251301_000000" << QDateTime();
+    QTest::newRow("date not at the start") << "x20250101_120000" << QDateTime();
+    QTest::newRow("too few digits") << "2025011_120000" << QDateTime();
+}
+
+void SavesListingTest::backupTimeFromName()
+{
+    QFETCH(QString, name);
+    QFETCH(QDateTime, expected);
+    const qint64 fallback = 42;
+    QCOMPARE(Launcher::backupTimeFromName(name, fallback),
+             expected.isValid() ? expected.toMSecsSinceEpoch() : fallback);
+}
+
+void SavesListingTest::listBackupsCountsOnlyTheGamesSaves()
+{
+    const QString dated = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
+    writeSlot(slotPath(dated, QStringLiteral("1000"), titleId, QStringLiteral("A")), QStringLiteral("A"),
+              false, QByteArray(100, 'a'));
+    writeSlot(slotPath(dated, QStringLiteral("trophies"), titleId, QStringLiteral("B")), QStringLiteral("B"),
+              false, QByteArray(50, 'b'));
+    writeSlot(slotPath(dated, QStringLiteral("1000"), otherTitleId, QStringLiteral("C")), QStringLiteral("C"),
+              false, QByteArray(1000, 'c'));
+    const QString undated = backupsRoot() + QStringLiteral("/old");
+    writeSlot(slotPath(undated, QStringLiteral("1000"), otherTitleId, QStringLiteral("C")),
+              QStringLiteral("C"), false, "c");
+    QVERIFY(QFile::link(dated, backupsRoot() + QStringLiteral("/20260101_000000_link")));
+
+    const QList<BackupEntry> backups = listBackups(m_userData, {titleId});
+
+    QCOMPARE(backups.size(), 2);
+    const BackupEntry &old = backups[0]; // dated by its folder: today, after 2025
+    QCOMPARE(old.name, QStringLiteral("old"));
+    QCOMPARE(old.saves, 0);
+    QVERIFY(!old.hasTitle);
+    QCOMPARE(old.size, qint64(0));
+    QCOMPARE(old.created, QFileInfo(undated).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+
+    const BackupEntry &launcher = backups[1];
+    QCOMPARE(launcher.name, QStringLiteral("20250101_120000_launcher"));
+    QCOMPARE(launcher.path, dated);
+    QCOMPARE(launcher.saves, 2);
+    QVERIFY(launcher.hasTitle);
+    const qint64 sfoBytes = QFileInfo(slotPath(dated, QStringLiteral("1000"), titleId, QStringLiteral("A")) +
+                                      QStringLiteral("/sce_sys/param.sfo"))
+                                .size();
+    QCOMPARE(launcher.size, 150 + 2 * sfoBytes);
+    QCOMPARE(launcher.created, QDateTime(QDate(2025, 1, 1), QTime(12, 0, 0)).toMSecsSinceEpoch());
+}
+
+void SavesListingTest::uniquePathSkipsTakenNames()
+{
+    const QString base = m_dir->path() + QStringLiteral("/name");
+    QCOMPARE(uniquePath(base), base);
+    QVERIFY(QDir().mkpath(base));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_2"));
+    QVERIFY(writeFile(base + QStringLiteral("_2"), "a file takes the name too"));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_3"));
+    // Nothing could be made or moved where a link stands, whether it leads anywhere or not.
+    QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/nowhere"), base + QStringLiteral("_3")));
+    QCOMPARE(uniquePath(base), base + QStringLiteral("_4"));
+}
+
+// A written backup does not change: a listing walks only the backups it has not measured yet
+// and those whose folder changed. (Bytes added deep inside a measured backup, which its folder
+// does not notice, show that it was not walked again.)
+void SavesListingTest::listingMeasuresOnlyNewOrChangedBackups()
+{
+    const QString first = buildOneSlotBackup();
+    ageFolder(first);
+    const qint64 firstSize = listBackups(m_userData, {titleId}).value(0).size;
+    BackupMeasurements measured;
+    QCOMPARE(listBackups(m_userData, {titleId}, &measured).value(0).size, firstSize);
+    QCOMPARE(measured.size(), 1);
+
+    const QString firstData =
+        slotPath(first, QStringLiteral("1000"), titleId, QStringLiteral("S")) + QStringLiteral("/data.bin");
+    QVERIFY(writeFile(firstData, QByteArray(1000, 'x')));
+    const QString second = backupsRoot() + QStringLiteral("/29990101_000000_launcher"); // newer than "b"
+    writeSlot(slotPath(second, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+              false, QByteArray(70, 'y'));
+
+    QList<BackupEntry> backups = listBackups(m_userData, {titleId}, &measured);
+    QCOMPARE(backups.size(), 2);
+    QCOMPARE(backups[0].path, second); // measured: it is new
+    QCOMPARE(backups[0].size, listBackups(m_userData, {titleId}).value(0).size);
+    QCOMPARE(backups[1].path, first);
+    QCOMPARE(backups[1].size, firstSize); // taken as measured before
+
+    // A folder whose own time moved (here a user added at its top) is walked again, and a
+    // backup that is gone is forgotten.
+    QVERIFY(QDir().mkpath(first + QStringLiteral("/2000")));
+    QVERIFY(QDir(second).removeRecursively());
+    backups = listBackups(m_userData, {titleId}, &measured);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups[0].size, firstSize + 1000 - 1);
+    QCOMPARE(measured.keys(), QList<QString>{first});
+}
+
+namespace {
+
+// What a backups' row shows, for comparing two listings.
+QStringList rowsOf(const QList<BackupEntry> &backups)
+{
+    QStringList rows;
+    for (const BackupEntry &backup : backups)
+        rows.append(QStringLiteral("%1 %2 %3 bytes, %4 saves, %5")
+                        .arg(backup.path)
+                        .arg(backup.created)
+                        .arg(backup.size)
+                        .arg(backup.saves)
+                        .arg(QLatin1String(backup.hasTitle ? "the title" : "no title")));
+    return rows;
+}
+
+// The entries directly in folder, as a listing of it reads their statuses.
+qint64 entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The kept figures with one backup's size replaced and the digest made to fit, when withDigest.
+QByteArray withSizeOf(const QByteArray &figures, const QByteArray &backup, qint64 size, bool withDigest)
+{
+    QList<QByteArray> lines = figures.split('\n');
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 6 && fields[0] == "backup" && fields[1] == backup) {
+            fields[3] = QByteArray::number(size);
+            line = fields.join('\t');
+        }
+    }
+    if (!withDigest)
+        return lines.join('\n');
+    lines.removeLast(); // after the digest's line end
+    lines.removeLast(); // the digest
+    const QByteArray body = lines.join('\n') + '\n';
+    return body + "digest\t" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+} // namespace
+
+void SavesListingTest::spoiledFiguresCostOnlyAWalk_data()
+{
+    QTest::addColumn<QString>("spoil");
+    // The file beside the backups.
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("cut short") << QStringLiteral("cut short");
+    QTest::newRow("a figure changed") << QStringLiteral("a figure changed");
+    QTest::newRow("of another version, whole") << QStringLiteral("another version");
+    QTest::newRow("written for other Title IDs") << QStringLiteral("other titles");
+    QTest::newRow("a folder at its name: it cannot be written") << QStringLiteral("folder");
+    // The backup it tells of.
+    QTest::newRow("the backup's folder changed since") << QStringLiteral("backup changed");
+    QTest::newRow("another backup under that name") << QStringLiteral("backup replaced");
+}
+
+// Whatever happened to the figures kept beside the backups, a listing shows what the backups hold:
+// a record it cannot vouch for only costs a walk of the backup, after which it is kept again.
+void SavesListingTest::spoiledFiguresCostOnlyAWalk()
+{
+    QFETCH(QString, spoil);
+    const QString backup = buildOneSlotBackup();
+    const QString other = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
+    writeSlot(slotPath(other, QStringLiteral("2000"), titleId, QStringLiteral("T")), QStringLiteral("T"), false,
+              QByteArray(700, 't'));
+    // A change to either folder now moves its time.
+    ageFolder(backup);
+    ageFolder(other);
+    const QList<BackupEntry> first = listBackups(m_userData, {titleId});
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(first[0].path, backup); // dated by its folder: the newer
+    const QString figures = backupFiguresPath(m_userData);
+    const QByteArray kept = bytesOf(figures);
+    QVERIFY(!kept.isEmpty());
+    const qint64 wrongSize = first[0].size + 1000;
+
+    if (spoil == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(figures));
+    } else if (spoil == QLatin1String("cut short")) {
+        QVERIFY(writeFile(figures, kept.left(kept.size() - 10)));
+    } else if (spoil == QLatin1String("a figure changed")) {
+        QVERIFY(writeFile(figures, withSizeOf(kept, "b", wrongSize, false)));
+    } else if (spoil == QLatin1String("another version")) {
+        QByteArray newer = withSizeOf(kept, "b", wrongSize, false);
+        newer.replace("launcher-backup-figures\t1\n", "launcher-backup-figures\t2\n");
+        QVERIFY(writeFile(figures, withSizeOf(newer, "b", wrongSize, true)));
+    } else if (spoil == QLatin1String("other titles")) {
+        // Of the other title, neither backup holds a save.
+        QCOMPARE(listBackups(m_userData, {otherTitleId}).value(1).saves, 0);
+    } else if (spoil == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(figures));
+        QVERIFY(QDir().mkpath(figures));
+    } else if (spoil == QLatin1String("backup changed")) {
+        writeSlot(slotPath(backup, QStringLiteral("3000"), titleId, QStringLiteral("U")), QStringLiteral("U"),
+                  false, QByteArray(2000, 'u'));
+    } else if (spoil == QLatin1String("backup replaced")) {
+        QVERIFY(QDir(backup).removeRecursively());
+        writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("R")), QStringLiteral("R"),
+                  false, QByteArray(3000, 'r'));
+    }
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
+    QCOMPARE(listed.size(), 2);
+
+    if (spoil == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(figures).isDir()); // left as it is: nothing of the launcher's
+    } else {
+        // Kept again, whole: the next listing reads the backups folder and nothing inside a backup.
+        const FolderReads before = folderReads();
+        QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+        QCOMPARE(folderReads().statuses - before.statuses, entriesIn(backupsRoot()));
+        QVERIFY(QFile::remove(figures));
+    }
+    // Against a listing that has nothing to go by.
+    QCOMPARE(rowsOf(listed), rowsOf(listBackups(m_userData, {titleId})));
+    if (spoil.startsWith(QLatin1String("backup"))) {
+        QCOMPARE(listed[0].path, backup); // its time is now
+        QVERIFY(listed[0].size > first[0].size);
+    } else {
+        QCOMPARE(rowsOf(listed), rowsOf(first));
+    }
+}
+
+// The figures kept beside the backups are no backup, no save and nothing for a repair to settle:
+// a restore copies none of them into the saves, and its safety copy is listed and kept as well.
+void SavesListingTest::keptFiguresAreNeitherBackupNorSaveNorLeftover()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), 1);
+    QVERIFY(QFileInfo(backupFiguresPath(m_userData)).isFile());
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
+
+    RestoreReport report;
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error.text(false)));
+    const QString name = QFileInfo(backupFiguresPath(m_userData)).fileName();
+    QVERIFY(!anyNameContains(home(), name));
+    QVERIFY(!anyNameContains(report.safetyCopy, name));
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
+    QCOMPARE(listed.size(), 2);
+    const auto safety = std::find_if(listed.cbegin(), listed.cend(),
+                                     [&](const BackupEntry &entry) { return entry.path == report.safetyCopy; });
+    QVERIFY(safety != listed.cend());
+    QCOMPARE(safety->saves, 3);
+    QVERIFY(QFile::remove(backupFiguresPath(m_userData)));
+    QCOMPARE(rowsOf(listBackups(m_userData, {titleId})), rowsOf(listed));
+    QVERIFY(!needsRepair(m_userData, {titleId}));
+    QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
+}
+
+// A user, savedata or slot folder of the saves kept elsewhere (a synced folder) is listed and
+// backed up as the folder it leads to; a link inside a backup leads out of it, and is neither
+// measured nor restored.
+void SavesListingTest::linksInsideBackupsAreNeverFollowed()
+{
+    buildSaves();
+    const QString outside = m_dir->path() + QStringLiteral("/outside");
+    writeSlot(slotPath(outside, QStringLiteral("9"), titleId, QStringLiteral("FAR")), QStringLiteral("Far"),
+              false, QByteArray(4096, 'f'));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9"), home() + QStringLiteral("/9")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata/") + titleId + QStringLiteral("/FAR"),
+                        home() + QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/FAR")));
+    QVERIFY(QDir().mkpath(home() + QStringLiteral("/3000")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata"), home() + QStringLiteral("/3000/savedata")));
+    const QString backup = buildOneSlotBackup();
+    QVERIFY(QFile::link(outside + QStringLiteral("/9"), backup + QStringLiteral("/9")));
+    QVERIFY(QDir().mkpath(backup + QStringLiteral("/5000/savedata")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/9/savedata/") + titleId,
+                        backup + QStringLiteral("/5000/savedata/") + titleId));
+
+    QStringList listed;
+    for (const SaveEntry &entry : listSaves(m_userData, {titleId}))
+        listed.append(entry.user + u'/' + entry.dir);
+    listed.sort();
+    QCOMPARE(listed, QStringList({QStringLiteral("1000/FAR"), QStringLiteral("1000/SAVE0"),
+                                  QStringLiteral("1000/SAVE1"), QStringLiteral("2000/SAVE0"),
+                                  QStringLiteral("3000/FAR"), QStringLiteral("9/FAR")}));
+    const BackupEntry measured = listBackups(m_userData, {titleId}).value(0);
+    QCOMPARE(measured.saves, 1);
+    QCOMPARE(measured.size, listBackups(m_userData, {titleId}).value(0).size);
+    QVERIFY(measured.size < 4096);
+
+    QString copy;
+    QVERIFY(createBackup(m_userData, QStringLiteral("_launcher"), &copy, nullptr, fixedNow));
+    QVERIFY(!QFileInfo(copy + QStringLiteral("/9")).isSymLink());
+    QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("9"), titleId, QStringLiteral("FAR"))));
+    QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("3000"), titleId, QStringLiteral("FAR"))));
+    QVERIFY(!QFileInfo(slotPath(copy, QStringLiteral("1000"), titleId, QStringLiteral("FAR"))).isSymLink());
+    QVERIFY(QFileInfo::exists(slotPath(copy, QStringLiteral("1000"), titleId, QStringLiteral("FAR")) +
+                              QStringLiteral("/data.bin")));
+
+    // A restore would replace the synced slot (see tst_savelinks): it goes first.
+    QVERIFY(QFile::remove(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("FAR"))));
+    RestoreReport report;
+    QVERIFY(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.restored,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QVERIFY(QFileInfo(home() + QStringLiteral("/9")).isSymLink());
+}
+
+void SavesListingTest::refreshWithoutGameDoesNothing()
+{
+    SaveManager manager;
+    QSignalSpy busy(&manager, &SaveManager::busyChanged);
+    QSignalSpy changed(&manager, &SaveManager::changed);
+    manager.refresh();
+    manager.backupNow();
+    manager.restore(backupsRoot() + QStringLiteral("/x"));
+    manager.setGame(&m_profile, QString());
+    changed.clear();
+    manager.refresh();
+    QTest::qWait(50);
+    QCOMPARE(busy.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!manager.busy());
+    QVERIFY(manager.savesRoot().isEmpty());
+    QVERIFY(manager.backupsRoot().isEmpty());
+}
+
+void SavesListingTest::onlyTheLatestRefreshApplies()
+{
+    buildSaves();
+    const QString otherUserData = m_dir->path() + QStringLiteral("/other");
+    writeSlot(slotPath(otherUserData + QStringLiteral("/home"), QStringLiteral("9"), titleId,
+                       QStringLiteral("ONLY")),
+              QStringLiteral("Only"), false, "x");
+
+    auto manager = makeManager();
+    QList<bool> busyAtEachNotify;
+    connect(manager.get(), &SaveManager::busyChanged, this,
+            [&] { busyAtEachNotify.append(manager->busy()); });
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    // Hold every pool thread but one, so the stale listing is the one that reports first.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    const int held = pool->maxThreadCount() - 1;
+    for (int i = 0; i < held; ++i)
+        pool->start([&release] { release.acquire(); });
+    const auto releaseHeld = qScopeGuard([&] { release.release(held); });
+
+    manager->refresh();
+    manager->setGame(&m_profile, otherUserData);
+    manager->refresh();
+    QTRY_COMPARE(changed.count(), 3); // setGame, then the latest listing's saves and backups
+
+    // The stale listing ends while the new game is looked at for a repair, which its listing follows.
+    QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false, true, false}));
+    const QVariantList saves = manager->saves();
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves[0].toMap().value(QStringLiteral("dir")).toString(), QStringLiteral("ONLY"));
+    QTest::qWait(50);
+    QCOMPARE(changed.count(), 3);
+}
+
+// A search that finds no game while the last game's listing still runs: the lists stay empty
+// and the manager is no longer busy once that listing ends.
+void SavesListingTest::aListingOfThePreviousGameNeverFillsTheNext()
+{
+    buildSaves();
+    auto manager = makeManager();
+    QList<bool> busyAtEachNotify;
+    connect(manager.get(), &SaveManager::busyChanged, this,
+            [&] { busyAtEachNotify.append(manager->busy()); });
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    manager->refresh();
+    manager->setGame(nullptr, QString());
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(busyAtEachNotify, QList<bool>({true, false}));
+    QCOMPARE(changed.count(), 1); // the change of game only
+    QVERIFY(manager->saves().isEmpty());
+    QVERIFY(manager->backups().isEmpty());
+}
+
+void SavesListingTest::mapsAndPropertiesFollowTheLanguage()
+{
+    const QString slot = slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0"));
+    writeSlot(slot, QStringLiteral("Gate"), true, QByteArray(2 * 1024 * 1024, 'x'));
+    QVERIFY(QDir().mkpath(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("EMPTY"))));
+    writeSlot(slotPath(backupsRoot() + QStringLiteral("/20250101_120000"), QStringLiteral("1000"), titleId,
+                       QStringLiteral("A")),
+              QStringLiteral("A"), false, "a");
+
+    auto manager = makeManager();
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+
+    QCOMPARE(manager->savesRoot(), QDir::toNativeSeparators(home()));
+    QCOMPARE(manager->backupsRoot(), QDir::toNativeSeparators(backupsRoot()));
+    const QVariantList saves = manager->saves();
+    QCOMPARE(saves.size(), 2);
+    const QVariantMap full = saves[0].toMap();
+    QCOMPARE(full.value(QStringLiteral("path")).toString(), QDir::toNativeSeparators(slot));
+    QCOMPARE(full.value(QStringLiteral("icon")).toString(),
+             QUrl::fromLocalFile(slot + QStringLiteral("/sce_sys/icon0.png")).toString());
+    QVERIFY(full.value(QStringLiteral("modified")).toDateTime().isValid());
+    QVERIFY(full.value(QStringLiteral("size")).toString().endsWith(QStringLiteral(" MB")));
+    const QVariantMap empty = saves[1].toMap();
+    QCOMPARE(empty.value(QStringLiteral("icon")).toString(), QString());
+    QVERIFY(!empty.value(QStringLiteral("modified")).toDateTime().isValid());
+    QCOMPARE(empty.value(QStringLiteral("size")).toString(), QStringLiteral("0 B"));
+
+    const QVariantMap backup = manager->backups().value(0).toMap();
+    QCOMPARE(backup.value(QStringLiteral("name")).toString(), QStringLiteral("20250101_120000"));
+    QCOMPARE(backup.value(QStringLiteral("saves")).toInt(), 1);
+    QCOMPARE(backup.value(QStringLiteral("hasTitle")).toBool(), true);
+    QCOMPARE(backup.value(QStringLiteral("created")).toDateTime(),
+             QDateTime(QDate(2025, 1, 1), QTime(12, 0, 0)));
+
+    const QString english = manager->totalSize();
+    QVERIFY(english.endsWith(QStringLiteral(" MB")));
+    manager->setRussian(true);
+    QCOMPARE(manager->totalSize(), QString(english)
+                                       .replace(QLatin1Char('.'), QLatin1Char(','))
+                                       .replace(QStringLiteral("MB"), QStringLiteral("МБ")));
+    QCOMPARE(manager->saves()[1].toMap().value(QStringLiteral("size")).toString(), QStringLiteral("0 Б"));
+}
+
+void SavesListingTest::setLockedAlwaysNotifies()
+{
+    SaveManager manager;
+    QSignalSpy busy(&manager, &SaveManager::busyChanged);
+    manager.setLocked(true);
+    manager.setLocked(true);
+    manager.setLocked(false);
+    QCOMPARE(busy.count(), 3);
+    QVERIFY(!manager.locked());
+}
+
+void SavesListingTest::propertiesNotifyOncePerChange_data()
+{
+    // busy and locked at each busyChanged, as "idle" or "busy" and "open" or "locked"; backupsLoading
+    // at each backupsLoadingChanged, as "loading" or "loaded"; changingFiles at each
+    // changingFilesChanged, as "changing" or "still"; the repair's state at each repairingChanged,
+    // as "none", "repairing" or what it waits for.
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QStringList>("busyNotifies");
+    QTest::addColumn<QStringList>("loadingNotifies");
+    QTest::addColumn<QStringList>("changingNotifies");
+    QTest::addColumn<QStringList>("repairNotifies");
+    QTest::addColumn<int>("finished");
+
+    const QStringList none;
+    const QStringList loading{"loading"};
+    const QStringList loadedAfter{"loading", "loaded"};
+    const QStringList changing{"changing"};
+    const QStringList changedBack{"changing", "still"};
+    // Choosing a game starts the look for a repair, on the pool: the lists wait for it.
+    QTest::newRow("another game") << "setGame other" << 1 << QStringList{"busy/open"} << none << changing
+                                  << none << 0;
+    QTest::newRow("the same game again empties the lists")
+        << "setGame same" << 1 << QStringList{"busy/open"} << none << changing << none << 0;
+    QTest::newRow("a look that finds nothing")
+        << "setGame settled" << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
+        << 0;
+    QTest::newRow("a repair, then its listing")
+        << "repair" << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << changedBack << QStringList{"repairing", "none"} << 1;
+    QTest::newRow("a repair that waits for the game, then runs")
+        << "repair after the game" << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
+                                                       "busy/open", "idle/open", "busy/open", "idle/open"}
+        << QStringList{"loading", "loaded", "loading", "loaded"} << changedBack
+        << QStringList{"repairing", "game", "repairing", "none"} << 1;
+    QTest::newRow("refresh started") << "refresh" << 0 << QStringList{"busy/open"} << loading << none << none
+                                     << 0;
+    // A listing never waits for another; the interface is told again although busy stays set.
+    QTest::newRow("refresh asked while one runs")
+        << "refresh again" << 0 << QStringList{"busy/open"} << none << none << none << 0;
+    // The saves are shown first, the backups when they are measured.
+    QTest::newRow("refresh applied") << "refresh settled" << 2 << QStringList{"busy/open", "idle/open"}
+                                     << loadedAfter << none << none << 0;
+    QTest::newRow("refresh without a saves folder")
+        << "refresh no folder" << 0 << none << none << none << none << 0;
+    QTest::newRow("game started") << "lock" << 0 << QStringList{"idle/locked"} << none << none << none << 0;
+    QTest::newRow("locked again") << "lock again" << 0 << QStringList{"idle/locked"} << none << none << none
+                                  << 0;
+    QTest::newRow("backup, then its refresh")
+        << "backup" << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
+        << changedBack << none << 1;
+    QTest::newRow("backup while a listing runs")
+        << "backup while busy" << 0 << none << none << none << none << 0;
+    QTest::newRow("restore while the game runs")
+        << "restore locked" << 0 << none << none << none << none << 1;
+    QTest::newRow("language switched") << "russian" << 1 << none << none << none << none << 0;
+    QTest::newRow("the same language again") << "english" << 0 << none << none << none << none << 0;
+}
+
+// Counts each notify signal over one operation, and checks that no property the interface reads
+// changes its value without its notify signal.
+void SavesListingTest::propertiesNotifyOncePerChange()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, changed);
+    QFETCH(QStringList, busyNotifies);
+    QFETCH(QStringList, loadingNotifies);
+    QFETCH(QStringList, changingNotifies);
+    QFETCH(QStringList, repairNotifies);
+    QFETCH(int, finished);
+
+    buildSaves();
+    const QString otherUserData = m_dir->path() + QStringLiteral("/other");
+    auto gameRuns = std::make_shared<std::atomic_bool>(operation == QLatin1String("repair after the game"));
+    auto manager = makeManager();
+    manager->setGameRunningCheck([gameRuns] { return gameRuns->load(); });
+    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    if (operation == QLatin1String("setGame same")) {
+        manager->refresh();
+        QTRY_VERIFY(settled(*manager));
+    } else if (operation == QLatin1String("refresh again") ||
+               operation == QLatin1String("backup while busy")) {
+        manager->refresh();
+    } else if (operation == QLatin1String("refresh no folder")) {
+        manager->setGame(&m_profile, QString());
+    } else if (operation == QLatin1String("lock again") || operation == QLatin1String("restore locked")) {
+        manager->setLocked(true);
+    } else if (operation.startsWith(QLatin1String("repair"))) {
+        // User 1000's saves set aside by a restore that ended there.
+        QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                              live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+    }
+
+    const NotifyRecorder recorder(manager.get());
+    QSignalSpy changedSpy(manager.get(), &SaveManager::changed);
+    QSignalSpy finishedSpy(manager.get(), &SaveManager::operationFinished);
+    QStringList busySeen;
+    connect(manager.get(), &SaveManager::busyChanged, this, [&] {
+        busySeen.append(QStringLiteral("%1/%2").arg(QLatin1String(manager->busy() ? "busy" : "idle"),
+                                                    QLatin1String(manager->locked() ? "locked" : "open")));
+    });
+    QStringList loadingSeen;
+    connect(manager.get(), &SaveManager::backupsLoadingChanged, this,
+            [&] { loadingSeen.append(QLatin1String(manager->backupsLoading() ? "loading" : "loaded")); });
+    QStringList changingSeen;
+    connect(manager.get(), &SaveManager::changingFilesChanged, this,
+            [&] { changingSeen.append(QLatin1String(manager->isChangingFiles() ? "changing" : "still")); });
+    QStringList repairSeen;
+    connect(manager.get(), &SaveManager::repairingChanged, this, [&] {
+        repairSeen.append(!manager->repairing()             ? QStringLiteral("none")
+                          : manager->repairWait().isEmpty() ? QStringLiteral("repairing")
+                                                            : manager->repairWait());
+    });
+
+    if (operation == QLatin1String("setGame other")) {
+        manager->setGame(&m_profile, otherUserData);
+    } else if (operation == QLatin1String("setGame same")) {
+        manager->setGame(&m_profile, m_userData);
+    } else if (operation == QLatin1String("setGame settled")) {
+        manager->setGame(&m_profile, m_userData);
+        QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    } else if (operation == QLatin1String("repair")) {
+        manager->setGame(&m_profile, m_userData);
+        QVERIFY(finishedSpy.wait());
+        QTRY_VERIFY(settled(*manager));
+    } else if (operation == QLatin1String("repair after the game")) {
+        manager->setGame(&m_profile, m_userData);
+        manager->refresh();
+        QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("game"));
+        *gameRuns = false;
+        manager->retryRepair();
+        QVERIFY(finishedSpy.wait());
+        QTRY_VERIFY(settled(*manager));
+    } else if (operation.startsWith(QLatin1String("refresh"))) {
+        manager->refresh();
+        if (operation == QLatin1String("refresh settled"))
+            QTRY_VERIFY(settled(*manager));
+    } else if (operation.startsWith(QLatin1String("lock"))) {
+        manager->setLocked(true);
+    } else if (operation == QLatin1String("backup")) {
+        manager->backupNow();
+        QVERIFY(finishedSpy.wait());
+        QTRY_VERIFY(settled(*manager));
+    } else if (operation == QLatin1String("backup while busy")) {
+        manager->backupNow();
+    } else if (operation == QLatin1String("restore locked")) {
+        manager->restore(backupsRoot() + QStringLiteral("/20250101_120000"));
+    } else if (operation == QLatin1String("russian") || operation == QLatin1String("english")) {
+        manager->setRussian(operation == QLatin1String("russian"));
+    } else {
+        QFAIL(qPrintable(operation));
+    }
+    QCOMPARE(changedSpy.size(), changed);
+    QCOMPARE(busySeen.join(u','), busyNotifies.join(u','));
+    QCOMPARE(loadingSeen.join(u','), loadingNotifies.join(u','));
+    QCOMPARE(changingSeen.join(u','), changingNotifies.join(u','));
+    QCOMPARE(repairSeen.join(u','), repairNotifies.join(u','));
+    QCOMPARE(finishedSpy.size(), finished);
+    QCOMPARE(recorder.unannouncedChanges(), QStringList());
+}
+
+// Listing the saves takes a moment, measuring many large backups may take minutes: the saves are
+// shown as soon as they are known, and the backups (the earlier list meanwhile) when measured.
+void SavesListingTest::savesShowBeforeTheBackupsAreMeasured()
+{
+    buildSaves();
+    buildOneSlotBackup();
+    auto manager = makeManager();
+    QStringList seen;
+    connect(manager.get(), &SaveManager::changed, this, [&] {
+        seen.append(QStringLiteral("%1 saves, %2 backups, %3, %4")
+                        .arg(manager->saves().size())
+                        .arg(manager->backups().size())
+                        .arg(QLatin1String(manager->busy() ? "busy" : "idle"),
+                             QLatin1String(manager->backupsLoading() ? "loading" : "loaded")));
+    });
+
+    manager->refresh();
+    QVERIFY(manager->backupsLoading());
+    QTRY_VERIFY(settled(*manager));
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+
+    QCOMPARE(seen, QStringList({"3 saves, 0 backups, idle, loading", "3 saves, 1 backups, idle, loaded",
+                                "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
+}
+
+// A whole backup never changes: the user's Refresh takes each backup's figures from where its
+// first listing kept them, and walks only a backup new since (here the launcher's own).
+void SavesListingTest::aRefreshWalksOnlyNewBackups()
+{
+    buildSaves();
+    const QString old = buildOneSlotBackup();
+    auto manager = makeManager();
+    const auto sizeOf = [&manager](const QString &path) {
+        for (const QVariant &backup : manager->backups()) {
+            const QVariantMap map = backup.toMap();
+            if (map.value(QStringLiteral("path")).toString() == QDir::toNativeSeparators(path))
+                return map.value(QStringLiteral("size")).toString();
+        }
+        return QStringLiteral("not listed");
+    };
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    const QString before = sizeOf(old);
+    QVERIFY(before.endsWith(QStringLiteral(" B")));
+
+    FolderReads reads = folderReads();
+    QCOMPARE(listSaves(m_userData, {titleId}).size(), 3);
+    const qint64 savesStatuses = folderReads().statuses - reads.statuses;
+    reads = folderReads();
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(folderReads().statuses - reads.statuses, savesStatuses + entriesIn(backupsRoot()));
+    QCOMPARE(sizeOf(old), before);
+
+    // Grown where the folder's own time does not show it: what the old backup shows next tells
+    // whether it was walked again.
+    QVERIFY(writeFile(slotPath(old, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                          QStringLiteral("/sce_sys/deeper/grown.bin"),
+                      QByteArray(3 * 1024 * 1024, 'g')));
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->backupNow();
+    QVERIFY(finished.wait());
+    QTRY_VERIFY(settled(*manager));
+    QCOMPARE(manager->backups().size(), 2);
+    QCOMPARE(sizeOf(old), before);
+    for (const QVariant &backup : manager->backups()) {
+        const QVariantMap map = backup.toMap();
+        if (map.value(QStringLiteral("path")).toString() != QDir::toNativeSeparators(old))
+            QCOMPARE(map.value(QStringLiteral("saves")).toInt(), 3); // walked: it is new
+    }
+}
+
+void SavesListingTest::cancelledJobsStopAndReportNothing_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("listing") << QStringLiteral("listing");
+    QTest::newRow("backup: no half backup is left") << QStringLiteral("backup");
+    QTest::newRow("restore: the saves stay as they were") << QStringLiteral("restore");
+}
+
+// The window closes while a job runs: the job stops at its next file, leaves the saves and the
+// backups as they were, and nothing is reported or listed afterwards.
+void SavesListingTest::cancelledJobsStopAndReportNothing()
+{
+    QFETCH(QString, job);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const auto before = treeHash(m_userData);
+    auto manager = makeManager();
+    HeldClock clock(*manager);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QSignalSpy changed(manager.get(), &SaveManager::changed);
+
+    if (job == QLatin1String("listing"))
+        manager->refresh();
+    else if (job == QLatin1String("backup"))
+        manager->backupNow();
+    else
+        manager->restore(backup);
+    QVERIFY(manager->busy());
+    manager->cancelJobs();
+    clock.release(); // the backup or restore starts copying only now
+    QTRY_VERIFY(settled(*manager));
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(manager->saves().isEmpty());
+    QCOMPARE(treeHash(m_userData), before);
+}
+
+SAVES_TEST_MAIN(SavesListingTest)
+
+#include "tst_saveslisting.moc"

@@ -1,0 +1,484 @@
+// The saves' lock: another launcher backing up or restoring, a repair waiting for the lock held
+// elsewhere, and a lock that names no holder.
+
+#include "savestestsupport.h"
+
+#include "editionbuilder.h"
+#include "fakegame.h"
+#include "propertysnapshot.h"
+#include "scopedlocalappdata.h"
+#include "sfobuilder.h"
+
+#include "diagnostics/systeminfo.h"
+#include "game/fileutils.h"
+#include "game/gameprofile.h"
+#include "game/platformqt.h"
+#include "launch/processmanager.h"
+#include "platform/status.h"
+#include "saves/repairrecord_p.h"
+#include "saves/savefields_p.h"
+#include "saves/savefolders_p.h"
+#include "saves/savelisting.h"
+#include "saves/savemanager.h"
+#include "saves/savemessages_p.h"
+#include "saves/saverepair.h"
+#include "saves/saverestore.h"
+#include "saves/saverestore_p.h"
+#include "saves/savesbackup.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace Launcher;
+using namespace TestSupport;
+using namespace SavesTests;
+
+class SavesLockTest : public SavesFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aRestoreRunningInAnotherLauncherIsLeftAlone();
+    void aBackupBesideARestoreInAnotherLauncherSaysSo();
+    void aRepairWaitsForTheLockHeldElsewhere();
+    void aListingBesideThisLaunchersOwnCopyWaitsForIt();
+    void aLockTheRepairCannotHaveIsWaitedFor_data();
+    void aLockTheRepairCannotHaveIsWaitedFor();
+    void aLockThatNamesNoHolderIsTakenOnceOld();
+    void aRestoringLauncherIsNeverSaidToBackUp();
+};
+
+// Two launchers may be open: the one that starts while the other restores leaves that restore be.
+void SavesLockTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
+{
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString live = home() + QStringLiteral("/1000/savedata/") + titleId;
+    const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
+    const QString staged = live + QStringLiteral(".restore-") + fixedStamp;
+    QVERIFY(copyFolder(home(), backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore")));
+    QVERIFY(QDir().rename(live, aside));
+    QVERIFY(copyFolder(backup + QStringLiteral("/1000/savedata/") + titleId, staged));
+    QVERIFY(writeFile(backupsRoot() + QStringLiteral("/.launcher-restore"),
+                      "launcher-restore\t2\nbackup\tb\nsafety\t" + fixedStamp.toUtf8() +
+                          "_before_restore\nitem\t1\t1000\t" + titleId.toUtf8() + "\t" +
+                          QFileInfo(staged).fileName().toUtf8() + "\t" +
+                          QFileInfo(aside).fileName().toUtf8() + "\n"));
+    QLockFile otherLauncher(backupsRoot() + QStringLiteral("/.launcher-restore.lock"));
+    QVERIFY(otherLauncher.tryLock(0));
+    const auto during = treeHash(m_userData);
+    QVERIFY(!repairSaves(m_userData, {titleId}).anything());
+    QCOMPARE(treeHash(m_userData), during);
+    RestoreReport report;
+    QVERIFY(!restoreBackup(m_userData, {titleId}, backup, &report, fixedNow));
+    QCOMPARE(report.error.text(false), QStringLiteral("another launcher is restoring these saves"));
+    otherLauncher.unlock();
+
+    // Its launcher ended there, between the two moves.
+    QCOMPARE(repairSaves(m_userData, {titleId}).completed,
+             QStringList{QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)});
+    QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    QVERIFY(!anyNameContains(home(), QStringLiteral(".re")));
+}
+
+// A second launcher opened while the first restores: its backup neither runs beside the restore
+// (it would copy folders that vanish under it) nor takes the restore for one cut short.
+void SavesLockTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const QString paused = m_dir->path() + QStringLiteral("/paused");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const QString userData = m_userData;
+    const pid_t other = runInChild([&] {
+        bool waited = false;
+        const bool ok = restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
+                                      [&](const QString &from, const QString &to) {
+                                          if (!std::exchange(waited, true)) {
+                                              writeFile(paused, {});
+                                              while (!QFileInfo::exists(go))
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                          }
+                                          return moveFolderThrough(from, to);
+                                      });
+        _exit(ok ? 0 : 2);
+    });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paused), 30000);
+    const auto during = treeHash(m_userData);
+
+    QString path;
+    SavesFailure error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
+    QCOMPARE(error.text(false), QStringLiteral("another launcher is restoring these saves"));
+    const SavesRepairReport start = repairSaves(m_userData, {titleId});
+    QCOMPARE(start.lockFailure.outcome, LockFile::Outcome::Held);
+    QVERIFY(!start.anything());
+    // A launcher started meanwhile finds what that restore left: its repair waits for the lock,
+    // and "Back up now" with it, while the page says why.
+    auto manager = makeManager();
+    manager->setLockRetryInterval(20);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
+    manager->backupNow();
+    QVERIFY(!manager->busy());
+    QCOMPARE(treeHash(m_userData), during);
+
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    QVERIFY(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow.addSecs(60)));
+    QCOMPARE(treeHash(path), treeHash(home()));
+    QCOMPARE(treeHash(live(QStringLiteral("1000"))),
+             treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
+    QVERIFY(!anyNameContains(path, QStringLiteral(".re")));
+    // Its restore ended whole: nothing was left to repair, nor told.
+    QTRY_VERIFY(!manager->repairing());
+    QCOMPARE(finished.count(), 0);
+#endif
+}
+
+void SavesLockTest::aRepairWaitsForTheLockHeldElsewhere()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString partial =
+        backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    const QString userData = m_userData;
+    const QString saves = home();
+    // A whole backup whose mark an ended launcher never took off makes the repair due.
+    const QString marked = backupsRoot() + QStringLiteral("/20260101_120000");
+    QVERIFY(copyFolder(home(), marked));
+    QVERIFY(writeFile(marked + QLatin1Char('/') + QLatin1String(incompleteBackupMarker), {}));
+    const pid_t other =
+        holdTheLockInChild(userData, ready, go, [&](SavesLock &) { return copyFolder(saves, partial); });
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    const auto copying = treeHash(partial);
+
+    // The repair waits for that launcher, and so do backups, restores and Play; the saves are
+    // listed meanwhile.
+    auto manager = makeManager();
+    manager->setLockRetryInterval(20);
+    const auto looks = countLooks(*manager);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == QLatin1String("lock"));
+    QVERIFY(manager->repairing());
+    QVERIFY(manager->isChangingFiles()); // Play waits
+    QCOMPARE(manager->saves().size(), 3);
+    manager->backupNow();
+    QVERIFY(!manager->busy());
+    const int seen = *looks;
+    QTRY_VERIFY(*looks >= seen + 3); // it keeps looking, and keeps waiting
+    QVERIFY(manager->repairing());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(treeHash(partial), copying);
+
+    // Its launcher ended without finishing it: a copy cut short, removed once the lock is free.
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    QTRY_VERIFY(!manager->repairing());
+    QTRY_VERIFY(settled(*manager));
+    QVERIFY(!manager->isChangingFiles());
+    QVERIFY(!QFileInfo::exists(partial));
+    QCOMPARE(finished.count(), 0); // nothing of the player's was touched
+    QCOMPARE(manager->repairNotice(), QString());
+#endif
+}
+
+// This launcher's own copy before a launch holds the saves while the page lists them: the listing
+// meets the copy half-written, and the look waits for it as this launcher's own work. No strip,
+// no "another launcher", nothing settled or told; once the copy is whole the backups are listed
+// again.
+void SavesLockTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
+{
+    buildSaves();
+    auto manager = makeManager();
+    manager->setLockRetryInterval(20);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    QSignalSpy repairing(manager.get(), &SaveManager::repairingChanged);
+    const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp;
+    auto launchCopy = std::make_unique<SavesLock>(m_userData);
+    QVERIFY(launchCopy->lock(nullptr));
+    QVERIFY(copyFolder(home(), partial));
+    manager->setLaunchPreparing(true);
+
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager) && manager->isChangingFiles()); // Play waits behind the copy
+    QVERIFY(!manager->repairing());
+    QCOMPARE(manager->repairWait(), QString());
+    QCOMPARE(manager->repairWaitReason(), QString());
+    QCOMPARE(manager->saves().size(), 3);
+    QVERIFY(QFileInfo::exists(partial));
+
+    QVERIFY(QDir().rename(partial, backupsRoot() + u'/' + fixedStamp));
+    launchCopy.reset();
+    manager->setLaunchPreparing(false);
+    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    QTRY_COMPARE(manager->backups().size(), 1);
+    QCOMPARE(repairing.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(manager->repairNotice(), QString());
+}
+
+void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<LockFile::Outcome>("outcome");
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("a file where the backups' folder belongs")
+        << "backups folder" << LockFile::Outcome::CannotCreate << "disk";
+    QTest::newRow("a folder where the lock file belongs (a full disk)")
+        << "lock file" << LockFile::Outcome::CannotCreate << "disk";
+#ifdef Q_OS_LINUX
+    QTest::newRow("a lock left by an ended launcher on a full disk")
+        << "ended holder" << LockFile::Outcome::Abandoned << "disk";
+#endif
+    QTest::newRow("a lock held from another computer, however old")
+        << "another computer" << LockFile::Outcome::HeldFromAnotherComputer << "remote";
+}
+
+// A lock the repair cannot have, though no launcher of this computer holds it: none can be made
+// (a full disk, a folder that cannot be written; here something else at its path), an ended
+// launcher's cannot be replaced, or a launcher on another computer holds it (never taken over).
+// Nothing is looked at or moved; the repair waits and looks again, Play, backups and restores
+// wait with it, and the page names the lock file (and its holder) in either language, so that
+// the user can clear it. Once cleared, the repair runs.
+void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
+{
+    QFETCH(QString, blocker);
+    QFETCH(LockFile::Outcome, outcome);
+    QFETCH(QString, wait);
+    buildSaves();
+    QVERIFY(QDir().rename(live(QStringLiteral("1000")),
+                          live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+    const QString lockPath = SavesLock::path(m_userData);
+    const QString file = QDir::toNativeSeparators(lockPath);
+    // What stands in the lock's way is named, not taken for a full disk.
+    QString reason = QStringLiteral("cannot create the lock file %1: %1 is a folder, not a file");
+    QString russianReason = QStringLiteral("не удаётся создать файл блокировки %1: %1 — папка, а не файл");
+    std::function<bool()> clear;
+    if (blocker == QLatin1String("backups folder")) {
+        QVERIFY(writeFile(backupsRoot(), "not a folder"));
+        clear = [this] { return QFile::remove(backupsRoot()); };
+        const QString backups = QDir::toNativeSeparators(backupsRoot());
+        reason = QStringLiteral("cannot create the lock file %1: ") + backups +
+                 QStringLiteral(" is a file, not a folder");
+        russianReason = QStringLiteral("не удаётся создать файл блокировки %1: ") + backups +
+                        QStringLiteral(" — файл, а не папка");
+    }
+    QString backupError = reason.arg(file);
+    if (blocker == QLatin1String("lock file")) {
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+        clear = [lockPath] { return QDir(lockPath).removeRecursively(); };
+    } else if (blocker == QLatin1String("another computer")) {
+        QVERIFY(QDir().mkpath(backupsRoot()));
+        QVERIFY(writeFile(lockPath, "4242\nlauncher\nstudio-pc\n0123456789abcdef\n\n"));
+        setModified(lockPath, QDateTime::currentDateTime().addDays(-2));
+        clear = [lockPath] { return QFile::remove(lockPath); }; // as the page tells the user to
+        reason = QStringLiteral("another launcher is using these saves from another computer, \"studio-pc\" "
+                                "(process 4242 of \"launcher\"); close the launcher on that computer, or "
+                                "delete %1 if none runs there any more");
+        russianReason = QStringLiteral(
+            "с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 "
+            "программы «launcher»); закройте лаунчер на том компьютере или удалите %1, если там он больше "
+            "не работает");
+        backupError =
+            QStringLiteral("another launcher is backing up these saves from another computer, "
+                           "\"studio-pc\" (process 4242 of \"launcher\"); close the launcher on that "
+                           "computer, or delete %1 if none runs there any more")
+                .arg(file);
+    } else if (blocker == QLatin1String("ended holder")) {
+#ifdef Q_OS_LINUX
+        const QString userData = m_userData;
+        QCOMPARE(waitForChild(runInChild([&] {
+                     SavesLock lock(userData);
+                     _exit(lock.lock(nullptr) ? 0 : 2); // ends holding it
+                 })),
+                 0);
+        // What the takeover must create cannot be.
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral(".rmlock/inside")));
+        clear = [lockPath] { return QDir(lockPath + QStringLiteral(".rmlock")).removeRecursively(); };
+        reason = QStringLiteral("the lock file %1 was left by a launcher that has ended and cannot be "
+                                "replaced (is the disk full or the folder read-only?)");
+        russianReason = QStringLiteral("файл блокировки %1 оставлен завершившимся лаунчером, и его не "
+                                       "удаётся заменить (диск заполнен или папка только для чтения?)");
+        backupError = reason.arg(file);
+#endif
+    }
+    const auto before = treeHash(m_userData);
+
+    const SavesRepairReport report = repairSaves(m_userData, {titleId});
+    QCOMPARE(report.lockFailure.outcome, outcome);
+    QVERIFY(!report.anything());
+    QString path;
+    SavesFailure error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error.text(false), backupError);
+    SavesLock lock(m_userData);
+    QVERIFY(!lock.lock(nullptr));
+    QCOMPARE(lock.heldElsewhere(), outcome == LockFile::Outcome::HeldFromAnotherComputer);
+    QCOMPARE(lock.outcome(), outcome);
+
+    auto manager = makeManager();
+    manager->setLockRetryInterval(20);
+    const auto looks = countLooks(*manager);
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->refresh();
+    QTRY_VERIFY(settled(*manager) && manager->repairWait() == wait);
+    QVERIFY(manager->repairing());
+    QVERIFY(manager->isChangingFiles()); // Play waits
+    QCOMPARE(manager->repairWaitReason(), reason.arg(file));
+    QSignalSpy told(manager.get(), &SaveManager::repairingChanged);
+    manager->setRussian(true);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(manager->repairWaitReason(), russianReason.arg(file));
+    manager->backupNow();
+    QVERIFY(!manager->busy());
+    const int seen = *looks;
+    QTRY_VERIFY(*looks >= seen + 3); // it keeps looking, and keeps waiting
+    QCOMPARE(manager->repairWait(), wait);
+    QCOMPARE(manager->repairWaitReason(), russianReason.arg(file));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(treeHash(m_userData), before);
+
+    QVERIFY(clear());
+    QTRY_VERIFY(!manager->repairing());
+    QCOMPARE(manager->repairWaitReason(), QString());
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished[0][0].toBool());
+    QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
+    QVERIFY(!QFileInfo::exists(live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
+}
+
+// A lock file that names no holder (the process ended between creating it and writing itself
+// into it) is another launcher's only while that one may still be writing it.
+void SavesLockTest::aLockThatNamesNoHolderIsTakenOnceOld()
+{
+    buildSaves();
+    const QString lockPath = backupsRoot() + QStringLiteral("/.launcher-restore.lock");
+    QVERIFY(writeFile(lockPath, {}));
+    QString path;
+    SavesFailure error;
+    QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
+    QCOMPARE(error.text(false), QStringLiteral("another launcher is backing up these saves"));
+    setModified(lockPath, QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
+             qPrintable(error.text(false)));
+    QCOMPARE(treeHash(path), treeHash(home()));
+}
+
+// Another launcher restores again and again while this one asks for the saves: whenever it is
+// found holding them, at any moment of its taking or letting go, it is said to restore.
+void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    // The other launcher restores again and again; each time it holds the saves it waits until
+    // this one has looked, so that every look that finds the saves held finds them held by a
+    // restore, while the looks in between fall on every moment of its taking them.
+    int toChild[2];
+    int toParent[2];
+    QVERIFY(pipe(toChild) == 0 && pipe(toParent) == 0);
+    const QString userData = m_userData;
+    const pid_t restorer = runInChild([&] {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        for (;;) {
+            auto lock = std::make_unique<SavesLock>(userData);
+            if (!lock->lockToRestore(nullptr))
+                continue;
+            char answer = 0;
+            if (::read(toChild[0], &answer, 1) != 1 || answer == 'q')
+                _exit(0);
+            lock.reset(); // let go before saying so: the next look must not meet this hold
+            if (::write(toParent[1], "r", 1) != 1)
+                _exit(2);
+        }
+    });
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+    auto release = qScopeGuard([&] {
+        (void)::write(toChild[1], "q", 1);
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        waitForChild(restorer);
+    });
+    int found = 0;
+    QStringList said;
+    for (int attempt = 0; attempt < 10000000 && found < 300; ++attempt) {
+        SavesFailure failure;
+        {
+            SavesLock lock(m_userData);
+            if (lock.lock(&failure) || !lock.heldElsewhere())
+                continue;
+        }
+        ++found;
+        const QString error = failure.text(false);
+        if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
+            said.append(error);
+        char released = 0;
+        QVERIFY(::write(toChild[1], "g", 1) == 1);
+        QVERIFY(::read(toParent[0], &released, 1) == 1);
+    }
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
+    QCOMPARE(found, 300);
+#endif
+}
+
+SAVES_TEST_MAIN(SavesLockTest)
+
+#include "tst_saveslock.moc"

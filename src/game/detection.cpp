@@ -14,7 +14,9 @@ namespace Launcher {
 
 namespace {
 
-QString native(const QString &path)
+// The whole path with the system's separators: the evidence names the very file looked at, so
+// it is never shortened as a message's path is (pathForMessage).
+QString wholeNativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -54,9 +56,10 @@ void readConfiguration(DetectionCandidate &candidate, QString &gamePath, QString
         shaderCache =
             document.value(QStringLiteral("ShaderCache"), QStringLiteral("dir"), shaderCache).toString();
         candidate.configParsed = true;
-        addEvidence(candidate, true,
-                    QStringLiteral("Найден файл конфигурации %1").arg(native(candidate.configPath)),
-                    QStringLiteral("Configuration file found: %1").arg(native(candidate.configPath)));
+        addEvidence(
+            candidate, true,
+            QStringLiteral("Найден файл конфигурации %1").arg(wholeNativePath(candidate.configPath)),
+            QStringLiteral("Configuration file found: %1").arg(wholeNativePath(candidate.configPath)));
         return;
     }
     candidate.configError = error.text();
@@ -76,8 +79,8 @@ void findExecutable(DetectionCandidate &candidate)
             continue;
         candidate.exeFound = true;
         candidate.exePath = path;
-        addEvidence(candidate, true, QStringLiteral("Найден исполняемый файл %1").arg(native(path)),
-                    QStringLiteral("Executable found: %1").arg(native(path)));
+        addEvidence(candidate, true, QStringLiteral("Найден исполняемый файл %1").arg(wholeNativePath(path)),
+                    QStringLiteral("Executable found: %1").arg(wholeNativePath(path)));
         return;
     }
 }
@@ -87,9 +90,10 @@ void checkTitleId(DetectionCandidate &candidate, const QList<GameProfile> &profi
     const GameProfile &profile = *candidate.profile;
     if (!isFile(sfoPath)) {
         if (candidate.configFound || candidate.exeFound) {
-            addEvidence(candidate, false,
-                        QStringLiteral("Нет %1 (папка игры из [Game] path)").arg(native(sfoPath)),
-                        QStringLiteral("No %1 (the game folder of [Game] path)").arg(native(sfoPath)));
+            addEvidence(
+                candidate, false,
+                QStringLiteral("Нет %1 (папка игры из [Game] path)").arg(wholeNativePath(sfoPath)),
+                QStringLiteral("No %1 (the game folder of [Game] path)").arg(wholeNativePath(sfoPath)));
         }
         return;
     }
@@ -105,18 +109,20 @@ void checkTitleId(DetectionCandidate &candidate, const QList<GameProfile> &profi
     const QString titleId = candidate.paramSfo.titleId();
     if (profile.titleIds.contains(titleId)) {
         candidate.titleMatches = true;
-        addEvidence(
-            candidate, true,
-            QStringLiteral("Title ID %1 в %2 \u2014 %3").arg(titleId, native(sfoPath), profile.gameName),
-            QStringLiteral("Title ID %1 in %2 is %3").arg(titleId, native(sfoPath), profile.gameName));
+        addEvidence(candidate, true,
+                    QStringLiteral("Title ID %1 в %2 \u2014 %3")
+                        .arg(titleId, wholeNativePath(sfoPath), profile.gameName),
+                    QStringLiteral("Title ID %1 in %2 is %3")
+                        .arg(titleId, wholeNativePath(sfoPath), profile.gameName));
         return;
     }
     if (anyProfileHolds(profiles, titleId))
         candidate.conflictTitleId = titleId;
-    addEvidence(
-        candidate, false,
-        QStringLiteral("Title ID %1 в %2 \u2014 не %3").arg(titleId, native(sfoPath), profile.gameName),
-        QStringLiteral("Title ID %1 in %2 is not %3").arg(titleId, native(sfoPath), profile.gameName));
+    addEvidence(candidate, false,
+                QStringLiteral("Title ID %1 в %2 \u2014 не %3")
+                    .arg(titleId, wholeNativePath(sfoPath), profile.gameName),
+                QStringLiteral("Title ID %1 in %2 is not %3")
+                    .arg(titleId, wholeNativePath(sfoPath), profile.gameName));
 }
 
 void checkGameFiles(DetectionCandidate &candidate, const QString &sfoPath)
@@ -130,8 +136,9 @@ void checkGameFiles(DetectionCandidate &candidate, const QString &sfoPath)
     for (const QString &missing : std::as_const(candidate.missingFiles)) {
         addEvidence(
             candidate, false,
-            QStringLiteral("Нет файла игры %1 в %2").arg(missing, native(candidate.gameFolder)),
-            QStringLiteral("Game file %1 is missing in %2").arg(missing, native(candidate.gameFolder)));
+            QStringLiteral("Нет файла игры %1 в %2").arg(missing, wholeNativePath(candidate.gameFolder)),
+            QStringLiteral("Game file %1 is missing in %2")
+                .arg(missing, wholeNativePath(candidate.gameFolder)));
     }
 }
 
@@ -239,9 +246,9 @@ DetectionResult detectGame(const QList<GameProfile> &profiles, const QString &st
             const QString titleId = folderSfo.titleId();
             result.evidence.append({QString(), false,
                                     QStringLiteral("В %1 игра с Title ID %2 \u2014 не поддерживается")
-                                        .arg(native(current), titleId),
+                                        .arg(wholeNativePath(current), titleId),
                                     QStringLiteral("%1 holds a game with Title ID %2 - not supported")
-                                        .arg(native(current), titleId)});
+                                        .arg(wholeNativePath(current), titleId)});
         }
 
         if (!retained.isEmpty()) {
@@ -254,9 +261,9 @@ DetectionResult detectGame(const QList<GameProfile> &profiles, const QString &st
                 result.evidence.append(
                     {QString(), false,
                      QStringLiteral("В %1 есть признаки нескольких игр или они противоречат друг другу")
-                         .arg(native(current)),
+                         .arg(wholeNativePath(current)),
                      QStringLiteral("%1 has signs of more than one game, or signs that contradict each other")
-                         .arg(native(current))});
+                         .arg(wholeNativePath(current))});
                 return result;
             }
             result.selected = 0;
@@ -280,10 +287,10 @@ QString describeDetection(const DetectionResult &result, bool russian)
     lines.append((russian ? QStringLiteral("Результат: %1") : QStringLiteral("Result: %1"))
                      .arg(statusName(result.status)));
     lines.append((russian ? QStringLiteral("Папка лаунчера: %1") : QStringLiteral("Launcher folder: %1"))
-                     .arg(native(result.searchedFolder)));
+                     .arg(wholeNativePath(result.searchedFolder)));
     for (const QString &folder : result.checkedFolders)
-        lines.append(
-            (russian ? QStringLiteral("Проверено: %1") : QStringLiteral("Checked: %1")).arg(native(folder)));
+        lines.append((russian ? QStringLiteral("Проверено: %1") : QStringLiteral("Checked: %1"))
+                         .arg(wholeNativePath(folder)));
     for (const DetectionEvidence &line : result.evidence) {
         lines.append(
             QStringLiteral("%1 %2").arg(line.positive ? QStringLiteral("[+]") : QStringLiteral("[-]"),

@@ -36,11 +36,6 @@ void setFailure(FileFailure *failure, FileFailure found)
         *failure = std::move(found);
 }
 
-QString native(const QString &path)
-{
-    return pathForMessage(path);
-}
-
 QString absoluteClean(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -824,8 +819,8 @@ TextPair stepText(FileStep step)
 QString mainText(const FileFailure &failure, bool russian)
 {
     using Kind = FileFailure::Kind;
-    const QString path = native(failure.path);
-    const QString other = native(failure.other);
+    const QString path = pathForMessage(failure.path);
+    const QString other = pathForMessage(failure.other);
     switch (failure.kind) {
     case Kind::None:
         break;
@@ -859,7 +854,7 @@ QString mainText(const FileFailure &failure, bool russian)
         return lockFailureText(failure.lock,
                                pickText(russian, "другой лаунчер записывает %1 (файл блокировки %2)",
                                         "another launcher is writing %1 (it holds %2)")
-                                   .arg(path, native(failure.lock.fileName)),
+                                   .arg(path, pathForMessage(failure.lock.fileName)),
                                russian);
     }
     return {};
@@ -871,11 +866,12 @@ QString FileFailure::text(bool russian) const
 {
     QString out = mainText(*this, russian);
     if (!savesIn.isEmpty())
-        out += pickText(russian, "; сохранения находятся в %1", "; the saves are in %1").arg(native(savesIn));
+        out += pickText(russian, "; сохранения находятся в %1", "; the saves are in %1")
+                   .arg(pathForMessage(savesIn));
     if (!leftCopy.isEmpty())
         out += pickText(russian, "; неполную копию не удалось удалить, она остаётся в %1 (%2)",
                         "; the incomplete copy could not be removed and stays in %1 (%2)")
-                   .arg(native(leftCopy), removal ? removal->text(russian) : QString());
+                   .arg(pathForMessage(leftCopy), removal ? removal->text(russian) : QString());
     return out;
 }
 
@@ -888,6 +884,8 @@ QString OpenFailure::text(bool russian) const
         return pickText(russian, "это не обычный файл", "it is not a regular file");
     case Kind::System:
         return systemCode.text(russian);
+    case Kind::ReadFailed:
+        return pickText(russian, "его не удалось прочитать до конца", "it could not be read to its end");
     case Kind::None:
         break;
     }

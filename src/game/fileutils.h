@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -57,43 +58,58 @@ struct FolderStats
 // is that of the opened file. Once open, file reads from a descriptor and no longer knows its name.
 bool openRegularFile(QFile &file, QString *error = nullptr);
 
-// Why openRegularFile failed, by kind, so that a message can say it in its own language.
+// Why openRegularFile failed, or a read of the file it opened, by kind, so that a message can
+// say it in its own language.
 struct OpenFailure
 {
-    enum class Kind { None, Folder, NotRegular, System };
+    Q_GADGET
+public:
+    enum class Kind {
+        None,
+        Folder,
+        NotRegular,
+        System,
+        // Opened, but a read of it failed: Qt's file gives no system code then, only its own
+        // English text, which no message shows.
+        ReadFailed,
+    };
+    Q_ENUM(Kind)
     Kind kind = Kind::None;
     SystemCode systemCode; // with System
 
-    // "a folder stands in its place", or the system code's text.
+    // "it is a folder", or the system code's text.
     QString text(bool russian) const;
 
     bool operator==(const OpenFailure &other) const = default;
 };
 bool openRegularFile(QFile &file, QString *error, OpenFailure *failure);
 
-// The step of these helpers that a failure names.
-enum class FileStep {
-    None,
-    CopyingAFile,
-    ReadingAFolder,
-    CreatingAFolder,
-    MovingAFolder,
-    OpeningAFolder,
-    DeletingAFile,
-    RemovingAFolder,
-    RemovingALink,
-    CreatingTheTemporaryFile,
-    WritingTheTemporaryFile,
-    ReplacingTheFile,
-    FlushingTheCopiedFiles,
-    SettingPermissions,
-    MarkingTheCopyIncomplete,
-};
-
 // Why one of these helpers failed: its kind, the paths, the step and the system's code, so that
 // each message words it in its own language (text).
 struct FileFailure
 {
+    Q_GADGET
+public:
+    // The step of these helpers that a failure names.
+    enum class Step {
+        None,
+        CopyingAFile,
+        ReadingAFolder,
+        CreatingAFolder,
+        MovingAFolder,
+        OpeningAFolder,
+        DeletingAFile,
+        RemovingAFolder,
+        RemovingALink,
+        CreatingTheTemporaryFile,
+        WritingTheTemporaryFile,
+        ReplacingTheFile,
+        FlushingTheCopiedFiles,
+        SettingPermissions,
+        MarkingTheCopyIncomplete,
+    };
+    Q_ENUM(Step)
+
     enum class Kind {
         None,
         Cancelled,        // its CancelFlag stopped it
@@ -107,9 +123,10 @@ struct FileFailure
         LinkHoldsTheCopy, // path is a link to other, which holds the copy being made
         HeldForEditing,   // another launcher writes path; lock says who, or why no lock was had
     };
+    Q_ENUM(Kind)
 
     Kind kind = Kind::None;
-    FileStep step = FileStep::None;
+    Step step = Step::None;
     QString path;
     QString other;
     QStringList names;
@@ -125,7 +142,7 @@ struct FileFailure
     // The whole failure as one phrase in the language asked for; paths and names as they are.
     QString text(bool russian) const;
 
-    static FileFailure at(FileStep step, const QString &path, const SystemCode &code)
+    static FileFailure at(Step step, const QString &path, const SystemCode &code)
     {
         FileFailure failure;
         failure.kind = Kind::Step;
@@ -143,6 +160,7 @@ struct FileFailure
         return failure;
     }
 };
+using FileStep = FileFailure::Step;
 
 // Writes through a temporary file of a unique name beside path (path + ".tmp." + a unique
 // part) and swaps it in only when complete and flushed; the previous content stays in path +

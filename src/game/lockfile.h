@@ -5,6 +5,7 @@
 // for good, and a failure says which of the reasons it was.
 
 #include <QLockFile>
+#include <QMetaObject>
 #include <QString>
 
 namespace Launcher {
@@ -23,6 +24,7 @@ struct LockHolder
 
 class LockFile
 {
+    Q_GADGET
 public:
     enum class Outcome {
         Taken,
@@ -33,6 +35,7 @@ public:
         CannotCreate,            // nothing holds it, and no lock file can be made (or something else is
                                  // at its path)
     };
+    Q_ENUM(Outcome)
 
     explicit LockFile(const QString &fileName);
     ~LockFile();
@@ -71,21 +74,25 @@ private:
     LockHolder m_holder;
 };
 
-// What stands in the way of a lock file that cannot be made, when the disk is not the cause:
-// something else where the file belongs, or where a folder on its way belongs.
-enum class LockObstacle { None, FolderForFile, OtherForFile, FileForFolder, OtherForFolder };
-
 // What a failed LockFile::tryLock found, kept so that its message can be made later, in the
 // language shown then. Outcome Taken: the lock was had.
 struct LockFailure
 {
+    Q_GADGET
+public:
+    // What stands in the way of a lock file that cannot be made, when the disk is not the cause:
+    // something else where the file belongs, or where a folder on its way belongs.
+    enum class Obstacle { None, FolderForFile, OtherForFile, FileForFolder, OtherForFolder };
+    Q_ENUM(Obstacle)
+
     LockFile::Outcome outcome = LockFile::Outcome::Taken;
     LockHolder holder;
     QString fileName;
     // With CannotCreate: what stands at obstaclePath, when anything does.
-    LockObstacle obstacle = LockObstacle::None;
+    Obstacle obstacle = Obstacle::None;
     QString obstaclePath;
 };
+using LockObstacle = LockFailure::Obstacle;
 
 // Why a lock could not be had, for a message: heldText (the caller's words for another launcher
 // at work) when a launcher holds it, with the lock file, its holder and what to do named when

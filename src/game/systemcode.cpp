@@ -89,6 +89,16 @@ SystemCode SystemCode::of(const std::error_code &code)
     return {kind, code.value(), QString::fromLocal8Bit(code.message())};
 }
 
+QList<SystemCode> SystemCode::known()
+{
+    QList<SystemCode> codes;
+    for (const Meaning &entry : errnoMeanings)
+        codes.append({Kind::Errno, entry.number, {}});
+    for (const Meaning &entry : win32Meanings)
+        codes.append({Kind::Win32, entry.number, {}});
+    return codes;
+}
+
 QString SystemCode::meaning(bool russian) const
 {
     const auto find = [this, russian](const auto &table) {

@@ -4,6 +4,8 @@
 // in the language shown then, gives its meaning: Linux's errno and Windows' Win32 codes overlap
 // (32 is a broken pipe on the one, a file in use on the other).
 
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 
 #include <system_error>
@@ -16,7 +18,10 @@ namespace Launcher {
 
 struct SystemCode
 {
+    Q_GADGET
+public:
     enum class Kind { None, Errno, Win32 };
+    Q_ENUM(Kind)
 
     Kind kind = Kind::None;
     int number = 0;
@@ -26,6 +31,9 @@ struct SystemCode
     static SystemCode of(const Platform::Status &status);
     // The code a standard library call gave; none when it did not fail.
     static SystemCode of(const std::error_code &code);
+
+    // Every code that meaning words, in both numberings.
+    static QList<SystemCode> known();
 
     bool isSet() const { return kind != Kind::None; }
     // Our own words for a number that file work meets (a full disk, a file in use, ...), in

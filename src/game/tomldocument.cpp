@@ -600,8 +600,11 @@ void TomlReader::skipArraySpace()
 
 QVariantList TomlReader::parseArray()
 {
-    if (++m_arrayDepth > maxArrayDepth)
-        fail(TomlErrorKind::ArraysNestedTooDeep, QString::number(maxArrayDepth));
+    if (++m_arrayDepth > maxArrayDepth) {
+        TomlError tooDeep(TomlErrorKind::ArraysNestedTooDeep, m_line + 1);
+        tooDeep.limit = maxArrayDepth;
+        throw tooDeep;
+    }
     ++m_column;
     QVariantList items;
     for (;;) {
@@ -1254,27 +1257,25 @@ bool readTomlFile(const QString &path, TomlDocument &document, QString *error, T
 
 bool readTomlFile(const QString &path, TomlDocument &document, TomlError *error, TomlFileLimit limit)
 {
-    const auto unreadable = [](const QString &reason) {
+    const auto unreadable = [](const OpenFailure &why) {
         TomlError failure(TomlErrorKind::Unreadable);
-        failure.detail = reason;
+        failure.openFailure = why;
         return failure;
     };
     QFile file(path);
-    QString reason;
     OpenFailure openFailure;
-    if (!openRegularFile(file, &reason, &openFailure)) {
-        TomlError failure = unreadable(reason);
-        failure.openFailure = openFailure;
-        return failWith(error, failure);
-    }
+    if (!openRegularFile(file, nullptr, &openFailure))
+        return failWith(error, unreadable(openFailure));
     // One byte more than the limit tells a larger file apart, also one that grows while read.
     QByteArray bytes = file.read(qMin(file.size(), maxTomlFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
-        return failWith(error, unreadable(file.errorString()));
+        return failWith(error, unreadable({OpenFailure::Kind::ReadFailed, {}}));
     if (bytes.size() > maxTomlFileSize) {
-        if (limit == TomlFileLimit::Refuse)
-            return failWith(error, TomlError(TomlErrorKind::LargerThanLimit, 0,
-                                             QString::number(maxTomlFileSize / (1024 * 1024))));
+        if (limit == TomlFileLimit::Refuse) {
+            TomlError tooLarge(TomlErrorKind::LargerThanLimit);
+            tooLarge.limit = maxTomlFileSize / (1024 * 1024);
+            return failWith(error, tooLarge);
+        }
         bytes.truncate(maxTomlFileSize);
         bytes = withoutCutCharacter(std::move(bytes));
     }

@@ -18,7 +18,7 @@ TextPair phraseOf(TomlErrorKind kind)
     case TomlErrorKind::TooLargeToIndex:
         return {"файл слишком велик", "the file is too large"};
     case TomlErrorKind::NotUtf8:
-        return {"файл — не текст в кодировке UTF-8", "the file is not UTF-8 text"};
+        return {"файл — не текст в кодировке «UTF-8»", "the file is not UTF-8 text"};
     case TomlErrorKind::CarriageReturnEndsFile:
         return {"файл кончается символом возврата каретки без перевода строки",
                 "a carriage return without a line feed ends the file"};
@@ -55,7 +55,7 @@ TextPair phraseOf(TomlErrorKind kind)
     case TomlErrorKind::UnterminatedArray:
         return {"массив не закрыт", "unterminated array"};
     case TomlErrorKind::ArraysNestedTooDeep:
-        return {"массивы вложены глубже %1 уровней", "arrays nested deeper than %1 levels"};
+        break; // its noun follows the count
     case TomlErrorKind::CommaOrBracketExpected:
         return {"в массиве ожидается «,» или «]»", "',' or ']' expected in an array"};
     case TomlErrorKind::UnterminatedInlineTable:
@@ -69,11 +69,17 @@ TextPair phraseOf(TomlErrorKind kind)
 QString TomlError::text(bool russian) const
 {
     if (kind == TomlErrorKind::Unreadable)
-        return openFailure.kind == OpenFailure::Kind::None ? detail : openFailure.text(russian);
+        return openFailure.text(russian);
     QString phrase = phraseOf(kind).text(russian);
     // Filled in one pass: a name holding "%2" stays as it is.
     if (kind == TomlErrorKind::KeyDefinedTwiceInTable)
         phrase = phrase.arg(name, table);
+    else if (kind == TomlErrorKind::LargerThanLimit)
+        phrase = phrase.arg(limit);
+    else if (kind == TomlErrorKind::ArraysNestedTooDeep)
+        phrase = pickText(russian, "массивы вложены глубже %1 %2", "arrays nested deeper than %1 %2")
+                     .arg(QString::number(limit),
+                          pickCountForm(russian, limit, "уровня", "уровней", "уровней", "level", "levels"));
     else if (phrase.contains(QLatin1String("%1")))
         phrase = phrase.arg(name);
     if (line <= 0)

@@ -5,44 +5,48 @@
 
 #include "game/fileutils.h"
 
+#include <QMetaObject>
 #include <QString>
 
 namespace Launcher {
 
-enum class TomlErrorKind {
-    None,
-    // The file as a whole: no line.
-    Unreadable, // openFailure, else detail: the system's own text
-    LargerThanLimit,
-    TooLargeToIndex,
-    NotUtf8,
-    // A line of the file.
-    CarriageReturnEndsFile,
-    ArrayOfTables,
-    ClosingBracketExpected,
-    TableDefinedTwice,      // name: the table
-    EqualsSignExpected,     // name: the key
-    KeyDefinedTwiceAtRoot,  // name: the key
-    KeyDefinedTwiceInTable, // name: the key, table: its table
-    TextAfterValue,
-    KeyExpected,
-    ValueExpected,
-    UnknownValue, // name: the token
-    UnterminatedString,
-    BadEscape, // name: the character after the backslash
-    BadUnicodeEscape,
-    UnterminatedLiteralString,
-    UnterminatedMultilineString,
-    UnterminatedArray,
-    ArraysNestedTooDeep,
-    CommaOrBracketExpected,
-    UnterminatedInlineTable,
-};
-
 struct TomlError
 {
+    Q_GADGET
+public:
+    enum class Kind {
+        None,
+        // The file as a whole: no line.
+        Unreadable,      // openFailure: why
+        LargerThanLimit, // limit
+        TooLargeToIndex,
+        NotUtf8,
+        // A line of the file.
+        CarriageReturnEndsFile,
+        ArrayOfTables,
+        ClosingBracketExpected,
+        TableDefinedTwice,      // name: the table
+        EqualsSignExpected,     // name: the key
+        KeyDefinedTwiceAtRoot,  // name: the key
+        KeyDefinedTwiceInTable, // name: the key, table: its table
+        TextAfterValue,
+        KeyExpected,
+        ValueExpected,
+        UnknownValue, // name: the token
+        UnterminatedString,
+        BadEscape, // name: the character after the backslash
+        BadUnicodeEscape,
+        UnterminatedLiteralString,
+        UnterminatedMultilineString,
+        UnterminatedArray,
+        ArraysNestedTooDeep, // limit
+        CommaOrBracketExpected,
+        UnterminatedInlineTable,
+    };
+    Q_ENUM(Kind)
+
     TomlError() = default;
-    explicit TomlError(TomlErrorKind kind, int line = 0, const QString &name = {}, const QString &table = {})
+    explicit TomlError(Kind kind, int line = 0, const QString &name = {}, const QString &table = {})
         : kind(kind)
         , line(line)
         , name(name)
@@ -50,18 +54,19 @@ struct TomlError
     {
     }
 
-    TomlErrorKind kind = TomlErrorKind::None;
+    Kind kind = Kind::None;
     int line = 0;            // 1-based; 0 for a fault of the whole file
     QString name;            // a key or table as the file writes it, a token or a character
     QString table;           // the table of a key defined twice
-    OpenFailure openFailure; // why the file could not be opened
-    QString detail;          // the system's text of a file that could not be read once open
+    qint64 limit = 0;        // the limit a file went past: in MiB, or levels of nested arrays
+    OpenFailure openFailure; // why the file could not be opened or read
 
-    bool failed() const { return kind != TomlErrorKind::None; }
+    bool failed() const { return kind != Kind::None; }
     bool operator==(const TomlError &) const = default;
     // The fault as one phrase, "line 3: ..." where it has a line: in English unless russian, so
     // that logs and internal errors keep the reader's English texts.
     QString text(bool russian = false) const;
 };
+using TomlErrorKind = TomlError::Kind;
 
 } // namespace Launcher

@@ -4,6 +4,7 @@
 #include "game/language.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
+#include "saves/recordfields_p.h"
 #include "saves/savefields_p.h"
 #include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
@@ -19,7 +20,10 @@ namespace Launcher {
 namespace {
 
 constexpr char name[] = "launcher-repair-notice";
-constexpr int version = 2;
+// 3: every field a line of its own (recordfields_p.h), every enum by its name. 2: the reasons as
+// the hex of a QDataStream of their fields and the read failure's kinds as numbers. 1: texts as
+// UTF-16 units in the machine's order, the journal's problem as a number.
+constexpr int version = 3;
 // The last line of a record of version 2 on: one that lacks it was cut short.
 constexpr char endLine[] = "end";
 
@@ -62,8 +66,8 @@ constexpr TextField textFields[] = {
     {"journal", &SavesRepairReport::putAwayJournal},
 };
 
-// The reasons, each as its record's bytes in hex. The keys under which an earlier version wrote
-// them in words are read as those words.
+// The reasons, each a record under its key. Version 2 wrote each as its record's bytes in hex,
+// and version 1 in words, under earlierKey: those are read as those words.
 struct FailureField
 {
     const char *key;
@@ -76,7 +80,7 @@ constexpr FailureField failureFields[] = {
      [](SavesRepairReport &report) -> SavesFailure & { return report.asideLeft.why; }},
 };
 
-// The kinds of the journal's problem and of the record's own, by name.
+// The kinds of the journal's problem and of the record's own, by the names version 2 gave them.
 constexpr const char *journalProblemNames[] = {
     "none",    "unreadable", "empty",     "unknown",      "misplaced",     "nobackup",
     "outside", "nosaves",    "othersaves", "notownfolders", "halfownfolders",
@@ -106,8 +110,9 @@ std::optional<QString> hexUnits(const QByteArray &field)
     return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / qsizetype(sizeof(QChar)));
 }
 
-// The report a record's lines hold; nothing when a line is no line of such a record.
-std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readVersion)
+// The report the lines of a record of version 1 or 2 hold; nothing when a line is no line of such
+// a record.
+std::optional<SavesRepairReport> parseEarlierVersion(const QList<QByteArray> &lines, int readVersion)
 {
     const auto text = [readVersion](const QByteArray &field) {
         return readVersion == 1 ? hexUnits(field) : decodeField(field);
@@ -148,7 +153,7 @@ std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readV
             if (fields.size() != 2 || values.size() != 1)
                 continue;
             if (key == entry.key) {
-                entry.failure(report) = SavesFailure::fromBytes(QByteArray::fromHex(values[0].toLatin1()));
+                entry.failure(report) = savesFailureOfVersion2(QByteArray::fromHex(values[0].toLatin1()));
                 known = entry.failure(report).failed();
             } else if (key == entry.earlierKey) {
                 entry.failure(report) = SavesFailure::of(SavesFailure::Kind::Earlier);
@@ -198,6 +203,41 @@ std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines, int readV
     return report;
 }
 
+// The report the lines of a record hold; nothing when a line is no line of such a record.
+std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines)
+{
+    RecordFieldReader in;
+    for (const QByteArray &line : lines) {
+        if (!in.add(line))
+            return std::nullopt;
+    }
+    SavesRepairReport report;
+    for (const TextField &entry : textFields)
+        report.*entry.text = in.text(entry.key);
+    for (const ItemList &entry : itemLists)
+        report.*entry.list = in.texts(entry.key);
+    for (const PlaceList &entry : placeLists) {
+        for (const QStringList &place : in.rows(entry.key, 2))
+            entry.list(report).append({place[0], place[1]});
+    }
+    for (const FailureField &entry : failureFields)
+        entry.failure(report) = readSavesFailure(in, entry.key);
+    JournalProblem &journal = report.journalProblem;
+    journal.kind = in.name<JournalProblem::Kind>("problem.kind");
+    journal.detail = in.text("problem.detail");
+    journal.readFailure = readOpenFailure(in, "problem.read");
+    RepairRecordProblem &record = report.recordProblem;
+    record.kind = in.name<RepairRecordProblem::Kind>("record.kind");
+    record.detail = in.text("record.detail");
+    record.readFailure = readOpenFailure(in, "record.read");
+    record.putAway = in.text("record.putaway");
+    record.stays = in.text("record.stays");
+    record.writeFailure = readFileFailure(in, "record.write");
+    if (!in.whole())
+        return std::nullopt;
+    return report;
+}
+
 // Moves a record that cannot be told out of the way, under a name that keeps it for whoever
 // wants to read it; where it is now.
 void putAway(const QString &userDataDir, const QDateTime &now, RepairRecordProblem *problem)
@@ -221,37 +261,31 @@ QString repairRecordPath(const QString &userDataDir)
 
 QByteArray repairRecordBytes(const SavesRepairReport &report)
 {
-    QByteArray bytes = QByteArray(name) + '\t' + QByteArray::number(version) + '\n';
-    for (const TextField &entry : textFields) {
-        if (!(report.*entry.text).isEmpty())
-            bytes += QByteArray(entry.key) + '\t' + encodeField(report.*entry.text) + '\n';
-    }
-    for (const ItemList &entry : itemLists) {
-        for (const QString &item : report.*entry.list)
-            bytes += QByteArray(entry.key) + '\t' + encodeField(item) + '\n';
-    }
+    RecordFieldWriter out;
+    for (const TextField &entry : textFields)
+        out.text(entry.key, report.*entry.text);
+    for (const ItemList &entry : itemLists)
+        out.texts(entry.key, report.*entry.list);
     for (const PlaceList &entry : placeLists) {
         for (const SavesPlace &place : placesOf(entry, report))
-            bytes += QByteArray(entry.key) + '\t' + encodeField(place.item) + '\t' + encodeField(place.folder) + '\n';
+            out.row(entry.key, {place.item, place.folder});
     }
-    for (const FailureField &entry : failureFields) {
-        if (const SavesFailure &failure = entry.failure(const_cast<SavesRepairReport &>(report)); failure.failed())
-            bytes += QByteArray(entry.key) + '\t' + encodeField(QString::fromLatin1(failure.toBytes().toHex())) + '\n';
-    }
-    if (!report.journalProblem.isEmpty())
-        bytes += "problem\t" + QByteArray(journalProblemNames[int(report.journalProblem.kind)]) + '\t' +
-                 encodeField(report.journalProblem.detail) + '\n';
-    // Why the journal could not be read, so that a later start words it as this one would.
-    if (const OpenFailure &read = report.journalProblem.readFailure; read.kind != OpenFailure::Kind::None)
-        bytes += "readfailure\t" + encodeField(QString::number(int(read.kind))) + '\t' +
-                 encodeField(QString::number(int(read.systemCode.kind))) + '\t' +
-                 encodeField(QString::number(read.systemCode.number)) + '\t' +
-                 encodeField(read.systemCode.systemText) + '\n';
-    const RepairRecordProblem &problem = report.recordProblem;
-    if (!problem.isEmpty())
-        bytes += "record\t" + QByteArray(recordProblemNames[int(problem.kind)]) + '\t' + encodeField(problem.detail) +
-                 '\t' + encodeField(problem.putAway) + '\t' + encodeField(problem.stays) + '\n';
-    return bytes + endLine + '\n';
+    for (const FailureField &entry : failureFields)
+        writeFields(out, entry.key, entry.failure(const_cast<SavesRepairReport &>(report)));
+    // Why the journal or a record could not be read is kept as its kind and system code, so that
+    // a later start words it in its own language as this one would.
+    const JournalProblem &journal = report.journalProblem;
+    out.name("problem.kind", journal.kind);
+    out.text("problem.detail", journal.detail);
+    writeFields(out, "problem.read", journal.readFailure);
+    const RepairRecordProblem &record = report.recordProblem;
+    out.name("record.kind", record.kind);
+    out.text("record.detail", record.detail);
+    writeFields(out, "record.read", record.readFailure);
+    out.text("record.putaway", record.putAway);
+    out.text("record.stays", record.stays);
+    writeFields(out, "record.write", record.writeFailure);
+    return QByteArray(name) + '\t' + QByteArray::number(version) + '\n' + out.bytes() + endLine + '\n';
 }
 
 RepairRecord readRepairRecord(const QString &userDataDir)
@@ -262,10 +296,8 @@ RepairRecord readRepairRecord(const QString &userDataDir)
         return record;
     record.state = RepairRecord::State::Damaged;
     QFile in(path);
-    QString error;
-    if (!openRegularFile(in, &error, &record.problem.readFailure)) {
+    if (!openRegularFile(in, nullptr, &record.problem.readFailure)) {
         record.problem.kind = RepairRecordProblem::Kind::Unreadable;
-        record.problem.detail = error.isEmpty() ? in.errorString() : error;
         return record;
     }
     const QByteArray content = in.read(maxRepairRecordSize + 1);
@@ -275,7 +307,7 @@ RepairRecord readRepairRecord(const QString &userDataDir)
     }
     if (in.error() != QFileDevice::NoError) {
         record.problem.kind = RepairRecordProblem::Kind::Unreadable;
-        record.problem.detail = in.errorString();
+        record.problem.readFailure.kind = OpenFailure::Kind::ReadFailed;
         return record;
     }
     QList<QByteArray> lines = content.split('\n');
@@ -293,7 +325,8 @@ RepairRecord readRepairRecord(const QString &userDataDir)
         record.problem.kind = RepairRecordProblem::Kind::CutShort;
         return record;
     }
-    const std::optional<SavesRepairReport> report = parse(lines.mid(1), readVersion);
+    const std::optional<SavesRepairReport> report =
+        readVersion < 3 ? parseEarlierVersion(lines.mid(1), readVersion) : parse(lines.mid(1));
     if (!report) {
         record.problem.kind = RepairRecordProblem::Kind::Unknown;
         return record;

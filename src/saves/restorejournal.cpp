@@ -94,13 +94,16 @@ RestoreJournal::State RestoreJournal::read(const QString &userDataDir, const QSt
     if (!QFileInfo::exists(file) && !isReparsePoint(file))
         return State::Absent;
     QFile in(file);
-    QString error;
     OpenFailure failure;
-    if (!openRegularFile(in, &error, &failure)) {
-        *problem = {JournalProblem::Kind::Unreadable, error.isEmpty() ? in.errorString() : error, failure};
+    if (!openRegularFile(in, nullptr, &failure)) {
+        *problem = {JournalProblem::Kind::Unreadable, {}, failure};
         return State::Unusable;
     }
     const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *problem = {JournalProblem::Kind::Unreadable, {}, {OpenFailure::Kind::ReadFailed, {}}};
+        return State::Unusable;
+    }
     // A write cut short before its first line (a full disk) names nothing to be misplaced.
     if (content.trimmed().isEmpty()) {
         *problem = {JournalProblem::Kind::Empty, {}, {}};

@@ -11,9 +11,11 @@ namespace Launcher {
 // Why a restore's journal proves nothing: nothing is moved or deleted on its word.
 struct JournalProblem
 {
+    Q_GADGET
+public:
     enum class Kind {
         None,
-        Unreadable,        // detail: why, as the system or the reader says it; readFailure: its kind
+        Unreadable,        // readFailure: why (detail: why, as a notice's record of version 2 wrote it)
         Empty,             // it holds nothing
         Unknown,           // not a restore's record this launcher knows
         Misplaced,         // a first version's whole paths lead elsewhere
@@ -24,6 +26,7 @@ struct JournalProblem
         NotOwnFolders,     // detail: the item, beside which it names folders no restore makes
         HalfOwnFolders,    // detail: the item, beside which it names one of the two folders only
     };
+    Q_ENUM(Kind)
 
     Kind kind = Kind::None;
     QString detail;

@@ -259,6 +259,9 @@ QString openFailureText(const OpenFailure &failure, const QString &detail, bool 
                         QStringLiteral("something other than a file stands in its place"));
     case OpenFailure::Kind::System:
         return failure.text(russian);
+    case OpenFailure::Kind::ReadFailed:
+        return pickText(russian, QStringLiteral("чтение оборвалось с ошибкой"),
+                        QStringLiteral("a read of it failed part-way"));
     case OpenFailure::Kind::None:
         break;
     }

@@ -428,7 +428,8 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         FileFailure failure;
         if (told.anything() && !writeRepairRecord(userDataDir, told, &failure)) {
             recorded = false;
-            report.recordProblem = told.recordProblem = {RepairRecordProblem::Kind::NotWritten, failure.text(false), {}, {}, {}, failure};
+            report.recordProblem =
+                told.recordProblem = {RepairRecordProblem::Kind::NotWritten, {}, {}, {}, {}, failure};
         }
         return told;
     };

@@ -24,17 +24,21 @@ namespace Launcher {
 // record of an earlier repair could not be told.
 struct RepairRecordProblem
 {
+    Q_GADGET
+public:
     enum class Kind {
         None,
-        NotWritten, // writeFailure: why, none when it was too large (detail: its words, for a
-                    // record that holds this problem); the journal stays, so the next start tells it
-                    // again
+        NotWritten, // writeFailure: why, none when it was too large; the journal stays, so the next
+                    // start tells it again
         CutShort,   // the record ends before its last line
         Unknown,    // not a record this launcher writes
         TooLarge,   // larger than any record this launcher writes
-        Unreadable, // detail: why, as the system or the reader says it; readFailure: its kind
+        Unreadable, // readFailure: why
     };
+    Q_ENUM(Kind)
     Kind kind = Kind::None;
+    // Why, in the words a record of version 2 or older wrote down; a record since keeps why as
+    // readFailure and writeFailure.
     QString detail;
     OpenFailure readFailure;
     // Of a record that could not be told: where it was set aside, or where it stays when it
@@ -46,10 +50,11 @@ struct RepairRecordProblem
     bool isEmpty() const { return kind == Kind::None; }
     bool operator==(const RepairRecordProblem &other) const
     {
-        // A record that could not be written is told in the run it failed, never read back.
-        return kind == other.kind && detail == other.detail && putAway == other.putAway &&
-               stays == other.stays && writeFailure.kind == other.writeFailure.kind &&
-               writeFailure.step == other.writeFailure.step && writeFailure.path == other.writeFailure.path;
+        // The write's failure by what tells one apart from another: its kind, step and path.
+        return kind == other.kind && detail == other.detail && readFailure == other.readFailure &&
+               putAway == other.putAway && stays == other.stays &&
+               writeFailure.kind == other.writeFailure.kind && writeFailure.step == other.writeFailure.step &&
+               writeFailure.path == other.writeFailure.path;
     }
 };
 

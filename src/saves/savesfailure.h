@@ -2,13 +2,14 @@
 
 // Why a backup, restore or repair of the saves failed, as a record: its kind, the paths, the
 // system's code and the file helper's or the lock's own record, so that each notice words it in
-// the language it is shown in (text), and a notice told at a later start reads it back whole.
+// the language it is shown in (text), and a notice told at a later start reads it back whole
+// (recordfields_p.h).
 
 #include "game/fileutils.h"
 #include "game/lockfile.h"
 #include "game/systemcode.h"
 
-#include <QByteArray>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,8 @@ namespace Launcher {
 
 struct SavesFailure
 {
+    Q_GADGET
+public:
     enum class Kind {
         None,
         File,           // file: a file helper failed
@@ -47,9 +50,8 @@ struct SavesFailure
         ReadOnlyTarget,      // path, read-only, is where a restore puts the saves
         NotWritable,         // path, with code, cannot be written where a restore puts the saves
         NotAFolderForSaves,  // path is no folder, where a restore puts the saves
-        // New kinds go above, and the record's reader takes the last one as its bound.
-        Last = NotAFolderForSaves,
     };
+    Q_ENUM(Kind)
 
     Kind kind = Kind::None;
     QString path;
@@ -83,10 +85,6 @@ struct SavesFailure
         failure.file = file;
         return failure;
     }
-
-    // The record as bytes for a file, and back; an unknown or damaged one reads as None.
-    QByteArray toBytes() const;
-    static SavesFailure fromBytes(const QByteArray &bytes);
 };
 
 } // namespace Launcher

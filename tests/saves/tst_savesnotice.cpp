@@ -77,7 +77,6 @@ class SavesNoticeTest : public SavesFixture
 private Q_SLOTS:
     void noticesSayFailuresInTheirLanguage_data();
     void noticesSayFailuresInTheirLanguage();
-    void aFailureReadBackFromItsRecordIsWhole();
     void theRepairsNoticeStaysUntilDismissed_data();
     void theRepairsNoticeStaysUntilDismissed();
     void theNoticeOfTheGameChosenBeforeNamesIt();
@@ -316,37 +315,6 @@ void SavesNoticeTest::noticesSayFailuresInTheirLanguage()
     QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
 }
 
-// A repair's reason waits on the disk for a later start: it comes back with every part it had
-// (a cause, the file helper's step and what a backup writer left, a lock from elsewhere, a name
-// that is no valid text), and a damaged record reads as no reason rather than a wrong one.
-void SavesNoticeTest::aFailureReadBackFromItsRecordIsWhole()
-{
-    const QString oddName = home() + QStringLiteral("/1000/savedata/") + titleId + QChar(char16_t(0xDCFF));
-    FileFailure removal =
-        FileFailure::at(FileStep::RemovingAFolder, oddName, {SystemCode::Kind::Win32, 32, {}});
-    FileFailure copy =
-        FileFailure::at(FileStep::CopyingAFile, oddName, {SystemCode::Kind::Errno, ENOSPC, {}});
-    copy.leftCopy = backupsRoot() + QStringLiteral("/.partial-x");
-    copy.removal = std::make_shared<const FileFailure>(removal);
-    SavesFailure notKept = SavesFailure::of(SavesFailure::Kind::NotKept, oddName);
-    notKept.cause = std::make_shared<const SavesFailure>(SavesFailure::of(copy));
-    SavesFailure lock = SavesFailure::of(SavesFailure::Kind::Lock);
-    lock.restoring = true;
-    lock.lock.outcome = LockFile::Outcome::HeldFromAnotherComputer;
-    lock.lock.holder = {4242, QStringLiteral("launcher"), QStringLiteral("studio-pc"), "0123", {}};
-    lock.lock.fileName = SavesLock::path(m_userData);
-
-    for (const SavesFailure &failure : {notKept, lock}) {
-        const QByteArray bytes = failure.toBytes();
-        const SavesFailure back = SavesFailure::fromBytes(bytes);
-        for (const bool russian : {false, true})
-            QCOMPARE(back.text(russian), failure.text(russian));
-        QCOMPARE(back.text(false).contains(oddName), failure.text(false).contains(oddName));
-        QVERIFY(!SavesFailure::fromBytes(bytes.chopped(1)).failed());
-        QVERIFY(!SavesFailure::fromBytes(QByteArray(1, '\x7f') + bytes.mid(1)).failed());
-    }
-}
-
 void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -573,7 +541,7 @@ void SavesNoticeTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo_data()
                                     << "it is not a record this launcher writes";
     QTest::newRow("a line it does not know")
         << QByteArray(whole).replace("completed\t", "finished\t") << "it is not a record this launcher writes";
-    QTest::newRow("a newer version") << QByteArray(whole).replace("\t2\n", "\t3\n")
+    QTest::newRow("a newer version") << QByteArray(whole).replace("\t3\n", "\t4\n")
                                      << "it is not a record this launcher writes";
     QTest::newRow("well formed, too large") << large << "it is larger than any record of this launcher";
     QTest::newRow("a folder in its place") << QByteArray() << "it cannot be read (a folder stands in its place)";

@@ -717,7 +717,7 @@ void TestToml::errorsInBothLanguages_data()
     addErrorRows("larger than the limit", ReadFrom::File, paddedDocument(maxTomlFileSize + 1),
                  K::LargerThanLimit, "the file is larger than 4 MiB", "файл больше 4 МиБ");
     addErrorRows("not UTF-8", "a = \"\xFF\"\n", K::NotUtf8, "the file is not UTF-8 text",
-                 "файл — не текст в кодировке UTF-8", {"UTF-8"});
+                 "файл — не текст в кодировке «UTF-8»", {"«UTF-8»"});
     addErrorRows("lone CR at the end", "a = 1\r", K::CarriageReturnEndsFile,
                  "line 1: a carriage return without a line feed ends the file",
                  "строка 1: файл кончается символом возврата каретки без перевода строки");

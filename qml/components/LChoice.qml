@@ -20,8 +20,8 @@ ComboBox {
     onApproachedChanged: if (approached && !popup) popup = listComponent.createObject(control)
 
     // The index of the choice whose value is the value in force; strict, so the number 60 never
-    // matches the text "60". Bound through the row count too: a new model resets the base
-    // control's index after the bindings ran.
+    // matches the text "60". Bound through the row count too: a box's first list counts its rows
+    // only once the box is complete.
     function matchingIndex() {
         control.count
         const list = control.choices || []
@@ -46,6 +46,11 @@ ComboBox {
     rightPadding: 0
     opacity: enabled ? 1 : 0.45
     currentIndex: matchingIndex()
+    // The base control puts a new model's first row in force, though the index's binding may
+    // have run before it for the same new list (which binding hears of a new list first changes
+    // as bindings run again): the binding is set anew once the new model is in, so a rebuilt
+    // list of as many rows (another language, a file read again) never shows its first choice.
+    onModelChanged: control.currentIndex = Qt.binding(control.matchingIndex)
     displayText: currentIndex >= 0 && currentIndex < choices.length ? String(choices[currentIndex].label ?? "") : current
 
     onActivated: index => {

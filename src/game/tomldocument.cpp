@@ -205,8 +205,8 @@ enum class FullName { Unrelated, Same, Below };
 // How an entry's full name (its table's and its key's pieces as one dotted key from the root)
 // stands to name (as TOML writes it), for an entry whose table is the root or lies above name;
 // an entry of name's own table or of one below it is unrelated. Compared in place: an edit asks
-// this of every entry, and building each full name made a large document's edits cost more
-// than its parse.
+// this of every entry of the root and of the tables above name, and building each full name
+// made a large document's edits cost more than its parse.
 FullName fullNameRelation(const TomlEntry &entry, const QString &name)
 {
     if (!entry.table.isEmpty() && !continuesPast(name, entry.table))
@@ -217,16 +217,6 @@ FullName fullNameRelation(const TomlEntry &entry, const QString &name)
         return FullName::Same;
     // The key runs on past the rest of the name: a dotted key below it.
     return continuesPast(entry.key, rest) ? FullName::Below : FullName::Unrelated;
-}
-
-const TomlEntry *firstRelated(const QList<TomlEntry> &entries, const QString &name, bool sameOnly)
-{
-    for (const TomlEntry &entry : entries) {
-        const FullName relation = fullNameRelation(entry, name);
-        if (relation == FullName::Same || (relation == FullName::Below && !sameOnly))
-            return &entry;
-    }
-    return nullptr;
 }
 
 bool failWith(TomlError *error, TomlError failure)
@@ -277,6 +267,8 @@ private:
     void parsePair(TomlEntry &entry);
 
     QString parseSimpleKey(bool *bare);
+    QString sharedBareKey(QStringView text);
+    void growBareKeys();
     QVariant parseValue();
     QString parseBasicString();
     void appendEscape(QString &text);
@@ -298,6 +290,12 @@ private:
     // A table's pairs all follow its one header, so a key can only repeat within the run of
     // pairs since the latest header: one set for that run, each key hashed once.
     QSet<QString> m_keysOfTable;
+    // Bare keys repeat from table to table (each [GroupN] has its own key0): each text is kept
+    // once and shared by its entries, which spares a large file an allocation per entry.
+    // Open addressing by the text's hash, so that a key already seen is found without making a
+    // string of it; a null string is a free slot.
+    QList<QString> m_bareKeys;
+    qsizetype m_bareKeyCount = 0;
 };
 
 void TomlReader::moveToLine(int line)
@@ -417,7 +415,9 @@ QString TomlReader::parseKey(QStringList *pieces)
         }
         skipBlanks();
         if (peek() != u'.') {
-            written.squeeze();
+            // A shared key has no room to give back, and squeezing it would copy it.
+            if (written.capacity() > written.size())
+                written.squeeze();
             return written;
         }
         ++m_column;
@@ -438,7 +438,37 @@ QString TomlReader::parseSimpleKey(bool *bare)
         ++m_column;
     if (m_column == start)
         fail(TomlErrorKind::KeyExpected);
-    return m_current.sliced(start, m_column - start).toString();
+    return sharedBareKey(m_current.sliced(start, m_column - start));
+}
+
+QString TomlReader::sharedBareKey(QStringView text)
+{
+    if (2 * (m_bareKeyCount + 1) > m_bareKeys.size())
+        growBareKeys();
+    const size_t mask = size_t(m_bareKeys.size()) - 1;
+    size_t slot = qHash(text, size_t(0)) & mask;
+    for (; !m_bareKeys.at(slot).isNull(); slot = (slot + 1) & mask) {
+        if (m_bareKeys.at(slot) == text)
+            return m_bareKeys.at(slot);
+    }
+    m_bareKeys[slot] = text.toString();
+    ++m_bareKeyCount;
+    return m_bareKeys.at(slot);
+}
+
+void TomlReader::growBareKeys()
+{
+    QList<QString> old =
+        std::exchange(m_bareKeys, QList<QString>(qMax<qsizetype>(64, 2 * m_bareKeys.size())));
+    const size_t mask = size_t(m_bareKeys.size()) - 1;
+    for (QString &key : old) {
+        if (key.isNull())
+            continue;
+        size_t slot = qHash(key, size_t(0)) & mask;
+        while (!m_bareKeys.at(slot).isNull())
+            slot = (slot + 1) & mask;
+        m_bareKeys[slot] = std::move(key);
+    }
 }
 
 QVariant TomlReader::parseValue()
@@ -690,6 +720,7 @@ bool TomlDocument::parse(const QByteArray &bytes, TomlError *error)
 {
     entries.clear();
     tables.clear();
+    m_tableSlots.clear();
     clearLines();
     newline = QStringLiteral("\n");
 
@@ -759,6 +790,7 @@ bool TomlDocument::parse(const QByteArray &bytes, TomlError *error)
     newTables.squeeze();
     entries = std::move(newEntries);
     tables = std::move(newTables);
+    indexTables();
     return true;
 }
 
@@ -907,11 +939,113 @@ int TomlDocument::indexOf(const QStringList &tablePieces, const QStringList &key
     return indexOfWritten(tomlKeyText(tablePieces), tomlKeyText(keyPieces));
 }
 
+namespace {
+
+size_t tableSlotHash(QStringView name)
+{
+    return qHash(name, size_t(0));
+}
+
+} // namespace
+
+void TomlDocument::indexTables()
+{
+    // At most half full: a probe ends after a slot or two. A slot is an int, so the index adds
+    // little to a file of many small tables (a hash of names took as much again as their entries'
+    // keys).
+    qsizetype size = 16;
+    while (size < 2 * tables.size())
+        size *= 2;
+    m_tableSlots.fill(-1, size);
+    for (int i = 0; i < tables.size(); ++i)
+        placeTable(i);
+}
+
+void TomlDocument::indexTable(int index)
+{
+    if (2 * tables.size() > m_tableSlots.size())
+        indexTables();
+    else
+        placeTable(index);
+}
+
+void TomlDocument::placeTable(int index)
+{
+    const size_t mask = size_t(m_tableSlots.size()) - 1;
+    size_t slot = tableSlotHash(tables.at(index).name) & mask;
+    while (m_tableSlots.at(slot) >= 0)
+        slot = (slot + 1) & mask;
+    m_tableSlots[slot] = index;
+}
+
+int TomlDocument::headerIndexOf(const QString &table) const
+{
+    if (m_tableSlots.isEmpty())
+        return -1;
+    const size_t mask = size_t(m_tableSlots.size()) - 1;
+    for (size_t slot = tableSlotHash(table) & mask; m_tableSlots.at(slot) >= 0; slot = (slot + 1) & mask) {
+        const int index = m_tableSlots.at(slot);
+        if (tables.at(index).name == table)
+            return index;
+    }
+    return -1;
+}
+
+TomlDocument::EntryRun TomlDocument::entriesOf(const QString &table) const
+{
+    // The root's pairs come before the first header, a header's right after it: entries are in
+    // file order and each table has one header, so a table's entries are one run of the list.
+    int begin = 0;
+    if (!table.isEmpty()) {
+        const int header = headerIndexOf(table);
+        if (header < 0)
+            return {};
+        const int headerLine = tables.at(header).headerLine;
+        begin =
+            int(std::partition_point(entries.cbegin(), entries.cend(),
+                                     [headerLine](const TomlEntry &e) { return e.firstLine < headerLine; }) -
+                entries.cbegin());
+    }
+    int end = begin;
+    while (end < entries.size() && entries.at(end).table == table)
+        ++end;
+    return {begin, end};
+}
+
+const TomlEntry *TomlDocument::firstRelated(const QString &name, bool sameOnly) const
+{
+    // Only the root's entries and those of a table that name continues can name it or lie below
+    // it; each of those tables is one run of entries. A table is found at each "." of the name:
+    // one inside a quoted piece cuts no table's name, so nothing is found there.
+    const auto firstIn = [&](EntryRun run) -> const TomlEntry * {
+        for (int i = run.begin; i < run.end; ++i) {
+            const FullName relation = fullNameRelation(entries.at(i), name);
+            if (relation == FullName::Same || (relation == FullName::Below && !sameOnly))
+                return &entries.at(i);
+        }
+        return nullptr;
+    };
+    // The root's entries come first in the file.
+    if (const TomlEntry *atRoot = firstIn(entriesOf(QString())))
+        return atRoot;
+    const TomlEntry *first = nullptr;
+    for (qsizetype dot = name.indexOf(u'.'); dot > 0; dot = name.indexOf(u'.', dot + 1)) {
+        const QString table = name.left(dot);
+        if (headerIndexOf(table) < 0)
+            continue;
+        const TomlEntry *found = firstIn(entriesOf(table));
+        if (found && (!first || found < first))
+            first = found;
+    }
+    return first;
+}
+
 int TomlDocument::indexOfWritten(const QString &table, const QString &key) const
 {
-    for (int i = 0; i < entries.size(); ++i) {
-        const TomlEntry &entry = entries.at(i);
-        if (entry.key == key && entry.table == table)
+    // Only the table's own entries are looked at: an edit's cost follows its table, not the file.
+    const EntryRun run = entriesOf(table);
+    for (int i = run.begin; i < run.end; ++i) {
+        if (entries.at(i).key == key)
             return i;
     }
     return -1;
@@ -967,11 +1101,8 @@ bool TomlDocument::setWrittenValue(const QString &table, const QString &key, con
             removedBelow = entry.lastLine - entry.firstLine;
         }
     } else if (table.isEmpty()) {
-        int lastRootLine = -1;
-        for (const TomlEntry &entry : std::as_const(entries)) {
-            if (entry.table.isEmpty())
-                lastRootLine = entry.lastLine;
-        }
+        const EntryRun root = entriesOf(table);
+        const int lastRootLine = root.isEmpty() ? -1 : entries.at(root.end - 1).lastLine;
         inserted = {pairText};
         if (lastRootLine >= 0) {
             pairLine = lastRootLine + 1;
@@ -986,23 +1117,15 @@ bool TomlDocument::setWrittenValue(const QString &table, const QString &key, con
             pairLine = lineCount();
         }
     } else {
-        int headerLine = -1;
-        for (const TomlTable &header : std::as_const(tables)) {
-            if (header.name == table)
-                headerLine = header.headerLine;
-        }
-        if (headerLine >= 0) {
-            int lastLine = headerLine;
-            for (const TomlEntry &entry : std::as_const(entries)) {
-                if (entry.table == table)
-                    lastLine = qMax(lastLine, entry.lastLine);
-            }
-            pairLine = lastLine + 1;
+        const int header = headerIndexOf(table);
+        if (header >= 0) {
+            const EntryRun run = entriesOf(table);
+            pairLine = (run.isEmpty() ? tables.at(header).headerLine : entries.at(run.end - 1).lastLine) + 1;
             inserted = {pairText};
         } else {
             // A header would define the table a second time, which TOML refuses: readers of the
             // whole language would then set the file aside.
-            if (const TomlEntry *defining = firstRelated(entries, table, false)) {
+            if (const TomlEntry *defining = firstRelated(table, false)) {
                 if (error)
                     *error =
                         QStringLiteral("line %1: [%2] is set by \"%3\" there, without a header; a header "
@@ -1039,8 +1162,10 @@ bool TomlDocument::setWrittenValue(const QString &table, const QString &key, con
     }
     const int firstInserted = newHeader ? lineCount() : pairLine;
     insertLines(firstInserted, inserted);
-    if (newHeader)
+    if (newHeader) {
         tables.append(TomlTable{table, pairLine - 1});
+        indexTable(int(tables.size()) - 1);
+    }
     // Entries stay in file order.
     const auto at = std::lower_bound(entries.begin(), entries.end(), pairLine,
                                      [](const TomlEntry &e, int line) { return e.firstLine < line; });
@@ -1053,12 +1178,12 @@ const TomlEntry *TomlDocument::entryDefiningTable(const QStringList &table) cons
     // An entry's full name, as a dotted key from the root: the name itself (an inline table or
     // any other value there) or a name below it (a dotted key) defines the table, unless the
     // table lies above the entry's own header ([a.b] leaves [a] free to come later).
-    return firstRelated(entries, tomlKeyText(table), false);
+    return firstRelated(tomlKeyText(table), false);
 }
 
 const TomlEntry *TomlDocument::entryNamed(const QStringList &name) const
 {
-    return firstRelated(entries, tomlKeyText(name), true);
+    return firstRelated(tomlKeyText(name), true);
 }
 
 bool TomlDocument::remove(const QString &table, const QString &key, QString *error)
@@ -1117,6 +1242,7 @@ bool TomlDocument::reindex(QString *error)
     m_edited.clear();
     entries = std::move(reread.entries);
     tables = std::move(reread.tables);
+    m_tableSlots = std::move(reread.m_tableSlots);
     return true;
 }
 

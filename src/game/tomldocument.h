@@ -138,13 +138,33 @@ private:
     // Reads text as the one line of a pair of the table (as TOML writes it), numbered lineIndex.
     static bool readPairLine(const QString &text, int lineIndex, const QString &table, TomlEntry *entry,
                              QString *error);
+    // A table's entries as indexes [begin, end) of entries; empty for a table with no header.
+    struct EntryRun
+    {
+        int begin = 0;
+        int end = 0;
+        bool isEmpty() const { return begin == end; }
+    };
+    EntryRun entriesOf(const QString &table) const;
+    // The table's place in tables; -1 when it has no header.
+    int headerIndexOf(const QString &table) const;
+    void indexTables();
+    void indexTable(int index);
+    void placeTable(int index);
     int indexOfWritten(const QString &table, const QString &key) const;
+    // The first entry, in file order, whose full name is name (as TOML writes it) or, unless
+    // sameOnly, lies below it.
+    const TomlEntry *firstRelated(const QString &name, bool sameOnly) const;
     bool setWrittenValue(const QString &table, const QString &key, const QVariant &value, QString *error);
     bool removeWritten(const QString &table, const QString &key, QString *error);
 
     QString m_text;
     QList<LineSpan> m_lines;
     QStringList m_edited;
+    // Each header's place in tables, found by its name's hash (open addressing, -1 = free):
+    // a lookup goes straight to its table's entries. Rebuilt by a read, added to by an edit
+    // that writes a header.
+    QList<int> m_tableSlots;
 };
 
 // No TOML file the launcher reads is larger: the games' files and the user's are a few KiB.

@@ -147,6 +147,39 @@ Item {
             compare(choice.displayText, "Без рамки")
         }
 
+        // The value in force shows through a rebuilt list of as many rows (another language, a
+        // file read again), whichever of the value and the list comes first, and after the value
+        // changed before: that change is what let the new list's first row win.
+        function test_choiceInForceThroughARebuiltList_data() {
+            const relabelled = modes.map(mode => Object.assign({}, mode, { label: mode.label + " (ru)" }))
+            return [
+                { tag: "another language after a value read", earlier: "plain", value: "plain", valueFirst: false,
+                  list: relabelled, index: 4, text: "Plain (ru)" },
+                { tag: "a value read, then the list rebuilt", earlier: "windowed", value: "plain", valueFirst: true,
+                  list: relabelled, index: 4, text: "Plain (ru)" },
+                { tag: "the list rebuilt, then a value read", earlier: "windowed", value: "plain", valueFirst: false,
+                  list: relabelled, index: 4, text: "Plain (ru)" },
+                { tag: "the same list anew", earlier: "windowed", value: "borderless", valueFirst: true,
+                  list: JSON.parse(JSON.stringify(modes)), index: 1, text: "Borderless" },
+                { tag: "a shorter list", earlier: "windowed", value: "borderless", valueFirst: true,
+                  list: relabelled.slice(0, 2), index: 1, text: "Borderless (ru)" },
+                { tag: "a value no choice has", earlier: "windowed", value: "fullscreen", valueFirst: true,
+                  list: relabelled, index: -1, text: "fullscreen" },
+            ]
+        }
+
+        function test_choiceInForceThroughARebuiltList(data) {
+            const choice = create({ choices: modes, current: "borderless" })
+            choice.current = data.earlier
+            const steps = [() => choice.current = data.value, () => choice.choices = data.list]
+            if (!data.valueFirst)
+                steps.reverse()
+            steps.forEach(step => step())
+            compare(choice.currentIndex, data.index)
+            compare(choice.displayText, data.text)
+            compare(choice.contentItem.text, data.text)
+        }
+
         function test_pickedOnlyForEnabledRows_data() {
             return [
                 { tag: "enabled", index: 1, picked: ["borderless"] },

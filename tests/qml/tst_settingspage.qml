@@ -452,6 +452,47 @@ Item {
             compare(item("subtitle").text, "Параметры самого лаунчера (на игру не влияют)")
         }
 
+        // The box shows the value the file holds through what rebuilds the catalogue with as many
+        // choices (a file read later, a language switch), in the manager's order: the catalogue,
+        // then the values.
+        function test_choiceInForceThroughRebuiltCatalogues() {
+            const sizes = language => [
+                choice("1280x720", "1280 × 720"), choice("1920x1080", "1920 × 1080"),
+                choice("2560x1440", language === "ru" ? "2560 × 1440 (рекомендуется)" : "2560 × 1440 (recommended)")]
+            const catalogueIn = language => {
+                const next = root.catalogue()
+                next[0].groups[0].rows[1].choices = sizes(language)
+                return next
+            }
+            const rebuild = (language, values) => {
+                GameSettings.sections = catalogueIn(language)
+                GameSettings.structureChanged()
+                GameSettings.settingValues = values
+                GameSettings.bumpRevision()
+            }
+            const shownSize = () => {
+                const sizeRow = settingRows(page).find(r => r.sid === "display.windowSize")
+                verify(sizeRow)
+                return findChild(findChild(sizeRow, "control").item, "shownValue").text
+            }
+
+            verify(Harness.setLanguage("ru"))
+            rebuild("ru", { "display.windowSize": "1280x720" })
+            compare(shownSize(), "1280 × 720")
+            verify(Harness.setLanguage("en"))
+            rebuild("en", { "display.windowSize": "1280x720" })
+            // The settings file appears with another size and is read.
+            rebuild("en", { "display.windowSize": "1920x1080" })
+            compare(shownSize(), "1920 × 1080")
+            verify(Harness.setLanguage("ru"))
+            rebuild("ru", { "display.windowSize": "1920x1080" })
+            compare(shownSize(), "1920 × 1080")
+            rebuild("ru", { "display.windowSize": "2560x1440" })
+            verify(Harness.setLanguage("en"))
+            rebuild("en", { "display.windowSize": "2560x1440" })
+            compare(shownSize(), "2560 × 1440 (recommended)")
+        }
+
         function test_launchProfileSwitchShowsTheRebuiltCatalogue() {
             failOnWarning(/.?/)
             mouseClick(item("section_experiments"))

@@ -69,6 +69,36 @@ QByteArray generatedDocument(qsizetype size)
     return text;
 }
 
+// A document of many small tables, as a large settings file grows: [GroupN] tables of 16 plain
+// keys each, about 4,000 of them in 1 MiB.
+constexpr int keysPerGroup = 16;
+
+QByteArray groupDocument(qsizetype size)
+{
+    QByteArray text = "# generated\n";
+    for (int group = 0; text.size() < size; ++group) {
+        text += "\n[Group" + QByteArray::number(group) + "]\n";
+        for (int key = 0; key < keysPerGroup; ++key) {
+            const QByteArray name = "key" + QByteArray::number(key);
+            switch (key % 4) {
+            case 0:
+                text += name + " = " + QByteArray::number(group * keysPerGroup + key) + "\n";
+                break;
+            case 1:
+                text += name + " = true\n";
+                break;
+            case 2:
+                text += name + " = \"v" + QByteArray::number(group) + "\"\n";
+                break;
+            default:
+                text += name + " = 0.5\n";
+                break;
+            }
+        }
+    }
+    return text;
+}
+
 using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start)
@@ -174,8 +204,8 @@ void editing(const char *what, const TomlDocument &parsed, double parseMs, int r
         times.append(millisecondsSince(start));
     }
     const double total = median(times);
-    std::printf("edit 100 %-22s of the 1 MiB document: %7.2f ms (%6.1f us per edit, %.2f parses)\n", what,
-                total, total * 10.0, total / parseMs);
+    std::printf("edit 100 %-26s: %7.2f ms (%6.1f us per edit, %.2f parses)\n", what, total, total * 10.0,
+                total / parseMs);
 }
 
 void editing(const QByteArray &bytes, double parseMs, int rounds)
@@ -183,7 +213,7 @@ void editing(const QByteArray &bytes, double parseMs, int rounds)
     TomlDocument parsed;
     if (!parsed.parse(bytes))
         fail("our reader refused the document");
-    editing("keys", parsed, parseMs, rounds, [](TomlDocument &doc) {
+    editing("keys (1 MiB)", parsed, parseMs, rounds, [](TomlDocument &doc) {
         const qsizetype count = doc.entries.size();
         // 100 keys spread over the document, every kind of value among them, and a new key.
         for (int i = 0; i < 99; ++i) {
@@ -194,12 +224,32 @@ void editing(const QByteArray &bytes, double parseMs, int rounds)
         if (!doc.setValue(QStringLiteral("Section1"), QStringLiteral("added"), QStringLiteral("new")))
             fail("an edit failed");
     });
-    // A table the document lacks needs a header, and first a look at every entry for one that
-    // defines the table without a header.
-    editing("keys that add tables", parsed, parseMs, rounds, [](TomlDocument &doc) {
+    // A table the document lacks needs a header, and first a look at the entries that could
+    // define the table without a header (the root's and those of the tables above it).
+    editing("keys that add tables (1 MiB)", parsed, parseMs, rounds, [](TomlDocument &doc) {
         for (int i = 0; i < 100; ++i) {
             if (!doc.setValue(QStringLiteral("Added%1").arg(i), QStringLiteral("key"), qlonglong(i)))
                 fail("an edit that adds a table failed");
+        }
+    });
+}
+
+// Values of plain keys by their table's and key's names, the tables spread over the document:
+// each edit finds its entry among thousands of tables.
+void editingGroups(const QByteArray &bytes, double parseMs, int rounds)
+{
+    TomlDocument parsed;
+    if (!parsed.parse(bytes))
+        fail("our reader refused the group document");
+    const int groups = int(parsed.tables.size());
+    editing("keys of groups (1 MiB)", parsed, parseMs, rounds, [groups](TomlDocument &doc) {
+        for (int i = 0; i < 100; ++i) {
+            const QString table = QStringLiteral("Group%1").arg(qlonglong(groups) * i / 100);
+            const QString key = QStringLiteral("key%1").arg(i % keysPerGroup);
+            if (!doc.setValue(table, key, qlonglong(i)))
+                fail("an edit of a group failed");
+            if (doc.value(table, key) != QVariant(qlonglong(i)))
+                fail("an edit of a group reads back otherwise");
         }
     });
 }
@@ -211,8 +261,11 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QByteArray oneMib = generatedDocument(1024 * 1024);
     const QByteArray fourMib = generatedDocument(4 * 1024 * 1024);
+    const QByteArray groups = groupDocument(1024 * 1024);
     const double oneMibParseMs = parsing("1 MiB", oneMib, rounds);
     parsing("4 MiB", fourMib, rounds);
+    const double groupsParseMs = parsing("groups", groups, rounds);
     editing(oneMib, oneMibParseMs, rounds);
+    editingGroups(groups, groupsParseMs, rounds);
     return 0;
 }

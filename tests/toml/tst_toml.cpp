@@ -98,6 +98,8 @@ private Q_SLOTS:
     void removeMissingEntry();
     void failedReparseKeepsDocument();
     void editsTouchOnlyTheirLines();
+    void lookupsFollowEdits_data();
+    void lookupsFollowEdits();
     void editsKeepTheIndexOfAFreshRead_data();
     void editsKeepTheIndexOfAFreshRead();
     void settingsFileRoundTrips_data();
@@ -915,6 +917,12 @@ void TestToml::setValueNeverDefinesATableTwice_data()
         << QByteArray("\"Display\".width = 1920\n") << "Display"
         << "line 1: [Display] is set by \"Display.width\" there, without a header; a header would define it "
            "twice";
+    QTest::newRow("the earliest of two tables above")
+        << QByteArray("[a.b]\nc.d = 1\n[a]\nb.c.e = 2\n") << "a.b.c"
+        << "line 2: [a.b.c] is set by \"c.d\" there, without a header; a header would define it twice";
+    QTest::newRow("a table named like the first pieces")
+        << QByteArray("[a]\nx = 1\n[\"a.b\"]\nc.d = 2\n[a.b]\nc = 3\n") << "a.b.c"
+        << "line 6: [a.b.c] is set by \"c\" there, without a header; a header would define it twice";
 }
 
 void TestToml::setValueNeverDefinesATableTwice()
@@ -1090,6 +1098,135 @@ void TestToml::editsTouchOnlyTheirLines()
             QCOMPARE(reread.entries.at(written).value,
                      doc.entries.at(doc.indexOf(edit.table, edit.key)).value);
         }
+    }
+}
+
+namespace {
+
+// A name the edit scripts below look up: its table as TOML writes it ("" = root) and one key.
+struct EditName
+{
+    QString table;
+    QString key;
+
+    // A script writes a table's pieces joined with ".".
+    static EditName fromScript(const QString &table, const QString &key)
+    {
+        return EditName{table.isEmpty() ? QString() : tomlKeyText(table.split(u'.')), key};
+    }
+    QStringList tablePieces() const { return tomlKeyPieces(table); }
+    bool operator==(const EditName &) const = default;
+};
+
+size_t qHash(const EditName &name, size_t seed = 0)
+{
+    return qHashMulti(seed, name.table, name.key);
+}
+
+QByteArray groupsText(int groups)
+{
+    QByteArray text = "top = 0\n";
+    for (int group = 0; group < groups; ++group) {
+        text += "\n[Group" + QByteArray::number(group) + "]\n";
+        for (int key = 0; key < 4; ++key)
+            text += "key" + QByteArray::number(key) + " = " + QByteArray::number(100 * group + key) + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+void TestToml::lookupsFollowEdits_data()
+{
+    // Each edit is "set|table|key" (the value is the edit's number) or "remove|table|key"; a
+    // table's pieces are joined with ".".
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("edits");
+
+    QTest::newRow("values of tables spread through the file")
+        << groupsText(12)
+        << QStringList{"set|Group0|key0", "set|Group11|key3", "set|Group5|key2", "set||top"};
+    QTest::newRow("keys added and removed in the middle")
+        << groupsText(12)
+        << QStringList{"set|Group3|added",    "remove|Group2|key1", "set||rootAdded", "set|Group3|key0",
+                       "remove|Group3|added", "set|Group4|key3",    "remove||top",    "set||top"};
+    QTest::newRow("a table emptied and filled again")
+        << groupsText(6)
+        << QStringList{"remove|Group2|key0", "remove|Group2|key1", "remove|Group2|key2", "remove|Group2|key3",
+                       "set|Group3|key1",    "set|Group2|key9",    "set|Group1|key0"};
+    QTest::newRow("a key renamed") << groupsText(6)
+                                   << QStringList{"remove|Group4|key2", "set|Group4|renamed",
+                                                  "set|Group5|key2"};
+    QTest::newRow("a table renamed") << groupsText(6)
+                                     << QStringList{"remove|Group1|key0", "remove|Group1|key1",
+                                                    "remove|Group1|key2", "remove|Group1|key3",
+                                                    "set|Renamed1|key0",  "set|Renamed1|key1",
+                                                    "set|Group0|key0",    "set|Renamed1|key0"};
+    QStringList manyTables;
+    for (int i = 0; i < 40; ++i)
+        manyTables << QStringLiteral("set|Added%1|key").arg(i);
+    for (int i = 39; i >= 0; i -= 3)
+        manyTables << QStringLiteral("set|Added%1|key").arg(i)
+                   << QStringLiteral("set|Group%1|key1").arg(i % 3);
+    QTest::newRow("tables added past the index's first room") << groupsText(3) << manyTables;
+    QTest::newRow("names alike")
+        << QByteArray("[Group1]\nk = 1\n[Group10]\nk = 2\n[Group1.sub]\nk = 3\n[\"Group1.sub\"]\nk = 4\n")
+        << QStringList{"set|Group1|k",    "set|Group1.sub|k", "set|Group10|j",
+                       "remove|Group1|k", "set|Group1.su|k",  "set|Group1.sub|j"};
+}
+
+void TestToml::lookupsFollowEdits()
+{
+    // A lookup goes to its table's entries alone: whatever the edits before it inserted, removed
+    // or added, each name finds its own value, and a name no longer (or never) in the file none.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, edits);
+
+    TomlDocument doc;
+    QVERIFY(doc.parse(bytes));
+    QHash<EditName, QVariant> expected;
+    for (const TomlEntry &entry : std::as_const(doc.entries))
+        expected.insert(EditName{entry.table, entry.keyPieces().join(u'.')}, entry.value);
+    QList<EditName> names = expected.keys();
+    for (const QString &edit : edits) {
+        const QStringList parts = edit.split(u'|');
+        names.append(EditName::fromScript(parts.at(1), parts.at(2)));
+    }
+    // Lookalikes of every name: a key of another table, a table that another's name begins.
+    for (const EditName &name : QList<EditName>(names)) {
+        QStringList longer = name.tablePieces();
+        if (!longer.isEmpty()) {
+            longer.last() += u'0';
+            names.append(EditName{tomlKeyText(longer), name.key});
+        }
+        names.append(EditName{QString(), name.key});
+    }
+
+    for (int step = 0; step < edits.size(); ++step) {
+        const QStringList parts = edits.at(step).split(u'|');
+        const EditName name = EditName::fromScript(parts.at(1), parts.at(2));
+        QString error;
+        if (parts.at(0) == QLatin1String("set")) {
+            QVERIFY2(doc.setValue(name.tablePieces(), {name.key}, qlonglong(step), &error),
+                     qPrintable(error));
+            expected.insert(name, QVariant(qlonglong(step)));
+        } else {
+            QVERIFY2(doc.remove(name.tablePieces(), {name.key}, &error), qPrintable(edits.at(step)));
+            expected.remove(name);
+        }
+        for (const EditName &looked : std::as_const(names)) {
+            const int index = doc.indexOf(looked.tablePieces(), {looked.key});
+            const QString what =
+                QStringLiteral("after %1: %2/%3").arg(edits.at(step), looked.table, looked.key);
+            QVERIFY2((index >= 0) == expected.contains(looked), qPrintable(what));
+            if (index >= 0) {
+                QVERIFY2(doc.entries.at(index).value == expected.value(looked), qPrintable(what));
+                QVERIFY2(doc.entries.at(index).tablePieces() == looked.tablePieces(), qPrintable(what));
+            }
+        }
+        TomlDocument fresh;
+        QVERIFY2(fresh.parse(doc.toByteArray(), &error), qPrintable(error));
+        QCOMPARE(doc.entries.size(), fresh.entries.size());
     }
 }
 

@@ -149,6 +149,15 @@ bool settled(const SaveManager &manager)
     return !manager.busy() && !manager.backupsLoading();
 }
 
+void deliverEveryJobsReport()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    do {
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    } while (pool->activeThreadCount() > 0);
+}
+
 // Counts the manager's looks for a repair that found one due (each asks whether the game runs
 // first), so that a test sees the repair look again rather than guess how long that takes.
 std::shared_ptr<std::atomic_int> countLooks(SaveManager &manager)

@@ -66,6 +66,11 @@ void addTreeTooDeepToCopy(const QString &under, qsizetype totalLength);
 // No listing, backup or restore is under way.
 bool settled(const SaveManager &manager);
 
+// Lets every job on the pool end and hands what they sent back to their receivers, as the event
+// loop would, again while a report starts another job: afterwards a signal that has not come
+// never will, with no time guessed.
+void deliverEveryJobsReport();
+
 // Counts the manager's looks for a repair that found one due (each asks whether the game runs
 // first), so that a test sees the repair look again rather than guess how long that takes.
 std::shared_ptr<std::atomic_int> countLooks(SaveManager &manager);

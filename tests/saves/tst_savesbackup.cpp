@@ -40,8 +40,7 @@ void SavesBackupTest::destroyedWhileABackupRuns()
     manager->refresh();
     manager.reset();
     clock.release();
-    QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(20);
+    deliverEveryJobsReport();
     const QString backup = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
     QCOMPARE(treeHash(backup), treeHash(home()));
 }
@@ -97,10 +96,10 @@ void SavesBackupTest::runningOperationBlocksAnotherUntilItEnds()
     manager->restore(backupsRoot() + QStringLiteral("/anything"));
     clock.release();
     QVERIFY(finished.wait());
-    QTest::qWait(100);
+    QTRY_VERIFY(settled(*manager));
+    deliverEveryJobsReport();
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished[0][0].toBool());
-    QTRY_VERIFY(settled(*manager));
     QCOMPARE(QDir(backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 

@@ -502,7 +502,7 @@ void SavesListingTest::refreshWithoutGameDoesNothing()
     manager.setGame(&m_profile, QString());
     changed.clear();
     manager.refresh();
-    QTest::qWait(50);
+    deliverEveryJobsReport();
     QCOMPARE(busy.count(), 0);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!manager.busy());
@@ -530,7 +530,7 @@ void SavesListingTest::onlyTheLatestRefreshApplies()
     const int held = pool->maxThreadCount() - 1;
     for (int i = 0; i < held; ++i)
         pool->start([&release] { release.acquire(); });
-    const auto releaseHeld = qScopeGuard([&] { release.release(held); });
+    auto releaseHeld = qScopeGuard([&] { release.release(held); });
 
     manager->refresh();
     manager->setGame(&m_profile, otherUserData);
@@ -542,7 +542,9 @@ void SavesListingTest::onlyTheLatestRefreshApplies()
     const QVariantList saves = manager->saves();
     QCOMPARE(saves.size(), 1);
     QCOMPARE(saves[0].toMap().value(QStringLiteral("dir")).toString(), QStringLiteral("ONLY"));
-    QTest::qWait(50);
+    releaseHeld.dismiss();
+    release.release(held);
+    deliverEveryJobsReport();
     QCOMPARE(changed.count(), 3);
 }
 
@@ -1087,8 +1089,7 @@ void SavesListingTest::cancelledJobsStopAndReportNothing()
     manager->cancelJobs();
     clock.release(); // the backup or restore starts copying only now
     QTRY_VERIFY(settled(*manager));
-    QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);
+    deliverEveryJobsReport();
 
     QCOMPARE(finished.count(), 0);
     QCOMPARE(changed.count(), 0);

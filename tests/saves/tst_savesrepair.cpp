@@ -1408,7 +1408,7 @@ void SavesRepairTest::aClosingWindowStopsTheRepairAtASafePoint()
     closed.release(100);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     QVERIFY(QFileInfo::exists(partial)); // stopped at its first file
-    QTest::qWait(20);
+    deliverEveryJobsReport();
     QCOMPARE(finished.count(), 0);
 
     const SavesRepairReport next = repairSaves(m_userData, {titleId});

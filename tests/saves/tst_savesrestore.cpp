@@ -258,7 +258,7 @@ void SavesRestoreTest::restoreRefusedWhileGameRuns()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished[0][0].toBool(), false);
     QCOMPARE(finished[0][1].toString(), QStringLiteral("Close the game before restoring saves."));
-    QTest::qWait(100);
+    deliverEveryJobsReport();
     QCOMPARE(busy.count(), 0);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(treeHash(m_userData), before);

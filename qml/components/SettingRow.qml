@@ -22,6 +22,10 @@ Item {
     readonly property string issue: answers.issue
     readonly property bool editable: GameSettings.editable && available
 
+    // The player changed the row's value with `control`: where the focus goes back to when the
+    // save bar that the edit brought goes.
+    signal edited(Item control)
+
     QtObject {
         id: answers
 
@@ -281,9 +285,11 @@ Item {
         id: switchControl
 
         LSwitch {
+            id: toggle
             enabled: row.editable
             checked: row.value === true
             onToggled: {
+                row.edited(toggle)
                 GameSettings.setValue(row.sid, checked)
                 // Back to the value in force: a toggle the manager did not take snaps back.
                 checked = Qt.binding(() => row.value === true)
@@ -298,6 +304,7 @@ Item {
             spacing: Theme.px(10)
 
             LSlider {
+                id: slider
                 objectName: "slider"
                 enabled: row.editable
                 implicitWidth: Math.min(Theme.px(240), Math.max(Theme.px(150), row.width / 4))
@@ -307,6 +314,7 @@ Item {
                 snapMode: Slider.SnapAlways
                 value: shownValue()
                 onMoved: {
+                    row.edited(slider)
                     GameSettings.setValue(row.sid, value)
                     // Back to the value in force: a step the manager rounded or refused snaps back.
                     value = Qt.binding(shownValue)
@@ -343,11 +351,15 @@ Item {
         id: choiceControl
 
         LChoice {
+            id: choice
             enabled: row.editable
             implicitWidth: Math.min(Theme.px(320), Math.max(Theme.px(200), 0.34 * row.width))
             choices: row.field("choices") ?? []
             current: row.value === undefined || row.value === null ? "" : String(row.value)
-            onPicked: value => GameSettings.setValue(row.sid, value)
+            onPicked: value => {
+                row.edited(choice)
+                GameSettings.setValue(row.sid, value)
+            }
         }
     }
 }

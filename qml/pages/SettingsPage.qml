@@ -115,12 +115,31 @@ Item {
         return tops
     }
 
-    // The control of the row list that last held the keyboard's focus.
-    property Item lastRowControl: null
-    readonly property Item focusedItem: page.Window.activeFocusItem
-    onFocusedItemChanged: {
-        if (page.focusedItem && Keyboard.encloses(rowList, page.focusedItem))
-            page.lastRowControl = page.focusedItem
+    // The control with which the player last changed a value: a row's, or Defaults. The focus
+    // may have passed many rows since (on its way to the save bar), but this is the change the
+    // player looks for after Revert or Save. A row keeps its item when another section or a
+    // rebuilt catalogue gives it another setting: the edit is the row's only while it shows the
+    // same setting.
+    property Item lastEdit: null
+    property Item lastEditRow: null
+    property string lastEditId: ""
+
+    function noteEdit(control, row) {
+        page.lastEdit = control
+        page.lastEditRow = row
+        page.lastEditId = row ? row.sid : ""
+    }
+
+    // The control of the last edit while it still shows that edit's setting (or Defaults).
+    function lastEditShown() {
+        const edit = page.lastEdit
+        if (!edit || !edit.visible)
+            return null
+        if (edit === defaultsButton)
+            return edit
+        // A row the rebuilt catalogue dropped is out of the list, though not yet destroyed.
+        const row = page.lastEditRow
+        return row && row.sid === page.lastEditId && Keyboard.encloses(rowList, edit) ? edit : null
     }
 
     function sectionEntry(id) {
@@ -197,7 +216,10 @@ Item {
                 text: qsTr("Defaults")
                 visible: !page.onLauncher
                 enabled: GameSettings.editable
-                onClicked: GameSettings.resetSection(page.section)
+                onClicked: {
+                    page.noteEdit(defaultsButton, null)
+                    GameSettings.resetSection(page.section)
+                }
             }
         }
 
@@ -442,7 +464,9 @@ Item {
                                             asynchronous: blocks.firstBuild && slot.leastTop >= rowList.height
 
                                             sourceComponent: SettingRow {
+                                                id: settingRow
                                                 model: block.group.rows[slot.index] ?? ({})
+                                                onEdited: control => page.noteEdit(control, settingRow)
                                             }
                                         }
                                     }
@@ -502,14 +526,13 @@ Item {
                     readonly property bool wanted: GameSettings.dirty && !page.onLauncher
                     // Revert or Save hides the bar under the focus: its buttons take no focus
                     // from then on, though the bar still fades, and the window's focus keeper
-                    // takes the focus back to the row last edited, or, where the rows were built
-                    // anew, to the shown section's entry, where the user can see it.
+                    // takes the focus back to the control of the last edit (scrolled into view,
+                    // as any control given the focus), or, where that row went with its section
+                    // or a rebuilt catalogue, to the shown section's entry, where the user can
+                    // see it.
                     readonly property bool leaving: !saveBar.wanted
                     function focusGoesBackTo() {
-                        const row = page.lastRowControl
-                        // A row the rebuilt catalogue dropped is out of the list, though not yet
-                        // destroyed.
-                        return row && row.visible && Keyboard.encloses(rowList, row) ? row : page.sectionEntry(page.section)
+                        return page.lastEditShown() ?? page.sectionEntry(page.section)
                     }
 
                     opacity: saveBar.wanted ? 1 : 0

@@ -19,6 +19,7 @@ TestCase {
     }
 
     property Item edited: null
+    property bool editedInView: true
 
     function init() {
         Harness.reset()
@@ -105,39 +106,78 @@ TestCase {
         return findChild(view.currentItem, name)
     }
 
-    // A section of sliders in two groups; `withoutOutput` leaves the second group out, as a catalogue
-    // rebuilt without it.
+    // A section of sliders in two groups, the first long enough that the list scrolls;
+    // `withoutOutput` leaves the second group out, as a catalogue rebuilt without it.
     function sliderSection(withoutOutput) {
         const slider = id => ({ id: id, label: id, help: "", warn: "", unit: "", min: 0, max: 100, step: 1,
                                 experiment: false, envName: "", fileKey: "[Display] " + id, type: "slider",
                                 available: true, reason: "", unverified: false, unverifiedReason: "", choices: [] })
-        const groups = [{ title: "Window", rows: [slider("display.a"), slider("display.b")] },
-                        { title: "Output", rows: [slider("display.c")] }]
+        const windowRows = []
+        for (let i = 0; i < 12; ++i)
+            windowRows.push(slider("display.window" + i))
+        const groups = [{ title: "Window", rows: windowRows }, { title: "Output", rows: [slider("display.output")] }]
         const shown = withoutOutput ? groups.slice(0, 1) : groups
-        return [{ id: "display", title: "Display", icon: "monitor", groups: shown,
-                  total: shown.length + 1, available: shown.length + 1 }]
+        const total = shown.reduce((sum, group) => sum + group.rows.length, 0)
+        return [{ id: "display", title: "Display", icon: "monitor", groups: shown, total: total, available: total }]
     }
 
-    // The last row's slider edited by the keys, then the save bar's button pressed: the bar
-    // hides under the focus.
-    function editThenPress(window, button, rebuilt) {
-        const sliders = []
+    function sliders(window) {
+        const found = []
         const walk = item => {
             for (let i = 0; i < item.children.length; ++i) {
                 if (item.children[i].objectName === "slider")
-                    sliders.push(item.children[i])
+                    found.push(item.children[i])
                 walk(item.children[i])
             }
         }
-        tryVerify(() => { sliders.length = 0; walk(part(window, "page_settings")); return sliders.length === 3 }, 3000)
-        const edited = sliders[2]
-        edited.forceActiveFocus(Qt.TabFocusReason)
+        walk(part(window, "page_settings"))
+        return found
+    }
+
+    // The control stands whole inside the part of the settings list in view.
+    function inView(window, control) {
+        const list = part(window, "rowList")
+        const top = control.mapToItem(list, 0, 0).y
+        return top >= 0 && top + control.height <= list.height
+    }
+
+    // The first slider of the section edited by the keys: a slider's step.
+    function editFirstSlider(window, all) {
+        all[0].forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Right)
+        return all[0]
+    }
+    function editLastSlider(window, all) {
+        all[all.length - 1].forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+        return all[all.length - 1]
+    }
+    function pressDefaults(window) {
+        press(window, "defaultsButton")
+        return part(window, "defaultsButton")
+    }
+
+    // An edit (`edit` returns the control it was made with), then Tab from there to the save bar's
+    // button, past every row after it, and the button pressed: the bar hides under the focus.
+    // Whether the edited control was in view just before the press is kept in `editedInView`.
+    function editThenPress(window, button, edit, rebuilt) {
+        tryVerify(() => sliders(window).length === 13, 3000, "every row is built")
+        const all = sliders(window)
+        const edited = edit(window, all)
         GameSettings.pendingCount = 1
         GameSettings.dirty = true
         const bar = part(window, "saveBar")
         tryCompare(bar, "opacity", 1, 3000)
-        press(window, button)
+        const passed = []
+        while (window.activeFocusItem.objectName !== button) {
+            verify(passed.length < 3 * all.length, "Tab reaches " + button + ", not " + window.activeFocusItem)
+            keyClick(Qt.Key_Tab)
+            passed.push(window.activeFocusItem)
+        }
+        const after = Keyboard.encloses(part(window, "rowList"), edited) ? all.slice(all.indexOf(edited) + 1) : all
+        verify(after.every(slider => passed.indexOf(slider) >= 0), "the walk passed every row after the edit")
+        testCase.editedInView = inView(window, edited)
+        keyClick(Qt.Key_Space)
         if (rebuilt)
             GameSettings.sections = sliderSection(true)
         GameSettings.dirty = false
@@ -205,18 +245,25 @@ TestCase {
                         }, focus: "backupsFolderButton" })
         }
         // Revert or Save hides the save bar under the focus, before it has faded: the focus goes
-        // back to the row last edited, or to the section's entry where the rows were built anew.
+        // back to the control of the last edit, though the walk to the bar passed every row
+        // after it, and shows it again; or to the section's entry where its row went with a
+        // catalogue built anew.
         rows.push({ tag: "save bar hidden by Revert", concept: "neon", page: "settings",
                     before: () => { GameSettings.sections = sliderSection(false) },
-                    act: window => { testCase.edited = editThenPress(window, "revertButton", false) },
+                    act: window => { testCase.edited = editThenPress(window, "revertButton", editFirstSlider, false) },
                     focus: "slider",
                     then: window => {
-                        verify(testCase.edited.activeFocus, "the slider last edited")
+                        verify(testCase.edited.activeFocus, "the slider last edited, the first")
                         verify(part(window, "saveBar").visible, "moved while the bar still fades")
+                        verify(!testCase.editedInView, "the walk to the bar had scrolled the edited row away")
+                        tryVerify(() => inView(window, testCase.edited), 3000, "the edited row is back in view")
                     } })
         rows.push({ tag: "save bar hidden by Save, the rows built anew", concept: "desktop", page: "settings",
                     before: () => { GameSettings.sections = sliderSection(false) },
-                    act: window => editThenPress(window, "saveButton", true), focus: "section_display" })
+                    act: window => editThenPress(window, "saveButton", editLastSlider, true), focus: "section_display" })
+        rows.push({ tag: "save bar hidden by Revert after Defaults", concept: "cinematic", page: "settings",
+                    before: () => { GameSettings.sections = sliderSection(false) },
+                    act: window => editThenPress(window, "revertButton", pressDefaults, false), focus: "defaultsButton" })
         rows.push({ tag: "language changed by keyboard", concept: "neon", page: "settings",
                     before: () => { ViewState.settingsSection = "launcher" },
                     act: window => press(window, "languageChoice", Qt.Key_Up), focus: "languageChoice" })

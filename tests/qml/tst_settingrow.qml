@@ -263,6 +263,29 @@ Item {
                 verify(String(item).startsWith(data.control), String(item))
         }
 
+        // An edit by the keys names the control it was made with, the one the focus goes back to
+        // when the save bar goes: the control that took the keys, whatever the row's type.
+        function test_editNamesItsControl_data() {
+            return [
+                { tag: "switch", model: { id: "display.vsync", type: "switch" }, key: Qt.Key_Space },
+                { tag: "slider", model: { id: "graphics.fov", type: "slider", min: 60, max: 120, step: 1 }, key: Qt.Key_Right },
+                { tag: "choice", model: { id: "display.windowMode", type: "choice", choices: scene.windowModes }, key: Qt.Key_Down },
+            ]
+        }
+
+        function test_editNamesItsControl(data) {
+            const row = create(data.model)
+            const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"edited\" }", testCase)
+            spy.target = row
+            const focusStop = sliderOf(row) ?? control(row)
+            focusStop.forceActiveFocus(Qt.TabFocusReason)
+            verify(focusStop.activeFocus)
+            keyClick(data.key)
+            compare(setValueCalls().length, 1)
+            compare(spy.count, 1)
+            verify(spy.signalArguments[0][0] === focusStop, "edited with " + spy.signalArguments[0][0])
+        }
+
         function test_typeChangeReplacesTheControl() {
             const row = create({ id: "x", type: "switch" })
             const before = control(row)

@@ -227,11 +227,10 @@ void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
          << QStringLiteral("space"));
     // With nothing pending Ctrl+S does nothing at all. Seen once a later key has been handled:
     // "Defaults" on "experiments", saved, a write that the launcher makes after this one.
-    // Revert hid the bar: the focus went back to the row last edited, the last one the walk
-    // passed.
+    // Revert hid the bar: the focus went back to "Defaults", the last edit's control, not to the
+    // last row the walk passed.
     type({QStringLiteral("ctrl+s")});
-    type(repeated(QStringLiteral("shift+Tab"), kEntriesBeforeRows - 1 + int(availableDisplayRows().size()))
-         << repeated(QStringLiteral("Tab"), 5) << QStringLiteral("space")
+    type(repeated(QStringLiteral("Tab"), 5) << QStringLiteral("space")
          << repeated(QStringLiteral("shift+Tab"), 5) << QStringLiteral("space") << QStringLiteral("ctrl+s"));
     // The file is replaced before the write is logged.
     QTRY_VERIFY2_WITH_TIMEOUT(!TestSupport::fileBytes(userFile()).contains("CDPC_CP_MODE") &&

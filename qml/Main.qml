@@ -39,8 +39,8 @@ Window {
         restoreMode: Binding.RestoreNone
     }
     readonly property string shellFile: !App.hasGame ? ""
-                                      : App.concept === "neon" ? "shells/NeonShell.qml"
-                                      : App.concept === "desktop" ? "shells/DesktopShell.qml"
+                                      : App.concept === States.Concept.neon ? "shells/NeonShell.qml"
+                                      : App.concept === States.Concept.desktop ? "shells/DesktopShell.qml"
                                       : "shells/CinematicShell.qml"
 
     onShellFileChanged: window.loadShell()
@@ -140,7 +140,7 @@ Window {
         if (Keyboard.encloses(overlay, window.activeFocusItem))
             return
         // The shell follows the window's page at once: its entry is the new page's.
-        const entry = shell.item.shownEntry
+        const entry = focusKeeper.shownEntry
         if (entry)
             entry.forceActiveFocus(reason)
     }
@@ -208,9 +208,9 @@ Window {
             objectName: "artBackground"
             anchors.fill: parent
             visible: App.hasGame
-            artOpacity: App.concept === "desktop" ? 0.22 : 1
-            artScale: App.concept === "cinematic" && window.page === "home" && !Theme.reduced ? 1.035 : 1.0
-            alignment: App.concept === "neon" ? Image.AlignRight : Image.AlignHCenter
+            artOpacity: App.concept === States.Concept.desktop ? 0.22 : 1
+            artScale: App.concept === States.Concept.cinematic && window.page === States.Page.home && !Theme.reduced ? 1.035 : 1.0
+            alignment: App.concept === States.Concept.neon ? Image.AlignRight : Image.AlignHCenter
         }
 
         Rectangle {
@@ -228,11 +228,11 @@ Window {
             objectName: "ambient"
             anchors.fill: parent
             // Its shader joins the window's frames with the shell rather than delaying the first.
-            visible: window.built && App.hasGame && Theme.effects && App.concept !== "desktop"
-                     && (window.page === "home" || App.concept === "cinematic")
+            visible: window.built && App.hasGame && Theme.effects && App.concept !== States.Concept.desktop
+                     && (window.page === States.Page.home || App.concept === States.Concept.cinematic)
             running: window.animate
             time: window.shot ? 14.0 : 0
-            intensity: window.page === "home" ? 1.0 : 0.45
+            intensity: window.page === States.Page.home ? 1.0 : 0.45
         }
 
         Loader {
@@ -346,7 +346,7 @@ Window {
             Connections {
                 target: openFailed.item
                 function onShowLog() {
-                    window.showPage("diagnostics", Qt.OtherFocusReason)
+                    window.showPage(States.Page.diagnostics, Qt.OtherFocusReason)
                     App.showGameLogView()
                 }
             }
@@ -375,22 +375,22 @@ Window {
     Shortcut {
         sequence: "Ctrl+1"
         enabled: ViewState.openDialogs === 0
-        onActivated: window.showPage("home", Qt.ShortcutFocusReason)
+        onActivated: window.showPage(States.Page.home, Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+2"
         enabled: ViewState.openDialogs === 0
-        onActivated: window.showPage("settings", Qt.ShortcutFocusReason)
+        onActivated: window.showPage(States.Page.settings, Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+3"
         enabled: ViewState.openDialogs === 0
-        onActivated: window.showPage("saves", Qt.ShortcutFocusReason)
+        onActivated: window.showPage(States.Page.saves, Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+4"
         enabled: ViewState.openDialogs === 0
-        onActivated: window.showPage("diagnostics", Qt.ShortcutFocusReason)
+        onActivated: window.showPage(States.Page.diagnostics, Qt.ShortcutFocusReason)
     }
     Shortcut {
         sequence: "Ctrl+S"

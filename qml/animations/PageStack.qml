@@ -6,6 +6,8 @@ import Launcher
 Item {
     id: stack
 
+    // Written out: a name read from States.js would be a binding, whose first value counts as
+    // a change of page, and a stack would measure the cache once more than the start does.
     property string page: "home"
     property Component home: null
     property real topInset: 0
@@ -17,7 +19,7 @@ Item {
 
     // The home screens show the shader cache's size: the game or a clear may have changed it
     // while another page was on show.
-    onPageChanged: if (page === "home") Diag.refreshCache()
+    onPageChanged: if (page === States.Page.home) Diag.refreshCache()
 
     component Slot: Loader {
         id: slot
@@ -28,7 +30,7 @@ Item {
         objectName: "page_" + name
         property bool visited: false
         readonly property bool shown: owner.page === name
-        readonly property bool inset: name !== "home"
+        readonly property bool inset: name !== States.Page.home
 
         anchors.fill: parent
         anchors.topMargin: inset ? owner.topInset : 0
@@ -58,25 +60,25 @@ Item {
 
     Slot {
         id: homeSlot
-        name: "home"
+        name: States.Page.home
         owner: stack
         sourceComponent: stack.home
     }
     Slot {
         id: settingsSlot
-        name: "settings"
+        name: States.Page.settings
         owner: stack
         sourceComponent: SettingsPage {}
     }
     Slot {
         id: savesSlot
-        name: "saves"
+        name: States.Page.saves
         owner: stack
         sourceComponent: SavesPage {}
     }
     Slot {
         id: diagnosticsSlot
-        name: "diagnostics"
+        name: States.Page.diagnostics
         owner: stack
         sourceComponent: DiagnosticsPage {}
     }

@@ -14,7 +14,8 @@ import Launcher
 // `leaving` is true, and the panel's controls count as gone from then on, faded out or not.
 // The mark follows the window's rule: it shows where the keyboard was in use. Dialogs give their
 // focus back themselves, and what they cannot give back falls here like anything else. The shell
-// declares the page on show (`shownPage`) and its navigation's entry (`shownEntry`).
+// declares the page on show (`shownPage`) and its navigation's entry (`shownEntry`), as its base
+// type, Shell, requires.
 QtObject {
     id: keeper
 
@@ -38,8 +39,11 @@ QtObject {
     property Item heldScope: null
     property Item heldList: null
 
-    readonly property Item shownPage: keeper.shellLoader.item ? keeper.shellLoader.item.shownPage : null
-    readonly property Item shownEntry: keeper.shellLoader.item ? keeper.shellLoader.item.shownEntry : null
+    // The shell the loader holds, by the type that declares the contract: an item of another
+    // type is refused where the loader builds it.
+    readonly property Shell shell: keeper.shellLoader.item
+    readonly property Item shownPage: keeper.shell ? keeper.shell.shownPage : null
+    readonly property Item shownEntry: keeper.shell ? keeper.shell.shownEntry : null
 
     // Called whenever the window's focus moves.
     function focusMoved() {

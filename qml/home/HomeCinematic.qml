@@ -119,7 +119,7 @@ Item {
                 Layout.preferredHeight: Theme.px(66)
                 iconName: "settings"
                 Accessible.name: qsTr("Settings")
-                onClicked: home.navigate("settings")
+                onClicked: home.navigate(States.Page.settings)
             }
         }
 

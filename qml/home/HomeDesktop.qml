@@ -173,7 +173,7 @@ Item {
                 sub: qsTr("Change in Settings → Experimental")
                 tone: Theme.accent2
                 clickable: true
-                onActivated: home.navigate("settings")
+                onActivated: home.navigate(States.Page.settings)
             }
             StatTile {
                 objectName: "cacheTile"
@@ -186,7 +186,7 @@ Item {
                 sub: Diag.cacheKnown ? qsTr("%n generation(s)", "", Diag.cacheGenerations) : qsTr("counting…")
                 tone: Theme.info
                 clickable: true
-                onActivated: home.navigate("diagnostics")
+                onActivated: home.navigate(States.Page.diagnostics)
             }
             // Its height is what its heading and three buttons need, so the row grows to hold
             // them at every scale instead of cutting the last button at the panel's edge.
@@ -220,7 +220,7 @@ Item {
                         kind: "ghost"
                         iconName: "saves"
                         text: qsTr("Saves")
-                        onClicked: home.navigate("saves")
+                        onClicked: home.navigate(States.Page.saves)
                     }
                     LButton {
                         objectName: "logAction"

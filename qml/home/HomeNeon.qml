@@ -314,7 +314,7 @@ Item {
                 sub: qsTr("as play.cmd")
                 tone: experimental ? Theme.warn : Theme.accent2
                 clickable: true
-                onActivated: home.navigate("settings")
+                onActivated: home.navigate(States.Page.settings)
             }
             StatTile {
                 id: cacheTile
@@ -329,7 +329,7 @@ Item {
                 sub: Diag.cacheKnown ? qsTr("%n generation(s)", "", Diag.cacheGenerations) : qsTr("counting…")
                 tone: Theme.info
                 clickable: true
-                onActivated: home.navigate("diagnostics")
+                onActivated: home.navigate(States.Page.diagnostics)
             }
         }
     }

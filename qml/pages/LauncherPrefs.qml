@@ -41,9 +41,9 @@ ScrollPage {
             objectName: "designChoice"
             implicitWidth: Theme.px(240)
             choices: [
-                { value: "cinematic", label: qsTr("Cinematic"), enabled: true },
-                { value: "neon", label: qsTr("Neon Control"), enabled: true },
-                { value: "desktop", label: qsTr("Modern Desktop"), enabled: true }
+                { value: States.Concept.cinematic, label: qsTr("Cinematic"), enabled: true },
+                { value: States.Concept.neon, label: qsTr("Neon Control"), enabled: true },
+                { value: States.Concept.desktop, label: qsTr("Modern Desktop"), enabled: true }
             ]
             current: App.concept
             onPicked: value => App.concept = value

@@ -5,17 +5,11 @@ import Launcher
 // The cinematic concept: the art fills the window, the title bar floats over it, the pages open
 // as a sheet between the title bar and a pill-shaped glass navigation at the bottom centre.
 // The shell never sets its page: it asks the window through navigate().
-Item {
+Shell {
     id: shell
 
-    property string page: "home"
-
-    signal navigate(string page)
-
-    // The page on show and its entry of the navigation: where the window's focus keeper takes the
-    // focus on when what held it goes.
-    readonly property Item shownPage: pages.shownPage
-    readonly property Item shownEntry: Keyboard.selectedIn(navEntries)
+    shownPage: pages.shownPage
+    shownEntry: Keyboard.selectedIn(navEntries)
 
     // The navigation lies along the foot of the window, where the toasts stack: they stand
     // above it.
@@ -28,7 +22,7 @@ Item {
         objectName: "veil"
         anchors.fill: parent
         color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.55)
-        opacity: shell.page === "home" ? 0 : 1
+        opacity: shell.page === States.Page.home ? 0 : 1
         Behavior on opacity {
             NumberAnimation { duration: Theme.slow; easing.type: Theme.easing }
         }
@@ -62,7 +56,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        fill: shell.page === "home" ? "transparent" : Qt.rgba(0, 0, 0, 0.2)
+        fill: shell.page === States.Page.home ? "transparent" : Qt.rgba(0, 0, 0, 0.2)
     }
 
     GlassPanel {
@@ -84,10 +78,10 @@ Item {
             Repeater {
                 id: navEntries
                 model: [
-                    { page: "home", icon: "home", label: qsTr("Home") },
-                    { page: "settings", icon: "settings", label: qsTr("Settings") },
-                    { page: "saves", icon: "saves", label: qsTr("Saves") },
-                    { page: "diagnostics", icon: "diagnostics", label: qsTr("Diagnostics") }
+                    { page: States.Page.home, icon: "home", label: qsTr("Home") },
+                    { page: States.Page.settings, icon: "settings", label: qsTr("Settings") },
+                    { page: States.Page.saves, icon: "saves", label: qsTr("Saves") },
+                    { page: States.Page.diagnostics, icon: "diagnostics", label: qsTr("Diagnostics") }
                 ]
 
                 NavButton {

@@ -6,17 +6,11 @@ import Launcher
 // list, a compact launch status and the version line; the title bar names the current page and
 // the pages sit below it. A constant veil keeps the art faint on every page. The shell never
 // sets its page: it asks the window through navigate().
-Item {
+Shell {
     id: shell
 
-    property string page: "home"
-
-    signal navigate(string page)
-
-    // The page on show and its entry of the navigation: where the window's focus keeper takes the
-    // focus on when what held it goes.
-    readonly property Item shownPage: pages.shownPage
-    readonly property Item shownEntry: Keyboard.selectedIn(navEntries)
+    shownPage: pages.shownPage
+    shownEntry: Keyboard.selectedIn(navEntries)
 
     Rectangle {
         objectName: "veil"
@@ -143,10 +137,10 @@ Item {
             Repeater {
                 id: navEntries
                 model: [
-                    { page: "home", icon: "home", label: qsTr("Home") },
-                    { page: "settings", icon: "settings", label: qsTr("Settings") },
-                    { page: "saves", icon: "saves", label: qsTr("Saves") },
-                    { page: "diagnostics", icon: "diagnostics", label: qsTr("Diagnostics") }
+                    { page: States.Page.home, icon: "home", label: qsTr("Home") },
+                    { page: States.Page.settings, icon: "settings", label: qsTr("Settings") },
+                    { page: States.Page.saves, icon: "saves", label: qsTr("Saves") },
+                    { page: States.Page.diagnostics, icon: "diagnostics", label: qsTr("Diagnostics") }
                 ]
 
                 NavButton {
@@ -172,7 +166,7 @@ Item {
                 objectName: "sidebarStatus"
                 Layout.fillWidth: true
                 compact: true
-                visible: shell.page !== "home" && Game.state !== States.Launch.idle
+                visible: shell.page !== States.Page.home && Game.state !== States.Launch.idle
             }
 
             Text {
@@ -202,9 +196,9 @@ Item {
             anchors.leftMargin: Theme.px(28)
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
-            text: shell.page === "home" ? App.gameName + " — PC Edition"
-                : shell.page === "settings" ? qsTr("Settings")
-                : shell.page === "saves" ? qsTr("Saves")
+            text: shell.page === States.Page.home ? App.gameName + " — PC Edition"
+                : shell.page === States.Page.settings ? qsTr("Settings")
+                : shell.page === States.Page.saves ? qsTr("Saves")
                 : qsTr("Diagnostics")
             color: Theme.textDim
             font.family: Theme.body

@@ -5,23 +5,17 @@ import Launcher
 // The neon concept: a narrow rail with a glowing edge at the left, the title bar and the pages
 // beside it. On the home page only the rail and the bar cover the art; the home screen paints
 // its own panel. The shell never sets its page: it asks the window through navigate().
-Item {
+Shell {
     id: shell
 
-    property string page: "home"
-
-    signal navigate(string page)
-
-    // The page on show and its entry of the navigation: where the window's focus keeper takes the
-    // focus on when what held it goes.
-    readonly property Item shownPage: pages.shownPage
-    readonly property Item shownEntry: Keyboard.selectedIn(navEntries)
+    shownPage: pages.shownPage
+    shownEntry: Keyboard.selectedIn(navEntries)
 
     Rectangle {
         objectName: "veil"
         anchors.fill: parent
         color: Qt.rgba(Theme.bg.r, Theme.bg.g, Theme.bg.b, 0.82)
-        opacity: shell.page === "home" ? 0 : 1
+        opacity: shell.page === States.Page.home ? 0 : 1
         Behavior on opacity {
             NumberAnimation { duration: Theme.slow; easing.type: Theme.easing }
         }
@@ -52,7 +46,7 @@ Item {
         anchors.left: rail.right
         anchors.right: parent.right
         anchors.top: parent.top
-        showBrand: shell.page !== "home"
+        showBrand: shell.page !== States.Page.home
     }
 
     Rectangle {
@@ -98,10 +92,10 @@ Item {
             Repeater {
                 id: navEntries
                 model: [
-                    { page: "home", icon: "home", label: qsTr("Home") },
-                    { page: "settings", icon: "settings", label: qsTr("Settings") },
-                    { page: "saves", icon: "saves", label: qsTr("Saves") },
-                    { page: "diagnostics", icon: "diagnostics", label: qsTr("Diagnostics") }
+                    { page: States.Page.home, icon: "home", label: qsTr("Home") },
+                    { page: States.Page.settings, icon: "settings", label: qsTr("Settings") },
+                    { page: States.Page.saves, icon: "saves", label: qsTr("Saves") },
+                    { page: States.Page.diagnostics, icon: "diagnostics", label: qsTr("Diagnostics") }
                 ]
 
                 NavButton {

@@ -1,0 +1,7 @@
+// refused: missing required property shownEntry
+import QtQuick
+import Launcher
+
+Shell {
+    shownPage: null
+}

@@ -1,0 +1,21 @@
+// Every name in each place it may stand, and words that are no names of States.js.
+import QtQuick
+import Launcher
+
+Shell {
+    id: shell
+    shownPage: null
+    shownEntry: null
+    visible: Saves.repairWait === SaveManager.NotWaiting && SaveManager.RepairWait.Lock !== Saves.repairWait
+    property string kind: "ghost"
+    readonly property bool ghost: kind === "ghost" && kind !== ""
+    function reason(wait) {
+        switch (wait) {
+        case SaveManager.Game:
+            return States.Page.home === shell.page ? States.Message.info : States.Check.warn
+        }
+        return ""
+    }
+    Component.onCompleted: navigate(States.Page.settings)
+    property bool running: Game.state === States.Launch.running || App.concept === States.Concept.neon
+}

@@ -1,0 +1,7 @@
+// refused: SaveManager.NotWaitin
+import QtQuick
+import Launcher
+
+Item {
+    visible: Saves.repairWait === SaveManager.NotWaitin
+}

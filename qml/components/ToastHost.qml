@@ -2,8 +2,8 @@ import QtQuick
 import Launcher
 
 // Every message that waits to be seen (App.messages) as a small card at the bottom right, the
-// newest nearest the bottom edge. A card's time runs only while the window is on the screen; once
-// it has stood that time, or was clicked, the message counts as seen and leaves the list. The
+// newest nearest the bottom edge. A card tells the application while it shows its message; once
+// the message has stood its time in sight, or was clicked, it counts as seen and leaves the list. The
 // cards keep clear of what must stay in view while they show: the controls that keep the
 // window's foot (a page's save bar, the shell's navigation), the notices and strips of the page
 // and the buttons of an open dialog (each marked with a ToastObstacle, one mechanism for all of
@@ -204,14 +204,11 @@ Item {
                     wrapMode: Text.Wrap
                 }
 
-                // Runs only while the player can see the window: minimised, hidden or out of
-                // sight, the card waits, and its whole time starts again once it is back.
-                Timer {
-                    objectName: "toastTimer"
-                    interval: card.isError ? 9000 : 4500
-                    running: App.windowOnScreen
-                    onTriggered: App.messageShown(card.messageId)
-                }
+                // Readable once its entry is done. When the player has seen it is the
+                // application's one rule for every view: its whole time in frames on the screen
+                // of a window the player is at; then the message leaves the list, and the card.
+                readonly property bool inSight: card.visible && card.opacity === 1
+                onInSightChanged: App.messageInView(card, card.inSight ? card.messageId : 0)
 
                 MouseArea {
                     anchors.fill: parent

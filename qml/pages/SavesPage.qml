@@ -198,13 +198,12 @@ Item {
             // Says what the saves are going through: no toast stands over it.
             ToastObstacle {}
             readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
-            // Read here, the notice counts as seen as much as its toast: the record that keeps it
-            // for a later start may go.
-            readonly property string seen: visible && App.windowOnScreen ? Saves.repairNotice : ""
-            onSeenChanged: {
-                if (seen !== "")
-                    Saves.repairNoticeShown()
-            }
+            // Read here, the notice counts as seen as much as its toast, by the same rule (its
+            // time in frames on the screen of a window the player is at): the record that keeps
+            // it for a later start may then go.
+            readonly property real shownNotice: visible ? Saves.repairNoticeSerial : 0
+            onShownNoticeChanged: App.noticeInView(repairNotice, shownNotice)
+            Component.onCompleted: App.noticeInView(repairNotice, shownNotice)
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), noticeRow.implicitHeight + 2 * Theme.px(8))
             visible: Saves.repairNotice !== ""

@@ -143,6 +143,8 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::onOpenFailed);
     // Every message, the interface's own included, waits in the model until it was seen.
     connect(this, &Application::message, this, &Application::onMessage);
+    connect(&m_sight, &MessageSight::seen, this, &Application::messageShown);
+    connect(&m_saveManager, &SaveManager::noticeSeen, this, &Application::onNoticeSeen);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
     handLanguageToManagers();
@@ -251,9 +253,7 @@ void Application::setEngine(QQmlEngine *engine)
                     fitWindowToScreen(window);
                 connect(new DestroyedWindowWatch(window), &DestroyedWindowWatch::windowDestroyed, this,
                         &Application::endWithoutWindow);
-                connect(new ExposureWatch(window), &ExposureWatch::changed, this,
-                        [this, window] { updateWindowOnScreen(window); });
-                updateWindowOnScreen(window);
+                m_sight.watchWindow(window);
                 // The scene graph may report from the render thread.
                 connect(
                     window, &QQuickWindow::sceneGraphInitialized, this,
@@ -318,33 +318,38 @@ void Application::reportInterfaceReady()
         logInfo(QStringLiteral("interface: ready"));
 }
 
-void Application::onMessage(const QString &text, const QString &kind)
+void Application::onMessage(const QString &text, const QString &kind, qint64 notice)
 {
-    const int id = m_messages.add(text, kind);
-    // Emitted from within the save manager's telling of a repair: this message is that notice.
-    if (const qint64 notice = m_saveManager.noticeBeingTold(); notice > 0)
-        m_noticeOfMessage.insert(id, notice);
+    m_messages.add(text, kind, notice);
 }
 
 void Application::messageShown(int id)
 {
+    const qint64 notice = m_messages.noticeOf(id);
     if (!m_messages.remove(id))
         return;
-    if (const qint64 notice = m_noticeOfMessage.take(id); notice > 0) {
-        logInfo(QStringLiteral("saves: the repair's notice was seen"));
+    m_sight.forget(id);
+    if (notice > 0)
         m_saveManager.noticeShown(notice);
-    }
 }
 
-void Application::updateWindowOnScreen(const QWindow *window)
+void Application::messageInView(QObject *view, int id)
 {
-    const QWindow::Visibility visibility = window->visibility();
-    const bool onScreen =
-        window->isExposed() && visibility != QWindow::Minimized && visibility != QWindow::Hidden;
-    if (onScreen == m_windowOnScreen)
-        return;
-    m_windowOnScreen = onScreen;
-    Q_EMIT windowOnScreenChanged();
+    const QString kind = m_messages.kindOf(id);
+    m_sight.setInView(view, kind.isEmpty() ? 0 : id, standingTimeMs(kind));
+}
+
+void Application::noticeInView(QObject *view, qint64 notice)
+{
+    messageInView(view, m_messages.messageOfNotice(notice));
+}
+
+void Application::onNoticeSeen(qint64 notice)
+{
+    logInfo(QStringLiteral("saves: the repair's notice was seen"));
+    // Seen on the saves page, or dismissed there: its toast has nothing more to tell.
+    if (const int id = m_messages.messageOfNotice(notice); id != 0)
+        messageShown(id);
 }
 
 void Application::reportPageRead()

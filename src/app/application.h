@@ -5,6 +5,7 @@
 // graphics interface of the window's scene graph.
 
 #include "app/commandline.h"
+#include "app/messagesight.h"
 #include "app/pendingmessages.h"
 #include "diagnostics/diagnosticsmanager.h"
 #include "game/detection.h"
@@ -77,7 +78,6 @@ class Application : public QObject
     Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
     Q_PROPERTY(QString graphicsApi READ graphicsApi NOTIFY graphicsApiChanged FINAL)
     Q_PROPERTY(QAbstractItemModel *messages READ messages CONSTANT FINAL)
-    Q_PROPERTY(bool windowOnScreen READ windowOnScreen NOTIFY windowOnScreenChanged FINAL)
 
 public:
     explicit Application(const CommandLineOptions &options, QObject *parent = nullptr);
@@ -140,9 +140,8 @@ public:
     // The messages for the player that wait to be seen (see PendingMessages); every message
     // signal adds one.
     QAbstractItemModel *messages() { return &m_messages; }
-    // The window can be seen: it is exposed, and neither minimised nor hidden. A toast's time
-    // runs only meanwhile.
-    bool windowOnScreen() const { return m_windowOnScreen; }
+    // When a message counts as seen (see MessageSight).
+    const MessageSight &messageSight() const { return m_sight; }
 
     // Saves pending settings, then starts the chosen game; ignored without a game, while a
     // launch is under way or the game runs, and while a backup or restore changes the saves.
@@ -160,9 +159,15 @@ public:
     // The window shows its shell or detection screen, so keys reach what the user sees: logged
     // once.
     Q_INVOKABLE void reportInterfaceReady();
-    // The message's toast has stood its whole time on a window on the screen, or the player
-    // dismissed it: it no longer waits, and a repair's notice lets its record on the disk go.
+    // The player has seen the message (it stood its time in sight) or clicked it away: it no
+    // longer waits, and a repair's notice lets its record on the disk go.
     Q_INVOKABLE void messageShown(int id);
+    // The view (a toast) shows the waiting message `id` to the player; 0: it shows none (any
+    // more). Whether and when that counts as seen is MessageSight's to say.
+    Q_INVOKABLE void messageInView(QObject *view, int id);
+    // The view (the saves page's strip) shows the repair's notice of that serial; 0: none. It
+    // counts for the message that tells the notice while that message waits.
+    Q_INVOKABLE void noticeInView(QObject *view, qint64 notice);
     // The managers have read what the shown page holds (its lists, the report): logged once, as
     // the moment a run driven from outside finds no button disabled for a first listing.
     Q_INVOKABLE void reportPageRead();
@@ -197,10 +202,11 @@ Q_SIGNALS:
     void playWaitReasonChanged();
     void canPlayChanged();
     void graphicsApiChanged();
-    void windowOnScreenChanged();
     void requestMinimize();
     void requestRestore();
-    void message(const QString &text, const QString &kind);
+    // A message for the player; notice: the serial of the repair's notice it tells, 0 for any
+    // other.
+    void message(const QString &text, const QString &kind, qint64 notice = 0);
     // A folder or file that the desktop did not open, in the system's notation; missing when
     // nothing is there; gameLog when it was the game's log (or its folder), which the launcher
     // can show itself.
@@ -213,8 +219,9 @@ private:
     bool storesInterfacePreferences() const { return !screenshotMode(); }
     void applyTranslator();
     void reportGraphicsApi(QQuickWindow *window);
-    void onMessage(const QString &text, const QString &kind);
-    void updateWindowOnScreen(const QWindow *window);
+    void onMessage(const QString &text, const QString &kind, qint64 notice);
+    // The save manager counts the notice as seen, whichever way the player saw it: logged once.
+    void onNoticeSeen(qint64 notice);
     // The window system destroyed the window: the program ends, as it would with the window closed.
     void endWithoutWindow();
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
@@ -234,7 +241,7 @@ private:
     void onGameFinished(int exitCode, qlonglong seconds, bool crashedEarly);
     void onLaunchFailed(const QString &message, const QString &details);
     void onGameWindowShown();
-    void onSavesOperationFinished(bool ok, const QString &text);
+    void onSavesOperationFinished(bool ok, const QString &text, qint64 notice);
     // A folder or file button opened nothing: logged, then told to the interface.
     void onOpenFailed(const QString &path, bool missing, bool gameLog);
     // A Play that waited for this launcher's own saves work goes on once it is done.
@@ -268,8 +275,7 @@ private:
     bool m_interfaceReported = false;
     bool m_pageReadReported = false;
     PendingMessages m_messages;
-    QHash<int, qint64> m_noticeOfMessage; // a repair's notice, by the id of its message
-    bool m_windowOnScreen = false;
+    MessageSight m_sight;
     bool m_playWhenSavesFree = false;
     QString m_playWaitReason;
     bool m_canPlay = false;

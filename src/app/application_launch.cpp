@@ -211,12 +211,12 @@ void Application::onGameWindowShown()
     m_diagnosticsManager.refreshCache();
 }
 
-void Application::onSavesOperationFinished(bool ok, const QString &text)
+void Application::onSavesOperationFinished(bool ok, const QString &text, qint64 notice)
 {
     logInfo(QStringLiteral("saves: %1 %2").arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"), text));
     // It waits among the messages until a window has shown it; without one, a repair's record
     // stays for the next start.
-    Q_EMIT message(text, ok ? QStringLiteral("ok") : QStringLiteral("error"));
+    Q_EMIT message(text, ok ? QStringLiteral("ok") : QStringLiteral("error"), notice);
 }
 
 void Application::onSettingsSaved(bool ok, const QString &text)

@@ -9,11 +9,11 @@ PendingMessages::PendingMessages(QObject *parent)
 {
 }
 
-int PendingMessages::add(const QString &text, const QString &kind)
+int PendingMessages::add(const QString &text, const QString &kind, qint64 notice)
 {
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
-    m_rows.append({++m_lastId, text, kind.isEmpty() ? QStringLiteral("info") : kind});
+    m_rows.append({++m_lastId, text, kind.isEmpty() ? QStringLiteral("info") : kind, notice});
     endInsertRows();
     Q_EMIT countChanged();
     return m_lastId;
@@ -35,6 +35,27 @@ QString PendingMessages::textOf(int id) const
 {
     const qsizetype row = rowOf(id);
     return row < 0 ? QString() : m_rows[row].text;
+}
+
+QString PendingMessages::kindOf(int id) const
+{
+    const qsizetype row = rowOf(id);
+    return row < 0 ? QString() : m_rows[row].kind;
+}
+
+qint64 PendingMessages::noticeOf(int id) const
+{
+    const qsizetype row = rowOf(id);
+    return row < 0 ? 0 : m_rows[row].notice;
+}
+
+int PendingMessages::messageOfNotice(qint64 notice) const
+{
+    if (notice <= 0)
+        return 0;
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [notice](const Message &message) { return message.notice == notice; });
+    return found == m_rows.cend() ? 0 : found->id;
 }
 
 qsizetype PendingMessages::rowOf(int id) const

@@ -134,8 +134,15 @@ bool isCrossVolume(const Platform::Status &status)
 #endif
 }
 
+bool removeTree(const TreeRemoval &removal, const QString &root, const QString &path, FileFailure *failure,
+                const CancelFlag *cancel)
+{
+    return removal ? removal(root, path, failure) : removeInside(root, path, failure, cancel);
+}
+
 bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move,
-                      SavesFailure *failure, const CancelFlag *cancel)
+                      SavesFailure *failure, const CancelFlag *cancel, const TreeRemoval &removal,
+                      QString *leftAt)
 {
     const QString home = savesFolder(userDataDir);
     if (!isFolderAt(path) && !isReparsePoint(path))
@@ -168,7 +175,14 @@ bool discardOwnFolder(const QString &userDataDir, const QString &path, const Fol
             *failure = SavesFailure::of(SavesFailure::Kind::NotMovedOut, path, SystemCode::of(moved));
         return false;
     }
-    removeInside(root, hidden, nullptr, cancel); // what stays is hidden, and removed at a later start
+    // What stays is hidden, and removed at a later start.
+    FileFailure removalFailure;
+    if (!removeTree(removal, root, hidden, &removalFailure, cancel) &&
+        removalFailure.kind != FileFailure::Kind::Cancelled && leftAt) {
+        *leftAt = hidden;
+        if (failure)
+            *failure = SavesFailure::of(removalFailure);
+    }
     return true;
 }
 

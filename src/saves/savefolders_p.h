@@ -101,9 +101,17 @@ bool isCrossVolume(const Platform::Status &status);
 // or a repair would take it for saves: what stays there is removed at a later start. Neither a
 // link nor a folder that leads out of the saves is touched. Once cancel is set the removal
 // stops at its next file: the folder is out of the saves by then. False, with the reason, only
-// when the folder stays where it was, whole.
+// when the folder stays where it was, whole. When something inside could not be deleted (a file
+// held or made undeletable), leftAt says where the rest stays, under its partial name, with the
+// reason in failure. removal: how the folder is removed once out; removeInside by default.
 bool discardOwnFolder(const QString &userDataDir, const QString &path, const FolderMove &move,
-                      SavesFailure *failure = nullptr, const CancelFlag *cancel = nullptr);
+                      SavesFailure *failure = nullptr, const CancelFlag *cancel = nullptr,
+                      const TreeRemoval &removal = {}, QString *leftAt = nullptr);
+
+// removal of the folder at path below root, removeInside when none is given; stops at the next
+// file once cancel is set.
+bool removeTree(const TreeRemoval &removal, const QString &root, const QString &path,
+                FileFailure *failure = nullptr, const CancelFlag *cancel = nullptr);
 
 // Whether copy holds every file and folder below folder, at the same relative path, each file
 // with the same size and modification time: only then may folder go with copy as its only copy.

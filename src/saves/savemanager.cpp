@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
@@ -224,10 +223,11 @@ void SaveManager::startRepair()
     // The look reads one status per backup: on the pool, never on the window's thread.
     runWorkerTask<RepairOutcome>(
         this,
-        [userDataDir = m_userDataDir, titleIds = titleIds(), move = m_folderMove, running = m_gameRunningCheck,
-         cancel, incomplete = m_incompleteBackups](const std::function<void()> &found) {
+        [userDataDir = m_userDataDir, titleIds = titleIds(), move = m_folderMove,
+         running = m_gameRunningCheck, cancel, incomplete = m_incompleteBackups,
+         removal = m_folderRemoval](const std::function<void()> &found) {
             return lookAndRepair(userDataDir, titleIds, incomplete, QDateTime::currentDateTime(), move,
-                                 cancel.get(), running, found);
+                                 cancel.get(), running, found, removal);
         },
         // Told as soon as the look has found something: the page says what it waits for while
         // the repair works.
@@ -312,23 +312,21 @@ void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gam
         return;
     }
     m_notice = Notice{fresh, gameName, notice};
+    // The message first: a page that shows the notice as it changes finds the message it tells.
+    Q_EMIT operationFinished(settledEverything(fresh), repairNotice(), notice);
     Q_EMIT repairNoticeChanged();
-    const QScopedValueRollback telling(m_noticeBeingTold, notice);
-    Q_EMIT operationFinished(settledEverything(fresh), repairNotice());
 }
 
 void SaveManager::noticeShown(qint64 notice)
 {
     if (notice <= 0 || notice > m_noticesTold)
         return;
-    m_shownNotices.insert(notice);
+    if (!m_shownNotices.contains(notice)) {
+        m_shownNotices.insert(notice);
+        Q_EMIT noticeSeen(notice);
+    }
+    // Records that could not go before (another launcher held the saves) are tried again.
     forgetShownRecords();
-}
-
-void SaveManager::repairNoticeShown()
-{
-    if (m_notice)
-        noticeShown(m_notice->serial);
 }
 
 void SaveManager::forgetShownRecords()
@@ -580,10 +578,12 @@ void SaveManager::restore(const QString &backupPath)
         return;
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
                   path = QDir::fromNativeSeparators(backupPath), russian = m_russian, clock = m_clock,
-                  move = m_folderMove, running = m_gameRunningCheck](const CancelFlag *cancel) {
+                  move = m_folderMove, running = m_gameRunningCheck,
+                  removal = m_folderRemoval](const CancelFlag *cancel) {
         RestoreReport report;
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-        const bool ok = restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel, running);
+        const bool ok =
+            restoreBackup(userDataDir, titleIds, path, &report, now, move, cancel, running, removal);
         // The journal that it leaves for set-aside saves that could go nowhere is settled by a
         // repair of this run too: what this notice says is not told again as a restore cut short.
         SavesRepairReport told;
@@ -744,6 +744,11 @@ void SaveManager::publishChange()
 void SaveManager::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+}
+
+void SaveManager::setFolderRemoval(TreeRemoval removal)
+{
+    m_folderRemoval = std::move(removal);
 }
 
 void SaveManager::setFolderMove(FolderMove move)

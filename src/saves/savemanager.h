@@ -45,6 +45,7 @@ class SaveManager : public QObject
     Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
+    Q_PROPERTY(qint64 repairNoticeSerial READ repairNoticeSerial NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(QVariantMap restoreChoice READ restoreChoice NOTIFY restoreChoiceChanged FINAL)
     Q_PROPERTY(bool restoreAsked READ restoreAsked NOTIFY restoreChoiceChanged FINAL)
 
@@ -84,15 +85,10 @@ public:
     Q_INVOKABLE void confirmRestore();
     // The restore asked for is not wanted.
     Q_INVOKABLE void cancelRestore();
-    // The saves page has shown the last repair's notice on a window on the screen: it counts as
-    // seen.
-    Q_INVOKABLE void repairNoticeShown();
-    // The notice that operationFinished tells right now, while it is emitted for a repair; 0 for
-    // a backup's or restore's result.
-    qint64 noticeBeingTold() const { return m_noticeBeingTold; }
-    // The player has seen that notice (its toast, or the page's strip): the records that keep
-    // on the disk what it says, for a start after a process that ended before anyone saw it,
-    // go (under the saves' lock, each only while it is still the one told).
+    // The notice with this serial was seen (its toast, or the page's strip): the records that
+    // keep on the disk what it says, for a start after a process that ended before anyone saw
+    // it, go (under the saves' lock, each only while it is still the one told). noticeSeen
+    // tells it, once.
     void noticeShown(qint64 notice);
 
     QVariantList saves() const;
@@ -134,6 +130,8 @@ public:
     QString repairNotice() const;
     // The last repair settled everything it found.
     bool repairNoticeOk() const;
+    // The serial of repairNotice, as operationFinished carried it; 0 while there is none.
+    qint64 repairNoticeSerial() const { return m_notice ? m_notice->serial : 0; }
     // The backup (its entry as listed) asked for last by askRestore, kept after the answer, so
     // that the question still names it while it goes; empty before the first and after a change
     // of game.
@@ -163,6 +161,9 @@ public:
     void setClock(Clock clock);
     // How a restore moves folders; the platform's durable move by default.
     void setFolderMove(FolderMove move);
+    // How a restore and a repair remove the folders of their own that they discard (once moved
+    // out of the saves); removeInside by default.
+    void setFolderRemoval(TreeRemoval removal);
     // Asked on the restore's thread right before live saves are replaced, so that a game started
     // after the restore was asked for still refuses it, and before a repair. None by default.
     void setGameRunningCheck(GameRunningCheck check);
@@ -181,7 +182,11 @@ Q_SIGNALS:
     void repairingChanged();
     void repairNoticeChanged();
     void restoreChoiceChanged();
-    void operationFinished(bool ok, const QString &message);
+    // A backup, restore or repair ended; notice: the serial of the repair's notice that message
+    // tells, 0 for a backup's or restore's result.
+    void operationFinished(bool ok, const QString &message, qint64 notice = 0);
+    // The player has seen the notice with this serial (noticeShown); emitted once for each.
+    void noticeSeen(qint64 notice);
 
 private:
     struct OperationResult
@@ -330,7 +335,6 @@ private:
     };
     QList<ShownRecord> m_toForget;
     qint64 m_noticesTold = 0; // the serial of the latest notice
-    qint64 m_noticeBeingTold = 0;
     QSet<qint64> m_shownNotices;
     bool m_forgetting = false;
     Cancel m_forgetCancel = std::make_shared<CancelFlag>(false);
@@ -342,6 +346,7 @@ private:
     qint64 m_listingRequest = 0; // the generation of the latest listing asked for
     Clock m_clock;
     FolderMove m_folderMove = moveFolderThrough;
+    TreeRemoval m_folderRemoval;
     GameRunningCheck m_gameRunningCheck;
 };
 

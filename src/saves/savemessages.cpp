@@ -208,17 +208,19 @@ QString asideLeftText(const AsideLeft &left, bool russian)
         .arg(left.why.text(russian), placeList(left.places));
 }
 
-// Set-aside saves that the safety copy holds whole, whose folder could not be removed: said right
-// after the sentence that names the safety copy, and only here, as no later start tells a leftover.
-QString asideStaysText(const AsideLeft &stays, bool russian)
+// Set-aside saves that the safety copy holds whole, whose folder could not be removed (or not
+// all of it): where it stays, and that nothing is lost with it. Told only here: a later start
+// tries again without a word.
+QString asideStaysText(const AsideLeft &stays, const QString &safetyCopy, bool russian)
 {
     return pickText(
                russian,
-               QStringLiteral("Папку, в которую они были отложены, не удалось удалить (%1), она остаётся на "
-                              "месте; лаунчер попробует снова при следующем запуске."),
-               QStringLiteral("The folder they were set aside in could not be removed (%1) and stays where "
-                              "it is; the launcher tries again at its next start."))
-        .arg(stays.why.text(russian));
+               QStringLiteral(
+                   "Папку, в которую они были отложены, не удалось удалить (%1): она остаётся в %2, "
+                   "а те же сохранения есть в %3; лаунчер попробует снова при следующем запуске."),
+               QStringLiteral("The folder they were set aside in could not be removed (%1): it stays in %2, "
+                              "and %3 holds the same saves; the launcher tries again at its next start."))
+        .arg(stays.why.text(russian), placeList(stays.places), pathForMessage(safetyCopy));
 }
 
 QString outcomeText(bool restoredAll, const RestoreReport &report, bool russian)
@@ -291,7 +293,7 @@ QString restoreMessage(bool ok, const RestoreReport &report, bool russian)
     if (!report.asideLeft.isEmpty())
         sentences.append(asideLeftText(report.asideLeft, russian));
     if (!report.asideStays.isEmpty())
-        sentences.append(asideStaysText(report.asideStays, russian));
+        sentences.append(asideStaysText(report.asideStays, report.safetyCopy, russian));
     return joinSentences(sentences);
 }
 

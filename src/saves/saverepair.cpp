@@ -36,7 +36,7 @@ QString keepAside(const QString &userDataDir, const RestoreItem &item, const QSt
 // Backups cut short: a staged copy is removed; a whole copy already under its own name whose
 // mark was not yet taken off is finished, and one that holds nothing yet (a backup made for a
 // kept set-aside folder, before that folder was moved in) is removed.
-void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
+void settleBackups(const QString &backupsRoot, const CancelFlag *cancel, const TreeRemoval &removal)
 {
     std::vector<Platform::FolderEntry> entries;
     readEntries(backupsRoot, &entries);
@@ -46,7 +46,7 @@ void settleBackups(const QString &backupsRoot, const CancelFlag *cancel)
         // Only the launcher names anything so, and removing a link never touches what it leads
         // to: one there (left by whatever) goes with the folders.
         if (state == BackupState::Partial) {
-            removeInside(backupsRoot, folder, nullptr, cancel);
+            removeTree(removal, backupsRoot, folder, nullptr, cancel);
             continue;
         }
         if (state != BackupState::Incomplete)
@@ -249,7 +249,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
     if (item.step == RestoreItem::Step::Pending) {
         // Its copy was cut short or given up: never moved in.
         if (hasStaged)
-            discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel);
+            discardOwnFolder(run.userDataDir, staged, run.move, nullptr, run.cancel, run.removal);
         if (!hasLive && hasAside)
             putBack();
         else if (hasLive)
@@ -301,7 +301,7 @@ void repairItem(RestoreRun &run, RestoreItem &item, SavesRepairReport *report)
 // every other one is kept as a listed backup. Staged copies are copies of a backup that nothing
 // proves whole: never moved in, they go.
 void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const FolderMove &move,
-                     const CancelFlag *cancel, SavesRepairReport *report)
+                     const CancelFlag *cancel, const TreeRemoval &removal, SavesRepairReport *report)
 {
     const QString home = savesFolder(userDataDir);
     const QString savedata = item.folder(home);
@@ -326,7 +326,8 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
     }
     for (const QString &name : std::as_const(found.staged)) {
         SavesFailure error;
-        if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, move, &error)) {
+        if (!discardOwnFolder(userDataDir, savedata + QLatin1Char('/') + name, move, &error, nullptr,
+                              removal)) {
             report->failed.append(item.name());
             report->error = error;
             return;
@@ -339,7 +340,7 @@ void settleLeftovers(const QString &userDataDir, const RestoreItem &item, const 
         // Left by a restore that ended well but could not remove it (it was told then): its
         // safety copy holds it whole, so it is removed, or stays for a later start, untold.
         if (!wroteAnew && safetyCopyHolds(userDataDir, item, aside)) {
-            discardOwnFolder(userDataDir, aside, move, nullptr, cancel);
+            discardOwnFolder(userDataDir, aside, move, nullptr, cancel, removal);
             continue;
         }
         const QString kept = keepAside(userDataDir, item, aside, move, cancel, {}, report);
@@ -413,7 +414,7 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,
                               const FolderMove &move, const CancelFlag *cancel,
-                              const GameRunningCheck &gameRunning)
+                              const GameRunningCheck &gameRunning, const TreeRemoval &removal)
 {
     SavesRepairReport report;
     SavesLock lock(userDataDir);
@@ -448,7 +449,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
     };
     RestoreJournal::removeWriteLeftovers(userDataDir); // the lock's taking removed its own
     removeWriteLeftovers(repairRecordPath(userDataDir));
-    settleBackups(backupsFolder(userDataDir), cancel);
+    settleBackups(backupsFolder(userDataDir), cancel, removal);
     if (isCancelled(cancel))
         return keep();
 
@@ -471,7 +472,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         return keep();
     }
     case RestoreJournal::State::Usable: {
-        RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel};
+        RestoreRun run{userDataDir, home, journal, move, gameRunning, cancel, removal};
         report.safetyCopy = run.safetyPath();
         for (RestoreItem &item : run.journal.items) {
             if (mustStop())
@@ -495,10 +496,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         if (mustStop())
             break;
         for (const QString &hidden : hiddenLeftovers(item.folder(home), item.titleId))
-            removeInside(home, hidden, nullptr, cancel); // what stays is tried again at a later start
+            removeTree(removal, home, hidden, nullptr, cancel); // what stays is tried again at a later start
         const bool journalLeftIt = report.failed.contains(item.name()) || report.asideLeft.holds(item.name());
         if (!journalLeftIt)
-            settleLeftovers(userDataDir, item, move, cancel, &report);
+            settleLeftovers(userDataDir, item, move, cancel, removal, &report);
     }
     for (QStringList *list : {&report.completed, &report.undone, &report.failed, &report.missing,
                               &report.gameWroteAnew, &report.keptAsBackups})
@@ -514,7 +515,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
 RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &titleIds,
                             const IncompleteBackups &incomplete, const QDateTime &now, const FolderMove &move,
                             const CancelFlag *cancel, const GameRunningCheck &gameRunning,
-                            const std::function<void()> &found)
+                            const std::function<void()> &found, const TreeRemoval &removal)
 {
     using Kind = RepairOutcome::Kind;
     // This launcher's own copy or clean-up holds the saves: what the listing met among the
@@ -530,7 +531,7 @@ RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &title
         // later start. Anything that became due meanwhile is told as a repair.
         SavesRepairReport swept;
         if (incomplete.underPartialName || look.toRemove) {
-            swept = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning);
+            swept = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning, removal);
         } else if (look.toTell) {
             // What no window has shown yet; a damaged record is set aside only under the lock,
             // and what is told of it is kept until shown like any repair's.
@@ -547,7 +548,7 @@ RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &title
     // A game that runs may write its saves while they are moved: the repair waits for its end.
     if (gameRunning && gameRunning())
         return {Kind::WaitForGame, {}};
-    SavesRepairReport report = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning);
+    SavesRepairReport report = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning, removal);
     const Kind kind = report.heldByThisLauncher                                   ? Kind::WaitForThisLauncher
                       : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
                       : report.gameRunning                                     ? Kind::WaitForGame

@@ -140,7 +140,7 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds,
                               const QDateTime &now = QDateTime::currentDateTime(),
                               const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
-                              const GameRunningCheck &gameRunning = {});
+                              const GameRunningCheck &gameRunning = {}, const TreeRemoval &removal = {});
 
 // What a look, at the start or again while a repair waits, comes to.
 struct RepairOutcome
@@ -162,6 +162,6 @@ struct RepairOutcome
 RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &titleIds,
                             const IncompleteBackups &incomplete, const QDateTime &now, const FolderMove &move,
                             const CancelFlag *cancel, const GameRunningCheck &gameRunning,
-                            const std::function<void()> &found = {});
+                            const std::function<void()> &found = {}, const TreeRemoval &removal = {});
 
 } // namespace Launcher

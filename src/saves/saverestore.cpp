@@ -361,9 +361,14 @@ void dropSetAside(RestoreRun &run, RestoreItem &item, KeptAside *report)
     // A set-aside folder may hold many thousands of files: a closing window stops its removal
     // at the next file, and the next start removes the rest. One that cannot even be moved out
     // (made immutable) holds nothing the safety copy lacks: the journal need not keep it, or
-    // every start would tell it again as saves that could go nowhere.
-    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel))
+    // every start would tell it again as saves that could go nowhere. Neither does one moved out
+    // whose removal left something inside (a file that cannot be deleted): it stays among the
+    // backups under its partial name, and later starts try again.
+    QString leftAt;
+    if (!discardOwnFolder(run.userDataDir, aside, run.move, &error, run.cancel, run.removal, &leftAt))
         report->stays.add({{{item.name(), aside}}, error});
+    else if (!leftAt.isEmpty())
+        report->stays.add({{{item.name(), leftAt}}, error});
 }
 
 bool safetyCopyHolds(const QString &userDataDir, const RestoreItem &item, const QString &aside)
@@ -389,7 +394,7 @@ KeptBackupNote journalNote(RestoreRun &run, RestoreItem &item)
 
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
                    RestoreReport *report, const QDateTime &now, const FolderMove &move,
-                   const CancelFlag *cancel, const GameRunningCheck &gameRunning)
+                   const CancelFlag *cancel, const GameRunningCheck &gameRunning, const TreeRemoval &removal)
 {
     RestoreReport local;
     RestoreReport &out = report ? *report : local;
@@ -448,7 +453,8 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         {QFileInfo(QDir::cleanPath(backupPath)).fileName(), QFileInfo(out.safetyCopy).fileName(), items},
         move,
         gameRunning,
-        cancel};
+        cancel,
+        removal};
     if (!run.writeJournal(&fileFailure)) {
         out.error = SavesFailure::of(fileFailure);
         RestoreJournal::remove(userDataDir);

@@ -77,6 +77,6 @@ struct RestoreReport
 bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, const QString &backupPath,
                    RestoreReport *report, const QDateTime &now = QDateTime::currentDateTime(),
                    const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
-                   const GameRunningCheck &gameRunning = {});
+                   const GameRunningCheck &gameRunning = {}, const TreeRemoval &removal = {});
 
 } // namespace Launcher

@@ -21,6 +21,7 @@ struct RestoreRun
     const FolderMove &move;
     const GameRunningCheck &gameRunning;
     const CancelFlag *cancel;
+    const TreeRemoval &removal; // of the folders it discards; removeInside when empty
 
     QString backupPath() const { return backupsFolder(userDataDir) + QLatin1Char('/') + journal.backup; }
     QString safetyPath() const

@@ -16,6 +16,7 @@ class TestPendingMessages : public QObject
 private Q_SLOTS:
     void messagesWaitInOrderUntilTakenOut();
     void anEmptyKindIsInfo();
+    void aMessageCarriesItsNotice();
 };
 
 namespace {
@@ -67,6 +68,24 @@ void TestPendingMessages::anEmptyKindIsInfo()
     const int role = messages.roleNames().key("kind");
     QCOMPARE(messages.data(messages.index(0), role).toString(), QStringLiteral("info"));
     QCOMPARE(messages.data(messages.index(1), role).toString(), QStringLiteral("warn"));
+}
+
+// A repair's notice is known by the serial its message was raised with, for as long as that
+// message waits; any other message tells no notice.
+void TestPendingMessages::aMessageCarriesItsNotice()
+{
+    PendingMessages messages;
+    const int copied = messages.add(QStringLiteral("Copied."), QStringLiteral("ok"));
+    const int notice = messages.add(QStringLiteral("A restore was undone."), QStringLiteral("ok"), 7);
+    QCOMPARE(messages.noticeOf(copied), 0);
+    QCOMPARE(messages.noticeOf(notice), 7);
+    QCOMPARE(messages.messageOfNotice(7), notice);
+    QCOMPARE(messages.messageOfNotice(0), 0);
+    QCOMPARE(messages.kindOf(notice), QStringLiteral("ok"));
+    QVERIFY(messages.remove(notice));
+    QCOMPARE(messages.messageOfNotice(7), 0);
+    QCOMPARE(messages.noticeOf(notice), 0);
+    QCOMPARE(messages.kindOf(notice), QString());
 }
 
 QTEST_GUILESS_MAIN(TestPendingMessages)

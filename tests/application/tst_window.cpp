@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/interfacetypes.h"
+#include "app/messagesight.h"
 #include "app/windowfit.h"
 
 #include "editionbuilder.h"
@@ -19,10 +20,40 @@
 
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <atomic>
 #include <memory>
 
 using namespace Launcher;
+
+// The frames of a window as a test follows them on the thread that renders.
+struct FrameLog
+{
+    QElapsedTimer clock;
+    std::atomic_bool cardIn{false};       // set on the window's thread
+    std::atomic_bool drawsTheCard{false}; // of the frame being rendered
+    std::atomic<qint64> firstSwap{-1};    // of the first frame drawn with the card
+};
+
+// Sets a flag on the window's thread the moment a property it is connected to changes.
+class CardInMark : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CardInMark(std::atomic_bool *flag)
+        : m_flag(flag)
+    {
+    }
+
+public Q_SLOTS:
+    void mark() { m_flag->store(true); }
+
+private:
+    std::atomic_bool *m_flag;
+};
 
 class TestWindow : public QObject
 {
@@ -39,13 +70,19 @@ private Q_SLOTS:
     void minimiseAndRestoreOnRequest();
     void aRepairDueAtStartShowsItsNoticeOnTheHomePage_data();
     void aRepairDueAtStartShowsItsNoticeOnTheHomePage();
-    void aToastWaitsWhileTheWindowIsMinimised();
+    void aToastsTimeCountsFromItsFirstPresentedFrame();
+    void aToastStandsItsWholeTimeAgainAfterAMinimise();
     void clearingTheCacheLeavesTheWindowGoing();
 
 private:
     void load(const CommandLineOptions &options);
     QQuickItem *item(const QString &objectName) const;
     QStringList toastTexts() const;
+    // Gives the window the keyboard, as a desktop does with the window the player clicks or
+    // opens: only a window the player is at counts a message's time.
+    void giveFocus();
+    // Emits a message and waits until its card has come in (its entry done); returns the card.
+    QQuickItem *showToast(const QString &text, const QString &kind);
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<Application> m_app;
@@ -104,6 +141,24 @@ QQuickItem *TestWindow::item(const QString &objectName) const
         pending += candidate->childItems();
     }
     return nullptr;
+}
+
+void TestWindow::giveFocus()
+{
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window, 30000));
+    QTRY_VERIFY(m_app->messageSight().watched());
+}
+
+QQuickItem *TestWindow::showToast(const QString &text, const QString &kind)
+{
+    Q_EMIT m_app->message(text, kind);
+    QQuickItem *card = nullptr;
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT((card = item(QStringLiteral("toast"))) && card->property("inSight").toBool(),
+                                 30000);
+    }();
+    return card;
 }
 
 QStringList TestWindow::toastTexts() const
@@ -194,28 +249,18 @@ void TestWindow::toastsShowEachMessage()
         std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         return items;
     };
-    const auto timerOf = [](QQuickItem *toast) {
-        return toast->findChild<QObject *>(QStringLiteral("toastTimer"))->property("interval").toInt();
-    };
-    // The layout and click checks must not race the toasts' own timers on a busy machine.
-    const auto holdTimers = [&toasts] {
-        for (QQuickItem *toast : toasts())
-            toast->findChild<QObject *>(QStringLiteral("toastTimer"))->setProperty("running", false);
-    };
-
+    // Laid out and clicked while the window has not been given the focus: nobody is at it, so
+    // the toasts stay put whatever the machine's load.
+    QVERIFY(!m_window->isActive());
     Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
     Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
     Q_EMIT m_app->message(QStringLiteral("third"), QString());
     QTRY_COMPARE(toasts().size(), 3);
-    holdTimers();
     QTRY_VERIFY(toasts().at(2)->y() > toasts().at(1)->y()); // laid out
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
     QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
     QCOMPARE(shown.at(2)->property("text").toString(), QStringLiteral("third"));
-    QCOMPARE(timerOf(shown.at(0)), 9000);
-    QCOMPARE(timerOf(shown.at(1)), 4500);
-    QCOMPARE(timerOf(shown.at(2)), 4500);
     QCOMPARE(shown.at(2)->property("kind").toString(), QStringLiteral("info"));
     // Bottom right of the window.
     const QPointF corner = shown.at(2)->mapToScene(QPointF(shown.at(2)->width(), shown.at(2)->height()));
@@ -230,11 +275,11 @@ void TestWindow::toastsShowEachMessage()
     QTRY_VERIFY(toasts().at(1)->y() > toasts().at(0)->y());
     QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
 
-    // Left alone, a toast goes away by itself.
-    Q_EMIT m_app->message(QStringLiteral("fourth"), QStringLiteral("ok"));
-    QTRY_COMPARE(toasts().size(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, 30000);
-    QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
+    // Once the player is at the window, the toasts go by themselves, the error last.
+    giveFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 1, 30000);
+    QCOMPARE(toasts().at(0)->property("text").toString(), QStringLiteral("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, 30000);
 }
 
 void TestWindow::minimiseAndRestoreOnRequest()
@@ -274,6 +319,7 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     options.language = language;
     options.gameRoot = dir.path();
     load(options);
+    giveFocus();
 
     QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, 30000);
     const QString text = toastTexts().constFirst();
@@ -289,24 +335,86 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
-// Nobody sees a minimised window: a toast that comes meanwhile waits, and stands its whole time
-// once the window is back.
-void TestWindow::aToastWaitsWhileTheWindowIsMinimised()
+// A toast's time counts from the first frame swapped with it, not from when the window's thread
+// put it in: the first frame drawn with it is held back (as a loaded machine's render loop would),
+// and its time starts only once that frame has reached the screen.
+void TestWindow::aToastsTimeCountsFromItsFirstPresentedFrame()
 {
-    QTRY_VERIFY(m_app->windowOnScreen());
-    m_window->showMinimized();
-    QTRY_VERIFY(!m_app->windowOnScreen());
-    Q_EMIT m_app->message(QStringLiteral("while away"), QStringLiteral("ok"));
-    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("while away")});
-    QObject *timer = item(QStringLiteral("toast"))->findChild<QObject *>(QStringLiteral("toastTimer"));
-    QVERIFY(!timer->property("running").toBool());
+    giveFocus();
+    constexpr int heldMs = 2000;
+    // Shared with the render thread, which may still be in the slots as they are disconnected.
+    // Each frame's flags are set and read on the thread that renders it, in its order.
+    const auto frames = std::make_shared<FrameLog>();
+    frames->clock.start();
+    const QList<QMetaObject::Connection> watching = {
+        connect(
+            m_window, &QQuickWindow::afterSynchronizing, this,
+            [frames] { frames->drawsTheCard = frames->cardIn.load(); }, Qt::DirectConnection),
+        connect(
+            m_window, &QQuickWindow::beforeRendering, this,
+            [frames] {
+                if (frames->drawsTheCard && frames->firstSwap < 0)
+                    QThread::msleep(heldMs);
+            },
+            Qt::DirectConnection),
+        connect(
+            m_window, &QQuickWindow::frameSwapped, this,
+            [frames] {
+                qint64 none = -1;
+                if (frames->drawsTheCard)
+                    frames->firstSwap.compare_exchange_strong(none, frames->clock.elapsed());
+            },
+            Qt::DirectConnection)};
+    QObject context;
+    qint64 seenAt = -1;
+    connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context,
+            [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
+
+    Q_EMIT m_app->message(QStringLiteral("held back"), QStringLiteral("ok"));
+    QQuickItem *card = item(QStringLiteral("toast"));
+    QVERIFY(card);
+    // Told on the window's thread as the card comes in, before any later synchronisation.
+    CardInMark mark(&frames->cardIn);
+    const QMetaObject *meta = card->metaObject();
+    QVERIFY(connect(card, meta->property(meta->indexOfProperty("inSight")).notifySignal(), &mark,
+                    mark.metaObject()->method(mark.metaObject()->indexOfSlot("mark()"))));
+    // Come in at once (no entry to play): no frame was drawn since the message.
+    if (card->property("inSight").toBool())
+        mark.mark();
+    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, 30000);
+    for (const QMetaObject::Connection &connection : watching)
+        disconnect(connection);
+    QVERIFY(frames->firstSwap >= 0);
+    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(QStringLiteral("ok")),
+             qPrintable(QStringLiteral("seen %1 ms after its first frame on the screen")
+                            .arg(seenAt - frames->firstSwap)));
+}
+
+// Nobody sees a minimised window: a toast that stood part of its time, then was minimised, stands
+// its whole time again once the window is back, counted from then.
+void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
+{
+    giveFocus();
+    QElapsedTimer clock;
+    clock.start();
+    QObject context;
+    qint64 seenAt = -1;
+    connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context, [&] { seenAt = clock.elapsed(); });
+    const int standing = standingTimeMs(QStringLiteral("ok"));
+    QVERIFY(showToast(QStringLiteral("while away"), QStringLiteral("ok")));
+    // Part of its time in sight: the player looks at the window, then minimises it.
+    QTest::qWait(standing * 2 / 3);
     QCOMPARE(m_app->messages()->rowCount(), 1);
+    m_window->showMinimized();
+    QTRY_VERIFY(!m_app->messageSight().watched());
 
     m_window->showNormal();
-    QTRY_VERIFY(m_app->windowOnScreen());
-    QVERIFY(timer->property("running").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty(), 30000);
-    QCOMPARE(m_app->messages()->rowCount(), 0);
+    QTRY_VERIFY(m_app->messageSight().watched());
+    const qint64 back = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, 30000);
+    QVERIFY2(seenAt - back >= standing,
+             qPrintable(QStringLiteral("seen %1 ms after the window came back").arg(seenAt - back)));
+    QVERIFY(toastTexts().isEmpty());
 }
 
 // Removing many generations takes seconds: the window meanwhile draws, changes page, and then

@@ -81,9 +81,12 @@ void IconifyingWindowManager::handleEvents()
 {
     while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         switch (event->response_type & ~0x80) {
-        case XCB_MAP_REQUEST:
-            xcb_map_window(m_connection, reinterpret_cast<xcb_map_request_event_t *>(event.get())->window);
+        case XCB_MAP_REQUEST: {
+            const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event.get())->window;
+            xcb_map_window(m_connection, window);
+            xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
             break;
+        }
         case XCB_CONFIGURE_REQUEST: {
             const auto *request = reinterpret_cast<xcb_configure_request_event_t *>(event.get());
             uint32_t values[7];

@@ -2,8 +2,10 @@
 
 // The smallest window manager that lets a test see a window being minimised and restored on a
 // virtual display, which has none of its own: it maps and configures windows as their clients
-// ask, and unmaps a window whose client asks for the iconic state (ICCCM WM_CHANGE_STATE).
-// A restored window is mapped again by its own client. It runs on the test's event loop.
+// ask, gives each window it maps the keyboard (as a desktop does with a window that opens or
+// comes back, so that the player is at it), and unmaps a window whose client asks for the
+// iconic state (ICCCM WM_CHANGE_STATE). A restored window is mapped again by its own client. It
+// runs on the test's event loop.
 
 #include <QObject>
 #include <QString>

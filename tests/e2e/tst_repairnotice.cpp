@@ -1,7 +1,8 @@
 // A repair's notice as the player meets it with the real program: told on the window, and kept
 // on the disk for the next start until the player has seen it, whatever ends the run before
-// that (a kill, a close, a window that stays minimised). Read back from the launcher's log and
-// from the record beside the backups.
+// that (a kill, a close, a window that stays minimised or covered by another), on the home page
+// as a toast or on the saves page. Read back from the launcher's log and from the record beside
+// the backups.
 
 #include "editionbuilder.h"
 #include "iconifyingwm.h"
@@ -9,13 +10,16 @@
 #include "scopedlocalappdata.h"
 #include "xdisplay.h"
 
+#include "app/messagesight.h"
 #include "game/lockfile.h"
 #include "saves/savesbackup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,11 +28,18 @@
 namespace {
 
 constexpr int kStepTimeout = 60000;
-// Longer than a toast's time (4.5 s for a repair that settled everything): a notice that a
-// minimised window counted as seen would have gone by then.
-constexpr int kLongerThanAToast = 7000;
 
-enum class End { Kill, Close, Minimised };
+// Longer than the time a repair that settled everything stands in sight: a notice that a
+// minimised or covered window counted as seen would have gone by then.
+int longerThanItsTime()
+{
+    return Launcher::standingTimeMs(QStringLiteral("ok")) * 3 / 2;
+}
+
+// How the run ends before the player could have seen the notice: killed or closed soon after the
+// window was ready, closed after a time minimised, or after a time under another window that
+// took the keyboard (a full-screen game or video say).
+enum class End { Kill, Close, Minimised, Covered };
 
 } // namespace
 
@@ -50,7 +61,7 @@ private:
     // An edition whose last restore was cut short between setting the saves aside and moving
     // the copy in: the next start puts them back and says so.
     void makeEditionWithARepairDue();
-    bool start(const QString &language);
+    bool start(const QString &language, const QString &page = QStringLiteral("home"));
     // The text of the notice the running launcher told, once it has told it.
     QString waitForTheNotice();
     QString userData() const { return m_root + QStringLiteral("/userdata"); }
@@ -98,11 +109,11 @@ void TestRepairNotice::makeEditionWithARepairDue()
         "save"));
 }
 
-bool TestRepairNotice::start(const QString &language)
+bool TestRepairNotice::start(const QString &language, const QString &page)
 {
     m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
-    const bool started =
-        m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"), language});
+    const bool started = m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
+                                            language, QStringLiteral("--page"), page});
     if (!started)
         qWarning("%s", qPrintable(m_launcher->errorString()));
     return started;
@@ -126,30 +137,48 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_da
 {
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("language");
-    QTest::newRow("killed 0.3 s after the window was ready") << End::Kill << "en";
-    QTest::newRow("closed 1 s after the window was ready") << End::Close << "ru";
-    QTest::newRow("minimised all along") << End::Minimised << "en";
+    QTest::addColumn<QString>("page");
+    QTest::newRow("killed 0.3 s after the window was ready") << End::Kill << "en"
+                                                             << "home";
+    QTest::newRow("closed 1 s after the window was ready") << End::Close << "ru"
+                                                           << "home";
+    QTest::newRow("minimised all along") << End::Minimised << "en"
+                                         << "home";
+    QTest::newRow("covered by another window all along") << End::Covered << "en"
+                                                         << "home";
+    QTest::newRow("on the saves page, killed 0.3 s after the window was ready") << End::Kill << "en"
+                                                                                << "saves";
 }
 
 void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
 {
     QFETCH(End, end);
     QFETCH(QString, language);
+    QFETCH(QString, page);
     makeEditionWithARepairDue();
-    // Held by the test while the window is minimised: the repair, and its notice, come only
-    // once nobody can see the window.
+    // Held by the test while the window is minimised or covered: the repair, and its notice,
+    // come only once nobody can see the window.
     Launcher::LockFile lock(Launcher::SavesLock::path(userData()));
-    if (end == End::Minimised) {
+    const bool outOfSight = end == End::Minimised || end == End::Covered;
+    if (outOfSight) {
         QVERIFY(QDir().mkpath(QFileInfo(lock.fileName()).path()));
         QCOMPARE(lock.tryLock(0), Launcher::LockFile::Outcome::Taken);
     }
-    QVERIFY(start(language));
+    QVERIFY(start(language, page));
     const QString window = m_launcher->window();
+    QRasterWindow cover;
     if (end == End::Minimised) {
         QVERIFY(TestSupport::runXdotool({QStringLiteral("windowminimize"), window}));
         QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(window), kStepTimeout);
-        lock.unlock();
+    } else if (end == End::Covered) {
+        // Over the whole screen, the launcher's window still mapped and drawn beneath it.
+        cover.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowActive(&cover, kStepTimeout));
+        QVERIFY(m_windowManager.isViewable(window));
     }
+    if (outOfSight)
+        lock.unlock();
     const QString told = waitForTheNotice();
     QVERIFY2(!told.isEmpty(), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
@@ -164,17 +193,23 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
         QVERIFY(TestSupport::closeWindow(window));
         break;
     case End::Minimised:
-        QTest::qWait(kLongerThanAToast);
+        QTest::qWait(longerThanItsTime());
         QVERIFY(!m_windowManager.isViewable(window));
+        QVERIFY(TestSupport::closeWindow(window));
+        break;
+    case End::Covered:
+        QTest::qWait(longerThanItsTime());
+        QVERIFY(cover.isActive());
         QVERIFY(TestSupport::closeWindow(window));
         break;
     }
     QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
     QVERIFY2(!m_launcher->log().contains(QLatin1String("notice was seen")), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
+    cover.close();
 
     // The next start tells it again, in the same words, and once it was seen it goes.
-    QVERIFY(start(language));
+    QVERIFY(start(language, page));
     QCOMPARE(waitForTheNotice(), told);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
     QVERIFY(m_launcher->log().contains(QLatin1String("saves: the repair's notice was seen")));

@@ -1183,9 +1183,6 @@ TestCase {
         App.message("Settings saved: C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml", "ok")
         App.message("A second notice", "info")
         tryVerify(() => findChild(host, "toastStack").children.length >= 3, 2000)
-        // The checks must not race the toasts' own timers on a busy machine.
-        for (const card of listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast"))
-            findChild(card, "toastTimer").running = false
         for (const name of ["revertButton", "saveButton"]) {
             const button = part(window, name)
             verify(button.enabled, name)
@@ -1232,8 +1229,6 @@ TestCase {
         App.message("A second notice", "info")
         const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
         tryVerify(() => toasts().length === 2, 2000)
-        for (const card of toasts())
-            findChild(card, "toastTimer").running = false
         const entries = ["home", "settings", "saves", "diagnostics"].map(page => part(window, "nav_" + page))
         for (const entry of entries) {
             verify(entry && entry.visible && entry.enabled)
@@ -1263,12 +1258,11 @@ TestCase {
         blocker.destroy()
     }
 
-    // The toasts that show, their timers held: the checks must not race them on a busy machine.
+    // The toasts that show: they stay until the player has seen them, which a fake App never
+    // counts.
     function heldToasts(host, count) {
         const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
         tryVerify(() => toasts().length === count, 2000, count + " toasts")
-        for (const card of toasts())
-            findChild(card, "toastTimer").running = false
         return toasts()
     }
 

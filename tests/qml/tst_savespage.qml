@@ -472,21 +472,22 @@ Item {
             verify(!notice.visible)
         }
 
-        // The notice read on the page counts as seen, as its toast would: only while the window
-        // is on the screen, and again for each new notice.
-        function test_aNoticeShownOnThePageCountsAsSeen() {
-            App.windowOnScreen = false
+        // The strip tells the application which notice it shows (when that counts as seen is
+        // the application's one rule, as for a toast), a new notice by its own serial, and
+        // nothing once the page is hidden.
+        function test_theStripTellsTheNoticeItShows() {
             const page = createPage()
+            const notice = findChild(page, "repairNotice")
+            const told = () => App.callsTo("noticeInView").map(call => [call.args[0], call.args[1]])
+            Saves.repairNoticeSerial = 3
             Saves.repairNotice = "A restore of the saves that was cut short was undone, the saves are as they were: 1000/savedata/ZKVA40021."
-            verify(findChild(page, "repairNotice").visible)
-            compare(Saves.callsTo("repairNoticeShown").length, 0)
-            App.windowOnScreen = true
-            compare(Saves.callsTo("repairNoticeShown").length, 1)
+            verify(notice.visible)
+            compare(told()[told().length - 1], [notice, 3])
+            Saves.repairNoticeSerial = 4
             Saves.repairNotice = "Saves found beside the current ones were kept as backups: C:\\b\\20260314_092653_replaced."
-            compare(Saves.callsTo("repairNoticeShown").length, 2)
+            compare(told()[told().length - 1], [notice, 4])
             page.visible = false
-            Saves.repairNotice = "A restore of the saves that was cut short was completed: 1000/savedata/ZKVA40021."
-            compare(Saves.callsTo("repairNoticeShown").length, 2)
+            compare(told()[told().length - 1], [notice, 0])
         }
 
         function test_totalsWaitForTheLists_data() {

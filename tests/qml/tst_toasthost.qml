@@ -54,16 +54,6 @@ TestCase {
         return cards(host)
     }
 
-    function timerOf(card) {
-        return findChild(card, "toastTimer")
-    }
-
-    // Layout and click checks must not race the cards' own timers on a busy machine.
-    function holdTimers(host) {
-        for (const card of cards(host))
-            timerOf(card).running = false
-    }
-
     function labelOf(card) {
         for (let i = 0; i < card.children.length; ++i) {
             if (card.children[i].wrapMode !== undefined)
@@ -74,13 +64,13 @@ TestCase {
 
     function test_lookByKind_data() {
         return [
-            { tag: "error", kind: "error", stored: "error", border: "danger", icon: "error", tone: "danger", life: 9000 },
-            { tag: "ok", kind: "ok", stored: "ok", border: "ok60", icon: "check", tone: "ok", life: 4500 },
-            { tag: "info", kind: "info", stored: "info", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
-            { tag: "empty kind", kind: "", stored: "info", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
-            { tag: "no kind", kind: undefined, stored: "info", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
-            { tag: "warn", kind: "warn", stored: "warn", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
-            { tag: "capitalised error", kind: "Error", stored: "Error", border: "strokeStrong", icon: "info", tone: "info", life: 4500 },
+            { tag: "error", kind: "error", stored: "error", border: "danger", icon: "error", tone: "danger" },
+            { tag: "ok", kind: "ok", stored: "ok", border: "ok60", icon: "check", tone: "ok" },
+            { tag: "info", kind: "info", stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "empty kind", kind: "", stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "no kind", kind: undefined, stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "warn", kind: "warn", stored: "warn", border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "capitalised error", kind: "Error", stored: "Error", border: "strokeStrong", icon: "info", tone: "info" },
         ]
     }
     function test_lookByKind(data) {
@@ -88,7 +78,6 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("notice", data.kind)
         const card = cards(host)[0]
-        holdTimers(host)
         compare(card.kind, data.stored)
         const border = data.border === "ok60" ? Qt.rgba(Theme.ok.r, Theme.ok.g, Theme.ok.b, 0.6) : Theme[data.border]
         verify(Qt.colorEqual(card.border.color, border), "border " + card.border.color)
@@ -97,7 +86,6 @@ TestCase {
         const icon = findChild(card, "toastIcon")
         compare(icon.name, data.icon)
         verify(Qt.colorEqual(icon.color, Theme[data.tone]))
-        compare(timerOf(card).interval, data.life)
     }
 
     function test_sizeAndPlaceAtScaleOne() {
@@ -105,7 +93,6 @@ TestCase {
         App.message("first", "error")
         App.message("second", "ok")
         App.message("third", "")
-        holdTimers(host)
         const shown = laidOut(host, 3)
         compare(shown.map(card => card.text), ["first", "second", "third"])
         for (const card of shown) {
@@ -132,7 +119,6 @@ TestCase {
         const guard = createTemporaryQmlObject("import QtQuick; import Launcher; Item { x: 100; y: 600; width: 1000; height: 54; "
                                                + "ToastObstacle { floor: true } }", testCase)
         host.show("lifted", "ok")
-        holdTimers(host)
         const card = laidOut(host, 1)[0]
         const bottom = () => topOf(card) + card.height
         tryCompare(host, "floor", 760 - 600 + 8)
@@ -187,7 +173,6 @@ TestCase {
         target.forceActiveFocus(Qt.TabFocusReason)
         for (let i = 0; i < data.count; ++i)
             host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\2026121" + i, "ok")
-        holdTimers(host)
         tryVerify(() => clearOf(host, target), 2000, "no card over the focused control")
         const shown = cards(host)
         compare(shown.length, data.count)
@@ -218,7 +203,6 @@ TestCase {
         const target = createTemporaryObject(focusTarget, testCase, { x: 1280 - 400, y: 100 })
         target.forceActiveFocus(Qt.TabFocusReason)
         host.show("Copied.", "ok")
-        holdTimers(host)
         const card = laidOut(host, 1)[0]
         compare(topOf(card) + card.height, 760 - 22)
         target.y = 700
@@ -252,11 +236,9 @@ TestCase {
         verify(rectIn(row).bottom > 760 - 22 - 60, "the buttons lie where the cards would stand")
         host.show("Copied.", "ok")
         host.show("Copied.", "ok")
-        holdTimers(host)
         tryVerify(() => clearOf(host, row), 2000, "the buttons are clear")
         findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
         host.show("Copied.", "ok")
-        holdTimers(host)
         tryVerify(() => cards(host).length === 3 && clearOf(host, row), 2000, "clear with the focus on a button")
         verify(cards(host).every(inside))
         dialog.close()
@@ -341,7 +323,6 @@ TestCase {
         findChild(page, "headButton").forceActiveFocus(Qt.TabFocusReason)
         const placements = createTemporaryObject(spyComponent, testCase, { target: host, signalName: "placementChanged" })
         host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
-        holdTimers(host)
         const card = laidOut(host, 1)[0]
         compare(host.obstacles.length, 1, "the focused control alone")
         compare(rectIn(card).right, 1280 - 22, "at the corner, over the rows")
@@ -353,10 +334,11 @@ TestCase {
         Harness.waitForFrame(host)
         compare(placements.count, cameIn, "the rows scrolled: no placement")
 
-        // A second card that leaves soon: the host places for its coming and its leaving only.
+        // A second card that is seen soon: the host places for its coming and its leaving only.
         host.show("Copied.", "ok")
         const brief = cards(host).find(c => c.text === "Copied.")
-        timerOf(brief).interval = 2000
+        tryVerify(() => brief.inSight, 2000, "the second card came in")
+        App.messageShown(brief.messageId)
         tryVerify(() => cards(host).length === 1, 5000, "the short card left")
         const whileTwo = placements.count - cameIn
         verify(whileTwo <= 6, "placed " + whileTwo + " times while the second card showed")
@@ -398,7 +380,6 @@ TestCase {
         list.currentIndex = 17
         list.forceActiveFocus(Qt.TabFocusReason)
         host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
-        holdTimers(host)
         laidOut(host, 1)
         tryVerify(() => clearOf(host, list.currentItem), 2000, "clear of row 17")
         keyClick(Qt.Key_Down)
@@ -447,7 +428,6 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("An interrupted restore of the saves was completed.", "ok")
         host.show("Backup created: C:\\Games\\Vantor\\userdata\\savedata_backups\\20261216_204500", "ok")
-        holdTimers(host)
         const shown = laidOut(host, 2)
         const notice = findChild(fixture, "notice")
         const newestBottom = () => rectIn(shown[1]).bottom
@@ -488,7 +468,6 @@ TestCase {
         const rows = [findChild(under, "buttonRow"), findChild(over, "buttonRow")]
         verify(rectIn(rows[0]).bottom > 760 - 22 - 60, "the lower dialog's buttons lie where the cards would stand")
         host.show("The path is in the clipboard.", "ok")
-        holdTimers(host)
         laidOut(host, 1)
         tryVerify(() => rows.every(row => clearOf(host, row)), 2000, "the buttons of both dialogs are clear")
         verify(cards(host).every(inside))
@@ -514,7 +493,6 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         host.width = 400
         host.show("narrow", "ok")
-        holdTimers(host)
         compare(cards(host)[0].width, 400 - 44)
     }
 
@@ -523,7 +501,6 @@ TestCase {
         host.show("top", "info")
         host.show("middle", "ok")
         host.show("bottom", "error")
-        holdTimers(host)
         const [upper, middle, lower] = laidOut(host, 3)
         const upperY = topOf(upper)
         const lowerY = topOf(lower)
@@ -539,15 +516,26 @@ TestCase {
         verify(left[0] === upper && left[1] === lower)
     }
 
-    function test_leavesAfterItsLifetime() {
+    // Each card tells the application which message it shows once its entry is done (the rule
+    // of when that counts as seen is the application's), and that it no longer shows it as it
+    // goes; it leaves when the application takes its message out.
+    function test_cardsTellTheApplicationWhatTheyShow() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("short", "ok")
         host.show("long", "error")
-        compare(cards(host).length, 2)
-        tryVerify(() => cards(host).length === 1, 8000, "the ok toast leaves after 4.5 s")
-        compare(cards(host)[0].text, "long")
-        const errorTimer = timerOf(cards(host)[0])
-        verify(errorTimer.running, "the error toast's timer runs on")
+        const [brief, lasting] = laidOut(host, 2)
+        const told = () => App.callsTo("messageInView").map(call => [call.args[0], call.args[1]])
+        tryVerify(() => told().length === 2, 2000, "both cards told")
+        verify(told().some(([view, id]) => view === brief && id === brief.messageId))
+        verify(told().some(([view, id]) => view === lasting && id === lasting.messageId))
+
+        App.messageShown(brief.messageId)
+        compare(laidOut(host, 1)[0], lasting)
+        const id = lasting.messageId
+        lasting.visible = false
+        compare(told()[told().length - 1], [lasting, 0], "hidden, it shows nothing")
+        lasting.visible = true
+        compare(told()[told().length - 1], [lasting, id])
     }
 
     // A message raised before the host exists (before the window's first frame, during a change
@@ -558,24 +546,15 @@ TestCase {
         compare(laidOut(host, 1).map(card => card.text), ["told early"])
     }
 
-    // A card's time runs only while the window is on the screen; once back, it stands its whole
-    // time again before the message counts as seen. A click counts at once.
-    function test_timeRunsOnlyWhileTheWindowIsOnTheScreen() {
+    // A click counts at once, whatever the card's time.
+    function test_aClickCountsAsSeen() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("while away", "ok")
+        host.show("stays", "ok")
         host.show("clicked", "info")
-        const [away, clicked] = laidOut(host, 2)
-        App.windowOnScreen = false
-        verify(!timerOf(away).running)
+        const [stays, clicked] = laidOut(host, 2)
         mouseClick(clicked, clicked.width / 2, clicked.height / 2)
         compare(App.callsTo("messageShown").map(call => call.args[0]), [clicked.messageId])
-        compare(laidOut(host, 1)[0], away)
-
-        App.windowOnScreen = true
-        verify(timerOf(away).running)
-        const id = away.messageId
-        tryVerify(() => cards(host).length === 0, 8000, "the card leaves after its time")
-        compare(App.callsTo("messageShown").map(call => call.args[0]).slice(1), [id])
+        compare(laidOut(host, 1)[0], stays)
     }
 
     Component {
@@ -588,7 +567,6 @@ TestCase {
     function test_textsArePlainAndWrapAtWords() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("<b>not bold</b><br>one line", "error")
-        holdTimers(host)
         const markup = laidOut(host, 1)[0]
         const label = labelOf(markup)
         compare(label.text, "<b>not bold</b><br>one line")
@@ -601,7 +579,6 @@ TestCase {
         const path = Wrapping.overlongWord(advance, label.width)
         host.show(words, "ok")
         host.show(path, "ok")
-        holdTimers(host)
         const shown = laidOut(host, 3)
         const cardOf = text => shown.find(card => card.text === text)
         Wrapping.checkWords(testCase, labelOf(cardOf(words)))

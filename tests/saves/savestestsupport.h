@@ -180,7 +180,7 @@ protected:
     // A window has shown what manager told: true once its record has gone.
     bool showTheNotices(SaveManager &manager)
     {
-        manager.repairNoticeShown();
+        manager.noticeShown(manager.repairNoticeSerial());
         return QTest::qWaitFor(
             [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
             30000);

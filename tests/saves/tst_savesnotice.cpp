@@ -563,7 +563,7 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
             QVERIFY(writeRepairRecord(m_userData, more));
         }
         if (end != RunEnd::Closed) {
-            manager->repairNoticeShown();
+            manager->noticeShown(manager->repairNoticeSerial());
             QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
             QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
         }

@@ -131,6 +131,7 @@ private Q_SLOTS:
     void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove();
     void demoSavesRoundTripEveryByte();
     void gameStartedLaterRefusesTheRestore();
+    void aSetAsideFolderThatCannotBeRemovedIsToldOnce_data();
     void aSetAsideFolderThatCannotBeRemovedIsToldOnce();
 };
 
@@ -1040,22 +1041,59 @@ void SavesRestoreTest::gameStartedLaterRefusesTheRestore()
     QVERIFY(!anyNameContains(backupsRoot(), QStringLiteral(".launcher-restore")));
 }
 
-// A restore that cannot remove the saves it set aside (their folder made immutable), though its
-// safety copy holds them, says so once, naming the folder; nothing waits on that folder, and the
-// starts after it leave it where it is and tell nothing.
+// What keeps a restore's set-aside folder, that its safety copy holds whole, from going: the
+// folder cannot be moved out of the saves (made immutable), or a file inside cannot be deleted
+// once it was moved out among the backups.
+enum class Stuck { Folder, FileInside };
+Q_DECLARE_METATYPE(Stuck)
+
+void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce_data()
+{
+    QTest::addColumn<Stuck>("stuck");
+    QTest::newRow("the folder cannot be moved out") << Stuck::Folder;
+    QTest::newRow("a file inside cannot be deleted") << Stuck::FileInside;
+}
+
+// A restore that cannot remove the saves it set aside, though its safety copy holds them, says
+// so once, naming where the folder stays and the copy that holds the same saves; nothing waits on
+// that folder, the starts after it try again without a word, and one that can remove it does.
 void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce()
 {
+    QFETCH(Stuck, stuck);
     buildSaves();
     const QString backup = buildOneSlotBackup();
     const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
+    const QString movedOut =
+        backupsRoot() + QStringLiteral("/.partial-") + titleId + QStringLiteral(".replaced-") + fixedStamp;
+    const QString stays = stuck == Stuck::Folder ? aside : movedOut;
     const auto previous = treeHash(live(QStringLiteral("1000")));
     const auto restored = treeHash(backup + QStringLiteral("/1000/savedata/") + titleId);
+    // Each try at what cannot go, counted on the pool's threads.
+    const auto tries = std::make_shared<std::atomic_int>(0);
     // As an immutable folder: it cannot be moved, and so not removed.
-    const FolderMove move = [aside](const QString &from, const QString &to) {
-        return QDir::cleanPath(from) == aside ? Platform::failure(EPERM) : moveFolderThrough(from, to);
+    const FolderMove move = [aside, stuck, tries](const QString &from, const QString &to) {
+        if (stuck != Stuck::Folder || QDir::cleanPath(from) != aside)
+            return moveFolderThrough(from, to);
+        ++*tries;
+        return Platform::failure(EPERM);
+    };
+    // As a file made undeletable inside the folder moved out: the removal stops at it, first.
+    QString stuckFile;
+    const TreeRemoval removal = [&stuckFile, movedOut, stuck, tries](const QString &root, const QString &path,
+                                                                     FileFailure *failure) {
+        if (stuck != Stuck::FileInside || QDir::cleanPath(path) != movedOut)
+            return removeInside(root, path, failure);
+        ++*tries;
+        QDirIterator files(path, QDir::Files, QDirIterator::Subdirectories);
+        stuckFile = files.hasNext() ? files.next() : path;
+        if (failure)
+            *failure = FileFailure::at(FileFailure::Step::DeletingAFile, stuckFile,
+                                       SystemCode::of(Platform::failure(EPERM)));
+        return false;
     };
     auto manager = makeManager();
     manager->setFolderMove(move);
+    manager->setFolderRemoval(removal);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
     QVERIFY(finished.wait());
@@ -1064,31 +1102,50 @@ void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce()
     QVERIFY(finished[0][0].toBool());
     QVERIFY2(message.startsWith(QStringLiteral("Saves restored. The previous ones are in ") +
                                 QDir::toNativeSeparators(safetyCopy) +
-                                QStringLiteral(". The folder they were set aside in could not be removed "
-                                               "(cannot move ") +
-                                QDir::toNativeSeparators(aside) + QStringLiteral(" out of the saves")),
+                                QStringLiteral(". The folder they were set aside in could not be removed (")),
              qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral(") and stays where it is; the launcher tries again at its next "
+    QVERIFY2(message.endsWith(QStringLiteral("): it stays in ") + QDir::toNativeSeparators(stays) +
+                              QStringLiteral(", and ") + QDir::toNativeSeparators(safetyCopy) +
+                              QStringLiteral(" holds the same saves; the launcher tries again at its next "
                                              "start.")),
              qPrintable(message));
-    QCOMPARE(treeHash(aside), previous);
+    // The reason names what could not go.
+    QVERIFY2(message.contains(QDir::toNativeSeparators(stuck == Stuck::Folder ? aside : stuckFile)),
+             qPrintable(message));
+    QCOMPARE(treeHash(stays), previous);
     QCOMPARE(treeHash(safetyCopy + QStringLiteral("/1000/savedata/") + titleId), previous);
     QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
     QVERIFY(journalText(m_userData).isEmpty());
     QTRY_VERIFY(settled(*manager));
     QCOMPARE(finished.count(), 1);
+    // Hidden among the backups, it is no backup the page lists.
+    for (const QVariant &listed : manager->backups())
+        QVERIFY(
+            !listed.toMap().value(QStringLiteral("path")).toString().contains(QLatin1String(".replaced-")));
     manager.reset();
 
-    for (int start = 0; start < 2; ++start) {
+    for (const bool stillStuck : {true, true, false}) {
         auto next = std::make_unique<SaveManager>();
         next->setRussian(false);
-        next->setFolderMove(move);
+        if (stillStuck) {
+            next->setFolderMove(move);
+            next->setFolderRemoval(removal);
+        }
         QSignalSpy told(next.get(), &SaveManager::operationFinished);
+        const int triedBefore = *tries;
         next->setGame(&m_profile, m_userData);
+        next->refresh(); // as the application does once it has applied the game
+        // The start tries again: in vain while it is stuck, else the folder goes.
+        if (stillStuck)
+            QTRY_VERIFY_WITH_TIMEOUT(*tries > triedBefore, 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stays), 30000);
         QTRY_VERIFY(settled(*next) && !next->isChangingFiles());
+        deliverEveryJobsReport();
         QCOMPARE(told.count(), 0);
         QCOMPARE(next->repairNotice(), QString());
-        QCOMPARE(treeHash(aside), previous);
+        if (stillStuck)
+            QCOMPARE(treeHash(stays), previous);
         QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
     }
 }

@@ -43,10 +43,10 @@ Fake {
     property size contentSize: Qt.size(-1, -1)
     property string graphicsApi: "OpenGL"
     // The messages that wait to be seen, as the real object keeps them: every message() adds
-    // one, messageShown() takes it out.
+    // one, messageShown() takes it out. Whether a message shown counts as seen is the real
+    // object's rule: the fake records what the views tell it (messageInView, noticeInView).
     property ListModel messages: ListModel {}
     property int lastMessageId: 0
-    property bool windowOnScreen: true
 
     // The real object's notify signals, where they differ from the properties' own.
     signal gameChanged()
@@ -104,6 +104,9 @@ Fake {
             }
         }
     }
+
+    function messageInView(view, id) { record("messageInView", arguments) }
+    function noticeInView(view, notice) { record("noticeInView", arguments) }
 
     function play() { record("play", arguments) }
     function chooseGame(profileId, root) { record("chooseGame", arguments) }

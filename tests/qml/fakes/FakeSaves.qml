@@ -17,6 +17,7 @@ Fake {
     property string repairWaitReason: ""
     property string repairNotice: ""
     property bool repairNoticeOk: true
+    property real repairNoticeSerial: 0
     property bool backupsListed: true
     property string savesRoot: ""
     property string backupsRoot: ""
@@ -55,8 +56,8 @@ Fake {
     function dismissRepairNotice() {
         record("dismissRepairNotice", arguments)
         repairNotice = ""
+        repairNoticeSerial = 0
     }
-    function repairNoticeShown() { record("repairNoticeShown", arguments) }
     function reveal(path) {
         record("reveal", arguments)
         return true

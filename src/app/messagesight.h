@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+
+class QQuickWindow;
+
+namespace Launcher {
+
+// How long a message for the player must stand in sight before it counts as seen: its toast's
+// time. An error stands twice as long, as it is read, not glanced at.
+inline constexpr int messageStandingMs = 4500;
+int standingTimeMs(const QString &kind);
+
+// Which frames of a window reached its screen: each frame that the scene graph swaps is told with
+// the number of the synchronisation it drew, so that a state of the items set on the window's
+// thread is known to be on the screen once a frame of a later synchronisation was swapped.
+// A child of the window, which stops rendering before its children go.
+class FramePresence : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FramePresence(QQuickWindow *window);
+
+    // Synchronisations of the items with the scene graph so far; the next frame drawn from what
+    // the window's thread sets now is of a later one.
+    quint64 synchronisations() const { return m_synchronisations.load(); }
+
+Q_SIGNALS:
+    // Emitted on the thread that renders, right after the frame drawn from synchronisation
+    // `synchronisation` was swapped.
+    void presented(quint64 synchronisation);
+
+private:
+    std::atomic<quint64> m_synchronisations{0};
+};
+
+// The one rule for when a message counts as seen, for every view that shows one (a toast, the
+// page that keeps a repair's notice). A message counts as seen once it has stood its whole time
+// (standingTimeMs of its kind) in some view, counted from the first frame swapped with it in
+// view, while the window is exposed, not minimised and active: the desktop's sign that the player
+// is at it, so a window covered by another or not yet given the focus counts no time. Any pause
+// (no view shows it, the window goes out of sight or loses the focus) starts its time whole
+// again. What the player did with a message (a click, a dismissal) is not this rule's to judge.
+class MessageSight : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MessageSight(QObject *parent = nullptr);
+
+    // The window the views live in, from its first frame on; watched until it goes.
+    void watchWindow(QQuickWindow *window);
+    // The view (an item of the window, or any object standing for one) shows message `id`, which
+    // stands standingMs; id 0: it shows none (any more). A view shows one message at a time; when
+    // the view is destroyed it shows none.
+    void setInView(QObject *view, int id, int standingMs);
+    // The message is gone (seen, clicked, dismissed): nothing is counted for it any more.
+    void forget(int id);
+    // Whether the player is at the window now: exposed, not minimised, active.
+    bool watched() const { return m_watched; }
+
+Q_SIGNALS:
+    // The message has stood its whole time in sight; emitted once for it.
+    void seen(int id);
+
+private:
+    struct Subject
+    {
+        QSet<QObject *> views;
+        int standingMs = messageStandingMs;
+        quint64 awaitedFrame = 0; // the synchronisation whose frame starts its time; 0: none awaited
+        qint64 since = -1;        // when that frame was swapped, by m_clock; -1: its time does not run
+    };
+
+    bool inView(const Subject &subject) const;
+    void updateWatched();
+    // Starts or stops the subject's time by whether it is in sight now.
+    void follow(Subject &subject);
+    void followAll();
+    void onPresented(quint64 synchronisation);
+    // Tells what has stood its time, and waits for the next that will.
+    void settle();
+    void dropView(QObject *view);
+
+    QPointer<QQuickWindow> m_window;
+    QPointer<FramePresence> m_frames;
+    bool m_watched = false;
+    QHash<int, Subject> m_subjects;
+    QHash<QObject *, int> m_subjectOfView;
+    QElapsedTimer m_clock;
+    QTimer m_due;
+};
+
+} // namespace Launcher

@@ -27,16 +27,18 @@ constexpr int version = 3;
 // The last line of a record of version 2 on: one that lacks it was cut short.
 constexpr char endLine[] = "end";
 
-// The lists of items, each under its own key.
+// The lists of the report, each under its own key: each of items and its verdict, but kept, which
+// names backups.
 struct ItemList
 {
     const char *key;
     QStringList SavesRepairReport::*list;
+    bool verdict = true;
 };
 constexpr ItemList itemLists[] = {
     {"completed", &SavesRepairReport::completed}, {"undone", &SavesRepairReport::undone},
     {"failed", &SavesRepairReport::failed},       {"missing", &SavesRepairReport::missing},
-    {"anew", &SavesRepairReport::gameWroteAnew},  {"kept", &SavesRepairReport::keptAsBackups},
+    {"anew", &SavesRepairReport::gameWroteAnew},  {"kept", &SavesRepairReport::keptAsBackups, false},
 };
 
 struct PlaceList
@@ -395,16 +397,16 @@ bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, cons
 void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &later)
 {
     QStringList laterItems;
-    for (const QStringList SavesRepairReport::*list :
-         {&SavesRepairReport::completed, &SavesRepairReport::undone, &SavesRepairReport::failed,
-          &SavesRepairReport::missing, &SavesRepairReport::gameWroteAnew})
-        laterItems += later.*list;
+    for (const ItemList &entry : itemLists) {
+        if (entry.verdict)
+            laterItems += later.*entry.list;
+    }
     for (const SavesPlace &place : later.asideLeft.places)
         laterItems += place.item;
     const auto isLater = [&laterItems](const QString &item) { return laterItems.contains(item); };
     const auto isLaterPlace = [&isLater](const SavesPlace &place) { return isLater(place.item); };
     for (const ItemList &entry : itemLists) {
-        if (entry.list != &SavesRepairReport::keptAsBackups)
+        if (entry.verdict)
             (earlier->*entry.list).removeIf(isLater);
         earlier->*entry.list += later.*entry.list;
         (earlier->*entry.list).removeDuplicates();

@@ -484,7 +484,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             repairItem(run, item, &report);
         }
         // Kept while an item could not be settled, so that the next start tries again.
-        journalSettled = report.failed.isEmpty() && report.asideLeft.isEmpty();
+        journalSettled = report.settledEverything();
         break;
     }
     case RestoreJournal::State::Absent:
@@ -548,7 +548,7 @@ RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &title
     if (gameRunning && gameRunning())
         return {Kind::WaitForGame, {}};
     SavesRepairReport report = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning);
-    const Kind kind = report.heldByThisLauncher                                   ? Kind::WaitForThisLauncher
+    const Kind kind = report.heldByThisLauncher                                ? Kind::WaitForThisLauncher
                       : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
                       : report.gameRunning                                     ? Kind::WaitForGame
                                                                                : Kind::Settled;

@@ -1,5 +1,4 @@
 #include "saves/savemanager.h"
-#include "saves/repairrecord_p.h"
 #include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
 
@@ -12,7 +11,6 @@
 #include <QDir>
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>

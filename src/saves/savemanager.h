@@ -10,10 +10,8 @@
 #include "saves/saverestore.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>

@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/status.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,12 +22,6 @@
 namespace Launcher {
 
 namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 void setFailure(FileFailure *failure, FileFailure found)
 {
@@ -384,18 +377,6 @@ bool flushWrittenData(const QString &folder, FileFailure *failure)
     return true;
 }
 
-QString pathForMessage(const QString &path)
-{
-    // A path may reach the system's limit of thousands of characters; its start says where and
-    // its end what.
-    constexpr qsizetype longest = 240;
-    constexpr qsizetype keptStart = 80;
-    const QString text = QDir::toNativeSeparators(path);
-    if (text.size() <= longest)
-        return text;
-    return text.left(keptStart) + QChar(0x2026) + text.right(longest - keptStart - 1);
-}
-
 namespace {
 
 // A link that leads nowhere takes its name as much as a folder does: a look through links would
@@ -690,60 +671,6 @@ QString userSettingsRoot()
     return localAppData.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-namespace {
-
-// The texts QFile itself gives when its own open fails the same way.
-QString openFailureText(const Platform::Status &status, Platform::NotRegular found)
-{
-    switch (found) {
-    case Platform::NotRegular::Other:
-        return QStringLiteral("not a regular file");
-    case Platform::NotRegular::Folder:
-        return QCoreApplication::translate("QIODevice", "file to open is a directory");
-    case Platform::NotRegular::None:
-        break;
-    }
-    return qt_error_string(status.errorCode);
-}
-
-} // namespace
-
-bool openRegularFile(QFile &file, QString *error)
-{
-    return openRegularFile(file, error, nullptr);
-}
-
-bool openRegularFile(QFile &file, QString *error, OpenFailure *failure)
-{
-    if (file.fileName().isEmpty()) {
-        file.open(QIODevice::ReadOnly); // fails with QFile's own text for a missing name
-        setError(error, file.errorString());
-        return false;
-    }
-    // The type is that of the opened file: a FIFO put at the path after a look at it would hold
-    // the open until a writer turns up.
-    int descriptor = -1;
-    Platform::NotRegular found = Platform::NotRegular::None;
-    const Platform::Status status =
-        Platform::openFileForReading(toNativePath(file.fileName()), &descriptor, &found);
-    if (!status) {
-        setError(error, openFailureText(status, found));
-        if (failure) {
-            failure->kind = found == Platform::NotRegular::Folder  ? OpenFailure::Kind::Folder
-                            : found == Platform::NotRegular::Other ? OpenFailure::Kind::NotRegular
-                                                                   : OpenFailure::Kind::System;
-            failure->systemCode = SystemCode::of(status);
-        }
-        return false;
-    }
-    // Cannot fail for an open descriptor read as it is; QFile closes it.
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 QString readFileTail(const QString &path, qint64 maxBytes, int maxLines)
 {
     QFile file(path);
@@ -873,23 +800,6 @@ QString FileFailure::text(bool russian) const
                         "; the incomplete copy could not be removed and stays in %1 (%2)")
                    .arg(pathForMessage(leftCopy), removal ? removal->text(russian) : QString());
     return out;
-}
-
-QString OpenFailure::text(bool russian) const
-{
-    switch (kind) {
-    case Kind::Folder:
-        return pickText(russian, "это папка", "it is a folder");
-    case Kind::NotRegular:
-        return pickText(russian, "это не обычный файл", "it is not a regular file");
-    case Kind::System:
-        return systemCode.text(russian);
-    case Kind::ReadFailed:
-        return pickText(russian, "его не удалось прочитать до конца", "it could not be read to its end");
-    case Kind::None:
-        break;
-    }
-    return {};
 }
 
 } // namespace Launcher

@@ -6,6 +6,7 @@
 // "\"; messages show native ones.
 
 #include "game/lockfile.h"
+#include "game/openfile.h"
 #include "game/systemcode.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-class QFile;
 
 namespace Launcher {
 
@@ -51,38 +50,6 @@ struct FolderStats
     qint64 files = 0;
     qint64 newestModifiedMs = 0; // latest modification, ms since the epoch; 0 when no file
 };
-
-// Opens the file (its name set beforehand) read-only when it is a regular file or a link to one.
-// Anything else that exists there and is not a folder (a FIFO, socket or device) is refused at
-// once with "not a regular file": opening it could block the reading thread for ever. The type
-// is that of the opened file. Once open, file reads from a descriptor and no longer knows its name.
-bool openRegularFile(QFile &file, QString *error = nullptr);
-
-// Why openRegularFile failed, or a read of the file it opened, by kind, so that a message can
-// say it in its own language.
-struct OpenFailure
-{
-    Q_GADGET
-public:
-    enum class Kind {
-        None,
-        Folder,
-        NotRegular,
-        System,
-        // Opened, but a read of it failed: Qt's file gives no system code then, only its own
-        // English text, which no message shows.
-        ReadFailed,
-    };
-    Q_ENUM(Kind)
-    Kind kind = Kind::None;
-    SystemCode systemCode; // with System
-
-    // "it is a folder", or the system code's text.
-    QString text(bool russian) const;
-
-    bool operator==(const OpenFailure &other) const = default;
-};
-bool openRegularFile(QFile &file, QString *error, OpenFailure *failure);
 
 // Why one of these helpers failed: its kind, the paths, the step and the system's code, so that
 // each message words it in its own language (text).
@@ -220,9 +187,6 @@ bool copyFolder(const QString &from, const QString &to, FileFailure *failure = n
 
 // Makes the files copied below folder durable before the only other copy of them is given up.
 bool flushWrittenData(const QString &folder, FileFailure *failure = nullptr);
-
-// A path as a message shows it: native separators, and the middle of a very long one left out.
-QString pathForMessage(const QString &path);
 
 // path itself when nothing is there, else the earliest free of path_2, path_3, ...
 QString uniquePath(const QString &path);

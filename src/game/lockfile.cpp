@@ -1,6 +1,6 @@
 #include "game/lockfile.h"
 
-#include "game/fileutils.h"
+#include "game/openfile.h"
 #include "game/language.h"
 #include "game/platformqt.h"
 #include "platform/process.h"

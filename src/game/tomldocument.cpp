@@ -1,6 +1,6 @@
 #include "game/tomldocument.h"
 
-#include "game/fileutils.h"
+#include "game/openfile.h"
 
 #include <QFile>
 #include <QSet>

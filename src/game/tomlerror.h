@@ -3,7 +3,7 @@
 // Why a TOML file did not read, as a kind with the line and the names it concerns, so that each
 // caller tells it in its own language: the sentence is made from the kind when it is shown.
 
-#include "game/fileutils.h"
+#include "game/openfile.h"
 
 #include <QMetaObject>
 #include <QString>

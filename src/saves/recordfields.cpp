@@ -290,14 +290,76 @@ namespace {
 // The record's own version inside the bytes of version 2.
 constexpr quint8 version2Failure = 1;
 
-// The numbers an enum's values had then are its values now: the enums have only grown at their
-// ends since. A number beyond them is damage.
-template <typename Enum> bool fromNumber(qint32 number, Enum *value)
+// How version 2 numbered the values of the other enums it wrote (see systemCodeKindsOfVersion2).
+constexpr LockFile::Outcome lockOutcomesOfVersion2[] = {
+    LockFile::Outcome::Taken, LockFile::Outcome::Held, LockFile::Outcome::HeldFromAnotherComputer,
+    LockFile::Outcome::Abandoned, LockFile::Outcome::CannotCreate};
+constexpr LockObstacle lockObstaclesOfVersion2[] = {LockObstacle::None, LockObstacle::FolderForFile,
+                                                    LockObstacle::OtherForFile, LockObstacle::FileForFolder,
+                                                    LockObstacle::OtherForFolder};
+constexpr FileFailure::Kind fileKindsOfVersion2[] = {
+    FileFailure::Kind::None,           FileFailure::Kind::Cancelled,
+    FileFailure::Kind::Step,           FileFailure::Kind::NotAFolder,
+    FileFailure::Kind::NoSaves,        FileFailure::Kind::NoSavesOf,
+    FileFailure::Kind::Refused,        FileFailure::Kind::LinkLeadsNowhere,
+    FileFailure::Kind::LinkUnresolved, FileFailure::Kind::LinkHoldsTheCopy,
+    FileFailure::Kind::HeldForEditing,
+};
+constexpr FileStep fileStepsOfVersion2[] = {
+    FileStep::None,
+    FileStep::CopyingAFile,
+    FileStep::ReadingAFolder,
+    FileStep::CreatingAFolder,
+    FileStep::MovingAFolder,
+    FileStep::OpeningAFolder,
+    FileStep::DeletingAFile,
+    FileStep::RemovingAFolder,
+    FileStep::RemovingALink,
+    FileStep::CreatingTheTemporaryFile,
+    FileStep::WritingTheTemporaryFile,
+    FileStep::ReplacingTheFile,
+    FileStep::FlushingTheCopiedFiles,
+    FileStep::SettingPermissions,
+    FileStep::MarkingTheCopyIncomplete,
+};
+using SavesKind = SavesFailure::Kind;
+constexpr SavesKind savesKindsOfVersion2[] = {
+    SavesKind::None,
+    SavesKind::File,
+    SavesKind::Lock,
+    SavesKind::OwnWorkRunning,
+    SavesKind::LaunchCopying,
+    SavesKind::GameRunning,
+    SavesKind::Cancelled,
+    SavesKind::NotABackup,
+    SavesKind::BackupHasNoSaves,
+    SavesKind::LinkWouldBeReplaced,
+    SavesKind::SlotLinkWouldGo,
+    SavesKind::ReadOnly,
+    SavesKind::RestoreUnsettled,
+    SavesKind::NotMovedAside,
+    SavesKind::NotInPlace,
+    SavesKind::NotBackInPlace,
+    SavesKind::StagedNotInPlace,
+    SavesKind::LinkOnTheWay,
+    SavesKind::LeadsOut,
+    SavesKind::NotMovedOut,
+    SavesKind::NotKept,
+    SavesKind::StillIncomplete,
+    SavesKind::Earlier,
+    SavesKind::ReadOnlyTarget,
+    SavesKind::NotWritable,
+    SavesKind::NotAFolderForSaves,
+};
+
+// A number beyond those version 2 gave is damage.
+template <typename Enum, std::size_t count>
+bool fromNumber(const Enum (&then)[count], qint32 number, Enum *value)
 {
-    if (!QMetaEnum::fromType<Enum>().valueToKey(number))
-        return false;
-    *value = Enum(number);
-    return true;
+    const std::optional<Enum> found = valueNumbered(then, number);
+    if (found)
+        *value = *found;
+    return found.has_value();
 }
 
 bool read(QDataStream &in, SystemCode &code)
@@ -306,7 +368,7 @@ bool read(QDataStream &in, SystemCode &code)
     qint32 number = 0;
     in >> kind >> number >> code.systemText;
     code.number = number;
-    return fromNumber(kind, &code.kind);
+    return fromNumber(systemCodeKindsOfVersion2, kind, &code.kind);
 }
 
 bool read(QDataStream &in, LockFailure &lock)
@@ -317,7 +379,8 @@ bool read(QDataStream &in, LockFailure &lock)
     in >> outcome >> pid >> lock.holder.application >> lock.holder.host >> lock.holder.hostId >>
         lock.holder.bootId >> lock.fileName >> obstacle >> lock.obstaclePath;
     lock.holder.pid = pid;
-    return fromNumber(outcome, &lock.outcome) && fromNumber(obstacle, &lock.obstacle);
+    return fromNumber(lockOutcomesOfVersion2, outcome, &lock.outcome) &&
+           fromNumber(lockObstaclesOfVersion2, obstacle, &lock.obstacle);
 }
 
 bool read(QDataStream &in, FileFailure &failure, int depth)
@@ -329,7 +392,8 @@ bool read(QDataStream &in, FileFailure &failure, int depth)
     if (!read(in, failure.code) || !read(in, failure.lock))
         return false;
     in >> failure.savesIn >> failure.leftCopy >> removal;
-    if (!fromNumber(kind, &failure.kind) || !fromNumber(step, &failure.step) || depth > deepestNesting)
+    if (!fromNumber(fileKindsOfVersion2, kind, &failure.kind) ||
+        !fromNumber(fileStepsOfVersion2, step, &failure.step) || depth > deepestNesting)
         return false;
     if (removal) {
         FileFailure inner;
@@ -348,7 +412,7 @@ bool read(QDataStream &in, SavesFailure &failure, int depth)
     if (!read(in, failure.code) || !read(in, failure.file, depth + 1) || !read(in, failure.lock))
         return false;
     in >> failure.restoring >> failure.earlierText >> cause;
-    if (!fromNumber(kind, &failure.kind) || depth > deepestNesting)
+    if (!fromNumber(savesKindsOfVersion2, kind, &failure.kind) || depth > deepestNesting)
         return false;
     if (cause) {
         SavesFailure inner;

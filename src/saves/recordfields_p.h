@@ -3,7 +3,7 @@
 // The failure records inside the saves' own records on the disk (the repair's notice): one line
 // per field that holds something, "<key>\t<value>", a record inside another under the outer
 // key + "." + its own field, every enum by the name it has in the code (so that a value put in
-// the middle of an enum never changes what an old record means), every value in encodeField's
+// anywhere in an enum never changes what an old record means), every value in encodeField's
 // one encoding. Internal to src/saves.
 
 #include "game/fileutils.h"
@@ -11,6 +11,7 @@
 #include "game/systemcode.h"
 #include "saves/restorejournal.h"
 #include "saves/savefields_p.h"
+#include "saves/saverepair.h"
 #include "saves/savesfailure.h"
 
 #include <QByteArray>
@@ -22,8 +23,28 @@
 #include <QStringList>
 
 #include <optional>
+#include <tuple>
 
 namespace Launcher {
+
+// Every enum the records hold, each by the value that a field left out means (the one never
+// written): named here, never taken from its place in the enum, so that a value put at the front
+// of an enum changes nothing that an old record says. A field of an enum missing here does not
+// build.
+inline constexpr std::tuple recordedEnums{
+    SystemCode::Kind::None,   OpenFailure::Kind::None,    LockFile::Outcome::Taken,
+    LockObstacle::None,       FileFailure::Kind::None,    FileStep::None,
+    SavesFailure::Kind::None, JournalProblem::Kind::None, RepairRecordProblem::Kind::None,
+};
+template <typename Enum> inline constexpr Enum absentValue = std::get<Enum>(recordedEnums);
+
+// How version 2 numbered the values of the enums it wrote as numbers: the values then, in their
+// order then.
+inline constexpr SystemCode::Kind systemCodeKindsOfVersion2[] = {
+    SystemCode::Kind::None, SystemCode::Kind::Errno, SystemCode::Kind::Win32};
+inline constexpr OpenFailure::Kind openFailureKindsOfVersion2[] = {
+    OpenFailure::Kind::None, OpenFailure::Kind::Folder, OpenFailure::Kind::NotRegular,
+    OpenFailure::Kind::System};
 
 // The name an enum value has in the code; empty for a value the enum does not name.
 template <typename Enum> QByteArray enumName(Enum value)
@@ -46,12 +67,12 @@ template <typename Enum> std::optional<Enum> enumNamed(const QByteArray &name)
 class RecordFieldWriter
 {
 public:
-    // Each left out when it holds nothing (an empty text, 0, an enum's first value).
+    // Each left out when it holds nothing (an empty text, 0, an enum's absentValue).
     void text(const QByteArray &key, const QString &value);
     void number(const QByteArray &key, qint64 value);
     template <typename Enum> void name(const QByteArray &key, Enum value)
     {
-        if (int(value) != 0)
+        if (value != absentValue<Enum>)
             line(key, {enumName(value)});
     }
     // A line each.
@@ -77,18 +98,18 @@ public:
     // False when the line is no "<key>\t<value>..." of encoded fields.
     bool add(const QByteArray &line);
 
-    // Each gives nothing (empty, 0, the first value) for a field the record does not hold.
+    // Each gives nothing (empty, 0, the enum's absentValue) for a field the record does not hold.
     QString text(const QByteArray &key);
     qint64 number(const QByteArray &key);
     template <typename Enum> Enum name(const QByteArray &key)
     {
         const QStringList values = single(key);
         if (values.isEmpty())
-            return Enum(0);
+            return absentValue<Enum>;
         const std::optional<Enum> value = enumNamed<Enum>(values[0].toLatin1());
-        if (!value || int(*value) == 0) // the first value is never written
+        if (!value || *value == absentValue<Enum>) // the absent value is never written
             m_damaged = true;
-        return value.value_or(Enum(0));
+        return value.value_or(absentValue<Enum>);
     }
     QStringList texts(const QByteArray &key);
     // The lines of key, each of fieldCount texts.

@@ -27,16 +27,18 @@ constexpr int version = 3;
 // The last line of a record of version 2 on: one that lacks it was cut short.
 constexpr char endLine[] = "end";
 
-// The lists of items, each under its own key.
+// The lists of the report, each under its own key: each of items and its verdict, but kept, which
+// names backups.
 struct ItemList
 {
     const char *key;
     QStringList SavesRepairReport::*list;
+    bool verdict = true;
 };
 constexpr ItemList itemLists[] = {
     {"completed", &SavesRepairReport::completed}, {"undone", &SavesRepairReport::undone},
     {"failed", &SavesRepairReport::failed},       {"missing", &SavesRepairReport::missing},
-    {"anew", &SavesRepairReport::gameWroteAnew},  {"kept", &SavesRepairReport::keptAsBackups},
+    {"anew", &SavesRepairReport::gameWroteAnew},  {"kept", &SavesRepairReport::keptAsBackups, false},
 };
 
 struct PlaceList
@@ -81,23 +83,40 @@ constexpr FailureField failureFields[] = {
 };
 
 // The kinds of the journal's problem and of the record's own, by the names version 2 gave them.
-constexpr const char *journalProblemNames[] = {
-    "none",    "unreadable", "empty",     "unknown",      "misplaced",     "nobackup",
-    "outside", "nosaves",    "othersaves", "notownfolders", "halfownfolders",
+// None was never written.
+using JournalKind = JournalProblem::Kind;
+constexpr DiskName<JournalKind> journalProblemNames[] = {
+    {JournalKind::Unreadable, "unreadable"},
+    {JournalKind::Empty, "empty"},
+    {JournalKind::Unknown, "unknown"},
+    {JournalKind::Misplaced, "misplaced"},
+    {JournalKind::NoBackup, "nobackup"},
+    {JournalKind::SafetyCopyOutside, "outside"},
+    {JournalKind::NoSaves, "nosaves"},
+    {JournalKind::OtherSaves, "othersaves"},
+    {JournalKind::NotOwnFolders, "notownfolders"},
+    {JournalKind::HalfOwnFolders, "halfownfolders"},
 };
-static_assert(std::size(journalProblemNames) == std::size_t(JournalProblem::Kind::HalfOwnFolders) + 1);
-constexpr const char *recordProblemNames[] = {"none", "notwritten", "cutshort", "unknown", "toolarge", "unreadable"};
-static_assert(std::size(recordProblemNames) == std::size_t(RepairRecordProblem::Kind::Unreadable) + 1);
-
-template <typename Kind, std::size_t count>
-std::optional<Kind> kindNamed(const char *const (&names)[count], const QByteArray &field)
-{
-    for (std::size_t kind = 1; kind < count; ++kind) {
-        if (field == names[kind])
-            return Kind(kind);
-    }
-    return std::nullopt;
-}
+using RecordKind = RepairRecordProblem::Kind;
+constexpr DiskName<RecordKind> recordProblemNames[] = {
+    {RecordKind::NotWritten, "notwritten"}, {RecordKind::CutShort, "cutshort"},
+    {RecordKind::Unknown, "unknown"},       {RecordKind::TooLarge, "toolarge"},
+    {RecordKind::Unreadable, "unreadable"},
+};
+// How version 1 numbered the journal's problems: the values then, in their order then.
+constexpr JournalKind journalProblemsOfVersion1[] = {
+    JournalKind::None,
+    JournalKind::Unreadable,
+    JournalKind::Empty,
+    JournalKind::Unknown,
+    JournalKind::Misplaced,
+    JournalKind::NoBackup,
+    JournalKind::SafetyCopyOutside,
+    JournalKind::NoSaves,
+    JournalKind::OtherSaves,
+    JournalKind::NotOwnFolders,
+    JournalKind::HalfOwnFolders,
+};
 
 // Version 1 wrote each text as its UTF-16 units in hex, in the order of the machine's memory,
 // and the journal's problem as the number of its kind.
@@ -107,7 +126,8 @@ std::optional<QString> hexUnits(const QByteArray &field)
         !std::all_of(field.cbegin(), field.cend(), [](char c) { return std::isxdigit(uchar(c)); }))
         return std::nullopt;
     const QByteArray units = QByteArray::fromHex(field);
-    return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / qsizetype(sizeof(QChar)));
+    return QString(reinterpret_cast<const QChar *>(units.constData()),
+                   units.size() / qsizetype(sizeof(QChar)));
 }
 
 // The report the lines of a record of version 1 or 2 hold; nothing when a line is no line of such
@@ -162,24 +182,23 @@ std::optional<SavesRepairReport> parseEarlierVersion(const QList<QByteArray> &li
             }
         }
         if (key == "readfailure" && fields.size() == 5 && values.size() == 4) {
-            const int openKind = values[0].toInt();
-            const int codeKind = values[1].toInt();
-            known = openKind > int(OpenFailure::Kind::None) && openKind <= int(OpenFailure::Kind::System) &&
-                    codeKind >= int(SystemCode::Kind::None) && codeKind <= int(SystemCode::Kind::Win32);
+            const std::optional<OpenFailure::Kind> openKind =
+                valueNumbered(openFailureKindsOfVersion2, values[0].toInt());
+            const std::optional<SystemCode::Kind> codeKind =
+                valueNumbered(systemCodeKindsOfVersion2, values[1].toInt());
+            known = openKind && *openKind != OpenFailure::Kind::None && codeKind;
             if (known)
-                report.journalProblem.readFailure = {OpenFailure::Kind(openKind),
-                                                     {SystemCode::Kind(codeKind), values[2].toInt(), values[3]}};
+                report.journalProblem.readFailure = {*openKind, {*codeKind, values[2].toInt(), values[3]}};
         }
         if (key == "problem" && fields.size() == 3) {
             std::optional<JournalProblem::Kind> kind;
             if (readVersion == 1) {
                 bool number = false;
                 const int value = fields[1].toInt(&number);
-                if (number && value > int(JournalProblem::Kind::None) &&
-                    value <= int(JournalProblem::Kind::HalfOwnFolders))
-                    kind = JournalProblem::Kind(value);
+                if (number && value != 0)
+                    kind = valueNumbered(journalProblemsOfVersion1, value);
             } else {
-                kind = kindNamed<JournalProblem::Kind>(journalProblemNames, fields[1]);
+                kind = valueNamed(journalProblemNames, fields[1]);
             }
             const std::optional<QString> detail = text(fields[2]);
             known = kind && detail;
@@ -187,7 +206,7 @@ std::optional<SavesRepairReport> parseEarlierVersion(const QList<QByteArray> &li
                 report.journalProblem = {*kind, *detail, report.journalProblem.readFailure};
         }
         if (key == "record" && fields.size() == 5 && readVersion > 1) {
-            const auto kind = kindNamed<RepairRecordProblem::Kind>(recordProblemNames, fields[1]);
+            const std::optional<RecordKind> kind = valueNamed(recordProblemNames, fields[1]);
             values.clear();
             for (const QByteArray &field : fields.mid(2)) {
                 if (const std::optional<QString> value = text(field))
@@ -378,16 +397,16 @@ bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, cons
 void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &later)
 {
     QStringList laterItems;
-    for (const QStringList SavesRepairReport::*list :
-         {&SavesRepairReport::completed, &SavesRepairReport::undone, &SavesRepairReport::failed,
-          &SavesRepairReport::missing, &SavesRepairReport::gameWroteAnew})
-        laterItems += later.*list;
+    for (const ItemList &entry : itemLists) {
+        if (entry.verdict)
+            laterItems += later.*entry.list;
+    }
     for (const SavesPlace &place : later.asideLeft.places)
         laterItems += place.item;
     const auto isLater = [&laterItems](const QString &item) { return laterItems.contains(item); };
     const auto isLaterPlace = [&isLater](const SavesPlace &place) { return isLater(place.item); };
     for (const ItemList &entry : itemLists) {
-        if (entry.list != &SavesRepairReport::keptAsBackups)
+        if (entry.verdict)
             (earlier->*entry.list).removeIf(isLater);
         earlier->*entry.list += later.*entry.list;
         (earlier->*entry.list).removeDuplicates();
@@ -401,7 +420,8 @@ void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &lat
             earlier->*entry.text = later.*entry.text;
     }
     for (const FailureField &entry : failureFields) {
-        if (const SavesFailure &failure = entry.failure(const_cast<SavesRepairReport &>(later)); failure.failed())
+        if (const SavesFailure &failure = entry.failure(const_cast<SavesRepairReport &>(later));
+            failure.failed())
             entry.failure(*earlier) = failure;
     }
     if (!later.journalProblem.isEmpty())
@@ -415,9 +435,12 @@ void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &lat
 void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told)
 {
     for (const ItemList &entry : itemLists)
-        (report->*entry.list).removeIf([&](const QString &item) { return (told.*entry.list).contains(item); });
+        (report->*entry.list).removeIf([&](const QString &item) {
+            return (told.*entry.list).contains(item);
+        });
     for (const PlaceList &entry : placeLists)
-        entry.list(*report).removeIf([&](const SavesPlace &place) { return placesOf(entry, told).contains(place); });
+        entry.list(*report).removeIf(
+            [&](const SavesPlace &place) { return placesOf(entry, told).contains(place); });
     if (report->journalProblem.kind == told.journalProblem.kind &&
         report->journalProblem.detail == told.journalProblem.detail &&
         report->putAwayJournal == told.putAwayJournal)
@@ -442,18 +465,20 @@ QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian
                         "(%1): the record of the restore that was cut short is kept, and the next start "
                         "tells this again.")
             .arg(problem.writeFailure.failed() ? problem.writeFailure.text(russian)
-                 : !problem.detail.isEmpty()
-                     ? problem.detail // as a record of an earlier write wrote it down
-                     : pickText(russian, "запись была бы больше %1 байт", "the record would be larger than %1 bytes")
-                           .arg(maxRepairRecordSize));
+                 : !problem.detail.isEmpty() ? problem.detail // as a record of an earlier write wrote it down
+                                             : pickText(russian, "запись была бы больше %1 байт",
+                                                        "the record would be larger than %1 bytes")
+                                                   .arg(maxRepairRecordSize));
     case Kind::CutShort:
         why = pickText(russian, "она обрывается", "it is cut short");
         break;
     case Kind::Unknown:
-        why = pickText(russian, "это не запись, которую пишет этот лаунчер", "it is not a record this launcher writes");
+        why = pickText(russian, "это не запись, которую пишет этот лаунчер",
+                       "it is not a record this launcher writes");
         break;
     case Kind::TooLarge:
-        why = pickText(russian, "она больше любой записи этого лаунчера", "it is larger than any record of this launcher");
+        why = pickText(russian, "она больше любой записи этого лаунчера",
+                       "it is larger than any record of this launcher");
         break;
     case Kind::Unreadable:
         why = pickText(russian, "её не удаётся прочитать (%1)", "it cannot be read (%1)")
@@ -464,7 +489,8 @@ QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian
         problem.putAway.isEmpty()
             ? pickText(russian, "она осталась в %1 — удалите её", "it stays at %1: delete it")
                   .arg(pathForMessage(problem.stays))
-            : pickText(russian, "она отложена в %1", "it was set aside as %1").arg(pathForMessage(problem.putAway));
+            : pickText(russian, "она отложена в %1", "it was set aside as %1")
+                  .arg(pathForMessage(problem.putAway));
     // One arg() call: a chained one would also fill a "%2" that the reason itself holds.
     return pickText(russian,
                     "Запись о том, что ранее сделано с прерванной работой, повреждена (%1), и что в "

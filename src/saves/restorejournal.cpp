@@ -27,16 +27,22 @@ std::optional<QString> nativeText(const QByteArray &field)
         std::u8string(reinterpret_cast<const char8_t *>(bytes.constData()), std::size_t(bytes.size()))));
 }
 
+using Step = RestoreItem::Step;
+constexpr DiskName<Step> stepNames[] = {
+    {Step::Pending, "pending"}, {Step::Copied, "copied"}, {Step::Done, "done"}};
 // Versions before 4 wrote a step as its number.
-constexpr const char *stepNames[] = {"pending", "copied", "done"};
+constexpr Step stepsAsNumbered[] = {Step::Pending, Step::Copied, Step::Done};
 
-std::optional<RestoreItem::Step> stepOf(const QByteArray &field, int version)
+std::optional<Step> stepOf(const QByteArray &field, int version)
 {
-    for (int step = int(RestoreItem::Step::Pending); step <= int(RestoreItem::Step::Done); ++step) {
-        if (version >= 4 ? field == stepNames[step] : field == QByteArray::number(step))
-            return RestoreItem::Step(step);
-    }
-    return std::nullopt;
+    if (version >= 4)
+        return valueNamed(stepNames, field);
+    bool number = false;
+    const int step = field.toInt(&number);
+    // Only the digits that version wrote: toInt also takes a sign or spaces.
+    if (!number || field != QByteArray::number(step))
+        return std::nullopt;
+    return valueNumbered(stepsAsNumbered, step);
 }
 
 // Turns a whole path into the name of a folder directly inside parent; false when it is elsewhere.
@@ -79,7 +85,7 @@ bool RestoreJournal::write(const QString &userDataDir, FileFailure *failure) con
     QByteArray bytes = "launcher-restore\t" + QByteArray::number(version) + "\nbackup\t" +
                        encodeField(backup) + "\nsafety\t" + encodeField(safetyCopy) + '\n';
     for (const RestoreItem &item : items)
-        bytes += "item\t" + QByteArray(stepNames[int(item.step)]) + '\t' + encodeField(item.user) + '\t' +
+        bytes += "item\t" + nameOf(stepNames, item.step) + '\t' + encodeField(item.user) + '\t' +
                  encodeField(item.titleId) + '\t' + encodeField(item.staged) + '\t' +
                  encodeField(item.aside) + '\t' + encodeField(item.kept) + '\n';
     // Written only under the saves' lock: the temporaries beside it are no live writer's.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLatin1String>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +41,12 @@ bool isPlainName(const QString &name);
 // names alone: a path would lead elsewhere once the game's folder has moved.
 struct RestoreItem
 {
+    Q_GADGET
+public:
     // Pending: not copied yet, or its copy given up (what is staged then is never moved in).
     // Copied: the staged copy is whole and on the disk. Done: the copy is in place.
     enum class Step { Pending, Copied, Done };
+    Q_ENUM(Step)
 
     QString user;
     QString titleId;

@@ -1,5 +1,4 @@
 #include "saves/savemanager.h"
-#include "saves/repairrecord_p.h"
 #include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
 
@@ -150,28 +149,9 @@ void SaveManager::setRepair(Repair repair, bool running, const std::optional<Loc
     announce(before);
 }
 
-// What a repair waits for when the saves' lock could not be had. None of these ends the wait for
-// good: the holder here or on another computer may end, the disk may get room, and what stands
-// in the lock's way may be removed, so each is looked at again every second.
-SaveManager::Repair SaveManager::lockWait(const SavesRepairReport &report)
-{
-    switch (report.lockFailure.outcome) {
-    case LockFile::Outcome::Taken:
-        break;
-    case LockFile::Outcome::Held:
-        return report.anotherLauncherRestores ? Repair::WaitingForRestore : Repair::WaitingForLock;
-    case LockFile::Outcome::HeldFromAnotherComputer:
-        return Repair::WaitingForRemote;
-    case LockFile::Outcome::Abandoned:
-    case LockFile::Outcome::CannotCreate:
-        return Repair::WaitingForRoom;
-    }
-    return Repair::None;
-}
-
 QString SaveManager::repairWaitReason() const
 {
-    if (m_repair != Repair::WaitingForRemote && m_repair != Repair::WaitingForRoom)
+    if (!RepairState::toldWhy(m_repair))
         return {};
     return lockFailureText(m_lockFailure,
                            pickText(m_russian, "с этими сохранениями работает другой лаунчер",
@@ -181,34 +161,8 @@ QString SaveManager::repairWaitReason() const
 
 SaveManager::RepairWait SaveManager::repairWait() const
 {
-    switch (m_repair) {
-    case Repair::WaitingForGame:
-        return RepairWait::Game;
-    case Repair::WaitingForLock:
-        return RepairWait::Lock;
-    case Repair::WaitingForRestore:
-        return RepairWait::Restore;
-    case Repair::WaitingForRoom:
-        return RepairWait::Disk;
-    case Repair::WaitingForRemote:
-        return RepairWait::Remote;
-    case Repair::None:
-    case Repair::Checking:
-    case Repair::Due:
-    case Repair::WaitingForThisLauncher:
-        break;
-    }
-    return RepairWait::NotWaiting;
+    return RepairWait(int(RepairState::wait(m_repair)));
 }
-
-namespace {
-
-bool settledEverything(const SavesRepairReport &report)
-{
-    return report.failed.isEmpty() && report.journalProblem.isEmpty() && report.asideLeft.isEmpty();
-}
-
-} // namespace
 
 void SaveManager::startRepair()
 {
@@ -272,7 +226,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
     if (outcome.kind == Kind::WaitForGame)
         next = Repair::WaitingForGame;
     else if (outcome.kind == Kind::WaitForLock)
-        next = lockWait(outcome.report);
+        next = RepairState::lockWait(outcome.report);
     else if (outcome.kind == Kind::WaitForThisLauncher) {
         next = Repair::WaitingForThisLauncher;
         forgetWhatOwnWorkMayHaveMade();
@@ -296,94 +250,43 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
 void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gameName,
                              const QString &userDataDir)
 {
-    // A failure that two repairs of this run meet (the start's, and one that the backups'
-    // listing starts), or that this run's own restore told, is told once.
-    SavesRepairReport fresh = report;
-    SavesRepairReport &told = m_told[userDataDir];
-    removeWhatWasTold(&fresh, told);
-    mergeRepairReports(&told, report);
-    const bool toTell = fresh.anything();
-    // The record on the disk goes once the player has seen what it says: this notice, or for
-    // what was told before, the latest notice.
-    const qint64 notice = toTell ? ++m_noticesTold : m_noticesTold;
-    m_toForget.append({userDataDir, repairRecordBytes(report), notice});
-    if (!toTell) {
-        forgetShownRecords();
+    const RepairNotices::Notice *notice = m_notices->tell(report, gameName, userDataDir);
+    if (!notice)
         return;
-    }
-    m_notice = Notice{fresh, gameName, notice};
     // The message first: a page that shows the notice as it changes finds the message it tells.
-    Q_EMIT operationFinished(settledEverything(fresh), repairNotice(), notice);
+    Q_EMIT operationFinished(notice->report.settledEverything(), repairNotice(), notice->serial);
     Q_EMIT repairNoticeChanged();
 }
 
 void SaveManager::noticeShown(qint64 notice)
 {
-    if (notice <= 0 || notice > m_noticesTold)
-        return;
-    if (!m_shownNotices.contains(notice)) {
-        m_shownNotices.insert(notice);
+    if (m_notices->shown(notice))
         Q_EMIT noticeSeen(notice);
-    }
-    // Records that could not go before (another launcher held the saves) are tried again.
-    forgetShownRecords();
-}
-
-void SaveManager::forgetShownRecords()
-{
-    if (m_forgetting)
-        return;
-    QList<ShownRecord> seen;
-    m_toForget.removeIf([&](const ShownRecord &record) {
-        const bool wasSeen = record.notice == 0 || m_shownNotices.contains(record.notice);
-        if (wasSeen)
-            seen.append(record);
-        return wasSeen;
-    });
-    if (seen.isEmpty())
-        return;
-    m_forgetting = true;
-    runWorkerTask<QList<ShownRecord>>(
-        this,
-        [records = std::move(seen), cancel = m_forgetCancel](const std::function<void()> &) {
-            // What cannot have the lock now (another launcher holds it) is tried again later.
-            QList<ShownRecord> kept;
-            for (const ShownRecord &record : records) {
-                if (!forgetRepairRecord(record.userDataDir, record.bytes, cancel.get()))
-                    kept.append(record);
-            }
-            return kept;
-        },
-        {},
-        [this](const QList<ShownRecord> &kept) {
-            m_forgetting = false;
-            m_toForget = kept + m_toForget;
-            if (!*m_forgetCancel && kept.isEmpty())
-                forgetShownRecords(); // what was seen while these went
-        });
 }
 
 QString SaveManager::repairNotice() const
 {
-    if (!m_notice)
+    const std::optional<RepairNotices::Notice> &notice = m_notices->current();
+    if (!notice)
         return {};
-    const QString text = repairMessage(m_notice->report, m_russian);
-    if (m_notice->gameName.isEmpty())
+    const QString text = repairMessage(notice->report, m_russian);
+    if (notice->gameName.isEmpty())
         return text;
-    return QStringLiteral("%1: %2").arg(m_notice->gameName, text);
+    return QStringLiteral("%1: %2").arg(notice->gameName, text);
 }
 
 bool SaveManager::repairNoticeOk() const
 {
-    return m_notice && settledEverything(m_notice->report);
+    const std::optional<RepairNotices::Notice> &notice = m_notices->current();
+    return notice && notice->report.settledEverything();
 }
 
 void SaveManager::dismissRepairNotice()
 {
-    if (!m_notice)
+    const qint64 serial = m_notices->dismiss();
+    if (!serial)
         return;
-    noticeShown(m_notice->serial);
-    m_notice.reset();
+    noticeShown(serial);
     Q_EMIT repairNoticeChanged();
 }
 
@@ -479,21 +382,20 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
         watcher->deleteLater();
         applyBackups(request, cancel, watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
-                           progress = m_measuring,
-                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
-                              BackupListing listing;
-                              const BackupsMeasuring measuring{
-                                  everything ? KeptFigures::Ignored : KeptFigures::Used, progress.get()};
-                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
-                                                            &listing.incomplete, measuring);
-                              listing.measured = std::move(measured);
-                              listing.afresh = afresh;
-                              listing.everything = everything;
-                              return listing;
-                          }));
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
+         progress = m_measuring, measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
+            BackupListing listing;
+            const BackupsMeasuring measuring{everything ? KeptFigures::Ignored : KeptFigures::Used,
+                                             progress.get()};
+            listing.backups =
+                listBackups(userDataDir, titleIds, &measured, cancel.get(), &listing.incomplete, measuring);
+            listing.measured = std::move(measured);
+            listing.afresh = afresh;
+            listing.everything = everything;
+            return listing;
+        }));
 }
 
 void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
@@ -560,7 +462,8 @@ void SaveManager::backupNow()
         const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
         const bool ok = createSavesBackup(userDataDir, titleIds, QStringLiteral("_launcher"), &path, &failure,
                                           now, cancel);
-        return OperationResult{ok, ok ? backupMessage(path, russian) : noBackupMessage(failure, russian), {}, {}};
+        return OperationResult{
+            ok, ok ? backupMessage(path, russian) : noBackupMessage(failure, russian), {}, {}};
     });
 }
 
@@ -612,7 +515,7 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
         if (*cancel)
             return;
         if (result.told.anything())
-            mergeRepairReports(&m_told[result.userDataDir], result.told);
+            m_notices->addTold(result.userDataDir, result.told);
         Q_EMIT operationFinished(result.ok, result.message);
         // Only the launcher's own change is new: the other backups keep their measurements.
         list(false);
@@ -623,10 +526,11 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
 
 void SaveManager::cancelJobs()
 {
-    for (const Cancel &cancel : {m_listingCancel, m_operationCancel, m_repairCancel, m_forgetCancel}) {
+    for (const Cancel &cancel : {m_listingCancel, m_operationCancel, m_repairCancel}) {
         if (cancel)
             *cancel = true;
     }
+    m_notices->cancel();
     m_lockRetry.stop();
 }
 
@@ -720,7 +624,7 @@ void SaveManager::setRussian(bool russian)
         return;
     m_russian = russian;
     publishChange(); // the size texts
-    if (m_notice)
+    if (m_notices->current())
         Q_EMIT repairNoticeChanged();
     if (!repairWaitReason().isEmpty())
         Q_EMIT repairingChanged();

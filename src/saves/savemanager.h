@@ -3,15 +3,15 @@
 // The chosen game's saves and their backups, as the saves page shows them: listing on a pool
 // thread, a backup on request and the restore of a backup, one operation at a time.
 
+#include "saves/repairnotices.h"
+#include "saves/repairstate.h"
 #include "saves/savelisting.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -55,7 +55,7 @@ public:
     // What a waiting repair waits for: the game to end, another launcher that holds the saves
     // (Restore: to restore them), a launcher on another computer that holds them, or room to make
     // the lock (or to replace the one an ended launcher left). NotWaiting while it works or when
-    // none is due.
+    // none is due. RepairState::Wait, value for value.
     enum class RepairWait { NotWaiting, Game, Lock, Restore, Remote, Disk };
     Q_ENUM(RepairWait)
 
@@ -117,11 +117,7 @@ public:
     bool isChangingFiles() const { return m_operationRunning || m_repairRunning || m_repair != Repair::None; }
     // What a launcher stopped half-way left in the saves is being settled, or waits for the game
     // to end or for another launcher; backups and restores wait for it.
-    bool repairing() const
-    {
-        return m_repair != Repair::None && m_repair != Repair::Checking &&
-               m_repair != Repair::WaitingForThisLauncher;
-    }
+    bool repairing() const { return RepairState::repairing(m_repair); }
     RepairWait repairWait() const;
     // For Remote and Disk, why the lock cannot be had, in the chosen language, naming the lock
     // file (and its holder) that the user can clear; empty otherwise.
@@ -131,7 +127,7 @@ public:
     // The last repair settled everything it found.
     bool repairNoticeOk() const;
     // The serial of repairNotice, as operationFinished carried it; 0 while there is none.
-    qint64 repairNoticeSerial() const { return m_notice ? m_notice->serial : 0; }
+    qint64 repairNoticeSerial() const { return m_notices->current() ? m_notices->current()->serial : 0; }
     // The backup (its entry as listed) asked for last by askRestore, kept after the answer, so
     // that the question still names it while it goes; empty before the first and after a change
     // of game.
@@ -207,29 +203,9 @@ private:
     void showMeasuring();
     void setMeasuring(int measured, int toMeasure);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
-    // Checking: whether anything is to be settled is being looked at; Due: it is being settled.
-    // WaitingForThisLauncher: this launcher's own backup, restore or pre-launch copy holds the
-    // saves, and the look follows it; nothing is known to be due meanwhile.
-    enum class Repair {
-        None,
-        Checking,
-        Due,
-        WaitingForGame,
-        WaitingForLock,
-        WaitingForRestore,
-        WaitingForRemote,
-        WaitingForRoom,
-        WaitingForThisLauncher
-    };
-    bool holdsTheLists() const { return m_repair == Repair::Checking || m_repair == Repair::Due; }
-    bool waitsForTheLock() const
-    {
-        return m_repair == Repair::WaitingForLock || m_repair == Repair::WaitingForRestore ||
-               m_repair == Repair::WaitingForRemote || m_repair == Repair::WaitingForRoom ||
-               m_repair == Repair::WaitingForThisLauncher;
-    }
-    static Repair lockWait(const SavesRepairReport &report);
-    void forgetShownRecords();
+    using Repair = RepairState::Stage;
+    bool holdsTheLists() const { return RepairState::holdsTheLists(m_repair); }
+    bool waitsForTheLock() const { return RepairState::waitsForTheLock(m_repair); }
     struct States
     {
         bool busy;
@@ -316,28 +292,7 @@ private:
     bool m_backupsSettleAsked = false;
     bool m_savesListed = false;
     bool m_backupsListed = false;
-    // What the last repair did, kept in its facts so that its text follows the language.
-    struct Notice
-    {
-        SavesRepairReport report;
-        QString gameName; // of a game chosen before the one set now, else empty
-        qint64 serial = 0;
-    };
-    std::optional<Notice> m_notice;
-    // What the repairs and restores of this run have told, by user data folder.
-    QHash<QString, SavesRepairReport> m_told;
-    // The records of the notices told, until the player has seen them and they have gone.
-    struct ShownRecord
-    {
-        QString userDataDir;
-        QByteArray bytes;
-        qint64 notice = 0; // the notice that tells it; 0: this run's own restore told it
-    };
-    QList<ShownRecord> m_toForget;
-    qint64 m_noticesTold = 0; // the serial of the latest notice
-    QSet<qint64> m_shownNotices;
-    bool m_forgetting = false;
-    Cancel m_forgetCancel = std::make_shared<CancelFlag>(false);
+    RepairNotices *m_notices = new RepairNotices(this);
     QVariantMap m_restoreChoice;
     bool m_restoreAsked = false;
     bool m_locked = false;

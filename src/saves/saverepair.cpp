@@ -485,7 +485,7 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
             repairItem(run, item, &report);
         }
         // Kept while an item could not be settled, so that the next start tries again.
-        journalSettled = report.failed.isEmpty() && report.asideLeft.isEmpty();
+        journalSettled = report.settledEverything();
         break;
     }
     case RestoreJournal::State::Absent:

@@ -7,8 +7,8 @@
 #include "game/fileutils.h"
 #include "game/lockfile.h"
 #include "saves/restorejournal.h"
-#include "saves/savelisting.h"
 #include "saves/savefolders.h"
+#include "saves/savelisting.h"
 #include "saves/saverestore.h"
 
 #include <QDateTime>
@@ -102,6 +102,13 @@ struct SavesRepairReport
         return !completed.isEmpty() || !undone.isEmpty() || !failed.isEmpty() || !missing.isEmpty() ||
                !gameWroteAnew.isEmpty() || !keptAsBackups.isEmpty() || !journalProblem.isEmpty() ||
                !asideLeft.isEmpty() || !recordProblem.isEmpty();
+    }
+    // Everything the repair found was settled: no item failed or left set-aside saves it could
+    // not keep, and the journal could be used. Only then does the journal go, and does its notice
+    // read as done.
+    bool settledEverything() const
+    {
+        return failed.isEmpty() && journalProblem.isEmpty() && asideLeft.isEmpty();
     }
 };
 

@@ -128,13 +128,17 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
     // Connected before the interface binds to the lists, so that the line is written before the
     // window builds their rows.
-    connect(&m_saveManager, &SaveManager::backupsChanged, this,
-            [this] {
-                qCInfo(listsLog).noquote()
-                    << QStringLiteral("lists: %1 saves, %2")
-                           .arg(m_saveManager.saves().size())
-                           .arg(backupsLogged(m_saveManager));
-            });
+    const auto logLists = [this] {
+        qCInfo(listsLog).noquote() << QStringLiteral("lists: %1 saves, %2")
+                                          .arg(m_saveManager.saves().size())
+                                          .arg(backupsLogged(m_saveManager));
+    };
+    connect(&m_saveManager, &SaveManager::changed, this, logLists);
+    // The rows and figures a walk of the backups fills in come alone.
+    connect(&m_saveManager, &SaveManager::backupsChanged, this, [this, logLists] {
+        if (m_saveManager.backupsLoading())
+            logLists();
+    });
     // Each listing of thousands of backups hands the interface the whole list several times, each
     // a JavaScript copy of it, and builds and drops its own lists on the pool: the JavaScript
     // heap keeps that garbage until it happens to collect, and the C++ heap keeps what was freed,

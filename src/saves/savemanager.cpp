@@ -27,6 +27,7 @@ namespace Launcher {
 namespace {
 
 constexpr qint64 kFillInEveryMs = 1000;
+constexpr qint64 kFillInShare = 10;
 
 // Each listing as it starts, for a test or benchmark that counts them from outside
 // (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
@@ -75,7 +76,7 @@ SaveManager::SaveManager(QObject *parent)
     // The walk's counts and figures are read at this pace, not sent per backup: the window's
     // thread takes them a few times a second, however many backups are measured meanwhile. A
     // walk that ends sooner hands its rows over only once, when it ends.
-    m_measuringTick.setInterval(250);
+    m_measuringTick.setInterval(100);
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
 }
 
@@ -113,8 +114,12 @@ void SaveManager::showMeasuring()
     setMeasuring(m_measuring->done, m_measuring->total);
     if (std::optional<QList<BackupEntry>> rows = m_measuring->takeRows())
         showBackupRows(std::move(*rows));
-    // The rows' figures once a second: each showing hands the whole list to the view again.
-    if (m_sinceFilledIn.isValid() && m_sinceFilledIn.elapsed() < kFillInEveryMs)
+    // Each showing of the rows' figures hands the whole list to the interface again, which takes
+    // longer the more rows there are: they wait a second, and ten times what the last one took,
+    // so that the window's thread spends at most a tenth of its time on them however many rows
+    // there are.
+    if (m_sinceFilledIn.isValid() &&
+        m_sinceFilledIn.elapsed() < std::max(kFillInEveryMs, kFillInShare * m_announceCostMs))
         return;
     const QList<BackupEntry> measured = m_measuring->takeMeasured();
     if (!measured.isEmpty()) {
@@ -141,7 +146,7 @@ void SaveManager::showBackupRows(QList<BackupEntry> rows)
     }
     m_backupEntries = std::move(rows);
     rebuildBackupsView();
-    Q_EMIT backupsChanged();
+    announceBackups();
 }
 
 void SaveManager::fillInFigures(const QList<BackupEntry> &measured)
@@ -153,7 +158,7 @@ void SaveManager::fillInFigures(const QList<BackupEntry> &measured)
         m_backupEntries[row] = entry;
         m_backupsView[row] = backupEntryMap(entry, m_russian);
     }
-    Q_EMIT backupsChanged();
+    announceBackups();
 }
 
 void SaveManager::setMeasuring(int measured, int toMeasure)
@@ -537,7 +542,8 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     m_saveEntries = saves;
     m_savesListed = true;
     setListing(false, true);
-    publishChange();
+    // The backups' rows stay as they are until their listing tells them.
+    publishChange(Lists::Saves);
 
     // The saves are shown; the backups, which may be many and large, are measured after them
     // rather than beside them, so that both never compete for the disk.
@@ -801,15 +807,26 @@ void SaveManager::setRussian(bool russian)
 
 // The lists are built once per change rather than at every read: the page binds to them in
 // several places, and a player may have thousands of saves.
-void SaveManager::publishChange()
+void SaveManager::publishChange(Lists lists)
 {
     m_savesView.clear();
     m_savesView.reserve(m_saveEntries.size());
     for (const SaveEntry &entry : std::as_const(m_saveEntries))
         m_savesView.append(saveEntryMap(entry, m_russian));
-    rebuildBackupsView();
-    Q_EMIT backupsChanged();
+    if (lists == Lists::Both) {
+        rebuildBackupsView();
+        announceBackups();
+    }
     Q_EMIT changed();
+}
+
+void SaveManager::announceBackups()
+{
+    // The views bound to the list take it in before the signal returns.
+    QElapsedTimer cost;
+    cost.start();
+    Q_EMIT backupsChanged();
+    m_announceCostMs = cost.elapsed();
 }
 
 void SaveManager::rebuildBackupsView()

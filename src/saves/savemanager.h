@@ -286,9 +286,14 @@ private:
     bool acceptListing(qint64 request, const Cancel &cancel);
     void setListing(bool listing, bool backupsLoading);
     QStringList titleIds() const;
-    // Rebuilds what saves() and backups() return, then announces the change.
-    void publishChange();
+    // Rebuilds what saves() and, unless only the saves are new, backups() return, then announces
+    // the change.
+    enum class Lists { Saves, Both };
+    void publishChange(Lists lists = Lists::Both);
     void rebuildBackupsView();
+    // Tells of a new backups' view; how long the interface took to take it in is kept in
+    // m_announceCostMs.
+    void announceBackups();
 
     const GameProfile *m_profile = nullptr;
     QString m_userDataDir;
@@ -307,6 +312,7 @@ private:
     QHash<QString, qsizetype> m_backupRowOf;      // by path, while the rows it handed over are shown
     QTimer m_measuringTick;
     QElapsedTimer m_sinceFilledIn; // since the walk's figures were last shown
+    qint64 m_announceCostMs = 0;   // what the interface took to take in the last backups' view
     int m_backupsMeasured = 0;
     int m_backupsToMeasure = 0;
     // A listing was asked for that no page that opened has taken as its own (refreshIfIdle).

@@ -20,7 +20,8 @@ Item {
             confirm.open()
     }
 
-    Component.onCompleted: Saves.refresh()
+    // The lists the start is listing already are shown as they come, not listed a second time.
+    Component.onCompleted: Saves.refreshIfIdle()
     Component.onDestruction: {
         if (confirm.opened)
             Saves.cancelRestore()
@@ -485,7 +486,7 @@ Item {
                             // While Refresh measures every backup again, how far it has got.
                             text: Saves.backupsToMeasure > 0
                                   ? Texts.fill(qsTr("measured %1 of %2"), [Saves.backupsMeasured, Saves.backupsToMeasure])
-                                  : Saves.backupsListed ? qsTr("%n copies", "", Saves.backups.length) : "\u2026"
+                                  : Saves.backupsListed ? qsTr("%n copies", "", Saves.backupsCount) : "\u2026"
                             color: Theme.textFaint
                             font.family: Theme.body
                             font.pixelSize: Theme.px(12)
@@ -530,7 +531,7 @@ Item {
                         objectName: "backupsEmpty"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: Saves.backups.length === 0 && !Saves.busy && !Saves.backupsLoading
+                        visible: Saves.backupsCount === 0 && !Saves.busy && !Saves.backupsLoading
                         text: qsTr("No backups yet.")
                         color: Theme.textDim
                         font.family: Theme.body
@@ -549,7 +550,7 @@ Item {
                         objectName: "backupList"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: Saves.backups.length > 0
+                        visible: Saves.backupsCount > 0
                         rows: Saves.backups
                         keyRole: "path"
                         spacing: Theme.px(6)
@@ -609,7 +610,12 @@ Item {
                                         // Wrapped at its words where it is too long for the row: the
                                         // folder's name, the count and the size (with its unit) all
                                         // stay whole.
-                                        text: Texts.wrapping(backup.entry.hasTitle === true
+                                        // A backup not measured yet shows "…" for what its walk
+                                        // will tell, as the totals do before they are known.
+                                        text: Texts.wrapping(backup.entry.measured === false
+                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
+                                                               [backup.entry.name, "\u2026", "\u2026"])
+                                              : backup.entry.hasTitle === true
                                               ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
                                                                [backup.entry.name, backup.entry.saves,
                                                                 backup.entry.size])

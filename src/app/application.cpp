@@ -5,6 +5,7 @@
 #include "app/windowwatch.h"
 #include "game/language.h"
 #include "game/pathrevealer.h"
+#include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <utility>
@@ -25,6 +27,17 @@ namespace {
 // When the saves page's lists arrive, for a benchmark that watches the window from outside
 // (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
 Q_LOGGING_CATEGORY(listsLog, "launcher.lists", QtWarningMsg)
+
+// The backups as the lists' line tells them: their rows may show while their walks still run.
+QString backupsLogged(const SaveManager &saves)
+{
+    const qsizetype shown = saves.backups().size();
+    if (saves.backupsLoading() && shown > 0)
+        return QStringLiteral("%1 backups being measured").arg(shown);
+    if (saves.backupsLoading() || !saves.backupsListed())
+        return QStringLiteral("backups being listed");
+    return QStringLiteral("%1 backups").arg(shown);
+}
 
 // How soon the saves page learns of a game started outside the launcher; a look costs one
 // pass over the process list.
@@ -115,15 +128,28 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
     // Connected before the interface binds to the lists, so that the line is written before the
     // window builds their rows.
-    connect(&m_saveManager, &SaveManager::changed, this,
-            [this] {
-                qCInfo(listsLog).noquote()
-                    << QStringLiteral("lists: %1 saves, %2")
-                           .arg(m_saveManager.saves().size())
-                           .arg(m_saveManager.backupsLoading() || !m_saveManager.backupsListed()
-                                    ? QStringLiteral("backups being listed")
-                                    : QStringLiteral("%1 backups").arg(m_saveManager.backups().size()));
-            });
+    const auto logLists = [this] {
+        qCInfo(listsLog).noquote() << QStringLiteral("lists: %1 saves, %2")
+                                          .arg(m_saveManager.saves().size())
+                                          .arg(backupsLogged(m_saveManager));
+    };
+    connect(&m_saveManager, &SaveManager::changed, this, logLists);
+    // The rows and figures a walk of the backups fills in come alone.
+    connect(&m_saveManager, &SaveManager::backupsChanged, this, [this, logLists] {
+        if (m_saveManager.backupsLoading())
+            logLists();
+    });
+    // Each listing of thousands of backups hands the interface the whole list several times, each
+    // a JavaScript copy of it, and builds and drops its own lists on the pool: the JavaScript
+    // heap keeps that garbage until it happens to collect, and the C++ heap keeps what was freed,
+    // so that each Refresh would leave the launcher larger. Both are let go once a listing ends.
+    connect(&m_saveManager, &SaveManager::backupsLoadingChanged, this, [this] {
+        if (m_saveManager.backupsLoading())
+            return;
+        if (m_engine)
+            m_engine->collectGarbage();
+        QThreadPool::globalInstance()->start([] { Platform::releaseFreeHeapMemory(); });
+    });
     // Play's reason follows every state of the saves that makes it wait, and the language.
     for (const auto change :
          {&SaveManager::repairingChanged, &SaveManager::changingFilesChanged, &SaveManager::busyChanged})

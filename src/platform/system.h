@@ -46,6 +46,10 @@ int logicalProcessorCount();
 // Total physical memory in bytes; 0 when the query fails.
 std::uint64_t totalPhysicalMemory();
 
+// Hands the memory the process's heap holds free back to the system, where the heap keeps it
+// otherwise (glibc keeps what its threads' arenas freed, and rarely returns the middle of a heap).
+void releaseFreeHeapMemory();
+
 // ---- Graphics adapters ----------------------------------------------------------------------
 
 struct AdapterEntry

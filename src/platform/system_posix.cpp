@@ -16,6 +16,9 @@
 #include <utility>
 
 #include <dlfcn.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -343,6 +346,13 @@ std::uint64_t totalPhysicalMemory()
     if (sysinfo(&info) != 0)
         return 0;
     return std::uint64_t(info.totalram) * std::max<std::uint64_t>(info.mem_unit, 1);
+}
+
+void releaseFreeHeapMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // ---- Graphics adapters ----------------------------------------------------------------------

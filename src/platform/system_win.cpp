@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <unknwn.h>
 
 #include <string>
@@ -199,6 +201,12 @@ std::uint64_t totalPhysicalMemory()
     if (!GlobalMemoryStatusEx(&status))
         return 0;
     return status.ullTotalPhys;
+}
+
+void releaseFreeHeapMemory()
+{
+    // The C runtime's heap gives back what it can; the process heap does so by itself.
+    _heapmin();
 }
 
 // ---- Graphics adapters ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "saves/savefolders_p.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -61,12 +62,14 @@ BackupEntry backupRow(const Folder &folder)
     entry.name = folder.name;
     entry.path = folder.path;
     entry.created = backupTimeFromName(entry.name, folder.modifiedMs);
+    entry.measured = false;
     return entry;
 }
 
 BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, const CancelFlag *cancel)
 {
     BackupEntry entry = backupRow(folder);
+    entry.measured = true;
     forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir) {
         const qsizetype slots = countSubfolders(titleDir);
         entry.saves += int(slots);
@@ -173,7 +176,8 @@ RecordedFigures readFigures(const QString &userDataDir, const QStringList &title
 // What stands at the file's name and is no file (misplaced) would refuse every write, and so cost
 // every listing a walk of every backup: it is set aside once, under a name that keeps it for
 // whoever put it there, and the figures are written in its place.
-void writeFigures(const QString &userDataDir, const QStringList &titleIds, const RecordedFigures &figures,
+// True once the figures are in the file.
+bool writeFigures(const QString &userDataDir, const QStringList &titleIds, const RecordedFigures &figures,
                   bool misplaced)
 {
     const QString path = backupFiguresPath(userDataDir);
@@ -181,12 +185,12 @@ void writeFigures(const QString &userDataDir, const QStringList &titleIds, const
     // leaves it to the holder: a backup that neither keeps is only walked again.
     FileEditLock lock(path);
     if (!lock.lock(nullptr, 0))
-        return;
+        return false;
     if (misplaced &&
         !moveFolderThrough(path, uniquePath(path + QStringLiteral(".damaged-") +
                                             backupStamp(QDateTime::currentDateTime()))))
-        return;
-    writeFileAtomically(path, figuresBytes(titleIds, figures));
+        return false;
+    return writeFileAtomically(path, figuresBytes(titleIds, figures));
 }
 
 BackupEntry recordedBackup(const Folder &folder, const Figures &figures)
@@ -195,10 +199,102 @@ BackupEntry recordedBackup(const Folder &folder, const Figures &figures)
     entry.size = figures.size;
     entry.saves = figures.saves;
     entry.hasTitle = figures.hasTitle;
+    entry.measured = true;
     return entry;
 }
 
+Figures figuresOf(qint64 folderModifiedMs, const BackupEntry &entry)
+{
+    return {folderModifiedMs, entry.size, entry.saves, entry.hasTitle};
+}
+
+// A backup found in the backups folder, as the listing takes it.
+struct FoundBackup
+{
+    Folder folder;
+    BackupEntry entry;
+    bool toWalk = false;
+    bool incomplete = false;
+};
+
+// Keeps the figures file in step with a walk: what was measured goes to the file every so often,
+// whole (the file is replaced, never appended to), so that a listing after a close or a kill walks
+// only what this one had not measured yet.
+class FiguresKeeper
+{
+public:
+    FiguresKeeper(const QString &userDataDir, const QStringList &titleIds, RecordedFigures figures,
+                  bool misplaced, std::chrono::milliseconds every)
+        : m_userDataDir(userDataDir)
+        , m_titleIds(titleIds)
+        , m_figures(std::move(figures))
+        , m_misplaced(misplaced)
+        , m_every(every)
+    {
+        m_sinceWritten.start();
+    }
+
+    void add(const QString &name, const Figures &figures)
+    {
+        m_figures.insert(name, figures);
+        m_unwritten = true;
+        if (std::chrono::milliseconds(m_sinceWritten.elapsed()) >= m_every)
+            write();
+    }
+    // Writes what was not written yet; with vouchedForByTheFile false, also when nothing was
+    // measured, as long as no write has been made.
+    void finish(bool vouchedForByTheFile)
+    {
+        if (m_unwritten || (!vouchedForByTheFile && !m_written))
+            write();
+    }
+
+private:
+    void write()
+    {
+        if (writeFigures(m_userDataDir, m_titleIds, m_figures, m_misplaced)) {
+            m_misplaced = false;
+            m_written = true;
+        }
+        m_unwritten = false;
+        m_sinceWritten.start();
+    }
+
+    QString m_userDataDir;
+    QStringList m_titleIds;
+    RecordedFigures m_figures;
+    bool m_misplaced = false;
+    std::chrono::milliseconds m_every;
+    QElapsedTimer m_sinceWritten;
+    bool m_unwritten = false;
+    bool m_written = false;
+};
+
 } // namespace
+
+void BackupsProgress::rowsFound(const QList<BackupEntry> &rows)
+{
+    const QMutexLocker locker(&m_mutex);
+    m_rows = rows;
+}
+
+void BackupsProgress::measured(const BackupEntry &entry)
+{
+    const QMutexLocker locker(&m_mutex);
+    m_measured.append(entry);
+}
+
+std::optional<QList<BackupEntry>> BackupsProgress::takeRows()
+{
+    const QMutexLocker locker(&m_mutex);
+    return std::exchange(m_rows, std::nullopt);
+}
+
+QList<BackupEntry> BackupsProgress::takeMeasured()
+{
+    const QMutexLocker locker(&m_mutex);
+    return std::exchange(m_measured, {});
+}
 
 QList<SaveEntry> listSaves(const QString &userDataDir, const QStringList &titleIds, const CancelFlag *cancel)
 {
@@ -226,60 +322,95 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
                                BackupMeasurements *measured, const CancelFlag *cancel,
                                IncompleteBackups *incomplete, const BackupsMeasuring &measuring)
 {
-    BackupMeasurements current;
-    QList<BackupEntry> entries;
     IncompleteBackups met;
     const bool anew = measuring.figures == KeptFigures::Ignored;
     bool misplaced = false;
     const RecordedFigures recorded = readFigures(userDataDir, titleIds, &misplaced);
-    RecordedFigures figures;
+    // What the file goes on holding while the walks run: the records that still fit their
+    // backups (also those a walk of every backup has not reached yet), and what was measured.
+    RecordedFigures vouched;
     // The file is written again only for a backup it cannot vouch for: one removed since costs
     // no write, and its record goes with the next.
     bool unrecorded = misplaced;
-    const QList<Folder> folders =
-        subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName);
-    if (measuring.progress)
-        measuring.progress->total = int(folders.size());
-    for (const Folder &folder : folders) {
-        if (cancel && *cancel)
-            return {};
-        const QString &path = folder.path;
-        const qint64 folderModifiedMs = folder.modifiedMs;
-        const auto known = measured ? measured->constFind(path) : BackupMeasurements::const_iterator();
-        const bool unchanged =
-            !anew && measured && known != measured->cend() && known->folderModifiedMs == folderModifiedMs;
+    QList<FoundBackup> found;
+    for (const Folder &folder :
+         subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName)) {
+        const auto known = measured ? measured->constFind(folder.path) : BackupMeasurements::const_iterator();
+        const bool unchanged = measured && known != measured->cend() && known->folderModifiedMs == folder.modifiedMs;
         const auto record = recorded.constFind(folder.name);
-        const bool wasRecorded =
-            !anew && record != recorded.cend() && record->folderModifiedMs == folderModifiedMs;
-        if (measuring.progress)
-            ++measuring.progress->done;
+        const bool wasRecorded = record != recorded.cend() && record->folderModifiedMs == folder.modifiedMs;
+        if (wasRecorded)
+            vouched.insert(folder.name, *record);
+        else if (unchanged && !anew)
+            vouched.insert(folder.name, figuresOf(folder.modifiedMs, known->entry));
+        unrecorded = unrecorded || anew || !wasRecorded;
+        FoundBackup backup;
+        backup.folder = folder;
+        backup.toWalk = anew || (!unchanged && !wasRecorded);
+        backup.entry = backup.toWalk ? backupRow(folder) : unchanged ? known->entry : recordedBackup(folder, *record);
+        found.append(std::move(backup));
+    }
+    // The newest first, as they are shown: the rows at the top of the list are measured first.
+    std::sort(found.begin(), found.end(),
+              [](const FoundBackup &a, const FoundBackup &b) { return a.entry.created > b.entry.created; });
+    const qsizetype toWalk =
+        std::count_if(found.cbegin(), found.cend(), [](const FoundBackup &backup) { return backup.toWalk; });
+    if (measuring.progress && toWalk > 0) {
+        QList<BackupEntry> rows;
+        rows.reserve(found.size());
+        for (const FoundBackup &backup : std::as_const(found))
+            rows.append(backup.entry);
+        measuring.progress->done = int(found.size() - toWalk);
+        measuring.progress->total = int(found.size());
+        measuring.progress->rowsFound(rows);
+    }
+
+    FiguresKeeper keeper(userDataDir, titleIds, std::move(vouched), misplaced, measuring.keepEvery);
+    for (FoundBackup &backup : found) {
+        if (!backup.toWalk)
+            continue;
+        if (measuring.beforeWalk)
+            measuring.beforeWalk();
+        if (cancel && *cancel)
+            break;
         // Only a whole backup was measured, and the mark of an incomplete copy, had it come since,
         // would have moved the folder's time: a look for it in each of thousands of backups would
         // cost the cold start a read of each one's folder.
-        if (!unchanged && !wasRecorded &&
-            backupState(folder.name, Platform::EntryKind::Folder, path) == BackupState::Incomplete) {
+        const Folder &folder = backup.folder;
+        if (backupState(folder.name, Platform::EntryKind::Folder, folder.path) == BackupState::Incomplete) {
             met.underOwnName = true;
-            continue;
+            backup.incomplete = true;
+        } else {
+            const BackupEntry entry = measureBackup(folder, titleIds, cancel);
+            // A walk cut short measured less than the backup holds.
+            if (cancel && *cancel)
+                break;
+            backup.entry = entry;
+            keeper.add(folder.name, figuresOf(folder.modifiedMs, entry));
+            if (measuring.progress)
+                measuring.progress->measured(entry);
         }
-        unrecorded = unrecorded || !wasRecorded;
-        const BackupEntry entry = unchanged     ? known->entry
-                                  : wasRecorded ? recordedBackup(folder, *record)
-                                                : measureBackup(folder, titleIds, cancel);
-        current.insert(path, {folderModifiedMs, entry});
-        figures.insert(folder.name, {folderModifiedMs, entry.size, entry.saves, entry.hasTitle});
-        entries.append(entry);
+        if (measuring.progress)
+            ++measuring.progress->done;
     }
-    // A walk cut short measured less than the backup holds.
+    keeper.finish(!unrecorded);
     if (cancel && *cancel)
         return {};
-    if (unrecorded)
-        writeFigures(userDataDir, titleIds, figures, misplaced);
+
+    QList<BackupEntry> entries;
+    entries.reserve(found.size());
+    BackupMeasurements current;
+    for (const FoundBackup &backup : std::as_const(found)) {
+        if (backup.incomplete)
+            continue;
+        entries.append(backup.entry);
+        if (measured)
+            current.insert(backup.folder.path, {backup.folder.modifiedMs, backup.entry});
+    }
     if (measured)
         *measured = std::move(current);
     if (incomplete)
         *incomplete = met;
-    std::sort(entries.begin(), entries.end(),
-              [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
     return entries;
 }
 

@@ -7,10 +7,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace Launcher {
 
@@ -37,6 +41,9 @@ struct BackupEntry
     qint64 created = 0; // ms since the epoch
     int saves = 0;
     bool hasTitle = false;
+    // False for a row that the backups folder's listing told and no walk has measured yet: size,
+    // saves and hasTitle are not known.
+    bool measured = true;
 };
 
 // Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not
@@ -58,8 +65,9 @@ using BackupMeasurements = QHash<QString, MeasuredBackup>; // by the backup's pa
 // it had then is taken from there. With measured, the same holds for the figures in memory (a
 // listing that cannot write the file walks no backup twice either), and measured is left holding
 // the backups listed now. The folder's time does not see a change deeper inside, which only the
-// launcher's own backups, restores and repairs make, and never to a whole backup. Empty once
-// cancel is set.
+// launcher's own backups, restores and repairs make, and never to a whole backup. The backups
+// are walked newest first, and what the walks found is written to the file as they go (see
+// BackupsMeasuring) and once more when cancel stops them. Empty once cancel is set.
 // incomplete, when given, says what the listing met among the backups that is not whole, for a
 // repair to settle: told here, where every backup is looked at anyway, rather than by a look of
 // its own before the saves are shown.
@@ -72,17 +80,41 @@ struct IncompleteBackups
 // How a listing takes the backups' figures. Kept: from memory and the file as above. Ignored:
 // every backup is walked, whatever was kept, and the file is written from what the walks found
 // (the player's request to read the disk again: a change deep inside a backup moves no folder's
-// time). progress, when given, counts the backups done of those found, for another thread to read.
+// time).
 enum class KeptFigures { Used, Ignored };
-struct BackupsProgress
+
+// How far a listing has got, for another thread to read when it likes. Once the backups folder
+// is listed and some backup needs a walk, the rows (those with kept figures filled in, the others
+// not measured) are handed over, newest first; then each backup as it is measured. done counts
+// the backups with figures of the total found (total stays 0 while nothing needs a walk).
+class BackupsProgress
 {
+public:
     std::atomic_int done{0};
     std::atomic_int total{0};
+
+    void rowsFound(const QList<BackupEntry> &rows);
+    void measured(const BackupEntry &entry);
+    // The rows, once, when they have been found since the last call.
+    std::optional<QList<BackupEntry>> takeRows();
+    // The backups measured since the last call.
+    QList<BackupEntry> takeMeasured();
+
+private:
+    QMutex m_mutex;
+    std::optional<QList<BackupEntry>> m_rows;
+    QList<BackupEntry> m_measured;
 };
+
 struct BackupsMeasuring
 {
     KeptFigures figures = KeptFigures::Used;
     BackupsProgress *progress = nullptr;
+    // How often a walk writes what it measured so far into the file beside the backups, so that
+    // the next listing after a close or a kill walks only the rest.
+    std::chrono::milliseconds keepEvery{1000};
+    // Called on the listing's thread before each backup's walk; none by default.
+    std::function<void()> beforeWalk;
 };
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr,

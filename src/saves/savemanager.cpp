@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFutureWatcher>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
@@ -22,6 +23,13 @@
 namespace Launcher {
 
 namespace {
+
+constexpr qint64 kFillInEveryMs = 1000;
+constexpr qint64 kFillInShare = 10;
+
+// Each listing as it starts, for a test or benchmark that counts them from outside
+// (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
+Q_LOGGING_CATEGORY(listingLog, "launcher.lists", QtWarningMsg)
 
 QVariantMap saveEntryMap(const SaveEntry &entry, bool russian)
 {
@@ -49,6 +57,7 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
         {QStringLiteral("saves"), entry.saves},
         {QStringLiteral("hasTitle"), entry.hasTitle},
         {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created)},
+        {QStringLiteral("measured"), entry.measured},
     };
 }
 
@@ -62,8 +71,9 @@ SaveManager::SaveManager(QObject *parent)
     m_lockRetry.setInterval(1000);
     m_lockRetry.setSingleShot(true);
     connect(&m_lockRetry, &QTimer::timeout, this, &SaveManager::startRepair);
-    // The walk's counts are read at this pace, not sent per backup: the window's thread does the
-    // same small work for 10 backups as for 5,000.
+    // The walk's counts and figures are read at this pace, not sent per backup: the window's
+    // thread takes them a few times a second, however many backups are measured meanwhile. A
+    // walk that ends sooner hands its rows over only once, when it ends.
     m_measuringTick.setInterval(100);
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
 }
@@ -73,6 +83,17 @@ SaveManager::~SaveManager() = default;
 void SaveManager::refresh()
 {
     list(true);
+}
+
+void SaveManager::refreshIfIdle()
+{
+    // The start's listing (or any other that no page has taken yet, under way or done), one under
+    // way, or one that follows the look for a repair or the backup or restore running now, lists
+    // the disk as it is now: a second one would only walk it all again.
+    if (std::exchange(m_listingUnclaimed, false) || m_listing || m_backupsLoading || m_operationRunning ||
+        (holdsTheLists() && m_listAfterRepair))
+        return;
+    refresh();
 }
 
 void SaveManager::refreshFromDisk()
@@ -85,8 +106,57 @@ void SaveManager::refreshFromDisk()
 
 void SaveManager::showMeasuring()
 {
-    if (m_measuring)
-        setMeasuring(m_measuring->done, m_measuring->total);
+    if (!m_measuring)
+        return;
+    // The counts first: the rows' count then reads how far the walk has got, never a total.
+    setMeasuring(m_measuring->done, m_measuring->total);
+    if (std::optional<QList<BackupEntry>> rows = m_measuring->takeRows())
+        showBackupRows(std::move(*rows));
+    // Each showing of the rows' figures hands the whole list to the interface again, which takes
+    // longer the more rows there are: they wait a second, and ten times what the last one took,
+    // so that the window's thread spends at most a tenth of its time on them however many rows
+    // there are.
+    if (m_sinceFilledIn.isValid() &&
+        m_sinceFilledIn.elapsed() < std::max(kFillInEveryMs, kFillInShare * m_announceCostMs))
+        return;
+    const QList<BackupEntry> measured = m_measuring->takeMeasured();
+    if (!measured.isEmpty()) {
+        fillInFigures(measured);
+        m_sinceFilledIn.start();
+    }
+}
+
+void SaveManager::showBackupRows(QList<BackupEntry> rows)
+{
+    // A row to be measured again keeps the figures it shows until its new ones come.
+    QHash<QString, qsizetype> shown;
+    shown.reserve(m_backupEntries.size());
+    for (qsizetype i = 0; i < m_backupEntries.size(); ++i)
+        shown.insert(m_backupEntries.at(i).path, i);
+    m_backupRowOf.clear();
+    m_backupRowOf.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        BackupEntry &row = rows[i];
+        m_backupRowOf.insert(row.path, i);
+        const qsizetype before = shown.value(row.path, -1);
+        if (!row.measured && before >= 0 && m_backupEntries.at(before).measured)
+            row = m_backupEntries.at(before);
+    }
+    m_backupEntries = std::move(rows);
+    rebuildBackupsView();
+    announceBackups();
+}
+
+void SaveManager::fillInFigures(const QList<BackupEntry> &measured)
+{
+    for (const BackupEntry &entry : measured) {
+        const qsizetype row = m_backupRowOf.value(entry.path, -1);
+        if (row < 0)
+            continue;
+        m_backupEntries[row] = entry;
+        m_backupsView[row] = backupEntryMap(entry, m_russian);
+    }
+    announceBackups();
 }
 
 void SaveManager::setMeasuring(int measured, int toMeasure)
@@ -103,6 +173,7 @@ void SaveManager::list(bool measureAfresh)
     if (!m_profile || m_userDataDir.isEmpty())
         return;
     m_measureAfresh = m_measureAfresh || measureAfresh;
+    m_listingUnclaimed = true;
     // What the repair moves would be listed half-way.
     if (holdsTheLists()) {
         m_listAfterRepair = true;
@@ -116,6 +187,10 @@ void SaveManager::list(bool measureAfresh)
     setListing(true, true);
     const qint64 request = ++m_generation;
     m_listingRequest = request;
+    qCInfo(listingLog).noquote() << QStringLiteral("listing: the saves and backups (%1)")
+                                        .arg(QLatin1String(m_measureEverything ? "every backup walked"
+                                                           : measureAfresh  ? "kept figures"
+                                                                            : "figures in memory"));
 
     auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
     connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {
@@ -368,34 +443,37 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     m_saveEntries = saves;
     m_savesListed = true;
     setListing(false, true);
-    publishChange();
+    // The backups' rows stay as they are until their listing tells them.
+    publishChange(Lists::Saves);
 
     // The saves are shown; the backups, which may be many and large, are measured after them
     // rather than beside them, so that both never compete for the disk.
     const bool afresh = m_measureAfresh;
     const bool everything = m_measureEverything;
-    m_measuring = everything ? std::make_shared<BackupsProgress>() : nullptr;
-    if (everything)
-        m_measuringTick.start();
+    m_measuring = std::make_shared<BackupsProgress>();
+    m_measuringTick.start();
     auto *watcher = new QFutureWatcher<BackupListing>(this);
     connect(watcher, &QFutureWatcher<BackupListing>::finished, this, [this, watcher, request, cancel] {
         watcher->deleteLater();
         applyBackups(request, cancel, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(
-        QThreadPool::globalInstance(),
-        [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
-         progress = m_measuring, measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
-            BackupListing listing;
-            const BackupsMeasuring measuring{everything ? KeptFigures::Ignored : KeptFigures::Used,
-                                             progress.get()};
-            listing.backups =
-                listBackups(userDataDir, titleIds, &measured, cancel.get(), &listing.incomplete, measuring);
-            listing.measured = std::move(measured);
-            listing.afresh = afresh;
-            listing.everything = everything;
-            return listing;
-        }));
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
+                           progress = m_measuring, beforeWalk = m_beforeBackupWalk,
+                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
+                              BackupListing listing;
+                              BackupsMeasuring measuring;
+                              measuring.figures = everything ? KeptFigures::Ignored : KeptFigures::Used;
+                              measuring.progress = progress.get();
+                              measuring.beforeWalk = beforeWalk;
+                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
+                                                            &listing.incomplete, measuring);
+                              listing.measured = std::move(measured);
+                              listing.afresh = afresh;
+                              listing.everything = everything;
+                              return listing;
+                          }));
 }
 
 void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
@@ -427,7 +505,9 @@ void SaveManager::setListing(bool listing, bool backupsLoading)
     // A walk that ended, or was overtaken or dropped, counts no more.
     if (!backupsLoading || listing) {
         m_measuringTick.stop();
+        m_sinceFilledIn.invalidate();
         m_measuring.reset();
+        m_backupRowOf.clear();
         setMeasuring(0, 0);
     }
     // A start is told also when busy was set already: the interface counts on a notify per request.
@@ -632,17 +712,34 @@ void SaveManager::setRussian(bool russian)
 
 // The lists are built once per change rather than at every read: the page binds to them in
 // several places, and a player may have thousands of saves.
-void SaveManager::publishChange()
+void SaveManager::publishChange(Lists lists)
 {
     m_savesView.clear();
     m_savesView.reserve(m_saveEntries.size());
     for (const SaveEntry &entry : std::as_const(m_saveEntries))
         m_savesView.append(saveEntryMap(entry, m_russian));
+    if (lists == Lists::Both) {
+        rebuildBackupsView();
+        announceBackups();
+    }
+    Q_EMIT changed();
+}
+
+void SaveManager::announceBackups()
+{
+    // The views bound to the list take it in before the signal returns.
+    QElapsedTimer cost;
+    cost.start();
+    Q_EMIT backupsChanged();
+    m_announceCostMs = cost.elapsed();
+}
+
+void SaveManager::rebuildBackupsView()
+{
     m_backupsView.clear();
     m_backupsView.reserve(m_backupEntries.size());
     for (const BackupEntry &entry : std::as_const(m_backupEntries))
         m_backupsView.append(backupEntryMap(entry, m_russian));
-    Q_EMIT changed();
 }
 
 void SaveManager::setClock(Clock clock)

@@ -10,6 +10,8 @@
 #include "saves/saverestore.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -29,7 +31,8 @@ class SaveManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList saves READ saves NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList backups READ backups NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList backups READ backups NOTIFY backupsChanged FINAL)
+    Q_PROPERTY(int backupsCount READ backupsCount NOTIFY backupsChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
     Q_PROPERTY(QString savesRoot READ savesRoot NOTIFY changed FINAL)
     Q_PROPERTY(QString backupsRoot READ backupsRoot NOTIFY changed FINAL)
@@ -65,6 +68,10 @@ public:
     // Lists the saves, then measures every backup afresh, on a pool thread; each list is shown
     // as soon as it is known. A newer request overtakes an older one and stops it.
     Q_INVOKABLE void refresh();
+    // What a page that opens asks: as refresh, unless a listing is under way, follows the work
+    // running now, or was asked for since the last such request (the start's listing): the page
+    // then shows that listing's lists, and the backups are listed once.
+    Q_INVOKABLE void refreshIfIdle();
     // The player's Refresh: as refresh, but every backup is walked again, whatever figures were
     // kept (a change deep inside a backup moves no folder's time), and the kept figures are
     // written from what was found. The rows keep their figures until the new ones arrive; the
@@ -93,14 +100,17 @@ public:
 
     QVariantList saves() const;
     QVariantList backups() const;
+    // How many backups backups() holds: a view that needs only this reads no list of thousands.
+    int backupsCount() const { return int(m_backupsView.size()); }
     // The saves are being listed, a backup or restore runs, or the repair looks or works (its
     // waits for the game or for another launcher are not: the lists are shown meanwhile).
     bool busy() const { return m_listing || m_operationRunning || holdsTheLists(); }
     // The backups are being listed and measured (after the saves: it may take long).
     bool backupsLoading() const { return m_backupsLoading; }
-    // While refreshFromDisk's walk runs: the backups measured so far of those it found (0 of 0
-    // until it has found them; both 0 when no such walk runs). Told a few times a second at
-    // most, however many backups there are.
+    // While a listing walks backups (refreshFromDisk's walk of every backup, or a listing that
+    // meets backups without kept figures): the backups with figures so far of those it found (0
+    // of 0 until it has found them; both 0 when no backup needs a walk or no walk runs). Told a
+    // few times a second at most, however many backups there are.
     int backupsMeasured() const { return m_backupsMeasured; }
     int backupsToMeasure() const { return m_backupsToMeasure; }
     QString savesRoot() const;
@@ -163,6 +173,8 @@ public:
     // Asked on the restore's thread right before live saves are replaced, so that a game started
     // after the restore was asked for still refuses it, and before a repair. None by default.
     void setGameRunningCheck(GameRunningCheck check);
+    // Called on a listing's thread before each backup's walk; none by default.
+    void setBeforeBackupWalk(std::function<void()> hook) { m_beforeBackupWalk = std::move(hook); }
     // Stops the running listing, backup or restore at its next file, so that the program can end
     // at once; their results are dropped and nothing is reported. A backup stopped half-way
     // leaves no backup; a restore leaves each save folder whole, as it was or as restored, and
@@ -171,6 +183,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // With every change, and alone while a walk fills in the backups' rows.
+    void backupsChanged();
     void busyChanged();
     void backupsLoadingChanged();
     void measuringChanged();
@@ -199,8 +213,11 @@ private:
     // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
-    // Takes the walk's counts into backupsMeasured and backupsToMeasure.
+    // Takes the walk's counts into backupsMeasured and backupsToMeasure, and shows the rows and
+    // the figures it handed over since.
     void showMeasuring();
+    void showBackupRows(QList<BackupEntry> rows);
+    void fillInFigures(const QList<BackupEntry> &measured);
     void setMeasuring(int measured, int toMeasure);
     void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
     using Repair = RepairState::Stage;
@@ -251,8 +268,14 @@ private:
     bool acceptListing(qint64 request, const Cancel &cancel);
     void setListing(bool listing, bool backupsLoading);
     QStringList titleIds() const;
-    // Rebuilds what saves() and backups() return, then announces the change.
-    void publishChange();
+    // Rebuilds what saves() and, unless only the saves are new, backups() return, then announces
+    // the change.
+    enum class Lists { Saves, Both };
+    void publishChange(Lists lists = Lists::Both);
+    void rebuildBackupsView();
+    // Tells of a new backups' view; how long the interface took to take it in is kept in
+    // m_announceCostMs.
+    void announceBackups();
 
     const GameProfile *m_profile = nullptr;
     QString m_userDataDir;
@@ -267,10 +290,15 @@ private:
     bool m_measureAfresh = true;
     // The player asked for every backup to be walked again; kept until such a listing is applied.
     bool m_measureEverything = false;
-    std::shared_ptr<BackupsProgress> m_measuring; // of the running walk that measures everything
+    std::shared_ptr<BackupsProgress> m_measuring; // of the running backups' listing
+    QHash<QString, qsizetype> m_backupRowOf;      // by path, while the rows it handed over are shown
     QTimer m_measuringTick;
+    QElapsedTimer m_sinceFilledIn; // since the walk's figures were last shown
+    qint64 m_announceCostMs = 0;   // what the interface took to take in the last backups' view
     int m_backupsMeasured = 0;
     int m_backupsToMeasure = 0;
+    // A listing was asked for that no page that opened has taken as its own (refreshIfIdle).
+    bool m_listingUnclaimed = false;
     // A listing that ends must not release a running backup or restore, so each keeps its own flag.
     bool m_listing = false;
     bool m_backupsLoading = false;
@@ -303,6 +331,7 @@ private:
     FolderMove m_folderMove = moveFolderThrough;
     TreeRemoval m_folderRemoval;
     GameRunningCheck m_gameRunningCheck;
+    std::function<void()> m_beforeBackupWalk;
 };
 
 } // namespace Launcher

@@ -165,7 +165,7 @@ TestCase {
         compare(shell.item.page, "saves")
         compare(part(window, "detection").item, null)
         verify(!part(window, "windowTitleBar").visible)
-        compare(Saves.callsTo("refresh").length, 1, "the saves page was created, once")
+        compare(Saves.callsTo("refreshIfIdle").length, 1, "the saves page was created, once")
         App.dropGame()
         compare(part(window, "shell").item, null)
         verify(part(window, "detection").item instanceof NotFoundView)
@@ -182,7 +182,7 @@ TestCase {
         verify(slots.find(slot => slot.name === "saves").item instanceof SavesPage)
         for (const name of ["home", "settings", "diagnostics"])
             compare(slots.find(slot => slot.name === name).item, null, name)
-        compare(Saves.callsTo("refresh").length, 1)
+        compare(Saves.callsTo("refreshIfIdle").length, 1)
     }
 
     function test_navigationFromTheShell() {

@@ -79,7 +79,7 @@ TestCase {
         compare(createdPages(stack), ["home", "settings", "saves", "diagnostics"])
         verify(slot(stack, "saves").item instanceof SavesPage)
         verify(slot(stack, "diagnostics").item instanceof DiagnosticsPage)
-        compare(Saves.callsTo("refresh").length, 1, "the saves page asks for its list when it is created")
+        compare(Saves.callsTo("refreshIfIdle").length, 1, "the saves page asks for its list when it is created")
         compare(Diag.callsTo("refresh").length, 1)
     }
 

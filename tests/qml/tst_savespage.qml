@@ -93,7 +93,7 @@ Item {
 
         function test_refreshesOnceWhenCompleted() {
             createPage()
-            compare(Saves.callsTo("refresh").length, 1)
+            compare(Saves.callsTo("refreshIfIdle").length, 1)
         }
 
         function test_subtitleFilledInOnePass() {
@@ -517,7 +517,7 @@ Item {
             const page = createPage()
             mouseClick(findChild(page, "refreshButton"))
             // The page's own listing when it opens, then the player's request to read the disk.
-            compare(Saves.callsTo("refresh").length, 1)
+            compare(Saves.callsTo("refreshIfIdle").length, 1)
             compare(Saves.callsTo("refreshFromDisk").length, 1)
             mouseClick(findChild(page, "backupNowButton"))
             compare(Saves.callsTo("backupNow").length, 1)
@@ -564,6 +564,37 @@ Item {
             Saves.busy = false
             compare(findChild(page, "copiesCount").text, data.copies)
             compare(facts(), Texts.wrapping(data.after))
+        }
+
+        function test_rowsShowBeforeTheirWalks_data() {
+            return [
+                { tag: "en", language: "en", progress: "measured 1 of 2", waiting: "backup0 · saves: … · …",
+                  measured: "backup1 · saves: 2 · 2.4 MB" },
+                { tag: "ru", language: "ru", progress: "измерено 1 из 2", waiting: "backup0 · сохранений: … · …",
+                  measured: "backup1 · сохранений: 2 · 2.4 MB" },
+            ]
+        }
+
+        // The first listing beside a long history shows the backups' rows before it has walked
+        // them: a row not measured yet says so where its count and size will be, and offers no
+        // restore until its walk has found this game's saves in it.
+        function test_rowsShowBeforeTheirWalks(data) {
+            verify(Harness.setLanguage(data.language))
+            const list = backups(2)
+            Object.assign(list[0], { measured: false, hasTitle: false, saves: 0, size: "0 B" })
+            list[1].measured = true
+            Saves.backups = list
+            Saves.backupsListed = false
+            Saves.backupsLoading = true
+            Saves.backupsToMeasure = 2
+            Saves.backupsMeasured = 1
+            const page = createPage()
+            compare(findChild(page, "copiesCount").text, data.progress)
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.waiting))
+            verify(!findChild(row(page, "backupList", 0), "restoreButton").enabled)
+            compare(findChild(row(page, "backupList", 1), "backupFacts").text, Texts.wrapping(data.measured))
+            verify(findChild(row(page, "backupList", 1), "restoreButton").enabled)
+            verify(!findChild(page, "backupsEmpty").visible)
         }
 
         function test_confirmation_data() {

@@ -17,7 +17,9 @@
 //            (one cold showing, used by the above)
 // Prints figures only: it fails when it cannot measure or a result is wrong, never on a figure.
 
+#include "benchfigures.h"
 #include "editionbuilder.h"
+#include "launcherlogreader.h"
 #include "pagecache.h"
 #include "processmemory.h"
 #include "scopedlocalappdata.h"
@@ -80,21 +82,8 @@ constexpr qint64 kCardToNs = 4'000'000'000;
 constexpr int kColdRounds = 3;
 constexpr int kBackupsMany = 2000;
 
-qint64 realtimeNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using TestSupport::median;
+using TestSupport::realtimeNs;
 
 // ---- The window's thread, watched from outside ----
 
@@ -257,28 +246,8 @@ std::optional<qint64> quietFrom(const std::vector<Sample> &samples, qint64 fromN
 
 // ---- The launcher's log ----
 
-struct LogLine
-{
-    qint64 atNs = 0;
-    QString text;
-};
-
-QList<LogLine> readLog()
-{
-    QFile file(Launcher::launcherLogFilePath());
-    QList<LogLine> lines;
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"))) {
-        // "[yyyy-MM-dd HH:mm:ss.zzz] [Level] text", in local time.
-        const QDateTime at =
-            QDateTime::fromString(line.mid(1, 23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        const qsizetype text = line.indexOf(QLatin1String("] "), 26);
-        if (at.isValid() && text > 0)
-            lines.append({at.toMSecsSinceEpoch() * 1'000'000, line.mid(text + 2)});
-    }
-    return lines;
-}
+using TestSupport::LogLine;
+using TestSupport::readLauncherLog;
 
 std::optional<LogLine> firstLine(const QList<LogLine> &lines, const QString &start)
 {
@@ -491,7 +460,7 @@ public:
             return fail(error, QStringLiteral("the launcher's window thread cannot be read in /proc"));
 
         // The window is ready as soon as it shows; the page has read its lists when it says so.
-        if (!waitFor([] { return firstLine(readLog(), QStringLiteral("interface: page read")).has_value(); },
+        if (!waitFor([] { return firstLine(readLauncherLog(), QStringLiteral("interface: page read")).has_value(); },
                      kStartTimeoutMs))
             return fail(error, QStringLiteral("the launcher's page never read its lists"));
         std::optional<LogLine> arrival;
@@ -523,7 +492,7 @@ public:
         std::optional<LogLine> told;
         if (!waitFor(
                 [&] {
-                    told = firstLine(readLog(), QStringLiteral("saves: "));
+                    told = firstLine(readLauncherLog(), QStringLiteral("saves: "));
                     return told.has_value();
                 },
                 kStartTimeoutMs))
@@ -564,7 +533,7 @@ private:
     std::optional<LogLine> listsArrival() const
     {
         std::optional<LogLine> arrival;
-        for (const LogLine &line : readLog()) {
+        for (const LogLine &line : readLauncherLog()) {
             if (line.text.startsWith(QLatin1String("lists: ")))
                 arrival = line;
         }
@@ -579,7 +548,7 @@ private:
     static QString focus()
     {
         QString last;
-        for (const LogLine &line : readLog()) {
+        for (const LogLine &line : readLauncherLog()) {
             if (line.text.startsWith(QLatin1String("focus: ")))
                 last = line.text.mid(7);
         }

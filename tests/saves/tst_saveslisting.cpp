@@ -9,6 +9,8 @@
 #include "saves/savefolders_p.h"
 
 #include <QDirIterator>
+#include <QLoggingCategory>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -64,6 +66,11 @@ private Q_SLOTS:
     void refreshReadsWhatChangedDeepInsideABackup();
     void cancelledJobsStopAndReportNothing_data();
     void cancelledJobsStopAndReportNothing();
+    void aWalkCutShortKeepsWhatItMeasured_data();
+    void aWalkCutShortKeepsWhatItMeasured();
+    void rowsShowAtOnceAndFillInAsMeasured();
+    void aPageThatOpensListsOnlyWhenNothingIs_data();
+    void aPageThatOpensListsOnlyWhenNothingIs();
 };
 
 void SavesListingTest::listSavesReadsUsersTitlesAndSlots()
@@ -1016,11 +1023,12 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
             [&] { progress.append({manager->backupsMeasured(), manager->backupsToMeasure()}); });
     manager->refreshFromDisk();
     QTRY_VERIFY(settled(*manager));
+    // The row shows its old figures until its walk has measured the new ones, then those.
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown.constLast(), after);
-    shown.removeLast();
-    for (const QString &meanwhile : std::as_const(shown))
-        QCOMPARE(meanwhile, before);
+    const qsizetype firstAfter = shown.indexOf(after);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        QCOMPARE(shown.at(i), i < firstAfter ? before : after);
     // Told as counts of the three backups, and nothing once the walk has ended.
     for (const auto &[measured, toMeasure] : std::as_const(progress)) {
         QVERIFY(toMeasure == 0 || toMeasure == 3);
@@ -1042,7 +1050,10 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
 
     // A walk of every backup counts each of them, done of found.
     BackupsProgress counted;
-    listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, {KeptFigures::Ignored, &counted});
+    BackupsMeasuring everything;
+    everything.figures = KeptFigures::Ignored;
+    everything.progress = &counted;
+    listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, everything);
     QCOMPARE(counted.done.load(), 3);
     QCOMPARE(counted.total.load(), 3);
 }
@@ -1095,6 +1106,231 @@ void SavesListingTest::cancelledJobsStopAndReportNothing()
     QCOMPARE(changed.count(), 0);
     QVERIFY(manager->saves().isEmpty());
     QCOMPARE(treeHash(m_userData), before);
+}
+
+namespace {
+
+// Backups named by the days of January 2025, the latest newest, each with one slot of its own size.
+QStringList buildDatedBackups(const QString &backupsRoot, int count)
+{
+    QStringList paths;
+    for (int day = 1; day <= count; ++day) {
+        const QString backup = backupsRoot + QStringLiteral("/202501%1_120000").arg(day, 2, 10, QLatin1Char('0'));
+        writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
+                  false, QByteArray(100 + day, 'b'));
+        paths.prepend(backup);
+    }
+    return paths;
+}
+
+// Holds a listing's walk of a backup (the holdAt'th, 1-based) until released, and counts the
+// walks; lets it go at the end of the scope whatever the test did. Shared with the listing's
+// thread, which may outlive the scope.
+class HeldWalk
+{
+public:
+    explicit HeldWalk(int holdAt)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->holdAt = holdAt;
+    }
+    ~HeldWalk() { release(); }
+    HeldWalk(const HeldWalk &) = delete;
+    HeldWalk &operator=(const HeldWalk &) = delete;
+
+    std::function<void()> hook() const
+    {
+        return [state = m_state] {
+            if (++state->walks == state->holdAt)
+                state->gate.acquire();
+        };
+    }
+    int walks() const { return m_state->walks; }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_state->gate.release();
+    }
+
+private:
+    struct State
+    {
+        QSemaphore gate;
+        std::atomic_int walks{0};
+        int holdAt = 0;
+    };
+    std::shared_ptr<State> m_state;
+    bool m_released = false;
+};
+
+// Counts the listings the save managers of this process start, as their log tells them.
+class ListingCount
+{
+public:
+    ListingCount()
+    {
+        s_count = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("launcher.lists.info=true"));
+        m_previous = qInstallMessageHandler(&ListingCount::handle);
+    }
+    ~ListingCount()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    ListingCount(const ListingCount &) = delete;
+    ListingCount &operator=(const ListingCount &) = delete;
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "launcher.lists") == 0 && message.startsWith(QLatin1String("listing: ")))
+            ++s_count;
+    }
+
+    static inline std::atomic_int s_count{0};
+    QtMessageHandler m_previous = nullptr;
+};
+
+QString rowFacts(const QVariant &row)
+{
+    const QVariantMap map = row.toMap();
+    return map.value(QStringLiteral("measured")).toBool()
+               ? QStringLiteral("%1 %2").arg(map.value(QStringLiteral("size")).toString()).arg(map.value(QStringLiteral("saves")).toInt())
+               : QStringLiteral("not measured");
+}
+
+} // namespace
+
+void SavesListingTest::aWalkCutShortKeepsWhatItMeasured_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the process killed mid-walk") << true;
+    QTest::newRow("the window closed mid-walk") << false;
+}
+
+// A first walk of a long history, cut short by a kill or a close: what it had measured is in the
+// figures file, and the next listing walks only the rest, and shows every backup as it is.
+void SavesListingTest::aWalkCutShortKeepsWhatItMeasured()
+{
+    QFETCH(bool, killed);
+    constexpr int backups = 12;
+    constexpr int measuredFirst = 5;
+    buildDatedBackups(backupsRoot(), backups);
+
+    BackupsMeasuring cutShort;
+    int walks = 0;
+#ifdef Q_OS_LINUX
+    if (killed) {
+        // Written after each backup: the kill comes right before the walk after the fifth.
+        cutShort.keepEvery = std::chrono::milliseconds(0);
+        cutShort.beforeWalk = [&walks] {
+            if (++walks > measuredFirst)
+                _exit(0);
+        };
+        QCOMPARE(waitForChild(runInChild([&] { listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, cutShort); })),
+                 0);
+    }
+#else
+    if (killed)
+        QSKIP("a killed process is forked on Linux only");
+#endif
+    if (!killed) {
+        CancelFlag cancel(false);
+        cutShort.beforeWalk = [&] {
+            if (++walks > measuredFirst)
+                cancel = true;
+        };
+        QVERIFY(listBackups(m_userData, {titleId}, nullptr, &cancel, nullptr, cutShort).isEmpty());
+    }
+
+    HeldWalk counted(0);
+    BackupsMeasuring next;
+    next.beforeWalk = counted.hook();
+    const QList<BackupEntry> listed = listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, next);
+    QCOMPARE(counted.walks(), backups - measuredFirst);
+    BackupsMeasuring everything;
+    everything.figures = KeptFigures::Ignored;
+    QCOMPARE(rowsOf(listed), rowsOf(listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, everything)));
+}
+
+// Beside a long history with no figures kept, the backups' rows show as soon as the backups
+// folder is listed, not measured; the newest are measured first, and each row's figures and the
+// count of those measured fill in while the others are still being walked.
+void SavesListingTest::rowsShowAtOnceAndFillInAsMeasured()
+{
+    buildSaves();
+    const QStringList backups = buildDatedBackups(backupsRoot(), 4);
+    const QString newest =
+        QStringLiteral("%1 1").arg(formatSize(listBackups(m_userData, {titleId}).value(0).size, false));
+    QVERIFY(QFile::remove(backupFiguresPath(m_userData))); // that listing's own
+    auto manager = makeManager();
+    HeldWalk held(2);
+    manager->setBeforeBackupWalk(held.hook());
+    manager->refresh();
+    const auto shown = [&manager] {
+        QStringList rows;
+        for (const QVariant &row : manager->backups())
+            rows.append(rowFacts(row));
+        return QStringLiteral("%1 of %2: %3")
+            .arg(manager->backupsMeasured())
+            .arg(manager->backupsToMeasure())
+            .arg(rows.join(QStringLiteral(", ")));
+    };
+    const QString midWalk =
+        QStringLiteral("1 of 4: %1, not measured, not measured, not measured").arg(newest);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), midWalk, 30000);
+    QVERIFY(manager->backupsLoading());
+    QCOMPARE(manager->backups().value(3).toMap().value(QStringLiteral("path")).toString(),
+             QDir::toNativeSeparators(backups.last()));
+
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 30000);
+    for (const QVariant &row : manager->backups())
+        QVERIFY2(row.toMap().value(QStringLiteral("measured")).toBool(), qPrintable(rowFacts(row)));
+    QCOMPARE(manager->backupsToMeasure(), 0);
+}
+
+void SavesListingTest::aPageThatOpensListsOnlyWhenNothingIs_data()
+{
+    QTest::addColumn<bool>("whileWalking"); // the pages open while the start's listing walks
+    QTest::addColumn<int>("pagesOpening");
+    QTest::addColumn<int>("listings");
+    QTest::newRow("the page opens while the start's listing walks the backups") << true << 1 << 1;
+    QTest::newRow("the page opens after the start's listing") << false << 1 << 1;
+    QTest::newRow("a second page opens (another concept's)") << false << 2 << 2;
+}
+
+// The saves page asks for the lists when it opens: the start's listing, under way or done, is the
+// one it shows, rather than list the backups a second time; a page that opens after that lists.
+void SavesListingTest::aPageThatOpensListsOnlyWhenNothingIs()
+{
+    QFETCH(bool, whileWalking);
+    QFETCH(int, pagesOpening);
+    QFETCH(int, listings);
+    buildSaves();
+    constexpr int backups = 3;
+    buildDatedBackups(backupsRoot(), backups);
+    auto manager = makeManager();
+    HeldWalk held(whileWalking ? 1 : 0);
+    manager->setBeforeBackupWalk(held.hook());
+    const ListingCount listed;
+
+    manager->refresh(); // the start's
+    if (whileWalking)
+        QTRY_COMPARE_WITH_TIMEOUT(held.walks(), 1, 30000);
+    for (int page = 0; page < pagesOpening; ++page) {
+        if (!whileWalking)
+            QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 30000);
+        manager->refreshIfIdle();
+    }
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 30000);
+    QCOMPARE(listed.count(), listings);
+    // The figures kept, no backup walked twice.
+    QCOMPARE(held.walks(), backups);
+    QCOMPARE(manager->backups().size(), backups);
 }
 
 SAVES_TEST_MAIN(SavesListingTest)

@@ -6,6 +6,7 @@ import Launcher
 Fake {
     property var saves: []
     property var backups: []
+    readonly property int backupsCount: backups.length
     property bool busy: false
     property bool backupsLoading: false
     property int backupsMeasured: 0
@@ -29,6 +30,7 @@ Fake {
     signal operationFinished(bool ok, string message)
 
     function refresh() { record("refresh", arguments) }
+    function refreshIfIdle() { record("refreshIfIdle", arguments) }
     function refreshFromDisk() { record("refreshFromDisk", arguments) }
     function backupNow() { record("backupNow", arguments) }
     function restore(backupPath) { record("restore", arguments) }

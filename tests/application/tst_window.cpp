@@ -8,6 +8,7 @@
 #include "editionbuilder.h"
 #include "poolgate.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -81,16 +82,16 @@ void TestWindow::load(const CommandLineOptions &options)
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestSupport::kWaitBoundMs));
     // The shell is built after the window's first frame; a user acts on it only once it is drawn
     // and laid out, and so does a test.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), TestSupport::kWaitBoundMs);
     // Shared with the render thread, which may still be in the slot as it is disconnected.
     const auto frames = std::make_shared<std::atomic<int>>(0);
     const QMetaObject::Connection counting = connect(
         m_window, &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::DirectConnection);
     m_window->update();
-    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, TestSupport::kWaitBoundMs);
     disconnect(counting);
 }
 
@@ -131,7 +132,7 @@ void TestWindow::windowSizeLimits()
     QCOMPARE(m_window->size(), QSize(1280, 760));
     QCOMPARE(m_window->minimumSize(), QSize(960, 600));
     QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_app->graphicsApi().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->graphicsApi().isEmpty(), TestSupport::kWaitBoundMs);
 }
 
 void TestWindow::fitWindowToArea_data()
@@ -206,9 +207,10 @@ void TestWindow::toastsShowEachMessage()
     Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
     Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
     Q_EMIT m_app->message(QStringLiteral("third"), QString());
-    QTRY_COMPARE(toasts().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 3, TestSupport::kWaitBoundMs);
     holdTimers();
-    QTRY_VERIFY(toasts().at(2)->y() > toasts().at(1)->y()); // laid out
+    // laid out
+    QTRY_VERIFY_WITH_TIMEOUT(toasts().at(2)->y() > toasts().at(1)->y(), TestSupport::kWaitBoundMs);
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
     QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
@@ -226,23 +228,25 @@ void TestWindow::toastsShowEachMessage()
     const QPointF centre =
         shown.at(1)->mapToScene(QPointF(shown.at(1)->width() / 2, shown.at(1)->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTRY_COMPARE(toasts().size(), 2);
-    QTRY_VERIFY(toasts().at(1)->y() > toasts().at(0)->y());
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts().at(1)->y() > toasts().at(0)->y(), TestSupport::kWaitBoundMs);
     QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
 
     // Left alone, a toast goes away by itself.
     Q_EMIT m_app->message(QStringLiteral("fourth"), QStringLiteral("ok"));
-    QTRY_COMPARE(toasts().size(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 3, TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, TestSupport::kWaitBoundMs);
     QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
 }
 
 void TestWindow::minimiseAndRestoreOnRequest()
 {
     Q_EMIT m_app->requestMinimize();
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized,
+                              TestSupport::kWaitBoundMs);
     Q_EMIT m_app->requestRestore();
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState,
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(m_window->visibility(), QWindow::Windowed);
 }
 
@@ -275,7 +279,7 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     options.gameRoot = dir.path();
     load(options);
 
-    QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, TestSupport::kWaitBoundMs);
     const QString text = toastTexts().constFirst();
     QVERIFY2(text.startsWith(told), qPrintable(text));
     QCOMPARE(text, m_app->saveManager()->repairNotice());
@@ -285,7 +289,7 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     QVERIFY(QRectF(QPointF(0, 0), m_window->size()).contains(card->mapRectToScene(card->boundingRect())));
 
     const QString record = dir.filePath(QStringLiteral("userdata/savedata_backups/.launcher-repair-notice"));
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty() && !QFileInfo::exists(record), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty() && !QFileInfo::exists(record), TestSupport::kWaitBoundMs);
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
@@ -293,19 +297,20 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
 // once the window is back.
 void TestWindow::aToastWaitsWhileTheWindowIsMinimised()
 {
-    QTRY_VERIFY(m_app->windowOnScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->windowOnScreen(), TestSupport::kWaitBoundMs);
     m_window->showMinimized();
-    QTRY_VERIFY(!m_app->windowOnScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->windowOnScreen(), TestSupport::kWaitBoundMs);
     Q_EMIT m_app->message(QStringLiteral("while away"), QStringLiteral("ok"));
-    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("while away")});
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("while away")},
+                              TestSupport::kWaitBoundMs);
     QObject *timer = item(QStringLiteral("toast"))->findChild<QObject *>(QStringLiteral("toastTimer"));
     QVERIFY(!timer->property("running").toBool());
     QCOMPARE(m_app->messages()->rowCount(), 1);
 
     m_window->showNormal();
-    QTRY_VERIFY(m_app->windowOnScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->windowOnScreen(), TestSupport::kWaitBoundMs);
     QVERIFY(timer->property("running").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty(), TestSupport::kWaitBoundMs);
     QCOMPARE(m_app->messages()->rowCount(), 0);
 }
 
@@ -329,9 +334,10 @@ void TestWindow::clearingTheCacheLeavesTheWindowGoing()
     options.initialPage = QStringLiteral("diagnostics");
     load(options);
     DiagnosticsManager *diag = m_app->diagnosticsManager();
-    QTRY_VERIFY_WITH_TIMEOUT(diag->isCacheKnown() && diag->cacheBytes() > 0, 30000);
-    QTRY_VERIFY(item(QStringLiteral("clearCacheTool")) &&
-                item(QStringLiteral("clearCacheTool"))->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(diag->isCacheKnown() && diag->cacheBytes() > 0, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("clearCacheTool")) &&
+                                 item(QStringLiteral("clearCacheTool"))->isEnabled(),
+                             TestSupport::kWaitBoundMs);
 
     const auto click = [this](QQuickItem *target) {
         QVERIFY(target);
@@ -345,25 +351,27 @@ void TestWindow::clearingTheCacheLeavesTheWindowGoing()
     TestSupport::PoolGate gate;
     click(item(QStringLiteral("clearCacheTool")));
     QQuickItem *confirm = item(QStringLiteral("clearConfirm"));
-    QTRY_COMPARE(confirm->property("opened").toBool(), true);
-    QTRY_COMPARE(confirm->opacity(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(confirm->property("opened").toBool(), true, TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(confirm->opacity(), 1.0, TestSupport::kWaitBoundMs);
     click(confirm->findChild<QQuickItem *>(QStringLiteral("acceptButton")));
     QVERIFY(diag->isClearing());
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/g0/generation")));
 
     const int before = m_frames;
     m_window->setProperty("page", QStringLiteral("home"));
-    QTRY_VERIFY(!item(QStringLiteral("clearCacheTool")) ||
-                !item(QStringLiteral("clearCacheTool"))->isVisible());
-    QTRY_VERIFY(m_frames > before + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("clearCacheTool")) ||
+                                 !item(QStringLiteral("clearCacheTool"))->isVisible(),
+                             TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_frames > before + 2, TestSupport::kWaitBoundMs);
     QVERIFY(diag->isClearing());
     QVERIFY(toastTexts().isEmpty());
 
     gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!diag->isClearing(), 30000);
-    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Cache generations removed: 12.")});
+    QTRY_VERIFY_WITH_TIMEOUT(!diag->isClearing(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("Cache generations removed: 12.")},
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-    QTRY_COMPARE_WITH_TIMEOUT(diag->cacheGenerations(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(diag->cacheGenerations(), 0, TestSupport::kWaitBoundMs);
     QCOMPARE(diag->cacheBytes(), qlonglong(0));
 }
 

@@ -7,6 +7,7 @@
 #include "iconifyingwm.h"
 #include "launcherwindow.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include "game/lockfile.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kStepTimeout = 60000;
 // Longer than a toast's time (4.5 s for a repair that settled everything): a notice that a
 // minimised window counted as seen would have gone by then.
 constexpr int kLongerThanAToast = 7000;
@@ -118,7 +118,7 @@ QString TestRepairNotice::waitForTheNotice()
             text = toldLine.match(m_launcher->log()).captured(1).trimmed();
             return !text.isEmpty();
         },
-        kStepTimeout);
+        TestSupport::kWaitBoundMs);
     return told ? text : QString();
 }
 
@@ -147,7 +147,7 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
     const QString window = m_launcher->window();
     if (end == End::Minimised) {
         QVERIFY(TestSupport::runXdotool({QStringLiteral("windowminimize"), window}));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(window), kStepTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(window), TestSupport::kWaitBoundMs);
         lock.unlock();
     }
     const QString told = waitForTheNotice();
@@ -169,14 +169,14 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
         QVERIFY(TestSupport::closeWindow(window));
         break;
     }
-    QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
+    QVERIFY(m_launcher->process().waitForFinished(TestSupport::kWaitBoundMs));
     QVERIFY2(!m_launcher->log().contains(QLatin1String("notice was seen")), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
 
     // The next start tells it again, in the same words, and once it was seen it goes.
     QVERIFY(start(language));
     QCOMPARE(waitForTheNotice(), told);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->log().contains(QLatin1String("saves: the repair's notice was seen")));
 }
 
@@ -185,9 +185,9 @@ void TestRepairNotice::aNoticeThatStoodItsTimeIsNotToldAgain()
     makeEditionWithARepairDue();
     QVERIFY(start(QStringLiteral("ru")));
     QVERIFY(!waitForTheNotice().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), TestSupport::kWaitBoundMs);
     QVERIFY(TestSupport::closeWindow(m_launcher->window()));
-    QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
+    QVERIFY(m_launcher->process().waitForFinished(TestSupport::kWaitBoundMs));
 
     // The page is read once the look at the saves has ended, having told what it found.
     QVERIFY(start(QStringLiteral("ru")));

@@ -7,6 +7,7 @@
 #include "propertysnapshot.h"
 
 #include "saves/savefolders_p.h"
+#include "waitbound.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -535,7 +536,8 @@ void SavesListingTest::onlyTheLatestRefreshApplies()
     manager->refresh();
     manager->setGame(&m_profile, otherUserData);
     manager->refresh();
-    QTRY_COMPARE(changed.count(), 3); // setGame, then the latest listing's saves and backups
+    // setGame, then the latest listing's saves and backups
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, TestSupport::kWaitBoundMs);
 
     // The stale listing ends while the new game is looked at for a repair, which its listing follows.
     QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false, true, false}));
@@ -562,7 +564,7 @@ void SavesListingTest::aListingOfThePreviousGameNeverFillsTheNext()
     manager->refresh();
     manager->setGame(nullptr, QString());
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
@@ -583,7 +585,7 @@ void SavesListingTest::mapsAndPropertiesFollowTheLanguage()
 
     auto manager = makeManager();
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
 
     QCOMPARE(manager->savesRoot(), QDir::toNativeSeparators(home()));
     QCOMPARE(manager->backupsRoot(), QDir::toNativeSeparators(backupsRoot()));
@@ -731,11 +733,11 @@ void SavesListingTest::propertiesNotifyOncePerChange()
     auto gameRuns = std::make_shared<std::atomic_bool>(operation == Operation::RepairAfterTheGame);
     auto manager = makeManager();
     manager->setGameRunningCheck([gameRuns] { return gameRuns->load(); });
-    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && !manager->isChangingFiles(), TestSupport::kWaitBoundMs);
     switch (operation) {
     case Operation::SetGameSame:
         manager->refresh();
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::RefreshAgain:
     case Operation::BackupWhileBusy:
@@ -791,21 +793,22 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         break;
     case Operation::SetGameSettled:
         manager->setGame(&m_profile, m_userData);
-        QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && !manager->isChangingFiles(), TestSupport::kWaitBoundMs);
         break;
     case Operation::Repair:
         manager->setGame(&m_profile, m_userData);
-        QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(settled(*manager));
+        QVERIFY(finishedSpy.wait(TestSupport::kWaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::RepairAfterTheGame:
         manager->setGame(&m_profile, m_userData);
         manager->refresh();
-        QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game,
+                                 TestSupport::kWaitBoundMs);
         *gameRuns = false;
         manager->retryRepair();
-        QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(settled(*manager));
+        QVERIFY(finishedSpy.wait(TestSupport::kWaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::Refresh:
     case Operation::RefreshAgain:
@@ -814,11 +817,11 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         break;
     case Operation::RefreshSettled:
         manager->refresh();
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::RefreshFromDiskSettled:
         manager->refreshFromDisk();
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::Lock:
     case Operation::LockAgain:
@@ -826,8 +829,8 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         break;
     case Operation::Backup:
         manager->backupNow();
-        QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(settled(*manager));
+        QVERIFY(finishedSpy.wait(TestSupport::kWaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::BackupWhileBusy:
         manager->backupNow();
@@ -867,9 +870,9 @@ void SavesListingTest::savesShowBeforeTheBackupsAreMeasured()
 
     manager->refresh();
     QVERIFY(manager->backupsLoading());
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
 
     QCOMPARE(seen, QStringList({"3 saves, 0 backups, idle, loading", "3 saves, 1 backups, idle, loaded",
                                 "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
@@ -892,7 +895,7 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
         return QStringLiteral("not listed");
     };
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     const QString before = sizeOf(old);
     QVERIFY(before.endsWith(QStringLiteral(" B")));
 
@@ -901,7 +904,7 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
     const qint64 savesStatuses = folderReads().statuses - reads.statuses;
     reads = folderReads();
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(folderReads().statuses - reads.statuses, savesStatuses + entriesIn(backupsRoot()));
     QCOMPARE(sizeOf(old), before);
 
@@ -912,8 +915,8 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
                       QByteArray(3 * 1024 * 1024, 'g')));
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
-    QVERIFY(finished.wait());
-    QTRY_VERIFY(settled(*manager));
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->backups().size(), 2);
     QCOMPARE(sizeOf(old), before);
     for (const QVariant &backup : manager->backups()) {
@@ -923,7 +926,7 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
     }
 
     manager->refreshFromDisk();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->backups().size(), 2);
     QVERIFY2(sizeOf(old) != before, qPrintable(sizeOf(old)));
 }
@@ -983,7 +986,7 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
         return QStringLiteral("%1, %2 saves").arg(formatSize(bytesUnder(titleFolder), false)).arg(saves);
     };
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     const QString before = row();
     QCOMPARE(before, asOnDisk(40));
 
@@ -1006,7 +1009,7 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     const QString after = asOnDisk(savesAfter);
     QVERIFY(after != before);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(row(), before);
 
     QStringList shown;
@@ -1015,7 +1018,7 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     connect(manager.get(), &SaveManager::measuringChanged, this,
             [&] { progress.append({manager->backupsMeasured(), manager->backupsToMeasure()}); });
     manager->refreshFromDisk();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown.constLast(), after);
     shown.removeLast();
@@ -1088,7 +1091,7 @@ void SavesListingTest::cancelledJobsStopAndReportNothing()
     QVERIFY(manager->busy());
     manager->cancelJobs();
     clock.release(); // the backup or restore starts copying only now
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     deliverEveryJobsReport();
 
     QCOMPARE(finished.count(), 0);

@@ -15,15 +15,35 @@ if [ "$1" = prepare ]; then
     exit 0
 fi
 
-"$wine" "$@"
+# Wine's server gives a process whose threads have all ended a second to leave, then kills it
+# (SIGKILL): on a busy machine a program that passed can be ended so, and the shell sees 137
+# whatever it returned. The program runs from a batch file that first writes its exit code down.
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+folder=$(mktemp -d) || exit 1
+trap 'rm -rf "$folder"' EXIT
+{
+    printf '@"%s"' "$(windows_path "$1")"
+    shift
+    for argument in "$@"; do printf ' "%s"' "$argument"; done
+    printf '\r\n@echo %%ERRORLEVEL%%> "%s"\r\n' "$(windows_path "$folder/exitcode")"
+} > "$folder/run.bat"
+"$wine" cmd /c "$(windows_path "$folder/run.bat")"
 status=$?
-if [ "$status" -gt 128 ]; then
-    # Ended by a signal: Wine's server ends the processes of a prefix it shuts down with SIGKILL (9).
-    echo "winetest: $(basename "$1") was ended by signal $((status - 128)) under" \
-        "$("$wine" --version 2>/dev/null), prefix $WINEPREFIX" >&2
-elif [ "$status" -ne 0 ]; then
-    # The shell sees the low byte of a Windows exit code (0xC0000135, a DLL not found, shows as 53).
-    echo "winetest: $(basename "$1") ended with exit code $status under $("$wine" --version 2>/dev/null)," \
-        "prefix $WINEPREFIX" >&2
+code=$(tr -d '\r\n ' < "$folder/exitcode" 2>/dev/null)
+version=$("$wine" --version 2>/dev/null)
+
+if [ -n "$code" ]; then
+    [ "$code" = 0 ] && exit 0
+    [ "$status" -gt 128 ] && echo "winetest: Wine's server then ended the process with signal $((status - 128))" >&2
+    echo "winetest: the program ended with exit code $code under $version, prefix $WINEPREFIX" >&2
+    exit 1
 fi
-exit "$status"
+if [ "$status" -gt 128 ]; then
+    echo "winetest: the program was ended by signal $((status - 128)) before its exit code was known," \
+        "under $version, prefix $WINEPREFIX" >&2
+else
+    echo "winetest: Wine ended with exit code $status before the program's exit code was known," \
+        "under $version, prefix $WINEPREFIX" >&2
+fi
+[ "$status" -ne 0 ] && exit "$status"
+exit 1

@@ -14,7 +14,8 @@ add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_LIST_DIR}/winetest.sh prepare)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600
     ENVIRONMENT "${LAUNCHER_WINE_ENVIRONMENT}")
 
+# Under Wine beside a load of nine times the cores, the platform tests took more than five minutes.
 function(launcher_test_under_wine test)
-    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine_prefix
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 900
         ENVIRONMENT "${LAUNCHER_WINE_ENVIRONMENT}")
 endfunction()

@@ -23,7 +23,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# The test programs run under Wine through winetest.sh (see WineTests.cmake).
 find_program(LAUNCHER_WINE NAMES wine)
 if(LAUNCHER_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${LAUNCHER_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/winetest.sh)
 endif()

@@ -3,6 +3,7 @@
 #include "editionbuilder.h"
 #include "launcherrun.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 
 #include <QDir>
 #include <QProcess>
@@ -172,14 +173,14 @@ void TestProgram::reportOptionWithoutAFileStartsTheInterface()
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(LAUNCHER_PROGRAM_PATH, arguments);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForStarted(TestSupport::kWaitBoundMs));
 
     // Only the interface road starts the log; the window keeps the program running.
     const QString log = m_localAppData->path() + "/Vantor PC Launcher/launcher.log";
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 0, TestSupport::kWaitBoundMs);
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
-    QVERIFY(process.waitForFinished());
+    QVERIFY(process.waitForFinished(TestSupport::kWaitBoundMs));
     QVERIFY(fileBytes(log).contains("[Info] Vantor PC Launcher 1.0.0 (Qt "));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/windowwatch.h"
 
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include <QGuiApplication>
@@ -31,11 +32,11 @@ void TestWindowWatch::aWindowOffTheScreenIsNotReadAsDestroyed()
     window.resize(200, 100);
     QSignalSpy destroyed(new DestroyedWindowWatch(&window), &DestroyedWindowWatch::windowDestroyed);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kWaitBoundMs));
 
     window.hide();
     // The window reads as unexposed once the expose event that says so has reached the watch.
-    QTRY_VERIFY(!window.isExposed());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isExposed(), TestSupport::kWaitBoundMs);
     QCOMPARE(destroyed.size(), 0);
 }
 
@@ -47,10 +48,10 @@ void TestWindowWatch::aWindowDestroyedByTheWindowSystemIsReported()
     window.resize(200, 100);
     QSignalSpy destroyed(new DestroyedWindowWatch(&window), &DestroyedWindowWatch::windowDestroyed);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kWaitBoundMs));
 
     QVERIFY(TestSupport::runXdotool({QStringLiteral("windowclose"), QString::number(window.winId())}));
-    QTRY_COMPARE(destroyed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(destroyed.size(), 1, TestSupport::kWaitBoundMs);
 }
 
 void TestWindowWatch::aMinimizedWindowComesBackWhereTheWindowSystemAllows_data()

@@ -7,6 +7,7 @@
 #include "fakegame.h"
 #include "launcherrun.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +173,8 @@ std::unique_ptr<Application> TestGameLifetime::makeApp(const QString &profileId,
     // The look for a repair runs on the pool once the event loop does: the tests start from what
     // it found.
     SaveManager *saves = app->saveManager();
-    if (!QTest::qWaitFor([saves] { return !saves->isChangingFiles() || saves->repairing(); }, 30000))
+    if (!QTest::qWaitFor([saves] { return !saves->isChangingFiles() || saves->repairing(); },
+                         TestSupport::kWaitBoundMs))
         qWarning("the look for a repair did not end");
     return app;
 }
@@ -387,7 +389,7 @@ void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
     const auto app = makeApp(QStringLiteral("cindral"), cindral);
     app->setMinimizeOnLaunch(false);
     SaveManager *saves = app->saveManager();
-    QTRY_VERIFY(!saves->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->busy(), TestSupport::kWaitBoundMs);
     QSignalSpy finished(app->processManager(), &ProcessManager::finished);
     QSignalSpy failed(app->processManager(), &ProcessManager::failed);
     QSignalSpy started(app->processManager(), &ProcessManager::started);
@@ -421,12 +423,12 @@ void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest()
              QStringLiteral("No backup was made: the game is being started and its saves are being copied; "
                             "back up once it has started"));
     if (gameStarts) {
-        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() || !failed.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() || !failed.isEmpty(), TestSupport::kWaitBoundMs);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         verifyHeld();
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     } else {
-        QVERIFY(failed.wait(30000));
+        QVERIFY(failed.wait(TestSupport::kWaitBoundMs));
     }
     QVERIFY(app->settingsManager()->isEditable());
     QVERIFY(!saves->locked());
@@ -449,8 +451,9 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     });
     auto releaseClock = qScopeGuard([&] { clockReleased.release(); });
     QSignalSpy savesFinished(saves, &SaveManager::operationFinished);
-    QTRY_VERIFY(!saves->busy()); // the listing that choosing the game started
-    QTRY_VERIFY(app->canPlay());
+    // the listing that choosing the game started
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->busy(), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(app->canPlay(), TestSupport::kWaitBoundMs);
     QSignalSpy canPlayChanged(app.get(), &Application::canPlayChanged);
     saves->backupNow();
     QVERIFY(saves->isChangingFiles());
@@ -470,11 +473,12 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     QSignalSpy failed(app->processManager(), &ProcessManager::failed);
     releaseClock.dismiss();
     clockReleased.release();
-    QVERIFY(savesFinished.wait());
+    QVERIFY(savesFinished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
     QVERIFY(app->processManager()->ownLaunch()); // the press's, though it waited
     QVERIFY(!app->canPlay());
-    QVERIFY(failed.wait(30000)); // a stub executable: the game's already-running check or start fails
+    // a stub executable: the game's already-running check or start fails
+    QVERIFY(failed.wait(TestSupport::kWaitBoundMs));
     // The backup asked for, and the launch's own copy.
     QCOMPARE(QDir(saves->backupsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
@@ -508,7 +512,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
         QCOMPARE(messages.first().at(1).toString(), QStringLiteral("ok"));
         // A second request while the first is under way is ignored.
         app->play();
-        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), TestSupport::kWaitBoundMs);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(finished.first().at(0).toInt(), 0);
         QVERIFY(!app->processManager()->ownLaunch()); // over with the game
@@ -548,7 +552,8 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
                                {{"FAKEGAME_EXIT_AFTER_MS", "20000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     // The launcher opens clearly later than the game started.
-    QTRY_VERIFY(QDateTime::currentDateTime() >= beforeStart.addMSecs(2500));
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() >= beforeStart.addMSecs(2500),
+                             TestSupport::kWaitBoundMs);
 
     CommandLineOptions options;
     options.language = QStringLiteral("en");
@@ -590,10 +595,10 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
                                {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(app->saveManager()->locked(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(app->saveManager()->locked(), TestSupport::kWaitBoundMs);
     QVERIFY(app->processManager()->gameRunning());
     game.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!app->saveManager()->locked(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->saveManager()->locked(), TestSupport::kWaitBoundMs);
 }
 
 // The home screens show the cache's size from the diagnostics manager: a run that begins must
@@ -603,7 +608,7 @@ void TestGameLifetime::theCacheIsMeasuredWhenTheGameStarts()
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
     const auto app = makeApp(QStringLiteral("cindral"), root);
     DiagnosticsManager *diagnostics = app->diagnosticsManager();
-    QTRY_VERIFY_WITH_TIMEOUT(diagnostics->isCacheKnown(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(diagnostics->isCacheKnown(), TestSupport::kWaitBoundMs);
     QCOMPARE(diagnostics->cacheGenerations(), 0);
 
     // The run's generation is there by the time the launcher sees the game; the game itself
@@ -615,8 +620,8 @@ void TestGameLifetime::theCacheIsMeasuredWhenTheGameStarts()
         exePath(root, QStringLiteral("Cindral")),
         {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
     QVERIFY(game.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(app->processManager()->gameRunning(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(diagnostics->cacheGenerations(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(app->processManager()->gameRunning(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(diagnostics->cacheGenerations(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(diagnostics->cacheBytes(), qlonglong(4096));
     game.stop();
 }
@@ -658,7 +663,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
         return moveFolderThrough(from, to);
     });
     auto release = qScopeGuard([&] { moveReleased.release(); });
-    QTRY_VERIFY(saves->repairing());
+    QTRY_VERIFY_WITH_TIMEOUT(saves->repairing(), TestSupport::kWaitBoundMs);
     QCOMPARE(app->playWaitReason(),
              QStringLiteral("Saves work that was cut short is being settled: backups, restores and Play wait for it."));
     app->setLanguage(QStringLiteral("ru"));
@@ -674,8 +679,8 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QCOMPARE(messages[0][0].toString(), app->playWaitReason()); // one text, under Play and after a press
     release.dismiss();
     moveReleased.release();
-    QTRY_VERIFY(!saves->repairing());
-    QTRY_COMPARE(messages.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, TestSupport::kWaitBoundMs);
     const QString told =
         QStringLiteral(
             "A restore of the saves that was cut short was undone, the saves are as they were: %1.")
@@ -683,7 +688,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QCOMPARE(messages[1][0].toString(), told);
     QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
-    QTRY_COMPARE(app->playWaitReason(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
     QVERIFY(app->canPlay());
 }
 
@@ -727,7 +732,7 @@ void TestGameLifetime::playNamesTheLockTheRepairWaitsFor()
     const auto app = makeApp(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QSignalSpy messages(app.get(), &Application::message);
-    QTRY_VERIFY(!saves->repairWaitReason().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairWaitReason().isEmpty(), TestSupport::kWaitBoundMs);
     const QString told =
         QStringLiteral("Saves work that was cut short waits, and any saves it set aside stay aside until then: "
                        "%1. It is tried again every second; backups, restores and Play wait.")
@@ -742,8 +747,8 @@ void TestGameLifetime::playNamesTheLockTheRepairWaitsFor()
     QVERIFY(!QFileInfo::exists(live));
 
     QVERIFY(QFile::remove(blocking) || QDir(blocking).removeRecursively());
-    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
-    QTRY_COMPARE(app->playWaitReason(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
@@ -757,20 +762,20 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
                                {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(ProcessManager::openRunning(exePath(root, QStringLiteral("Cindral"))).isValid(),
-                             20000);
+                             TestSupport::kWaitBoundMs);
 
     const auto app = makeApp(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QSignalSpy messages(app.get(), &Application::message);
     QVERIFY(saves->locked());    // adopted
-    QTRY_VERIFY(!saves->busy()); // the repair waits, the listing ran
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->busy(), TestSupport::kWaitBoundMs); // the repair waits, the listing ran
     QVERIFY(saves->repairing());
     QVERIFY(!QFileInfo::exists(live));
     QVERIFY(messages.isEmpty());
 
     game.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
-    QTRY_COMPARE(messages.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, TestSupport::kWaitBoundMs);
     QVERIFY2(messages[0][0].toString().startsWith(
                  QStringLiteral("A restore of the saves that was cut short was undone")),
              qPrintable(messages[0][0].toString()));
@@ -792,8 +797,8 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
     app.setEngine(&engine);
     app.chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app.saveManager();
-    QTRY_VERIFY(!saves->repairNotice().isEmpty());
-    QTRY_VERIFY(!saves->isChangingFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairNotice().isEmpty(), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
     Q_EMIT app.message(QStringLiteral("Copied."), QStringLiteral("ok"));
 
     QAbstractItemModel *messages = app.messages();
@@ -807,13 +812,13 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
         QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
     app.reportInterfaceReady();
     app.messageShown(cell(1, "messageId").toInt());
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QVERIFY(QFileInfo::exists(record));
     QCOMPARE(messages->rowCount(), 1);
 
     app.messageShown(cell(0, "messageId").toInt());
     QCOMPARE(messages->rowCount(), 0);
-    QTRY_VERIFY(!QFileInfo::exists(record));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);
 }
 
 // Another launcher restores these saves as this one opens: its journal is no work cut short
@@ -832,7 +837,7 @@ void TestGameLifetime::playNamesAnotherLaunchersRestore()
     SaveManager *saves = app->saveManager();
     const QString english = QStringLiteral(
         "Another launcher is restoring these saves: backups, restores and Play wait until it is done.");
-    QTRY_COMPARE(app->playWaitReason(), english);
+    QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), english, TestSupport::kWaitBoundMs);
     QVERIFY(saves->repairing());
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
@@ -846,8 +851,8 @@ void TestGameLifetime::playNamesAnotherLaunchersRestore()
     // Its restore ends: the journal goes, then the lock. Nothing was cut short, nothing is told.
     QVERIFY(QFile::remove(journal));
     lock.unlock();
-    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), 20000);
-    QTRY_COMPARE(app->playWaitReason(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
     QVERIFY(saves->repairNotice().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "editionbuilder.h"
 #include "poolgate.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -118,16 +119,16 @@ void TestWindow::load(const CommandLineOptions &options)
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestSupport::kWaitBoundMs));
     // The shell is built after the window's first frame; a user acts on it only once it is drawn
     // and laid out, and so does a test.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), TestSupport::kWaitBoundMs);
     // Shared with the render thread, which may still be in the slot as it is disconnected.
     const auto frames = std::make_shared<std::atomic<int>>(0);
     const QMetaObject::Connection counting = connect(
         m_window, &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::DirectConnection);
     m_window->update();
-    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, TestSupport::kWaitBoundMs);
     disconnect(counting);
 }
 
@@ -146,8 +147,8 @@ QQuickItem *TestWindow::item(const QString &objectName) const
 void TestWindow::giveFocus()
 {
     m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window, 30000));
-    QTRY_VERIFY(m_app->messageSight().watched());
+    QVERIFY(QTest::qWaitForWindowActive(m_window, TestSupport::kWaitBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
 }
 
 QQuickItem *TestWindow::showToast(const QString &text, const QString &kind)
@@ -186,7 +187,7 @@ void TestWindow::windowSizeLimits()
     QCOMPARE(m_window->size(), QSize(1280, 760));
     QCOMPARE(m_window->minimumSize(), QSize(960, 600));
     QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_app->graphicsApi().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->graphicsApi().isEmpty(), TestSupport::kWaitBoundMs);
 }
 
 void TestWindow::fitWindowToArea_data()
@@ -255,8 +256,8 @@ void TestWindow::toastsShowEachMessage()
     Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
     Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
     Q_EMIT m_app->message(QStringLiteral("third"), QString());
-    QTRY_COMPARE(toasts().size(), 3);
-    QTRY_VERIFY(toasts().at(2)->y() > toasts().at(1)->y()); // laid out
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 3, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts().at(2)->y() > toasts().at(1)->y(), TestSupport::kWaitBoundMs); // laid out
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
     QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
@@ -271,23 +272,25 @@ void TestWindow::toastsShowEachMessage()
     const QPointF centre =
         shown.at(1)->mapToScene(QPointF(shown.at(1)->width() / 2, shown.at(1)->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTRY_COMPARE(toasts().size(), 2);
-    QTRY_VERIFY(toasts().at(1)->y() > toasts().at(0)->y());
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 2, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(toasts().at(1)->y() > toasts().at(0)->y(), TestSupport::kWaitBoundMs);
     QCOMPARE(toasts().at(1)->property("text").toString(), QStringLiteral("third"));
 
     // Once the player is at the window, the toasts go by themselves, the error last.
     giveFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(toasts().at(0)->property("text").toString(), QStringLiteral("first"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, TestSupport::kWaitBoundMs);
 }
 
 void TestWindow::minimiseAndRestoreOnRequest()
 {
     Q_EMIT m_app->requestMinimize();
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized,
+                              TestSupport::kWaitBoundMs);
     Q_EMIT m_app->requestRestore();
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->windowStates() & Qt::WindowMinimized, Qt::WindowNoState,
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(m_window->visibility(), QWindow::Windowed);
 }
 
@@ -321,7 +324,7 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     load(options);
     giveFocus();
 
-    QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, TestSupport::kWaitBoundMs);
     const QString text = toastTexts().constFirst();
     QVERIFY2(text.startsWith(told), qPrintable(text));
     QCOMPARE(text, m_app->saveManager()->repairNotice());
@@ -331,7 +334,7 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     QVERIFY(QRectF(QPointF(0, 0), m_window->size()).contains(card->mapRectToScene(card->boundingRect())));
 
     const QString record = dir.filePath(QStringLiteral("userdata/savedata_backups/.launcher-repair-notice"));
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty() && !QFileInfo::exists(record), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts().isEmpty() && !QFileInfo::exists(record), TestSupport::kWaitBoundMs);
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
@@ -381,7 +384,7 @@ void TestWindow::aToastsTimeCountsFromItsFirstPresentedFrame()
     // Come in at once (no entry to play): no frame was drawn since the message.
     if (card->property("inSight").toBool())
         mark.mark();
-    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
     for (const QMetaObject::Connection &connection : watching)
         disconnect(connection);
     QVERIFY(frames->firstSwap >= 0);
@@ -406,12 +409,12 @@ void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
     QTest::qWait(standing * 2 / 3);
     QCOMPARE(m_app->messages()->rowCount(), 1);
     m_window->showMinimized();
-    QTRY_VERIFY(!m_app->messageSight().watched());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
 
     m_window->showNormal();
-    QTRY_VERIFY(m_app->messageSight().watched());
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
     const qint64 back = clock.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
     QVERIFY2(seenAt - back >= standing,
              qPrintable(QStringLiteral("seen %1 ms after the window came back").arg(seenAt - back)));
     QVERIFY(toastTexts().isEmpty());
@@ -437,9 +440,10 @@ void TestWindow::clearingTheCacheLeavesTheWindowGoing()
     options.initialPage = QStringLiteral("diagnostics");
     load(options);
     DiagnosticsManager *diag = m_app->diagnosticsManager();
-    QTRY_VERIFY_WITH_TIMEOUT(diag->isCacheKnown() && diag->cacheBytes() > 0, 30000);
-    QTRY_VERIFY(item(QStringLiteral("clearCacheTool")) &&
-                item(QStringLiteral("clearCacheTool"))->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(diag->isCacheKnown() && diag->cacheBytes() > 0, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("clearCacheTool")) &&
+                                 item(QStringLiteral("clearCacheTool"))->isEnabled(),
+                             TestSupport::kWaitBoundMs);
 
     const auto click = [this](QQuickItem *target) {
         QVERIFY(target);
@@ -453,25 +457,27 @@ void TestWindow::clearingTheCacheLeavesTheWindowGoing()
     TestSupport::PoolGate gate;
     click(item(QStringLiteral("clearCacheTool")));
     QQuickItem *confirm = item(QStringLiteral("clearConfirm"));
-    QTRY_COMPARE(confirm->property("opened").toBool(), true);
-    QTRY_COMPARE(confirm->opacity(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(confirm->property("opened").toBool(), true, TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(confirm->opacity(), 1.0, TestSupport::kWaitBoundMs);
     click(confirm->findChild<QQuickItem *>(QStringLiteral("acceptButton")));
     QVERIFY(diag->isClearing());
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/g0/generation")));
 
     const int before = m_frames;
     m_window->setProperty("page", QStringLiteral("home"));
-    QTRY_VERIFY(!item(QStringLiteral("clearCacheTool")) ||
-                !item(QStringLiteral("clearCacheTool"))->isVisible());
-    QTRY_VERIFY(m_frames > before + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("clearCacheTool")) ||
+                                 !item(QStringLiteral("clearCacheTool"))->isVisible(),
+                             TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_frames > before + 2, TestSupport::kWaitBoundMs);
     QVERIFY(diag->isClearing());
     QVERIFY(toastTexts().isEmpty());
 
     gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!diag->isClearing(), 30000);
-    QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("Cache generations removed: 12.")});
+    QTRY_VERIFY_WITH_TIMEOUT(!diag->isClearing(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(), QStringList{QStringLiteral("Cache generations removed: 12.")},
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-    QTRY_COMPARE_WITH_TIMEOUT(diag->cacheGenerations(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(diag->cacheGenerations(), 0, TestSupport::kWaitBoundMs);
     QCOMPARE(diag->cacheBytes(), qlonglong(0));
 }
 

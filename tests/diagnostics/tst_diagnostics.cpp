@@ -11,6 +11,7 @@
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
 #include "sfobuilder.h"
+#include "waitbound.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -174,7 +175,7 @@ QVariantMap findItem(const DiagnosticsManager &manager, const QString &group, co
 
 bool waitForRefresh(DiagnosticsManager &manager)
 {
-    return QTest::qWaitFor([&] { return !manager.isLoading(); }, 30000);
+    return QTest::qWaitFor([&] { return !manager.isLoading(); }, TestSupport::kWaitBoundMs);
 }
 
 // Applies every result the pool has produced, and the results of the tasks those start, without
@@ -183,7 +184,7 @@ bool settle(DiagnosticsManager &manager)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     for (int round = 0; round < 100; ++round) {
-        if (!pool->waitForDone(30000))
+        if (!pool->waitForDone(TestSupport::kWaitBoundMs))
             return false;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -198,7 +199,7 @@ QString clearAndWait(DiagnosticsManager &manager)
 {
     QSignalSpy finished(&manager, &DiagnosticsManager::clearFinished);
     manager.clearShaderCache();
-    if (finished.isEmpty() && !finished.wait(30000))
+    if (finished.isEmpty() && !finished.wait(TestSupport::kWaitBoundMs))
         return QString();
     return finished.first().at(1).toString();
 }
@@ -702,7 +703,7 @@ void TestDiagnostics::refreshAskedWhileRunningRunsAfter()
     QVERIFY(writeFile(QDir(game.logsDir).filePath(QStringLiteral("CindralPC.log")),
                       "session started 2026-04-05 06:07:08\n"));
     manager.refresh();
-    QVERIFY(QTest::qWaitFor([&] { return states.size() == 4; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return states.size() == 4; }, TestSupport::kWaitBoundMs));
     QCOMPARE(states, (QList<bool>{true, false, true, false}));
     QCOMPARE(findItem(manager, "PC Runtime", "Последний сеанс игры").value("value").toString(),
              QStringLiteral("2026-04-05 06:07:08"));
@@ -740,7 +741,8 @@ void TestDiagnostics::gameChangeDuringRefreshShowsNoStaleFigures()
     chosen = makeCandidate(second.path(), Fixture::Complete);
     manager.setContext(chosen, nullptr);
     manager.refresh();
-    QVERIFY(QTest::qWaitFor([&] { return seen.size() >= 2 && !manager.isLoading(); }, 30000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return seen.size() >= 2 && !manager.isLoading(); }, TestSupport::kWaitBoundMs));
 
     for (const Seen &entry : seen) {
         QVERIFY(entry.bytes != 5000);
@@ -792,7 +794,7 @@ void TestDiagnostics::destroyedWhileTasksRun()
     manager->refreshCache();
     manager.reset();
     chosen = DetectionCandidate();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -958,7 +960,7 @@ void TestDiagnostics::clearMessages()
     manager.setContext(game, nullptr);
     QCOMPARE(clearAndWait(manager), message);
     QVERIFY(!manager.lastClearFailed());
-    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, TestSupport::kWaitBoundMs));
     QCOMPARE(manager.cacheGenerations(), held);
     // The loose file is no generation: neither counted nor removed.
     QCOMPARE(manager.cacheBytes(), qlonglong(held));
@@ -1022,7 +1024,7 @@ void TestDiagnostics::clearOffersWhatItRemoves()
     manager.setContext(game, nullptr);
     manager.setGameRunning(running);
     manager.refreshCache();
-    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, TestSupport::kWaitBoundMs));
     QCOMPARE(manager.cacheBytes(), size);
     QCOMPARE(manager.isCacheClearable(), clearable);
     QCOMPARE(manager.cacheClearSize(), clearSize);
@@ -1030,7 +1032,8 @@ void TestDiagnostics::clearOffersWhatItRemoves()
         return;
 
     QVERIFY(!clearAndWait(manager).isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown() && manager.cacheBytes() != size; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown() && manager.cacheBytes() != size; },
+                            TestSupport::kWaitBoundMs));
     QCOMPARE(manager.cacheBytes(), size - 3072);
     QVERIFY(!manager.isCacheClearable());
     QCOMPARE(QFileInfo(root + QStringLiteral("/unmarked/big.bin")).size(), qint64(1800000));
@@ -1052,7 +1055,7 @@ void TestDiagnostics::clearKeepsWhatLinksPointTo()
     manager.setRussian(false);
     manager.setContext(game, nullptr);
     manager.refreshCache();
-    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return manager.isCacheKnown(); }, TestSupport::kWaitBoundMs));
     QCOMPARE(manager.cacheGenerations(), 1);
     QCOMPARE(manager.cacheBytes(), qlonglong(1));
 
@@ -1116,11 +1119,12 @@ void TestDiagnostics::clearRunsOnAPoolThread()
         QVERIFY(manager.isClearing());
         QCOMPARE(clearing.size(), 1);
         manager.clearShaderCache();
-        QTest::qWait(20); // events flow meanwhile; nothing is removed before the pool runs it
+        // Events flow meanwhile; nothing is removed before the pool runs it.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(fileCount(root), 4 * 25 + 2);
         QCOMPARE(finished.size(), 0);
     }
-    QVERIFY(finished.wait(30000) || finished.size() == 1);
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs) || finished.size() == 1);
     QVERIFY(settle(manager));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toBool(), true);
@@ -1198,13 +1202,13 @@ void TestDiagnostics::clearRequestWhileRunning()
              QStringLiteral("The game is running: the cache is cleared at its next start."));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("requested in Vantor PC Launcher\n"));
-    QTest::qWait(100);
+    TestSupport::deliverEveryJobsReport();
     QVERIFY(!manager.isCacheKnown()); // nothing was measured
 
     // The fake game honours the request at its next start.
     QVERIFY(QFile::remove(game.exePath)); // the fixture's stand-in, which cannot run
     FakeGame fakeGame(game.exePath, {{"FAKEGAME_WINDOW", "0"}});
-    QVERIFY(fakeGame.waitForFinished(30000));
+    QVERIFY(fakeGame.waitForFinished(TestSupport::kWaitBoundMs));
     QVERIFY(!QFileInfo::exists(request));
     QFile recreated(generation + QStringLiteral("/generation"));
     QVERIFY(recreated.open(QIODevice::ReadOnly));
@@ -1280,7 +1284,7 @@ void TestDiagnostics::noGame()
     QCOMPARE(manager.checkFiles(), QString());
     QCOMPARE(manager.checkConfig(), QString());
     manager.refreshCache();
-    QTest::qWait(50);
+    TestSupport::deliverEveryJobsReport();
     QVERIFY(!manager.isCacheKnown());
     QVERIFY(!manager.revealLog());
     QVERIFY(!manager.revealGameFolder());

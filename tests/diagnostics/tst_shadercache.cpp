@@ -2,6 +2,7 @@
 
 #include "editionbuilder.h"
 #include "fakegame.h"
+#include "waitbound.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +170,7 @@ void TestShaderCache::heldLockKeepsItsGeneration()
         {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_GENERATIONS", "3"}});
     QVERIFY(game.isRunning());
     const QString lock = QDir(cache).filePath(cindralTitleId + QStringLiteral("/gen3/lock"));
-    QTRY_VERIFY_WITH_TIMEOUT(isGenerationInUse(QFileInfo(lock).path()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(isGenerationInUse(QFileInfo(lock).path()), TestSupport::kWaitBoundMs);
 
     int inUse = 0;
     const QStringList removable = listRemovableGenerations(cache, {cindralTitleId}, &inUse);

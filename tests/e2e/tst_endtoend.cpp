@@ -8,6 +8,7 @@
 #include "launcherwindow.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include "saves/savelisting.h"
@@ -27,12 +28,6 @@
 #include <memory>
 
 #include <unistd.h>
-
-namespace {
-
-constexpr int kStepTimeout = 30000;
-
-} // namespace
 
 class TestEndToEnd : public QObject
 {
@@ -122,7 +117,8 @@ int TestEndToEnd::logLine(const QString &text, int from) const
 
 bool TestEndToEnd::waitForLogLine(const QString &text, int after, int *line) const
 {
-    return QTest::qWaitFor([&] { return (*line = logLine(text, after + 1)) > after; }, kStepTimeout);
+    return QTest::qWaitFor([&] { return (*line = logLine(text, after + 1)) > after; },
+                           TestSupport::kWaitBoundMs);
 }
 
 bool TestEndToEnd::makeEdition(const QString &root, const QString &game)
@@ -162,7 +158,7 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
                                               : QJsonObject();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(!recorded().isEmpty(), qPrintable(log().right(600)), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(!recorded().isEmpty(), qPrintable(log().right(600)), TestSupport::kWaitBoundMs);
     QCOMPARE(QDir(recorded().value(QStringLiteral("workingDirectory")).toString()).canonicalPath(),
              QDir(root).canonicalPath());
 
@@ -173,9 +169,9 @@ void TestEndToEnd::playStartsTheGameAndTheWindowComesBack()
         QVERIFY2(waitForLogLine(step, line, &line), qPrintable(step + "\n" + log()));
 
     // The launcher went out of the way while the game runs, and comes back at its end.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(m_window), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(m_window), TestSupport::kWaitBoundMs);
     QVERIFY2(waitForLogLine(QStringLiteral("game ended: exit code 0x0 "), line, &line), qPrintable(log()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_windowManager.isViewable(m_window), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_windowManager.isViewable(m_window), TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
     const int firstPlay = logLine(QStringLiteral("play: "));
     QCOMPARE(logLine(QStringLiteral("play: "), firstPlay + 1), -1);
@@ -198,7 +194,8 @@ void TestEndToEnd::emptyFolderShowsTheNotFoundScreen()
     QGuiApplication::clipboard()->clear();
     type({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
     QTRY_VERIFY_WITH_TIMEOUT(
-        QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Result: NotFound\n")), kStepTimeout);
+        QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Result: NotFound\n")),
+        TestSupport::kWaitBoundMs);
     QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Launcher folder: ") +
                                                           QDir::toNativeSeparators(empty)));
 
@@ -208,7 +205,7 @@ void TestEndToEnd::emptyFolderShowsTheNotFoundScreen()
     // "Search again" runs the detection once more.
     type({QStringLiteral("shift+Tab"), QStringLiteral("space")});
     QTRY_VERIFY_WITH_TIMEOUT(logLine(QStringLiteral("detection from"), firstSearch + 1) > firstSearch,
-                             kStepTimeout);
+                             TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
 }
 
@@ -228,7 +225,7 @@ void TestEndToEnd::bothGamesSignsShowTheChoice()
     type({QStringLiteral("Tab"), QStringLiteral("space")});
     QTRY_VERIFY_WITH_TIMEOUT(
         logLine(QStringLiteral("the user chose cindral in ") + QDir::toNativeSeparators(root)) >= 0,
-        kStepTimeout);
+        TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
 }
 
@@ -268,7 +265,8 @@ void TestEndToEnd::closingDuringALongListingEndsTheProgram()
     QElapsedTimer closing;
     closing.start();
     QVERIFY(TestSupport::closeWindow(m_window));
-    QVERIFY2(m_launcher->process().waitForFinished(kStepTimeout), "the launcher is still running");
+    QVERIFY2(m_launcher->process().waitForFinished(TestSupport::kWaitBoundMs),
+             "the launcher is still running");
     // Measured against the listing's own time on this machine at this moment: a launcher that
     // waited for its listing would end only about that long after the close.
     QVERIFY2(closing.elapsed() < listingTime / 2,

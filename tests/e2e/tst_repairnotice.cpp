@@ -8,6 +8,7 @@
 #include "iconifyingwm.h"
 #include "launcherwindow.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include "app/messagesight.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kStepTimeout = 60000;
 
 // Longer than the time a repair that settled everything stands in sight: a notice that a
 // minimised or covered window counted as seen would have gone by then.
@@ -129,7 +129,7 @@ QString TestRepairNotice::waitForTheNotice()
             text = toldLine.match(m_launcher->log()).captured(1).trimmed();
             return !text.isEmpty();
         },
-        kStepTimeout);
+        TestSupport::kWaitBoundMs);
     return told ? text : QString();
 }
 
@@ -169,12 +169,12 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
     QRasterWindow cover;
     if (end == End::Minimised) {
         QVERIFY(TestSupport::runXdotool({QStringLiteral("windowminimize"), window}));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(window), kStepTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_windowManager.isViewable(window), TestSupport::kWaitBoundMs);
     } else if (end == End::Covered) {
         // Over the whole screen, the launcher's window still mapped and drawn beneath it.
         cover.setGeometry(QGuiApplication::primaryScreen()->geometry());
         cover.show();
-        QVERIFY(QTest::qWaitForWindowActive(&cover, kStepTimeout));
+        QVERIFY(QTest::qWaitForWindowActive(&cover, TestSupport::kWaitBoundMs));
         QVERIFY(m_windowManager.isViewable(window));
     }
     if (outOfSight)
@@ -203,7 +203,7 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
         QVERIFY(TestSupport::closeWindow(window));
         break;
     }
-    QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
+    QVERIFY(m_launcher->process().waitForFinished(TestSupport::kWaitBoundMs));
     QVERIFY2(!m_launcher->log().contains(QLatin1String("notice was seen")), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
     cover.close();
@@ -211,7 +211,7 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
     // The next start tells it again, in the same words, and once it was seen it goes.
     QVERIFY(start(language, page));
     QCOMPARE(waitForTheNotice(), told);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->log().contains(QLatin1String("saves: the repair's notice was seen")));
 }
 
@@ -220,9 +220,9 @@ void TestRepairNotice::aNoticeThatStoodItsTimeIsNotToldAgain()
     makeEditionWithARepairDue();
     QVERIFY(start(QStringLiteral("ru")));
     QVERIFY(!waitForTheNotice().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record()), TestSupport::kWaitBoundMs);
     QVERIFY(TestSupport::closeWindow(m_launcher->window()));
-    QVERIFY(m_launcher->process().waitForFinished(kStepTimeout));
+    QVERIFY(m_launcher->process().waitForFinished(TestSupport::kWaitBoundMs));
 
     // The page is read once the look at the saves has ended, having told what it found.
     QVERIFY(start(QStringLiteral("ru")));

@@ -3,6 +3,7 @@
 #include "game/pathrevealer.h"
 #include "platform/status.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -987,7 +988,7 @@ void TestFiles::revealSaysWhenNothingOpened()
         answering.join();
     QCOMPARE(askedToShow, shown.isEmpty() ? QString() : path(shown));
     if (failed) {
-        QTRY_COMPARE(failures.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, TestSupport::kWaitBoundMs);
         QCOMPARE(failures.at(0).at(0).toString(), QDir::toNativeSeparators(full));
         QCOMPARE(failures.at(0).at(1).toBool(), target == QLatin1String("missing"));
         QCOMPARE(failures.at(0).at(2).toBool(), gameLog);

@@ -5,8 +5,10 @@
 
 #include "editionbuilder.h"
 #include "fakegame.h"
+#include "poolgate.h"
 #include "propertysnapshot.h"
 #include "scopedlocalappdata.h"
+#include "waitbound.h"
 
 #include <QLockFile>
 #include <QtTest>
@@ -355,7 +357,7 @@ void TestProcessManager::preparationFailures()
     manager.launch(spec);
     QCOMPARE(manager.state(), QString("preparing"));
     QVERIFY(manager.busy());
-    QTRY_COMPARE(manager.state(), QString("error"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), TestSupport::kWaitBoundMs);
 
     const QString details = QString(detailsPattern)
                                 .replace("{root}", game.root)
@@ -386,13 +388,13 @@ void TestProcessManager::launchIsRefusedWhileBusy()
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
     manager.launch(game.spec());
     QCOMPARE(changes.count(), 1);
-    QTRY_COMPARE(manager.state(), QString("starting"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("starting"), TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
 
     // Starting, with a process held.
     const int before = changes.count();
     manager.launch(game.spec());
-    QTest::qWait(200);
+    TestSupport::deliverEveryJobsReport();
     QCOMPARE(changes.count(), before);
     QCOMPARE(manager.state(), QString("starting"));
     manager.acknowledge();
@@ -400,12 +402,12 @@ void TestProcessManager::launchIsRefusedWhileBusy()
 
     // After an early end in "error", a new launch is accepted.
     ::kill(pid_t(manager.pid()), SIGKILL);
-    QTRY_COMPARE(manager.state(), QString("error"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), TestSupport::kWaitBoundMs);
     QVERIFY(!manager.busy());
     QVERIFY(QFile::remove(game.root + "/eboot.bin"));
     manager.launch(game.spec());
     QCOMPARE(manager.state(), QString("preparing"));
-    QTRY_COMPARE(manager.state(), QString("error"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), TestSupport::kWaitBoundMs);
     QCOMPARE(manager.message(), QString("Required game files were not found"));
 }
 
@@ -434,7 +436,7 @@ void TestProcessManager::launchesTheGame()
     const SeenAtStart atStart(manager);
 
     manager.launch(spec);
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QCOMPARE(started.at(0).at(0).toLongLong(), manager.pid());
     QVERIFY(manager.pid() > 0);
@@ -446,11 +448,11 @@ void TestProcessManager::launchesTheGame()
     QCOMPARE(manager.commandLine(),
              '"' + QDir::toNativeSeparators(game.exePath) + R"(" --no-launcher "" "say \"hi\"" "two words")");
 
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(manager.state(), QString("running"));
     QCOMPARE(manager.message(), QString("The game is running"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
     QVERIFY(finished.at(0).at(1).toLongLong() >= 3 && finished.at(0).at(1).toLongLong() < 30);
     QCOMPARE(finished.at(0).at(2).toBool(), false);
@@ -482,7 +484,7 @@ void TestProcessManager::copiesTheSavesBeforeLaunch()
     QSignalSpy started(&manager, &ProcessManager::started);
     const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "300"}}));
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
 
     const QStringList backups =
@@ -492,18 +494,18 @@ void TestProcessManager::copiesTheSavesBeforeLaunch()
     const QString backup = game.root + "/userdata/savedata_backups/" + backups.first();
     QVERIFY(QFileInfo(backup + "/1000/savedata/ZKVA40021/SAVE0/sce_sys/param.sfo").isFile());
     QCOMPARE(atStart.details.value(0), "Saves copied to " + QDir::toNativeSeparators(backup));
-    QTRY_COMPARE(manager.state(), QString("idle"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
 
     // Not asked for: nothing copied.
     QVERIFY(QDir(game.root + "/userdata/savedata_backups").removeRecursively());
     LaunchSpec spec = game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}});
     spec.backupSaves = false;
     manager.launch(spec);
-    QTRY_COMPARE(started.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QCOMPARE(atStart.details.value(1), QString());
     QVERIFY(!QFileInfo::exists(game.root + "/userdata/savedata_backups"));
-    QTRY_COMPARE(manager.state(), QString("idle"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
 }
 
 void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
@@ -522,7 +524,7 @@ void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
     QSignalSpy started(&manager, &ProcessManager::started);
     const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     const QStringList copies = QDir(backups).entryList({"*_2"}, QDir::Dirs | QDir::NoDotAndDotDot);
     if (copies.isEmpty())
@@ -532,7 +534,7 @@ void TestProcessManager::aCopyInTheSameSecondGetsItsOwnFolder()
              "Saves copied to " + QDir::toNativeSeparators(backups + copies.first()));
     QCOMPARE(TestSupport::fileBytes(backups + copies.first() + "/1000/savedata/ZKVA40021/SAVE0/data"),
              QByteArray("new"));
-    QTRY_COMPARE(manager.state(), QString("idle"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
 }
 
 // Play pressed while this launcher's own clean-up or backup holds the saves: the copy waits for
@@ -552,14 +554,15 @@ void TestProcessManager::theCopyFollowsThisLaunchersOwnSavesWork()
     QSignalSpy failed(&manager, &ProcessManager::failed);
     const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
-    QTRY_COMPARE(manager.message(),
-                 QString("The saves are copied once the launcher's other work on them is done…"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.message(),
+                              QString("The saves are copied once the launcher's other work on them is done…"),
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(manager.state(), QString("preparing"));
 
     // That work writes, then lets the saves go.
     QVERIFY(TestSupport::writeFile(userData + "/home/1000/savedata/ZKVA40021/SAVE0/data", "after"));
     ownWork.reset();
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QCOMPARE(failed.count(), 0);
     const QStringList copies =
@@ -570,7 +573,7 @@ void TestProcessManager::theCopyFollowsThisLaunchersOwnSavesWork()
              QByteArray("after"));
     QCOMPARE(atStart.details.value(0),
              "Saves copied to " + QDir::toNativeSeparators(userData + "/savedata_backups/" + copies.first()));
-    QTRY_COMPARE(manager.state(), QString("idle"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
 }
 
 // The window closes while the copy waits for this launcher's own work: the wait ends at once, no
@@ -586,9 +589,10 @@ void TestProcessManager::aCancelEndsTheWaitForOwnSavesWork()
     manager.setRussian(false);
     QSignalSpy started(&manager, &ProcessManager::started);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
-    QTRY_VERIFY(manager.message().startsWith("The saves are copied once"));
+    QTRY_VERIFY_WITH_TIMEOUT(manager.message().startsWith("The saves are copied once"),
+                             TestSupport::kWaitBoundMs);
     manager.cancelJobs();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QCoreApplication::processEvents();
     QCOMPARE(started.count(), 0);
     QCOMPARE(QDir(userData + "/savedata_backups").entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -626,14 +630,14 @@ void TestProcessManager::aFailedCopyLeavesNoBackupAndTheGameStarts()
     QSignalSpy started(&manager, &ProcessManager::started);
     const SeenAtStart atStart(manager);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QVERIFY2(atStart.details.value(0).startsWith("The saves were not copied: "),
              qPrintable(atStart.details.value(0)));
     // Nothing half-made is left to be restored later as if it were a whole backup.
     if (breakage == "deep save")
         QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QTRY_COMPARE(manager.state(), QString("idle"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
 }
 
 void TestProcessManager::exitEndings_data()
@@ -680,14 +684,14 @@ void TestProcessManager::exitEndings()
     QSignalSpy failed(&manager, &ProcessManager::failed);
     QSignalSpy shown(&manager, &ProcessManager::windowShown);
     manager.launch(game.spec(pairs));
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     const qint64 pid = manager.pid();
     stopLater(pid);
     if (!environment.join(' ').contains("FAKEGAME_EXIT_AFTER_MS")) {
-        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, TestSupport::kWaitBoundMs);
         ::kill(pid_t(pid), SIGKILL);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
     // The ended game is reaped, and its handle closed, once its end is reported.
     QCOMPARE(::waitpid(pid_t(pid), nullptr, WNOHANG), -1);
     QCOMPARE(openPidFds(), 0);
@@ -717,7 +721,7 @@ void TestProcessManager::aStartThatFailsReportsTheCommandLine()
     QSignalSpy failed(&manager, &ProcessManager::failed);
     QSignalSpy started(&manager, &ProcessManager::started);
     manager.launch(game.spec());
-    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(manager.state(), QString("error"));
     QCOMPARE(manager.message(), QString("The game failed to start. Open the log for details"));
     const QStringList lines = manager.details().split('\n');
@@ -739,7 +743,7 @@ void TestProcessManager::probeSlowsDownAfterSixtyMisses()
     QSignalSpy started(&manager, &ProcessManager::started);
     QSignalSpy finished(&manager, &ProcessManager::finished);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "30000"}}));
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QVERIFY(probe->isActive());
     QCOMPARE(probe->interval(), 1000);
@@ -754,7 +758,7 @@ void TestProcessManager::probeSlowsDownAfterSixtyMisses()
 
     // A death by signal before any window: reported as a crash, probe reset for the next start.
     ::kill(pid_t(manager.pid()), SIGKILL);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGKILL);
     QCOMPARE(finished.at(0).at(2).toBool(), true);
     QCOMPARE(manager.details(), QString("Процесс завершился с кодом 0x89 до появления окна игры."));
@@ -830,7 +834,7 @@ void TestProcessManager::withoutAWindowLookupTheStartIsCountedByTime()
         environment +=
             {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", ending}, {"FAKEGAME_EXIT_AFTER_MS", "0"}};
     manager.launch(game.spec(environment));
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     const qint64 pid = manager.pid();
     stopLater(pid);
     QCOMPARE(atStart.messages.value(0), created.arg(pid).arg(livesOn ? 1 : 60));
@@ -838,12 +842,12 @@ void TestProcessManager::withoutAWindowLookupTheStartIsCountedByTime()
     QVERIFY(!manager.findChild<QTimer *>("windowProbe")->isActive());
 
     if (livesOn) {
-        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("running"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("running"), TestSupport::kWaitBoundMs);
         QCOMPARE(manager.message(), running);
         QVERIFY(processAlive(pid));
         ::kill(pid_t(pid), SIGKILL);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(finished.at(0).at(0).toInt(), exitCode);
     QCOMPARE(finished.at(0).at(2).toBool(), crashedEarly);
     QCOMPARE(log.states, states);
@@ -861,8 +865,9 @@ void TestProcessManager::adoptsARunningGame()
     const quint32 pid = quint32(running->pid());
     // Wait until its window is up, so the adoption finds it at once, and until the adoption
     // comes clearly later than the start.
-    QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 10000);
-    QTRY_VERIFY(QDateTime::currentDateTime() >= afterStart.addMSecs(2500));
+    QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() >= afterStart.addMSecs(2500),
+                             TestSupport::kWaitBoundMs);
 
     ProcessManager manager;
     manager.setRussian(false);
@@ -892,7 +897,7 @@ void TestProcessManager::adoptsARunningGame()
     QCOMPARE(manager.state(), QString("running"));
 
     running->stop();
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(finished.at(0).at(2).toBool(), false); // an adopted game's code is not known
     QVERIFY(finished.at(0).at(1).toLongLong() >= 2);
     QCOMPARE(manager.state(), QString("idle"));
@@ -932,7 +937,7 @@ void TestProcessManager::adoptionIsRefusedWhileALaunchIsUnderWay()
     manager.launch(game.spec());
     QCOMPARE(manager.state(), QString("preparing"));
     QVERIFY(!manager.attachRunning(game.exePath));
-    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(manager.message(), QString("The game is already running"));
     QVERIFY(!manager.gameRunning());
 }
@@ -946,13 +951,14 @@ void TestProcessManager::destructionLeavesTheGameRunning()
         QSignalSpy started(&manager, &ProcessManager::started);
         QSignalSpy finished(&manager, &ProcessManager::finished);
         manager.launch(game.spec({{"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
-        QTRY_COMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
         pid = manager.pid();
         stopLater(pid);
-        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("running"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("running"), TestSupport::kWaitBoundMs);
         QCOMPARE(finished.count(), 0);
     }
-    QTest::qWait(300);
+    TestSupport::deliverEveryJobsReport(); // what the manager's end left to the pool and the event loop has
+                                           // run
     QVERIFY(processAlive(pid));
     QCOMPARE(openPidFds(), 0); // the handle went with the manager
     ::kill(pid_t(pid), SIGKILL);
@@ -972,7 +978,7 @@ void TestProcessManager::destructionWhilePreparingStartsNothing()
         QCOMPARE(manager.state(), QString("preparing"));
     }
     // The preparation finishes on its own copies; its result has nobody left to start a game.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QCoreApplication::processEvents();
     QCOMPARE(
         QDir(game.root + "/userdata/savedata_backups").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
@@ -993,7 +999,7 @@ void TestProcessManager::cancelledPreparationStopsItsCopyAndStartsNothing()
     QSignalSpy started(&manager, &ProcessManager::started);
     manager.launch(game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_AFTER_MS", "20000"}}));
     manager.cancelJobs();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QCoreApplication::processEvents();
     QCOMPARE(started.count(), 0);
     QCOMPARE(QDir(game.root + "/userdata/savedata_backups")
@@ -1056,7 +1062,7 @@ void TestProcessManager::textsInBothLanguages()
     // A start with its copy, up to the window: the copy's note stays under the running text.
     manager.launch(game.spec());
     QCOMPARE(manager.message(), preparing);
-    QTRY_COMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QCOMPARE(atStart.messages.value(0), created.arg(manager.pid()));
     const QStringList backups =
@@ -1065,18 +1071,18 @@ void TestProcessManager::textsInBothLanguages()
     const QString copiedDetails =
         copied.arg(QDir::toNativeSeparators(game.root + "/userdata/savedata_backups/" + backups.first()));
     QCOMPARE(atStart.details.value(0), copiedDetails);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(manager.message(), running);
     QCOMPARE(manager.details(), copiedDetails);
     ::kill(pid_t(manager.pid()), SIGKILL);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
 
     // A failed copy, then an end before any window.
     QVERIFY(QDir(game.root + "/userdata/savedata_backups").removeRecursively());
     QVERIFY(TestSupport::writeFile(game.root + "/userdata/savedata_backups", "not a folder"));
     manager.launch(
         game.spec({{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", "7"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
-    QTRY_COMPARE(started.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, TestSupport::kWaitBoundMs);
     stopLater(manager.pid());
     QVERIFY2(atStart.details.value(1).startsWith(copyFailed), qPrintable(atStart.details.value(1)));
     if (russian) {
@@ -1086,7 +1092,7 @@ void TestProcessManager::textsInBothLanguages()
         words.remove(QRegularExpression(QStringLiteral("[/\\\\]\\S*")));
         QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, TestSupport::kWaitBoundMs);
     QCOMPARE(manager.message(), startFailed);
     QCOMPARE(manager.details(), endedEarly);
     manager.acknowledge();
@@ -1155,7 +1161,7 @@ void TestProcessManager::propertiesNotifyOncePerChange()
         QVERIFY(QFile::remove(game.root + "/eboot.bin"));
         manager.launch(game.spec());
         manager.launch(game.spec());
-        QTRY_COMPARE(manager.state(), QString("error"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), TestSupport::kWaitBoundMs);
         if (scenario == "acknowledge error") {
             manager.acknowledge();
             manager.acknowledge();
@@ -1166,37 +1172,37 @@ void TestProcessManager::propertiesNotifyOncePerChange()
         exe.write("not a program");
         exe.close();
         manager.launch(game.spec());
-        QTRY_COMPARE(manager.state(), QString("error"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), TestSupport::kWaitBoundMs);
     } else if (scenario == "full run") {
         manager.launch(game.spec());
-        QTRY_COMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
         stopLater(manager.pid());
-        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, TestSupport::kWaitBoundMs);
         ::kill(pid_t(manager.pid()), SIGKILL);
-        QTRY_COMPARE(manager.state(), QString("idle"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
     } else if (scenario == "early crash") {
         manager.launch(game.spec(
             {{"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_EXIT_CODE", "3"}, {"FAKEGAME_EXIT_AFTER_MS", "0"}}));
-        QTRY_COMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, TestSupport::kWaitBoundMs);
         stopLater(manager.pid());
-        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("error"), TestSupport::kWaitBoundMs);
     } else if (scenario == "adoption") {
         TestSupport::FakeGame *running = startOutside(game.exePath, {});
         const quint32 pid = quint32(running->pid());
         // Adopted only once its window is up, so the adoption sees it at once.
-        QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasVisibleWindow(pid), TestSupport::kWaitBoundMs);
         QVERIFY(manager.attachRunning(game.exePath));
         running->stop();
-        QTRY_COMPARE(manager.state(), QString("idle"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
     } else if (scenario == "windowless adoption") {
         TestSupport::FakeGame *running =
             startOutside(game.exePath, {"FAKEGAME_WINDOW_DELAY_MS=4000", "FAKEGAME_EXIT_AFTER_MS=30000"});
         QVERIFY(manager.attachRunning(game.exePath));
         QCOMPARE(manager.state(), QString("running"));
         QCOMPARE(shown.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, TestSupport::kWaitBoundMs);
         running->stop();
-        QTRY_COMPARE(manager.state(), QString("idle"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QString("idle"), TestSupport::kWaitBoundMs);
     } else {
         QFAIL("unknown scenario");
     }

@@ -2,6 +2,7 @@
 // that a full disk stops, and two processes taking over one abandoned lock at once.
 
 #include "game/lockfile.h"
+#include "waitbound.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -132,7 +133,7 @@ void TestLockFile::cleanup()
 {
     if (m_otherProgram.state() != QProcess::NotRunning) {
         m_otherProgram.kill();
-        m_otherProgram.waitForFinished();
+        m_otherProgram.waitForFinished(TestSupport::kWaitBoundMs);
     }
 }
 
@@ -174,7 +175,7 @@ void TestLockFile::judgesTheLockFileFound()
                                                machine, "00000000-0000-0000-0000-000000000000")));
     } else if (found == QLatin1String("id reused")) {
         m_otherProgram.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        QVERIFY(m_otherProgram.waitForStarted());
+        QVERIFY(m_otherProgram.waitForStarted(TestSupport::kWaitBoundMs));
         QVERIFY(
             writeFile(m_lockPath, lockText(m_otherProgram.processId(), thisProgram(), host, machine, boot)));
     } else if (found.startsWith(QLatin1String("unnamed"))) {

@@ -9,6 +9,7 @@
 #include "launcherwindow.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include "platform/desktop.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kStartTimeout = 60000;
-constexpr int kStepTimeout = 30000;
 const QString kTitleId = QStringLiteral("ZKVA40021");
 
 // One save slot of the game under <home>/<user>/savedata/<Title ID>/<slot>, with the file
@@ -85,8 +84,15 @@ private:
     // The launcher with its focus reported in its log, on a display with a window manager.
     void startWatchingTheFocus(QProcess &windowManager, const QString &page, const QString &visualConcept,
                                QProcessEnvironment extra = {});
+    // What the launcher needs to report the keyboard's focus in its log.
+    static QProcessEnvironment focusReported();
     // The control that the launcher last reported the keyboard's focus on.
     QString focus() const;
+    // The controls that took the focus after the first `reported` of them, in order.
+    QStringList focusesSince(qsizetype reported) const;
+    // Whether the focus, since the first `reported`, went from `control` elsewhere (into a dialog
+    // the control opened) and came back: the dialog has closed and what it was told has been done.
+    bool focusCameBack(const QString &control, qsizetype reported) const;
     // Presses Tab, one at a time, until the focus is on `control`; false after `most` presses.
     bool tabTo(const QString &control, int most);
     // Gives the launcher's window the keyboard, then presses the keys one after another.
@@ -156,7 +162,7 @@ void TestPagesEndToEnd::playOnce(int generations)
                                {{QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
                                 {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("0")},
                                 {QStringLiteral("FAKEGAME_GENERATIONS"), QString::number(generations)}});
-    QVERIFY(game.waitForFinished(kStepTimeout));
+    QVERIFY(game.waitForFinished(TestSupport::kWaitBoundMs));
     QCOMPARE(folderNames(cacheRoot()).size(), generations);
 }
 
@@ -177,17 +183,37 @@ void TestPagesEndToEnd::startWatchingTheFocus(QProcess &windowManager, const QSt
 {
     QString error;
     QVERIFY2(TestSupport::startWindowManager(windowManager, &error), qPrintable(error));
-    extra.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
+    extra.insert(focusReported());
     startLauncher(page, extra, {QStringLiteral("--concept"), visualConcept});
+}
+
+QProcessEnvironment TestPagesEndToEnd::focusReported()
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.focus.info=true"));
+    return environment;
 }
 
 QString TestPagesEndToEnd::focus() const
 {
+    const QStringList seen = focusesSince(0);
+    return seen.isEmpty() ? QString() : seen.last();
+}
+
+QStringList TestPagesEndToEnd::focusesSince(qsizetype reported) const
+{
     static const QRegularExpression focusLine(QStringLiteral("focus: (\\S+)"));
-    QString last;
+    QStringList seen;
     for (auto match = focusLine.globalMatch(log()); match.hasNext();)
-        last = match.next().captured(1);
-    return last;
+        seen << match.next().captured(1);
+    return seen.mid(reported);
+}
+
+bool TestPagesEndToEnd::focusCameBack(const QString &control, qsizetype reported) const
+{
+    const QStringList seen = focusesSince(reported);
+    const qsizetype first = seen.indexOf(control);
+    return first >= 0 && seen.size() > first + 2 && seen.last() == control;
 }
 
 bool TestPagesEndToEnd::tabTo(const QString &control, int most)
@@ -197,7 +223,8 @@ bool TestPagesEndToEnd::tabTo(const QString &control, int most)
         if (!m_launcher->type({QStringLiteral("Tab")}))
             return false;
         // Each Tab moves the focus somewhere, which the launcher reports.
-        if (!QTest::qWaitFor([&] { return log().count(QStringLiteral("focus: ")) > reported; }, kStepTimeout))
+        if (!QTest::qWaitFor([&] { return log().count(QStringLiteral("focus: ")) > reported; },
+                             TestSupport::kWaitBoundMs))
             return false;
         if (focus() == control)
             return true;
@@ -225,7 +252,7 @@ void TestPagesEndToEnd::backUpNow()
     type(tabs(3) << QStringLiteral("space"));
 
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Backup created: ")), qPrintable(log()),
-                              kStepTimeout);
+                              TestSupport::kWaitBoundMs);
     const QStringList made = folderNames(backups());
     QCOMPARE(made.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}_launcher$")).match(made.first()).hasMatch(),
@@ -240,15 +267,17 @@ void TestPagesEndToEnd::restoreAfterConfirmation()
     const QString backup = backups() + QStringLiteral("/20260101_120000");
     QVERIFY(writeSlot(backup, QStringLiteral("SAVE0001"), "from the backup"));
     QVERIFY(writeSlot(home(), QStringLiteral("SAVE0001"), "live"));
-    startLauncher(QStringLiteral("saves"));
+    startLauncher(QStringLiteral("saves"), focusReported());
 
     // The backup's "Restore" follows the three header buttons, the list of saves (its row, then
     // the row's folder button), the backups' folder button and the backup's row: each list is one
     // stop, and Tab goes on through its current row's buttons.
+    const qsizetype reported = focusesSince(0).size();
     type(tabs(8) << QStringLiteral("space"));
     // Escape cancels: nothing is copied, nothing replaced.
     type({QStringLiteral("Escape")});
-    QTest::qWait(1500);
+    QTRY_VERIFY2_WITH_TIMEOUT(focusCameBack(QStringLiteral("restoreButton"), reported), qPrintable(log()),
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(folderNames(backups()), QStringList{QStringLiteral("20260101_120000")});
     QCOMPARE(slotData(home(), QStringLiteral("SAVE0001")), QByteArray("live"));
     QVERIFY(!logHas(QStringLiteral("saves: ")));
@@ -256,7 +285,7 @@ void TestPagesEndToEnd::restoreAfterConfirmation()
     // The focus is back on "Restore"; this time the confirmation's own "Restore" is taken.
     type(QStringList{QStringLiteral("space")} << acceptKeys());
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Saves restored. The previous ones are in ")),
-                              qPrintable(log()), kStepTimeout);
+                              qPrintable(log()), TestSupport::kWaitBoundMs);
     QCOMPARE(slotData(home(), QStringLiteral("SAVE0001")), QByteArray("from the backup"));
     QCOMPARE(slotData(backup, QStringLiteral("SAVE0001")), QByteArray("from the backup"));
     const QStringList safety = folderNames(backups()).filter(QStringLiteral("_before_restore"));
@@ -268,27 +297,29 @@ void TestPagesEndToEnd::restoreAfterConfirmation()
 void TestPagesEndToEnd::copyReportAndClearTheCache()
 {
     playOnce(3);
-    startLauncher(QStringLiteral("diagnostics"));
+    startLauncher(QStringLiteral("diagnostics"), focusReported());
 
     // "Copy report" follows "Refresh" in the page's header.
     QGuiApplication::clipboard()->clear();
     type(tabs(2) << QStringLiteral("space"));
     QTRY_VERIFY_WITH_TIMEOUT(
         QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Vantor PC Launcher 1.0.0 — ")),
-        kStepTimeout);
+        TestSupport::kWaitBoundMs);
     const QString report = QGuiApplication::clipboard()->text();
     QVERIFY2(report.contains(QStringLiteral("\n[Shader cache]\n")), qPrintable(report));
 
     // The facts come next (their current row, the first, which names no folder), then the tools:
     // "Clear the shader cache" is the ninth; Escape in its confirmation keeps everything.
+    const qsizetype reported = focusesSince(0).size();
     type(tabs(10) << QStringLiteral("space") << QStringLiteral("Escape"));
-    QTest::qWait(1000);
+    QTRY_VERIFY2_WITH_TIMEOUT(focusCameBack(QStringLiteral("clearCacheTool"), reported), qPrintable(log()),
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(folderNames(cacheRoot()).size(), 3);
     QVERIFY(!logHas(QStringLiteral("shader cache: ")));
 
     type(QStringList{QStringLiteral("space")} << acceptKeys());
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("shader cache: 3 generation(s) removed under ")),
-                              qPrintable(log()), kStepTimeout);
+                              qPrintable(log()), TestSupport::kWaitBoundMs);
     QCOMPARE(folderNames(cacheRoot()), QStringList());
     QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/cache/shaders/clear_shaders.request")));
 }
@@ -301,17 +332,18 @@ void TestPagesEndToEnd::clearWhileTheGameRunsLeavesTheRequest()
         QList<QPair<QString, QString>>{
             {QStringLiteral("FAKEGAME_WINDOW"), QStringLiteral("0")},
             {QStringLiteral("FAKEGAME_GENERATIONS"), QStringLiteral("2")},
-            {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QString::number(5 * kStartTimeout)}});
+            {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QString::number(5 * TestSupport::kWaitBoundMs)}});
     QVERIFY2(m_game->isRunning(), qPrintable(m_game->errorString()));
-    QTRY_COMPARE_WITH_TIMEOUT(folderNames(cacheRoot()).size(), 2, kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(cacheRoot()).size(), 2, TestSupport::kWaitBoundMs);
 
     startLauncher(QStringLiteral("diagnostics"));
-    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("game process ")), qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("game process ")), qPrintable(log()),
+                              TestSupport::kWaitBoundMs);
 
     // Refresh, Copy report, the facts, then the ninth tool.
     type(tabs(12) << QStringLiteral("space") << acceptKeys());
     const QString request = m_root + QStringLiteral("/cache/shaders/clear_shaders.request");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(request), kStepTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(request), TestSupport::kWaitBoundMs);
     QCOMPARE(TestSupport::fileBytes(request), QByteArray("requested in Vantor PC Launcher\n"));
     // Nothing is removed under the running game.
     QCOMPARE(folderNames(cacheRoot()).size(), 2);
@@ -333,7 +365,7 @@ void TestPagesEndToEnd::pageShortcutLeavesTheFocusOnItsEntry()
     type({QStringLiteral("ctrl+1"), QStringLiteral("Tab"), QStringLiteral("ctrl+3")});
     type(tabs(3) << QStringLiteral("space"));
     QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("saves: ok Backup created: ")), qPrintable(log()),
-                              kStepTimeout);
+                              TestSupport::kWaitBoundMs);
     QCOMPARE(folderNames(backups()).size(), 1);
     m_launcher.reset();
     TestSupport::stopProgram(windowManager);
@@ -349,12 +381,12 @@ void TestPagesEndToEnd::aButtonThatChangesThePageLeavesTheFocusOnItsEntry()
     startWatchingTheFocus(windowManager, QStringLiteral("home"), QStringLiteral("cinematic"));
     QVERIFY2(tabTo(QStringLiteral("settingsButton"), 6), qPrintable(log()));
     type({QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_settings"), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_settings"), TestSupport::kWaitBoundMs);
     type({QStringLiteral("Return")});
     // Return did not leave the page: the entry still has the focus, and Right moves along the
     // pill from it.
     type({QStringLiteral("Right")});
-    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_saves"), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_saves"), TestSupport::kWaitBoundMs);
 }
 
 // While "It could not be opened" stands over the saves page, Ctrl+1 leaves the page under it;
@@ -381,14 +413,14 @@ void TestPagesEndToEnd::aDialogGivesTheFocusBackToItsOpener()
         type({QStringLiteral("space")});
         QTRY_VERIFY2_WITH_TIMEOUT(log().count(opened) > before &&
                                       focus() == QStringLiteral("openFailedDialog"),
-                                  qPrintable(log()), kStepTimeout);
+                                  qPrintable(log()), TestSupport::kWaitBoundMs);
         type({QStringLiteral("ctrl+1")});
         type(close);
-        QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("savesFolderButton"), kStepTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("savesFolderButton"), TestSupport::kWaitBoundMs);
     }
     // With no dialog open, the page keys work.
     type({QStringLiteral("ctrl+1")});
-    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_home"), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("nav_home"), TestSupport::kWaitBoundMs);
 }
 
 void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
@@ -418,7 +450,7 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
             }
             return false;
         }(),
-        kStepTimeout);
+        TestSupport::kWaitBoundMs);
 
     // "Open the logs folder" is the second tool, after Refresh, Copy report and the facts.
     QGuiApplication::clipboard()->clear();
@@ -428,18 +460,18 @@ void TestPagesEndToEnd::aLogThatNothingOpensIsShownHere()
     type({QStringLiteral("space")});
     QTRY_VERIFY2_WITH_TIMEOUT(
         logHas(QStringLiteral("no application opened ") + logsFolder + QStringLiteral("\r\n")),
-        qPrintable(log()), kStepTimeout);
+        qPrintable(log()), TestSupport::kWaitBoundMs);
 
     // The dialog's first stop copies the path.
     type({QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), logsFolder, kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), logsFolder, TestSupport::kWaitBoundMs);
 
     // Its answer "Show the log here" opens the page's log view on the game's log; its Copy copies
     // what it shows.
     type({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
     type({QStringLiteral("Tab"), QStringLiteral("space")});
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(QStringLiteral("session started")),
-                             kStepTimeout);
+                             TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
 }
 
@@ -464,10 +496,11 @@ void TestPagesEndToEnd::choosingTheGameByKeyboardLeavesTheFocusOnPlay()
 
     QVERIFY2(tabTo(QStringLiteral("useButton"), 8), qPrintable(log()));
     type({QStringLiteral("Return")});
-    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("the user chose ")), qPrintable(log()), kStepTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("playButton"), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("the user chose ")), qPrintable(log()),
+                              TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), QStringLiteral("playButton"), TestSupport::kWaitBoundMs);
     type({QStringLiteral("space")});
-    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("play: ")), qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(logHas(QStringLiteral("play: ")), qPrintable(log()), TestSupport::kWaitBoundMs);
 }
 
 int main(int argc, char *argv[])

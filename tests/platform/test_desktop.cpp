@@ -1,5 +1,7 @@
 #include "platform/desktop.h"
 
+#include "waitbound.h"
+
 #include <doctest/doctest.h>
 
 #include <algorithm>
@@ -252,7 +254,7 @@ TEST_CASE("a listed window carries its process, visibility, owner, class and tit
         return window && window->visible;
     };
     std::vector<WindowInfo> windows = listTopLevelWindows();
-    for (int attempt = 0; attempt < 100 && !gameShown(windows); ++attempt) {
+    for (int waited = 0; waited < TestSupport::kWaitBoundMs && !gameShown(windows); waited += 100) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         windows = listTopLevelWindows();
     }

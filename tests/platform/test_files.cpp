@@ -2,6 +2,7 @@
 
 #include "temptree.h"
 #include "testchild.h"
+#include "waitbound.h"
 #include "wine.h"
 
 #include <doctest/doctest.h>
@@ -104,7 +105,7 @@ bool runOnHost(const wchar_t *program, const std::vector<fs::path> &arguments, c
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     const auto there = [&path] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    for (int i = 0; i < 100 && there() != exists; ++i)
+    for (int waited = 0; waited < TestSupport::kWaitBoundMs && there() != exists; waited += 50)
         Sleep(50);
     return there() == exists;
 }
@@ -943,10 +944,10 @@ void fakeTool(const fs::path &bin, const char *name, int exitCode, const fs::pat
     fs::permissions(script, fs::perms::owner_all);
 }
 
-// Generous: on a busy machine a script may take seconds to start.
+// On a busy machine a script may take seconds to start.
 bool waitForFile(const fs::path &path)
 {
-    for (int i = 0; i < 600 && !fs::exists(path); ++i)
+    for (int waited = 0; waited < TestSupport::kWaitBoundMs && !fs::exists(path); waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return fs::exists(path);
 }
@@ -1148,10 +1149,10 @@ TEST_CASE("a lock held by another process is detected until that process ends")
         FAIL("the child did not take the lock");
     }
     CHECK(isHeldByAnotherProcess(lock));
-    REQUIRE(TestChild::waitForExit(holder, 10000));
+    REQUIRE(TestChild::waitForExit(holder, TestSupport::kWaitBoundMs));
     // Wine's server closes an ended process's files a moment after the process is gone.
     bool stillHeld = isHeldByAnotherProcess(lock);
-    for (int waited = 0; stillHeld && waited < 5000; waited += 50) {
+    for (int waited = 0; stillHeld && waited < TestSupport::kWaitBoundMs; waited += 50) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         stillHeld = isHeldByAnotherProcess(lock);
     }

@@ -2,6 +2,7 @@
 #include "platform/process.h"
 #include "temptree.h"
 #include "testchild.h"
+#include "waitbound.h"
 #include "wine.h"
 
 #include <doctest/doctest.h>
@@ -201,7 +202,7 @@ TEST_CASE("the exit code is only known once the process has ended")
     int code = -1;
     CHECK_FALSE(process.exitCode(&code).ok);
     CHECK(code == -1);
-    REQUIRE(waitForExit(process, 10000));
+    REQUIRE(waitForExit(process, TestSupport::kWaitBoundMs));
     CHECK(process.exitCode(&code).ok);
     CHECK(code == 7);
 }
@@ -214,7 +215,7 @@ TEST_CASE("a moved process handle is closed once, by its new owner")
     Process second = std::move(first);
     CHECK_FALSE(first.isValid());
     REQUIRE(second.isValid());
-    REQUIRE(waitForExit(second, 10000));
+    REQUIRE(waitForExit(second, TestSupport::kWaitBoundMs));
     int code = -1;
     CHECK(second.exitCode(&code).ok);
     CHECK(code == 4);
@@ -254,7 +255,7 @@ TEST_CASE("a running game is found by name, opened, and its image path read")
     REQUIRE(processImagePath(opened, &image).ok);
     CHECK(image == copy);
 
-    REQUIRE(waitForExit(opened, 10000));
+    REQUIRE(waitForExit(opened, TestSupport::kWaitBoundMs));
     int code = -1;
     const Status status = opened.exitCode(&code);
 #ifdef _WIN32
@@ -294,8 +295,8 @@ TEST_CASE("an opened process tells when and how it was started")
     // moment later.
     ProcessCommand command;
     Status commandStatus = processCommand(opened, &command);
-    for (int waited = 0;
-         commandStatus.ok && command.arguments.empty() && command.commandLine.empty() && waited < 10000;
+    for (int waited = 0; commandStatus.ok && command.arguments.empty() && command.commandLine.empty() &&
+                         waited < TestSupport::kWaitBoundMs;
          waited += 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         commandStatus = processCommand(opened, &command);
@@ -331,7 +332,7 @@ TEST_CASE("opening a process that is gone fails")
     Process process;
     REQUIRE(spawnProcess(TestChild::request(scratch.root(), {}), &process).ok);
     const std::uint32_t pid = process.id();
-    REQUIRE(waitForExit(process, 10000));
+    REQUIRE(waitForExit(process, TestSupport::kWaitBoundMs));
     int code = -1;
     REQUIRE(process.exitCode(&code).ok);
     process.close(); // Windows keeps an ended process's id while a handle to it is open
@@ -340,7 +341,7 @@ TEST_CASE("opening a process that is gone fails")
     // and Linux at once.
     Process opened;
     Status status = openProcess(pid, &opened);
-    for (int waited = 0; status.ok && waited < 5000; waited += 50) {
+    for (int waited = 0; status.ok && waited < TestSupport::kWaitBoundMs; waited += 50) {
         opened.close();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         status = openProcess(pid, &opened);

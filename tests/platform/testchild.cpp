@@ -209,7 +209,7 @@ int runToExit(const SpawnRequest &request)
     Process process;
     REQUIRE(spawnProcess(request, &process).ok);
     REQUIRE(process.isValid());
-    if (!waitForExit(process, 10000)) {
+    if (!waitForExit(process, TestSupport::kWaitBoundMs)) {
         stop(process);
         return -1;
     }

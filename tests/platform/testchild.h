@@ -12,6 +12,7 @@
 //   PROCESS_TEST_SIGNAL   Linux: a signal to raise instead of exiting
 
 #include "platform/process.h"
+#include "waitbound.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,7 +42,7 @@ int runToExit(const Launcher::Platform::SpawnRequest &request);
 std::vector<std::string> recordLines(const std::filesystem::path &file, const std::string &kind);
 
 // Waits for a file to appear.
-bool waitForFile(const std::filesystem::path &path, int timeoutMs = 30000);
+bool waitForFile(const std::filesystem::path &path, int timeoutMs = TestSupport::kWaitBoundMs);
 
 // A path as UTF-8, the text the platform layer speaks on both systems.
 std::string utf8(const std::filesystem::path &path);

@@ -10,13 +10,16 @@
 // read a fake's `calls` to see which of its methods the component called.
 // Harness.setLanguage("ru") loads the Russian catalogue.
 // To wait until what the test changed is on screen, use Harness.waitForFrame(item), never
-// TestCase.waitForRendering (see waitForFrame).
+// TestCase.waitForRendering (see waitForFrame). Every other wait (tryCompare, tryVerify, a
+// SignalSpy's wait) is bounded by Harness.timeout, never by a guessed figure of its own; and a
+// check that something did not happen follows an event that must come first, never a wait.
 // What a component needs of a published object and its fake lacks goes into that fake, as the
 // real object has it.
 
 #include "app/embeddedfont.h"
 #include "app/interfacetypes.h"
 #include "processmemory.h"
+#include "waitbound.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -80,6 +83,8 @@ void installCrashReport() {}
 class Harness : public QObject
 {
     Q_OBJECT
+    // The bound of every wait, in milliseconds (see waitbound.h).
+    Q_PROPERTY(int timeout READ timeout CONSTANT)
 
 public:
     explicit Harness(QQmlEngine *engine)
@@ -124,13 +129,15 @@ public:
         return ok;
     }
 
+    int timeout() const { return TestSupport::kWaitBoundMs; }
+
     // Waits until a frame that was synchronised after this call has been shown in the item's
-    // window, and asks for one; false after the timeout or when the item has no window.
+    // window, and asks for one; false after the bound or when the item has no window.
     // Qt 6.4's TestCase.waitForRendering waits with a signal spy on its stack, connected directly to
     // frameSwapped, which the threaded render loop emits on its own thread: the spy can be
     // destroyed while that thread still delivers the next frame's signal to it. Here both signals
     // are queued to a receiver on this thread, so nothing reaches it once the wait has ended.
-    Q_INVOKABLE bool waitForFrame(QQuickItem *item, int timeoutMs = 5000)
+    Q_INVOKABLE bool waitForFrame(QQuickItem *item)
     {
         QQuickWindow *window = item ? item->window() : nullptr;
         if (!window)
@@ -145,7 +152,7 @@ public:
             window, &QQuickWindow::frameSwapped, &receiver, [&] { shown = shown || synchronised; },
             Qt::QueuedConnection);
         window->update();
-        return QTest::qWaitFor([&] { return shown; }, timeoutMs);
+        return QTest::qWaitFor([&] { return shown; }, TestSupport::kWaitBoundMs);
     }
 
     // What the process holds in memory of its own now (its anonymous memory, after the heap has

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Launcher
+import "clock.js" as Clock
 
 TestCase {
     id: testCase
@@ -75,26 +76,28 @@ TestCase {
 
     function test_timeAdvancesOnlyWhileRunningAndShown() {
         const layer = createTemporaryObject(layerComponent, art, { time: 0 })
-        wait(120)
+        // Three of its intervals: a timer that ran meanwhile would have ticked twice by then.
+        const threeTicks = 3 * findChild(layer, "ambientTimer").interval
+        Clock.letRunOut(testCase, threeTicks)
         compare(layer.time, 0, "still until it runs")
         layer.running = true
-        tryVerify(() => layer.time >= 0.099, 2000)
+        tryVerify(() => layer.time >= 0.099, Harness.timeout)
         const ticks = layer.time / 0.033
         fuzzyCompare(ticks, Math.round(ticks), 1e-6, "whole ticks of 0.033")
 
         layer.visible = false
         const hidden = layer.time
-        wait(120)
+        Clock.letRunOut(testCase, threeTicks)
         compare(layer.time, hidden, "hidden: the timer stops")
         art.visible = false
         layer.visible = true
-        wait(120)
+        Clock.letRunOut(testCase, threeTicks)
         compare(layer.time, hidden, "an ancestor hidden: the timer stops")
         art.visible = true
-        tryVerify(() => layer.time > hidden, 2000, "shown again: it goes on from where it stopped")
+        tryVerify(() => layer.time > hidden, Harness.timeout, "shown again: it goes on from where it stopped")
         layer.running = false
         const stopped = layer.time
-        wait(120)
+        Clock.letRunOut(testCase, threeTicks)
         compare(layer.time, stopped)
     }
 
@@ -105,7 +108,7 @@ TestCase {
         const picture = findChild(layer, "ambientPicture")
         const step = 0.033 * layer.ticksPerFrame
         layer.running = true
-        tryVerify(() => layer.time >= 0.033 * (2 * layer.ticksPerFrame + 1), 3000)
+        tryVerify(() => layer.time >= 0.033 * (2 * layer.ticksPerFrame + 1), Harness.timeout)
         const steps = picture.time / step
         fuzzyCompare(steps, Math.round(steps), 1e-6, "whole steps of " + layer.ticksPerFrame + " ticks")
         verify(picture.time <= layer.time + 1e-9 && layer.time - picture.time < step - 1e-6,

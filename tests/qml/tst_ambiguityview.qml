@@ -82,7 +82,7 @@ Item {
             const cards = named(view, "candidateCard")
             compare(cards.length, data.candidates.length)
             const row = cards[0].parent
-            tryVerify(() => cards[0].width > 0)
+            tryVerify(() => cards[0].width > 0, Harness.timeout)
             const spacing = Theme.px(14) * (cards.length - 1)
             verify(cards.every(card => Math.abs(card.width - (row.width - spacing) / cards.length) <= 1))
             verify(cards.every(card => card.height === Theme.px(320)))
@@ -123,7 +123,7 @@ Item {
             App.detectionCandidates = [cindral]
             const view = create()
             const root = named(view, "candidateRoot")[0]
-            tryVerify(() => root.width > 0)
+            tryVerify(() => root.width > 0, Harness.timeout)
             const metrics = createTemporaryObject(metricsComponent, scene, { font: root.font })
             const advance = text => metrics.advanceWidth(text)
             const words = Wrapping.threeWideWords(advance, root.width)
@@ -143,7 +143,7 @@ Item {
             const view = create()
             const flick = named(view, "evidenceFlick")[0]
             const keys = named(view, "evidenceKeys")[0]
-            tryVerify(() => flick.contentHeight > flick.height && flick.height > 0)
+            tryVerify(() => flick.contentHeight > flick.height && flick.height > 0, Harness.timeout)
             named(view, "useButton")[0].forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once the keyboard has moved the focus.
             ViewState.keyboardFocus = true

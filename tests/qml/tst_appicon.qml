@@ -54,7 +54,7 @@ Item {
             const icon = createTemporaryObject(iconComponent, root, { name: data.name, size: 24 })
             const image = icon.children[0]
             compare(String(image.source), "qrc:/icons/" + data.name + ".svg")
-            tryCompare(image, "status", Image.Ready)
+            tryCompare(image, "status", Image.Ready, Harness.timeout)
             compare(image.sourceSize, Qt.size(24, 24))
         }
 
@@ -78,7 +78,7 @@ Item {
         function test_unknownNameDrawsNothing() {
             ignoreWarning(/no-such-icon/)
             const icon = createTemporaryObject(iconComponent, root, { name: "no-such-icon", size: 20 })
-            tryCompare(icon.children[0], "status", Image.Error)
+            tryCompare(icon.children[0], "status", Image.Error, Harness.timeout)
             compare([icon.width, icon.height], [20, 20])
         }
 
@@ -93,7 +93,7 @@ Item {
             const ground = createTemporaryObject(groundedIconComponent, root)
             ground.icon.name = "close"
             ground.icon.color = data.tint
-            tryCompare(ground.icon.children[0], "status", Image.Ready)
+            tryCompare(ground.icon.children[0], "status", Image.Ready, Harness.timeout)
             verify(Harness.waitForFrame(ground))
             const image = grabImage(ground)
             const tint = Qt.color(data.tint)

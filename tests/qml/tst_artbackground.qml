@@ -67,7 +67,7 @@ TestCase {
         compare(image(background).source, "")
         verify(!background.ready)
         App.background = picture
-        tryVerify(() => background.ready, 5000)
+        tryVerify(() => background.ready, Harness.timeout)
         compare(image(background).source, picture)
     }
 
@@ -83,28 +83,28 @@ TestCase {
         const background = createArt({ source: data.source, artOpacity: 0.8 })
         // Both the picture and its blur pass, which loads on its own, have settled.
         tryVerify(() => image(background).status !== Image.Loading && background.blurredItem.sourceItem !== null,
-                  5000)
+                  Harness.timeout)
         compare(background.ready, data.ready)
-        tryCompare(image(background), "opacity", data.ready ? 0.8 : 0, 500)
+        tryCompare(image(background), "opacity", data.ready ? 0.8 : 0, Harness.timeout)
     }
 
     function test_fadesAndZoomsOverTheThemesDurations() {
         const background = createArt({ source: picture })
-        tryVerify(() => background.ready, 5000)
-        tryCompare(image(background), "opacity", 1, 2000)
+        tryVerify(() => background.ready, Harness.timeout)
+        tryCompare(image(background), "opacity", 1, Harness.timeout)
         background.artOpacity = 0.22
         compare(image(background).opacity, 1, "fades, not at once")
-        tryCompare(image(background), "opacity", 0.22, 2000)
+        tryCompare(image(background), "opacity", 0.22, Harness.timeout)
 
         background.artScale = 1.035
         compare(image(background).scale, 1, "zooms, not at once")
-        tryCompare(image(background), "scale", 1.035, 3000)
+        tryCompare(image(background), "scale", 1.035, Harness.timeout)
 
         Theme.reduced = true
         background.artOpacity = 1
         background.artScale = 1
-        tryCompare(image(background), "opacity", 1, 50)
-        tryCompare(image(background), "scale", 1, 50)
+        compare(image(background).opacity, 1, "at once")
+        compare(image(background).scale, 1, "at once")
     }
 
     function test_topShade_data() {
@@ -138,7 +138,7 @@ TestCase {
         const blurred = background.blurredItem
         verify(blurred !== null, "the copy exists before the art is shown")
         verify(!blurred.visible, "never drawn in the window itself")
-        tryVerify(() => background.ready, 5000)
+        tryVerify(() => background.ready, Harness.timeout)
         Theme.reduced = true
         const copy = createTemporaryObject(copyComponent, testCase, { sourceItem: blurred })
         verify(Harness.waitForFrame(copy))
@@ -146,7 +146,7 @@ TestCase {
         background.artOpacity = 0.22
         background.artScale = 1.035
         verify(Harness.waitForFrame(copy))
-        wait(50)
+        verify(Harness.waitForFrame(copy)) // the copy draws from the art's texture, which may follow one frame late
         verify(full.equals(grabImage(copy)), "neither the art's opacity nor its zoom reach the copy")
     }
 }

@@ -74,7 +74,8 @@ Item {
             } else {
                 compare(shownParts(mark), ["logo", "product", "edition", "version"])
             }
-            tryVerify(() => Math.abs(mark.width - rowWidth(mark)) < 0.01, 5000, "the row lays out only what is shown")
+            tryVerify(() => Math.abs(mark.width - rowWidth(mark)) < 0.01, Harness.timeout,
+                      "the row lays out only what is shown")
         }
 
         function test_followsTheGame() {
@@ -82,9 +83,9 @@ Item {
             const narrow = mark.width
             App.useGame("nocturn")
             compare(findChild(mark, "game").text, "Nocturn")
-            tryVerify(() => mark.width > narrow)
+            tryVerify(() => mark.width > narrow, Harness.timeout)
             App.dropGame()
-            tryCompare(mark, "width", narrow)
+            tryCompare(mark, "width", narrow, Harness.timeout)
         }
 
         function test_withoutVersion() {
@@ -93,7 +94,7 @@ Item {
             const full = mark.width
             mark.showVersion = false
             compare(shownParts(mark), ["logo", "product", "edition"])
-            tryVerify(() => Math.abs(mark.width - (full - version.width - mark.spacing)) < 0.01)
+            tryVerify(() => Math.abs(mark.width - (full - version.width - mark.spacing)) < 0.01, Harness.timeout)
         }
 
         function test_colours() {

@@ -98,7 +98,7 @@ Item {
             verify(Qt.colorEqual(findChild(shell, "titleBar").fill, Qt.rgba(0, 0, 0, 0.2)))
             const pages = findChild(shell, "pages")
             compare(pages.page, "bogus")
-            tryVerify(() => Array.prototype.every.call(pages.children, slot => !slot.visible))
+            tryVerify(() => Array.prototype.every.call(pages.children, slot => !slot.visible), Harness.timeout)
         }
 
         // The home screen's settings button goes through the shell's navigate.

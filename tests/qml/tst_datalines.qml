@@ -33,8 +33,8 @@ TestCase {
         App.initialPage = page
         const window = createTemporaryObject(mainComponent, testCase)
         verify(window !== null)
-        tryVerify(() => window.visibility !== Window.Hidden, 5000)
-        tryVerify(() => window.built, 5000, "the shell is built")
+        tryVerify(() => window.visibility !== Window.Hidden, Harness.timeout)
+        tryVerify(() => window.built, Harness.timeout, "the shell is built")
         return window
     }
 
@@ -46,7 +46,7 @@ TestCase {
 
     // One line of text, no character that breaks it or turns it around, and the expected words.
     function oneLine(item, expected) {
-        tryVerify(() => item.lineCount === 1, 2000, item.objectName + ": " + JSON.stringify(item.text))
+        tryVerify(() => item.lineCount === 1, Harness.timeout, item.objectName + ": " + JSON.stringify(item.text))
         verify(!/[\u0000-\u001f\u007f-\u009f\u2028\u2029\u202a-\u202e\u2066-\u2069]/.test(item.text),
                JSON.stringify(item.text))
         compare(item.text, expected)
@@ -86,7 +86,7 @@ TestCase {
         const window = openWindow("desktop", "saves")
         const savesList = part(window.contentItem, "savesList")
         const backupList = part(window.contentItem, "backupList")
-        tryVerify(() => savesList.itemAtIndex(1) !== null && backupList.itemAtIndex(1) !== null, 3000)
+        tryVerify(() => savesList.itemAtIndex(1) !== null && backupList.itemAtIndex(1) !== null, Harness.timeout)
         const date = App.formatDate(june)
 
         oneLine(part(window.contentItem, "subtitle"),
@@ -126,16 +126,17 @@ TestCase {
                       "CreateProcessW: not found (Win32 2)\n\"/games/" + override + "Cindral/CindralPC.exe\"")
         const window = openWindow("neon", "diagnostics")
         const value = part(part(window.contentItem, "list"), "value")
-        tryCompare(value, "text", "01.00\nbuild 7 (APP_VER), 01.00 (VERSION)")
-        tryCompare(value, "lineCount", 2)
+        tryCompare(value, "text", "01.00\nbuild 7 (APP_VER), 01.00 (VERSION)", Harness.timeout)
+        tryCompare(value, "lineCount", 2, Harness.timeout)
 
         App.message("Restored from " + override + "20240107_120000.", "ok")
         const toast = part(window.contentItem, "toast")
-        tryVerify(() => listed(toast.children).some(c => c.text === "Restored from 20240107_120000."), 2000)
+        tryVerify(() => listed(toast.children).some(c => c.text === "Restored from 20240107_120000."), Harness.timeout)
 
         window.page = "home"
         const details = part(part(window.contentItem, "pages"), "statusDetails")
-        tryCompare(details, "text", Texts.wrapping("CreateProcessW: not found (Win32 2)\n\"/games/Cindral/CindralPC.exe\""))
+        tryCompare(details, "text", Texts.wrapping("CreateProcessW: not found (Win32 2)\n\"/games/Cindral/CindralPC.exe\""),
+                   Harness.timeout)
     }
 
     // The detection screens show the folders they searched and what they found there.
@@ -160,7 +161,7 @@ TestCase {
         const window = openWindow("cinematic", "home")
         const screen = part(window.contentItem, "detection")
         for (const [name, expected] of data.parts)
-            tryCompare(part(screen, name), "text", expected)
+            tryCompare(part(screen, name), "text", expected, Harness.timeout)
         if (data.status === "ambiguous")
             verify(part(screen, "explanation").text.indexOf("/games/Vantor one has signs") > 0)
     }

@@ -223,7 +223,7 @@ Item {
             App.background = "qrc:/brand/launcher.svg"
             const home = create(1, data.w, data.h)
             const banner = part(home, "banner")
-            tryVerify(() => part(home, "bannerEffect").visible, 5000, "the picture has loaded")
+            tryVerify(() => part(home, "bannerEffect").visible, Harness.timeout, "the picture has loaded")
             verify(Harness.waitForFrame(home))
             const cut = grabImage(banner)
             Theme.softwareScene = true

@@ -158,7 +158,7 @@ Item {
             compare(selectedEntries(shell), [])
             const pages = part(shell, "pages")
             compare(pages.page, "bogus")
-            tryVerify(() => Array.prototype.every.call(pages.children, slot => !slot.visible))
+            tryVerify(() => Array.prototype.every.call(pages.children, slot => !slot.visible), Harness.timeout)
             compare(part(shell, "veil").opacity, 1)
         }
 

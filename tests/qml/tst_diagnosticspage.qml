@@ -81,7 +81,7 @@ Item {
 
         function rows(page) {
             const list = findChild(page, "list")
-            tryVerify(() => list.count > 0 && list.itemAtIndex(list.count - 1) !== null)
+            tryVerify(() => list.count > 0 && list.itemAtIndex(list.count - 1) !== null, Harness.timeout)
             const result = []
             for (let i = 0; i < list.count; ++i)
                 result.push(list.itemAtIndex(i))
@@ -206,7 +206,7 @@ Item {
             const page = createPage()
             const shown = rows(page)
             const id = findChild(shown[0], "value")
-            tryCompare(id, "lineCount", 1)
+            tryCompare(id, "lineCount", 1, Harness.timeout)
             verify(id.contentWidth <= id.width + 0.5, id.contentWidth + " > " + id.width)
             const idLabel = findChild(shown[0], "label")
             verify(id.mapToItem(shown[0], 0, 0).y >= idLabel.mapToItem(shown[0], 0, idLabel.height).y, "under its label")
@@ -259,7 +259,7 @@ Item {
             Diag.items = manyFacts()
             const page = createPage()
             const list = findChild(page, "list")
-            tryVerify(() => list.contentHeight > 3 * list.height)
+            tryVerify(() => list.contentHeight > 3 * list.height, Harness.timeout)
             findChild(page, "copyReportButton").forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once Tab has moved the focus.
             ViewState.keyboardFocus = true
@@ -299,7 +299,7 @@ Item {
             const page = createPage()
             const list = findChild(page, "list")
             const focused = () => page.Window.activeFocusItem
-            tryVerify(() => list.currentItem !== null)
+            tryVerify(() => list.currentItem !== null, Harness.timeout)
             list.currentIndex = data.current
             const fact = list.currentItem
             const folder = findChild(fact, "folderButton")
@@ -331,7 +331,7 @@ Item {
             Diag.items = manyFacts()
             const page = createPage()
             const list = findChild(page, "list")
-            tryVerify(() => list.currentItem !== null)
+            tryVerify(() => list.currentItem !== null, Harness.timeout)
             list.currentIndex = 15
             list.positionViewAtIndex(15, ListView.Contain)
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
@@ -349,7 +349,7 @@ Item {
             Diag.items = english
             const page = createPage()
             const list = findChild(page, "list")
-            tryVerify(() => list.currentItem !== null)
+            tryVerify(() => list.currentItem !== null, Harness.timeout)
             list.currentIndex = 7
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
             const built = []
@@ -382,7 +382,7 @@ Item {
             const keys = findChild(logView, "logKeys")
             const end = flick.contentHeight - flick.height
             verify(end > 0)
-            tryCompare(flick, "contentY", end)
+            tryCompare(flick, "contentY", end, Harness.timeout)
             verify(keys.activeFocus)
             verify(!findChild(keys, "focusRing").visible, "opened by a click: no mark")
             ViewState.keyboardFocus = true
@@ -411,9 +411,9 @@ Item {
             compare(flick.contentY, 0, "the keys scroll also from the text")
 
             keyClick(Qt.Key_Escape)
-            tryCompare(logView, "visible", false)
+            tryCompare(logView, "visible", false, Harness.timeout)
             mouseClick(findChild(page, "gameLogTool"))
-            tryCompare(flick, "contentY", end)
+            tryCompare(flick, "contentY", end, Harness.timeout)
             verify(keys.activeFocus)
         }
 
@@ -457,11 +457,11 @@ Item {
             mouseMove(shown[1], 10, 10)
             verify(!withoutPath.visible)
             mouseMove(shown[0], 10, 10)
-            tryVerify(() => withPath.visible)
+            tryVerify(() => withPath.visible, Harness.timeout)
             mouseClick(withPath)
             compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:/Games/Cindral"])
             mouseMove(shown[1], 10, 10)
-            tryVerify(() => !withPath.visible)
+            tryVerify(() => !withPath.visible, Harness.timeout)
         }
 
         function test_copyReport_data() {
@@ -508,7 +508,7 @@ Item {
             verify(!findChild(logView, "text").visible)
             const flick = findChild(logView, "logFlick")
             verify(flick.contentHeight > flick.height)
-            tryCompare(flick, "contentY", flick.contentHeight - flick.height)
+            tryCompare(flick, "contentY", flick.contentHeight - flick.height, Harness.timeout)
 
             mouseClick(findChild(logView, "copyLogButton"))
             compare(Diag.callsTo("copyText").map(call => call.args[0]), [lines.join("\n")])
@@ -523,11 +523,11 @@ Item {
         function openAndCloseLog(page) {
             const logView = dialog("logView")
             mouseClick(findChild(page, "gameLogTool"))
-            tryCompare(logView, "opacity", 1)
+            tryCompare(logView, "opacity", 1, Harness.timeout)
             // Drawn at least once while open.
             verify(Harness.waitForFrame(logView))
             keyClick(Qt.Key_Escape)
-            tryCompare(logView, "visible", false)
+            tryCompare(logView, "visible", false, Harness.timeout)
             verify(Harness.waitForFrame(scene))
         }
 
@@ -583,7 +583,7 @@ Item {
                 length === -1 ? paragraph : length === +1 ? paragraph + 1 : length))
             const tail = lines.join("\n")
             keyClick(Qt.Key_Escape)
-            tryCompare(dialog("logView"), "visible", false)
+            tryCompare(dialog("logView"), "visible", false, Harness.timeout)
             compare(body.text, "")
 
             Diag.answers = { launcherLogTail: tail }
@@ -604,7 +604,7 @@ Item {
             mouseClick(findChild(page, "launcherLogTool"))
             const paragraph = page.logParagraphLength
             keyClick(Qt.Key_Escape)
-            tryCompare(dialog("logView"), "visible", false)
+            tryCompare(dialog("logView"), "visible", false, Harness.timeout)
             const words = "[2026-06-14 09:30:00.000] [info] settings: written to C:\\Users\\user\\settings.toml; "
             const sentence = words.repeat(Math.ceil(paragraph * 3 / words.length))
             const run = "x".repeat(paragraph * 2 + 5)
@@ -638,16 +638,16 @@ Item {
                                                 ["gameLogTool", "logBody", "logTail"]]) {
                 mouseClick(findChild(page, tool))
                 const box = findChild(overlay, name)
-                tryVerify(() => box.width > 0)
+                tryVerify(() => box.width > 0, Harness.timeout)
                 metrics = createTemporaryObject(metricsComponent, scene, { font: box.font })
                 words = Wrapping.threeWideWords(advance, box.width)
                 path = Wrapping.overlongWord(advance, box.width)
                 for (const [text, check] of [[words, Wrapping.checkWords], [path, Wrapping.checkLongWord]]) {
                     keyClick(Qt.Key_Escape)
-                    tryVerify(() => !box.visible)
+                    tryVerify(() => !box.visible, Harness.timeout)
                     Diag.answers = { [method]: text }
                     mouseClick(findChild(page, tool))
-                    tryVerify(() => box.visible)
+                    tryVerify(() => box.visible, Harness.timeout)
                     check(this, box)
                 }
                 keyClick(Qt.Key_Escape)

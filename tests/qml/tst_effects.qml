@@ -162,8 +162,9 @@ Item {
         }
 
         function picture(scene) {
+            // Two frames: an effect draws from its source's texture, which may follow one frame late.
             verify(Harness.waitForFrame(scene))
-            wait(50)
+            verify(Harness.waitForFrame(scene))
             return grabImage(scene)
         }
 

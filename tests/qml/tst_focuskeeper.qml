@@ -38,10 +38,10 @@ TestCase {
     function openWindow() {
         const window = createTemporaryObject(mainComponent, testCase, { width: 1280, height: 760 })
         verify(window !== null)
-        tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
+        tryVerify(() => window.built, Harness.timeout, "the shell or the detection screen is built")
         window.requestActivate()
-        tryVerify(() => window.active, 5000, "the window takes the focus")
-        tryVerify(() => window.loaded, 5000, "the page is there to take the keys")
+        tryVerify(() => window.active, Harness.timeout, "the window takes the focus")
+        tryVerify(() => window.loaded, Harness.timeout, "the page is there to take the keys")
         return window
     }
 
@@ -51,7 +51,7 @@ TestCase {
         const page = part(window, "page_" + window.page)
         const within = where || (page && findChild(page, name) ? page : window.contentItem)
         const control = findChild(within, name)
-        tryVerify(() => control && Keyboard.takesFocus(control), 3000, name + " is there")
+        tryVerify(() => control && Keyboard.takesFocus(control), Harness.timeout, name + " is there")
         control.forceActiveFocus(Qt.TabFocusReason)
         return control
     }
@@ -64,7 +64,7 @@ TestCase {
 
     // The focus has settled on the control named, which shows, takes keys and is marked.
     function focusIsOn(window, name, what) {
-        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === name, 3000,
+        tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === name, Harness.timeout,
                   what + ": on " + name + ", not " + window.activeFocusItem)
         const item = window.activeFocusItem
         verify(item.visible && item.enabled && Keyboard.takesFocus(item), what + ": a control that takes keys")
@@ -102,7 +102,7 @@ TestCase {
     // The control of that name in the list's current row, once the list has one.
     function inCurrentRow(window, list, name) {
         const view = part(window, list)
-        tryVerify(() => view.currentItem !== null, 3000, list + " has a current row")
+        tryVerify(() => view.currentItem !== null, Harness.timeout, list + " has a current row")
         return findChild(view.currentItem, name)
     }
 
@@ -161,13 +161,13 @@ TestCase {
     // button, past every row after it, and the button pressed: the bar hides under the focus.
     // Whether the edited control was in view just before the press is kept in `editedInView`.
     function editThenPress(window, button, edit, rebuilt) {
-        tryVerify(() => sliders(window).length === 13, 3000, "every row is built")
+        tryVerify(() => sliders(window).length === 13, Harness.timeout, "every row is built")
         const all = sliders(window)
         const edited = edit(window, all)
         GameSettings.pendingCount = 1
         GameSettings.dirty = true
         const bar = part(window, "saveBar")
-        tryCompare(bar, "opacity", 1, 3000)
+        tryCompare(bar, "opacity", 1, Harness.timeout)
         const passed = []
         while (window.activeFocusItem.objectName !== button) {
             verify(passed.length < 3 * all.length, "Tab reaches " + button + ", not " + window.activeFocusItem)
@@ -211,7 +211,7 @@ TestCase {
                     before: () => { Saves.backups = backups(12) },
                     act: window => {
                         const list = part(window, "backupList")
-                        tryVerify(() => list.currentItem !== null, 3000)
+                        tryVerify(() => list.currentItem !== null, Harness.timeout)
                         list.currentItem.forceActiveFocus(Qt.TabFocusReason)
                         for (let i = 0; i < 8; ++i)
                             keyClick(Qt.Key_Down)
@@ -219,13 +219,13 @@ TestCase {
                         compare(window.activeFocusItem, inCurrentRow(window, "backupList", "restoreButton"))
                         keyClick(Qt.Key_Space)
                         const confirm = part(window, "restoreConfirm")
-                        tryVerify(() => confirm.holdsFocus(), 3000)
+                        tryVerify(() => confirm.holdsFocus(), Harness.timeout)
                         press(window, "acceptButton", Qt.Key_Space, confirm)
                         compare(Saves.callsTo("restore").map(call => call.args[0]), ["C:\\b\\backup8"])
                         Saves.busy = true
-                        tryVerify(() => !confirm.visible, 3000, "the question has closed")
+                        tryVerify(() => !confirm.visible, Harness.timeout, "the question has closed")
                         tryVerify(() => window.activeFocusItem && window.activeFocusItem.activeFocusOnTab
-                                        && Keyboard.encloses(list.currentItem, window.activeFocusItem), 3000,
+                                        && Keyboard.encloses(list.currentItem, window.activeFocusItem), Harness.timeout,
                                   "a control of the row stands in: " + window.activeFocusItem)
                         Saves.backups = [{ name: "before", path: "C:\\b\\before", size: "2 MB", saves: 1, hasTitle: true,
                                            created: new Date(2026, 5, 14, 9, 35) }].concat(backups(12))
@@ -239,7 +239,7 @@ TestCase {
                         before: () => { Saves.saves = listedSaves(5); Saves.backups = backups(5) },
                         act: window => {
                             const control = inCurrentRow(window, list.name, list.control)
-                            tryVerify(() => Keyboard.takesFocus(control), 3000)
+                            tryVerify(() => Keyboard.takesFocus(control), Harness.timeout)
                             control.forceActiveFocus(Qt.TabFocusReason)
                             list.empty()
                         }, focus: "backupsFolderButton" })
@@ -256,7 +256,7 @@ TestCase {
                         verify(testCase.edited.activeFocus, "the slider last edited, the first")
                         verify(part(window, "saveBar").visible, "moved while the bar still fades")
                         verify(!testCase.editedInView, "the walk to the bar had scrolled the edited row away")
-                        tryVerify(() => inView(window, testCase.edited), 3000, "the edited row is back in view")
+                        tryVerify(() => inView(window, testCase.edited), Harness.timeout, "the edited row is back in view")
                     } })
         rows.push({ tag: "save bar hidden by Save, the rows built anew", concept: "desktop", page: "settings",
                     before: () => { GameSettings.sections = sliderSection(false) },
@@ -288,7 +288,7 @@ TestCase {
                     act: window => {
                         press(window, "clearCacheTool")
                         const confirm = part(window, "clearConfirm")
-                        tryVerify(() => confirm.holdsFocus(), 3000)
+                        tryVerify(() => confirm.holdsFocus(), Harness.timeout)
                         Diag.cacheClearable = false
                         press(window, "acceptButton", Qt.Key_Space, confirm)
                     }, focus: "cacheFolderTool" })
@@ -297,12 +297,12 @@ TestCase {
                         press(window, "playButton")
                         App.openFailed("C:\\Games\\Cindral\\logs", false, true)
                         const failed = part(window, "openFailed").item
-                        tryVerify(() => failed.holdsFocus(), 3000)
+                        tryVerify(() => failed.holdsFocus(), Harness.timeout)
                         findChild(failed, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
                         keyClick(Qt.Key_Return)
                         const logView = part(window, "logView")
-                        tryVerify(() => logView.opened && logView.holdsFocus(), 3000)
-                        tryVerify(() => !failed.visible, 3000)
+                        tryVerify(() => logView.opened && logView.holdsFocus(), Harness.timeout)
+                        tryVerify(() => !failed.visible, Harness.timeout)
                         keyClick(Qt.Key_Escape)
                     }, focus: "nav_diagnostics" })
         rows.push({ tag: "the close question cancelled", concept: "neon", page: "settings",
@@ -311,7 +311,7 @@ TestCase {
                         GameSettings.dirty = true
                         window.close()
                         const question = part(window, "closeQuestion").item
-                        tryVerify(() => question.holdsFocus(), 3000)
+                        tryVerify(() => question.holdsFocus(), Harness.timeout)
                         press(window, "rejectButton", Qt.Key_Space, question)
                     }, focus: "nav_saves" })
         return rows
@@ -348,7 +348,7 @@ TestCase {
             if (data.concept !== "cinematic")
                 continue
             const shown = part(window, "page_" + page)
-            tryCompare(shown, "opacity", 1, 3000, "the page has faded in")
+            tryCompare(shown, "opacity", 1, Harness.timeout, "the page has faded in")
             keyClick(Qt.Key_Tab)
             const next = window.activeFocusItem
             verify(Keyboard.encloses(shown, next), "Tab from the " + page + " entry goes into the page, not to " + next)

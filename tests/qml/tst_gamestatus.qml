@@ -116,10 +116,10 @@ Item {
             const above = findChild(status.parent, "above"), below = findChild(status.parent, "below")
             if (!data.shown) {
                 // The caller's layout closes the gap.
-                tryCompare(below, "y", above.height)
+                tryCompare(below, "y", above.height, Harness.timeout)
                 return
             }
-            tryVerify(() => below.y >= above.height + status.height && status.height > 0)
+            tryVerify(() => below.y >= above.height + status.height && status.height > 0, Harness.timeout)
             const icon = findChild(status, "statusIcon")
             compare(icon.name, data.icon)
             verifyColor(icon.color, Theme[data.tone], "icon")
@@ -154,7 +154,7 @@ Item {
         function test_detailsWrapAtWords() {
             Game.setState("error", "The game failed to start", "x")
             const details = findChild(create(), "statusDetails")
-            tryVerify(() => details.width > 0)
+            tryVerify(() => details.width > 0, Harness.timeout)
             const metrics = createTemporaryObject(metricsComponent, scene, { font: details.font })
             const advance = text => metrics.advanceWidth(text)
             const words = Wrapping.threeWideWords(advance, details.width)
@@ -242,7 +242,7 @@ Item {
             const openLog = findChild(status, "openLogButton")
             const dismiss = findChild(status, "dismissButton")
             const gap = Theme.px(8)
-            tryCompare(status, "width", data.width)
+            tryCompare(status, "width", data.width, Harness.timeout)
             verify(waitForItemPolished(actions))
             compare(openLog.width, openLog.implicitWidth)
             compare(dismiss.width, dismiss.implicitWidth)
@@ -262,7 +262,7 @@ Item {
             }
             // The second line takes its room in the caller's layout.
             const below = findChild(column, "below")
-            tryVerify(() => below.y >= actions.mapToItem(column, 0, 0).y + actions.height)
+            tryVerify(() => below.y >= actions.mapToItem(column, 0, 0).y + actions.height, Harness.timeout)
             verify(actions.height >= (data.oneLine ? openLog.height : openLog.height + gap + dismiss.height))
         }
 

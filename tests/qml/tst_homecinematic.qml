@@ -177,7 +177,7 @@ Item {
             const playY = play.mapToItem(home, 0, 0).y
             Game.setState("error", "The game could not start", "CreateProcessW: not found (Win32 2)")
             verify(findChild(home, "gameStatus").visible)
-            tryVerify(() => play.mapToItem(home, 0, 0).y < playY)
+            tryVerify(() => play.mapToItem(home, 0, 0).y < playY, Harness.timeout)
             compare(hero.y + hero.height, bottom)
             compare(chips.mapToItem(hero, 0, 0).y + chips.height, hero.height)
         }

@@ -53,10 +53,10 @@ TestCase {
                           + "C:\\Games\\Vantor\\Cindral\\sce_sys\\param.sfo")
         const window = createTemporaryObject(mainComponent, testCase, { width: data.w, height: data.h })
         verify(window !== null)
-        tryVerify(() => window.visibility !== Window.Hidden, 5000)
-        tryVerify(() => window.built, 5000, "the shell is built")
-        tryCompare(window.contentItem, "width", data.w, 5000)
-        tryCompare(window.contentItem, "height", data.h, 5000)
+        tryVerify(() => window.visibility !== Window.Hidden, Harness.timeout)
+        tryVerify(() => window.built, Harness.timeout, "the shell is built")
+        tryCompare(window.contentItem, "width", data.w, Harness.timeout)
+        tryCompare(window.contentItem, "height", data.h, Harness.timeout)
         return window
     }
 
@@ -82,7 +82,7 @@ TestCase {
             waitForItemPolished(part(window, name))
         const status = part(window, "gameStatus")
         tryVerify(() => findChild(status, "statusActions").visible && findChild(status, "dismissButton").width > 0,
-                  2000)
+                  Harness.timeout)
     }
 
     function test_everyPartInsideTheWindow_data() {
@@ -96,13 +96,13 @@ TestCase {
                    : data.concept === "desktop" ? ["bannerText", "dismissButton", "cells", "cacheTile", "quickActions"]
                    : ["dismissButton", "chips"]
         const scroller = data.concept === "neon" ? part(window, "scroller") : null
-        tryVerify(() => fits(window, part(window, first)), 2000, first)
+        tryVerify(() => fits(window, part(window, first)), Harness.timeout, first)
         if (scroller) {
             // Scrolled to its end, the column's foot comes into the window.
             scroller.contentY = scroller.contentHeight - scroller.height
         }
         for (const name of last)
-            tryVerify(() => fits(window, part(window, name)), 2000, name)
+            tryVerify(() => fits(window, part(window, name)), Harness.timeout, name)
         // The column's content scrolls only where it does not fit; at the design size the
         // neon home keeps its look.
         if (scroller && data.w === 1280) {
@@ -133,7 +133,7 @@ TestCase {
         App.canPlay = false
         const status = part(window, "gameStatus")
         const message = findChild(status, "statusMessage")
-        tryVerify(() => status.visible && message.height > 0, 2000)
+        tryVerify(() => status.visible && message.height > 0, Harness.timeout)
         compare(findChild(status, "statusIcon").name, "clock")
         compare(message.text, Texts.wrapping(App.playWaitReason))
         verify(!part(window, "playButton").acts)
@@ -141,10 +141,10 @@ TestCase {
             const scroller = part(window, "scroller")
             scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
         }
-        tryVerify(() => fits(window, message), 2000, "the reason")
+        tryVerify(() => fits(window, message), Harness.timeout, "the reason")
         App.canPlay = true
         App.playWaitReason = ""
-        tryVerify(() => !status.visible, 2000)
+        tryVerify(() => !status.visible, Harness.timeout)
     }
 
     // A failure that is dismissed gives its room back, and a scrolled view returns within bounds.
@@ -155,8 +155,8 @@ TestCase {
         verify(scroller.overflows)
         scroller.contentY = scroller.contentHeight - scroller.height
         Game.acknowledge()
-        tryVerify(() => !scroller.overflows, 2000)
-        tryCompare(scroller, "contentY", 0, 2000)
+        tryVerify(() => !scroller.overflows, Harness.timeout)
+        tryCompare(scroller, "contentY", 0, Harness.timeout)
         verify(!scroller.interactive)
         verify(fits(window, part(window, "cacheTile")))
     }

@@ -86,7 +86,7 @@ Item {
             chip.value = "Experimental profile"
             chip.tone = Theme.warn
             // The row lays itself out before the next frame.
-            tryVerify(() => chip.implicitWidth > before)
+            tryVerify(() => chip.implicitWidth > before, Harness.timeout)
             compare(parts(chip).icon.mapToItem(chip, 0, 0).x, iconLeft)
             compare(Colors.rgba(parts(chip).icon.color), Colors.rgba(Theme.warn), "tone")
         }

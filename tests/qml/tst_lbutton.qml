@@ -155,10 +155,10 @@ Item {
             const button = create({ text: "Back up" })
             button.enabled = false
             verify(button.opacity > 0.45)
-            tryCompare(button, "opacity", 0.45, 1000)
+            tryCompare(button, "opacity", 0.45, Harness.timeout)
             button.enabled = true
             verify(button.opacity < 1)
-            tryCompare(button, "opacity", 1, 1000)
+            tryCompare(button, "opacity", 1, Harness.timeout)
         }
 
         function test_disabledOpacityAtOnceWhenReduced() {

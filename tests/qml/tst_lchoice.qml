@@ -55,12 +55,12 @@ Item {
 
         function openList(choice) {
             mouseClick(choice)
-            tryCompare(choice.popup, "opened", true)
+            tryCompare(choice.popup, "opened", true, Harness.timeout)
             return choice.popup.contentItem
         }
 
         function rowAt(list, index) {
-            tryVerify(() => list.itemAtIndex(index) !== null, 1000, "row " + index)
+            tryVerify(() => list.itemAtIndex(index) !== null, Harness.timeout, "row " + index)
             return list.itemAtIndex(index)
         }
 
@@ -97,10 +97,10 @@ Item {
             const choice = create({ choices: choices, current: "auto", width: data.width })
             const shown = choice.contentItem
             compare(shown.text, data.label)
-            tryVerify(() => shown.lineCount >= 2, 1000, "wraps: " + shown.lineCount)
+            tryVerify(() => shown.lineCount >= 2, Harness.timeout, "wraps: " + shown.lineCount)
             verify(!shown.truncated)
             verify(shown.contentWidth <= shown.width - shown.leftPadding - shown.rightPadding + 0.5)
-            tryVerify(() => choice.height >= shown.contentHeight, 1000, "the box holds every line")
+            tryVerify(() => choice.height >= shown.contentHeight, Harness.timeout, "the box holds every line")
             const list = openList(choice)
             const label = findChild(rowAt(list, 0), "label")
             compare(label.text, data.label)
@@ -109,7 +109,7 @@ Item {
             verify(rowAt(list, 0).height >= label.contentHeight)
             // A short value keeps the box at its usual height.
             choice.current = "windowed"
-            tryCompare(choice, "implicitHeight", Theme.px(36))
+            tryCompare(choice, "implicitHeight", Theme.px(36), Harness.timeout)
         }
 
         function test_currentAndDisplayText_data() {
@@ -291,7 +291,7 @@ Item {
             openList(choice)
             compare(list.count, modes.length)
             choice.popup.close()
-            tryCompare(choice.popup, "visible", false)
+            tryCompare(choice.popup, "visible", false, Harness.timeout)
             compare(list.count, 0)
         }
 
@@ -299,26 +299,30 @@ Item {
         // press or key.
         function test_opensByEveryWay_data() {
             return [
-                { tag: "click" },
-                { tag: "touch" },
-                { tag: "space", key: Qt.Key_Space },
+                { tag: "click", open: choice => mouseClick(choice) },
+                {
+                    tag: "touch",
+                    open: choice => {
+                        const touch = touchEvent(choice)
+                        touch.press(0, choice, 20, 10).commit()
+                        touch.release(0, choice, 20, 10).commit()
+                    }
+                },
+                {
+                    tag: "space",
+                    open: choice => {
+                        choice.forceActiveFocus()
+                        keyClick(Qt.Key_Space)
+                    }
+                },
             ]
         }
 
         function test_opensByEveryWay(data) {
             const choice = create({ choices: modes, current: "windowed" })
-            if (data.tag === "click") {
-                mouseClick(choice)
-            } else if (data.tag === "touch") {
-                const touch = touchEvent(choice)
-                touch.press(0, choice, 20, 10).commit()
-                touch.release(0, choice, 20, 10).commit()
-            } else {
-                choice.forceActiveFocus()
-                keyClick(data.key)
-            }
+            data.open(choice)
             verify(choice.popup)
-            tryCompare(choice.popup, "opened", true)
+            tryCompare(choice.popup, "opened", true, Harness.timeout)
             compare(choice.popup.contentItem.count, modes.length)
         }
 
@@ -326,7 +330,7 @@ Item {
             const choice = create({ choices: modes, current: "windowed", enabled: false })
             compare(choice.opacity, 0.45)
             mouseClick(choice)
-            wait(50)
+            verify(Harness.waitForFrame(choice)) // a list that opened would be shown in this frame
             verify(!choice.popup || !choice.popup.visible)
         }
 

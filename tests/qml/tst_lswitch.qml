@@ -93,7 +93,7 @@ Item {
             mouseClick(control)
             verify(control.checked)
             verify(knob.x < control.width - knob.width - Theme.px(3))
-            tryCompare(knob, "x", control.width - knob.width - Theme.px(3), 1000)
+            tryCompare(knob, "x", control.width - knob.width - Theme.px(3), Harness.timeout)
         }
 
         function test_toggledByUser() {

@@ -65,10 +65,10 @@ Item {
             verify(window)
             verify(Harness.waitForFrame(window.contentItem))
             // The shell or the detection screen comes after the first frame, and with it its warnings.
-            tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
+            tryVerify(() => window.built, Harness.timeout, "the shell or the detection screen is built")
             verify(Harness.waitForFrame(window.contentItem))
             // Whatever the shown page still loads comes inside the test, with its warnings.
-            tryVerify(() => window.loaded, 20000, "the shown page has loaded")
+            tryVerify(() => window.loaded, Harness.timeout, "the shown page has loaded")
             verify(Harness.waitForFrame(window.contentItem))
             compare(Theme.themeId, data.game ? data.game : "")
         }

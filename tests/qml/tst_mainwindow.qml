@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import Launcher
+import "clock.js" as Clock
 
 TestCase {
     id: testCase
@@ -40,14 +41,14 @@ TestCase {
     function openWindow(properties) {
         const window = createTemporaryObject(mainComponent, testCase, properties || {})
         verify(window !== null)
-        tryVerify(() => window.visibility !== Window.Hidden, 5000)
-        tryVerify(() => window.built, 5000, "the shell or the detection screen is built")
+        tryVerify(() => window.visibility !== Window.Hidden, Harness.timeout)
+        tryVerify(() => window.built, Harness.timeout, "the shell or the detection screen is built")
         return window
     }
 
     function activate(window) {
         window.requestActivate()
-        tryVerify(() => window.active, 5000, "the window takes the focus")
+        tryVerify(() => window.active, Harness.timeout, "the window takes the focus")
     }
 
     function part(window, name) {
@@ -119,7 +120,7 @@ TestCase {
         compare(Theme.effects, data.effects)
         const tile = findChild(window.contentItem, "lastLaunchTile")
         verify(tile !== null)
-        tryVerify(() => Theme.backdrop !== null, 5000, "the blurred art is published")
+        tryVerify(() => Theme.backdrop !== null, Harness.timeout, "the blurred art is published")
         compare(tile.sampling, data.effects, "glass, or its plain surface")
         // The banner's rounded mask is an effect too: without it the art shows unmasked.
         compare(findChild(window.contentItem, "bannerEffect").visible, data.effects)
@@ -272,7 +273,7 @@ TestCase {
             mouseClick(findChild(dialog, data.answer))
         verify(!dialog.opened)
         compare(GameSettings.callsTo("save").length, data.saves)
-        tryVerify(() => window.visible === !data.closed, 2000, data.closed ? "closed" : "still open")
+        tryVerify(() => window.visible === !data.closed, Harness.timeout, data.closed ? "closed" : "still open")
         if (!data.closed)
             verify(GameSettings.dirty, "the edits are still pending")
     }
@@ -291,14 +292,14 @@ TestCase {
         withGame("desktop", "home")
         const window = openWindow()
         // A button of the shown page was pressed: the page has loaded and taken its focus.
-        tryVerify(() => window.loaded, 20000, "the shown page has loaded")
+        tryVerify(() => window.loaded, Harness.timeout, "the shown page has loaded")
         activate(window)
         const path = "C:\\Games\\Vantor\\logs\\%1 CindralPC.log"
         App.openFailed(path, data.missing, data.gameLog)
         const dialog = part(window, "openFailed").item
         verify(dialog && dialog.opened)
         // The window system may hand the window its keyboard a moment after it reads as active.
-        tryVerify(() => dialog.holdsFocus(), 5000, "the keyboard is in the message")
+        tryVerify(() => dialog.holdsFocus(), Harness.timeout, "the keyboard is in the message")
         const title = findChild(dialog, "title")
         compare(title.text, "It could not be opened")
         compare(findChild(dialog, "text").text, data.text)
@@ -309,7 +310,7 @@ TestCase {
             const top = title.mapToItem(dialog, 0, 0).y
             return middle > top && middle < top + title.implicitHeight
         }
-        tryVerify(besideTitle, 2000, "the badge beside the title")
+        tryVerify(besideTitle, Harness.timeout, "the badge beside the title")
         compare(Texts.unwrapped(findChild(dialog, "pathText").text), path, "the path as it is, to select")
         compare(["rejectButton", "acceptButton"].map(name => findChild(dialog, name).visible ? findChild(dialog, name).text : ""),
                 data.buttons)
@@ -325,10 +326,10 @@ TestCase {
         if (!offered)
             return
         const logView = findChild(window.contentItem, "logView")
-        tryVerify(() => logView.opened, 2000, "the log in the launcher's own view")
+        tryVerify(() => logView.opened, Harness.timeout, "the log in the launcher's own view")
         keyClick(Qt.Key_Escape)
         verify(!logView.opened)
-        tryVerify(() => part(window, "nav_diagnostics").activeFocus, 3000, "the focus on the page's entry")
+        tryVerify(() => part(window, "nav_diagnostics").activeFocus, Harness.timeout, "the focus on the page's entry")
     }
 
     // The focus mark shows wherever the keyboard left the focus, also where the focus came back
@@ -337,7 +338,7 @@ TestCase {
         withGame("cinematic", "settings")
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000, "the page is there to take the keys")
+        tryVerify(() => window.loaded, Harness.timeout, "the page is there to take the keys")
         let button = null
         for (let i = 0; i < 20 && !button; ++i) {
             keyClick(Qt.Key_Tab)
@@ -387,7 +388,7 @@ TestCase {
         withGame("cinematic", "settings")
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const entry = part(window, "nav_saves")
         if (data.keyboard)
             entry.forceActiveFocus(Qt.TabFocusReason)
@@ -408,7 +409,7 @@ TestCase {
         compare(ViewState.keyboardFocus, data.keyboard, "the window's way of use is left as it was")
         keyClick(Qt.Key_Return)
         compare(GameSettings.callsTo("save").length, 1)
-        tryVerify(() => !window.visible, 2000, "closed once saved")
+        tryVerify(() => !window.visible, Harness.timeout, "closed once saved")
     }
 
     // Ctrl+1 to Ctrl+4 leave the focus, marked, on the navigation's entry of the page they show.
@@ -419,7 +420,7 @@ TestCase {
         withGame(data.concept, "home")
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const keys = [[Qt.Key_2, "settings"], [Qt.Key_3, "saves"], [Qt.Key_4, "diagnostics"], [Qt.Key_1, "home"]]
         for (const [key, page] of keys) {
             keyClick(key, Qt.ControlModifier)
@@ -444,7 +445,7 @@ TestCase {
         withGame(data.concept, "home")
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const control = part(window, data.control)
         if (data.keys) {
             control.forceActiveFocus(Qt.TabFocusReason)
@@ -456,7 +457,7 @@ TestCase {
         const entry = part(window, "nav_" + data.page)
         // Past the turn in which the home page's controls were disabled under the focus.
         verify(Harness.waitForFrame(window.contentItem))
-        tryVerify(() => entry.activeFocus, 3000, "the page's entry has the focus")
+        tryVerify(() => entry.activeFocus, Harness.timeout, "the page's entry has the focus")
         compare(ViewState.marksFocus(entry), data.keys, "marked only when the keyboard asked")
         keyClick(Qt.Key_Return)
         compare(window.page, data.page, "Enter stays on the page")
@@ -488,9 +489,9 @@ TestCase {
         Diag.cacheClearable = true
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const opener = part(window, data.opener)
-        tryVerify(() => opener && Keyboard.takesFocus(opener), 3000, "the opener is there")
+        tryVerify(() => opener && Keyboard.takesFocus(opener), Harness.timeout, "the opener is there")
         opener.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         // The desktop's answer that it opened nothing comes later, from the file manager.
@@ -498,7 +499,7 @@ TestCase {
             App.openFailed("C:\\Games\\Cindral\\userdata\\home", false, false)
         const dialog = findChild(window.contentItem, data.dialog)
         verify(dialog && dialog.opened, "the dialog is open")
-        tryVerify(() => dialog.holdsFocus(), 3000, "the keyboard is in the dialog")
+        tryVerify(() => dialog.holdsFocus(), Harness.timeout, "the keyboard is in the dialog")
         for (const key of [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4])
             keyClick(key, Qt.ControlModifier)
         compare(window.page, data.page, "the page under the dialog stays")
@@ -543,7 +544,7 @@ TestCase {
         Saves.repairNoticeOk = true
         const window = openWindow({ width: 960, height: 600 })
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const dismiss = part(window, "dismissNoticeButton")
         dismiss.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
@@ -573,7 +574,7 @@ TestCase {
         withGame("cinematic", data.page)
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const manager = { Saves: Saves, Diag: Diag, App: App }[data.manager]
         const work = on => {
             // The launch that the press asked for is Play's own, as the process manager says.
@@ -600,7 +601,7 @@ TestCase {
         if (data.state)
             compare(String(findChild(button, "playLabel").color), String(Theme.textDim), "it looks as when disabled")
         else
-            tryCompare(button, "opacity", 0.45, 2000, "it looks as when disabled")
+            tryCompare(button, "opacity", 0.45, Harness.timeout, "it looks as when disabled")
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Return)
         mouseClick(button)
@@ -625,9 +626,9 @@ TestCase {
         Diag.items = facts
         const window = openWindow({ width: 960, height: 600 })
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const list = part(window, "list")
-        tryVerify(() => list.contentHeight > list.height, 3000)
+        tryVerify(() => list.contentHeight > list.height, Harness.timeout)
         mouseClick(part(window, "copyReportButton"))
         verify(!ViewState.keyboardFocus)
         keyClick(Qt.Key_Tab)
@@ -639,7 +640,7 @@ TestCase {
 
     // What the focus is on, marked, once it has settled.
     function focusSettlesOn(window, control, what) {
-        tryVerify(() => control.activeFocus, 3000, what)
+        tryVerify(() => control.activeFocus, Harness.timeout, what)
         verify(ViewState.marksFocus(control), what + ", marked")
     }
 
@@ -653,7 +654,7 @@ TestCase {
         withGame(data.concept, "home")
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const play = part(window, "playButton")
         play.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
@@ -674,7 +675,8 @@ TestCase {
         Game.setState("running")
         verify(!play.enabled, "a game found running disables Play")
         tryVerify(() => window.activeFocusItem && window.activeFocusItem !== play
-                        && window.activeFocusItem.activeFocusOnTab, 3000, "a control near Play holds the focus")
+                        && window.activeFocusItem.activeFocusOnTab,
+                  Harness.timeout, "a control near Play holds the focus")
         const near = window.activeFocusItem
         verify(ViewState.marksFocus(near), "marked")
         const centre = item => item.mapToItem(null, item.width / 2, item.height / 2)
@@ -696,9 +698,9 @@ TestCase {
         Diag.items = facts
         const window = openWindow({ width: 960, height: 600 })
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const list = part(window, "list")
-        tryVerify(() => list.contentHeight > 2 * list.height, 3000)
+        tryVerify(() => list.contentHeight > 2 * list.height, Harness.timeout)
         list.contentY = list.originY + list.height
         const scrolled = list.contentY
         const clear = part(window, "clearCacheTool")
@@ -739,18 +741,18 @@ TestCase {
         const window = openWindow()
         activate(window)
         // Shift+Tab inside a dialog is a window shortcut: it acts once the window is active.
-        tryVerify(() => window.active, 5000)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.active, Harness.timeout)
+        tryVerify(() => window.loaded, Harness.timeout)
         const clear = part(window, "clearCacheTool")
         const confirm = part(window, "clearConfirm")
         let asked = 0
         confirm.openedChanged.connect(() => asked += confirm.opened ? 1 : 0)
         clear.forceActiveFocus(Qt.TabFocusReason)
         // The window system may hand the window its keyboard a moment after it reads as active.
-        tryVerify(() => clear.activeFocus, 5000, "Clear has the keys")
+        tryVerify(() => clear.activeFocus, Harness.timeout, "Clear has the keys")
         keyClick(Qt.Key_Space)
         verify(confirm.opened)
-        tryCompare(confirm, "opacity", 1, 3000)
+        tryCompare(confirm, "opacity", 1, Harness.timeout)
         // The fade out lasts until the test ends it, however long the keys take on a busy machine.
         const fade = findChild(confirm, "fade")
         fade.duration = 3600 * 1000
@@ -788,20 +790,20 @@ TestCase {
         App.reducedEffects = data.reduced
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const opener = part(window, data.opener)
         opener.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         App.openFailed("C:\\Games\\Cindral\\logs", false, true)
         const failed = part(window, "openFailed").item
         verify(failed.opened)
-        tryVerify(() => failed.holdsFocus(), 3000)
+        tryVerify(() => failed.holdsFocus(), Harness.timeout)
         findChild(failed, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Return)
         const logView = findChild(window.contentItem, "logView")
-        tryVerify(() => logView.opened && logView.holdsFocus(), 3000, "the log in the launcher's own view")
+        tryVerify(() => logView.opened && logView.holdsFocus(), Harness.timeout, "the log in the launcher's own view")
         compare(window.page, "diagnostics")
-        tryVerify(() => !failed.visible, 3000, "the first dialog has gone")
+        tryVerify(() => !failed.visible, Harness.timeout, "the first dialog has gone")
         keyClick(Qt.Key_Escape)
         verify(!logView.opened)
         focusSettlesOn(window, part(window, data.focus), "back where the chain began")
@@ -830,7 +832,7 @@ TestCase {
         ]
         const window = openWindow()
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const use = part(window, "useButton")
         use.forceActiveFocus(Qt.TabFocusReason)
         verify(findChild(use, "focusRing").visible)
@@ -861,7 +863,7 @@ TestCase {
         Saves.backups = before
         const window = openWindow({ width: 960, height: 600 })
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const list = part(window, "backupList")
         // The backup's row of the list as it stands (the rows a new list replaced go only later).
         const restoreOf = path => {
@@ -870,13 +872,13 @@ TestCase {
         }
         const path = before[8].path
         // By the keys alone: the list's current row, down to the ninth backup, then its Restore.
-        tryVerify(() => list.currentItem !== null, 3000)
+        tryVerify(() => list.currentItem !== null, Harness.timeout)
         list.currentItem.forceActiveFocus(Qt.TabFocusReason)
         for (let i = 0; i < 8; ++i)
             keyClick(Qt.Key_Down)
         keyClick(Qt.Key_Tab)
         compare(window.activeFocusItem, restoreOf(path))
-        tryVerify(() => list.contentY > list.originY, 3000, "the row is scrolled into view")
+        tryVerify(() => list.contentY > list.originY, Harness.timeout, "the row is scrolled into view")
         const scrolled = list.contentY
         keyClick(Qt.Key_Space)
         verify(part(window, "restoreConfirm").opened)
@@ -888,7 +890,8 @@ TestCase {
         // The list is read again: the copy of the saves made first joins it, every row built anew.
         Saves.backups = [entry(99)].concat(before.map(b => Object.assign({}, b)))
         Saves.busy = false
-        tryVerify(() => restoreOf(path) !== null && restoreOf(path).activeFocus, 3000, "the same backup's Restore")
+        tryVerify(() => restoreOf(path) !== null && restoreOf(path).activeFocus, Harness.timeout,
+                  "the same backup's Restore")
         verify(ViewState.marksFocus(restoreOf(path)), "marked")
         verify(list.contentY >= scrolled, "the list kept its place")
     }
@@ -903,7 +906,7 @@ TestCase {
     // The window's first size has settled, with its tick.
     function settled(window) {
         const settle = timer(window, "settleTimer")
-        tryVerify(() => !settle.running, 5000, "the window's size has settled")
+        tryVerify(() => !settle.running, Harness.timeout, "the window's size has settled")
         return settle
     }
 
@@ -929,9 +932,9 @@ TestCase {
             wait(20)
         }
         tryVerify(() => window.width === 1140 && window.height === 690 && !settle.running
-                        && ticks.length > 0 && ticks[ticks.length - 1] >= changes[changes.length - 1], 5000,
+                        && ticks.length > 0 && ticks[ticks.length - 1] >= changes[changes.length - 1], Harness.timeout,
                   "the last size has settled")
-        wait(200)
+        Clock.letRunOut(testCase, 2 * settle.interval) // a late change would restart the timer, and tick
         window.widthChanged.disconnect(changed)
         window.heightChanged.disconnect(changed)
         Theme.layoutTickChanged.disconnect(ticked)
@@ -973,32 +976,32 @@ TestCase {
             window.showMaximized()
         else if (data.before === Window.FullScreen)
             window.showFullScreen()
-        tryCompare(window, "visibility", data.before, 10000)
+        tryCompare(window, "visibility", data.before, Harness.timeout)
         App.requestMinimize()
-        tryCompare(window, "visibility", Window.Minimized, 10000)
+        tryCompare(window, "visibility", Window.Minimized, Harness.timeout)
         verify(!window.animate)
         App.requestRestore()
-        tryCompare(window, "visibility", data.before, 10000, "comes back as it was, not normal")
+        tryCompare(window, "visibility", data.before, Harness.timeout, "comes back as it was, not normal")
     }
 
     function test_restoreOfAShownWindowKeepsItsState() {
         const window = openWindow()
         window.showMaximized()
-        tryCompare(window, "visibility", Window.Maximized, 10000)
+        tryCompare(window, "visibility", Window.Maximized, Harness.timeout)
         App.requestRestore()
-        wait(100)
+        verify(Harness.waitForFrame(window.contentItem)) // a state asked for would show in this frame
         compare(window.visibility, Window.Maximized)
     }
 
     function test_resizeFrameOnlyWhenWindowed() {
         const window = openWindow()
         const frame = listed(window.contentItem.children).find(child => child instanceof ResizeFrame)
-        tryVerify(() => frame.visible, 5000)
+        tryVerify(() => frame.visible, Harness.timeout)
         compare(frame.z, 1000)
         window.showMaximized()
-        tryVerify(() => !frame.visible, 10000)
+        tryVerify(() => !frame.visible, Harness.timeout)
         window.showNormal()
-        tryVerify(() => frame.visible, 10000)
+        tryVerify(() => frame.visible, Harness.timeout)
     }
 
     function test_animateNeedsEveryCondition_data() {
@@ -1019,7 +1022,7 @@ TestCase {
             App.reducedEffects = true
         else if (data.change === "nogame")
             App.dropGame()
-        tryCompare(window, "animate", data.animate, 5000)
+        tryCompare(window, "animate", data.animate, Harness.timeout)
         compare(part(window, "ambient").running, data.animate)
     }
 
@@ -1058,7 +1061,7 @@ TestCase {
             watch.at = Date.now()
             watch.timerAfter = screenshot.running
         })
-        tryVerify(() => window.built, 10000, "the shell or the detection screen is built")
+        tryVerify(() => window.built, Harness.timeout, "the shell or the detection screen is built")
         return { window: window, loaded: watch, timer: screenshot }
     }
 
@@ -1070,7 +1073,8 @@ TestCase {
         App.screenshotMode = true
         const opened = openWatchedWindow()
         compare(opened.timer.interval, 2600)
-        tryVerify(() => App.callsTo("takeScreenshot").length === 1, 20000, "2600 ms after the page has loaded")
+        tryVerify(() => App.callsTo("takeScreenshot").length === 1, Harness.timeout,
+                  "2600 ms after the page has loaded")
         const call = App.callsTo("takeScreenshot")[0]
         verify(call.args[0] === part(opened.window, "content"))
         verify(opened.loaded.at > 0 && call.at >= opened.loaded.at, "taken only once the page has loaded")
@@ -1094,13 +1098,14 @@ TestCase {
         App.screenshotMode = true
         data.busy()
         const opened = openWatchedWindow()
-        wait(3000)
+        // Had the screenshot timer started with the window, it would have run out by then.
+        Clock.letRunOut(testCase, opened.timer.interval)
         verify(!opened.window.loaded)
         compare(App.callsTo("takeScreenshot").length, 0)
         // The window is ready once it shows: the page says itself that its list is being read.
         compare(App.callsTo("reportInterfaceReady").length, 1)
         data.done()
-        tryVerify(() => App.callsTo("takeScreenshot").length === 1, 20000)
+        tryVerify(() => App.callsTo("takeScreenshot").length === 1, Harness.timeout)
         verify(App.callsTo("takeScreenshot")[0].at >= opened.loaded.at)
         verify(!opened.loaded.timerBefore && opened.loaded.timerAfter, "the timer starts as the page has loaded")
         compare(App.callsTo("reportInterfaceReady").length, 1)
@@ -1116,10 +1121,10 @@ TestCase {
         compare(App.callsTo("reportInterfaceReady").length, 1, "ready with the backups still being listed")
         verify(!opened.window.loaded)
         Saves.backupsLoading = false
-        tryVerify(() => opened.window.loaded, 20000)
+        tryVerify(() => opened.window.loaded, Harness.timeout)
         compare(App.callsTo("reportInterfaceReady").length, 1)
         App.concept = "neon"
-        tryVerify(() => opened.window.built && part(opened.window, "shell").status === Loader.Ready, 10000)
+        tryVerify(() => opened.window.built && part(opened.window, "shell").status === Loader.Ready, Harness.timeout)
         compare(App.callsTo("reportInterfaceReady").length, 1)
         compare(App.callsTo("takeScreenshot").length, 0)
     }
@@ -1132,14 +1137,14 @@ TestCase {
         compare(Theme.backdrop, null, "no art: nothing to sample")
         App.background = picture
         compare(Theme.backdrop, null, "while the art loads")
-        tryVerify(() => Theme.backdrop === art.blurredItem, 5000)
+        tryVerify(() => Theme.backdrop === art.blurredItem, Harness.timeout)
         backdrops = []
         window.width = 2600
-        tryVerify(() => backdrops.length === 2, 5000, "a reload for a new decode width")
+        tryVerify(() => backdrops.length === 2, Harness.timeout, "a reload for a new decode width")
         verify(backdrops[0] === null && backdrops[1] === art.blurredItem, "no backdrop while it reloads")
         App.background = "file:///no/such/pic0.png"
-        tryVerify(() => art.source.toString().indexOf("no/such") >= 0 && !art.ready, 5000)
-        wait(100)
+        tryVerify(() => art.source.toString().indexOf("no/such") >= 0 && !art.ready, Harness.timeout)
+        verify(Harness.waitForFrame(window.contentItem))
         compare(Theme.backdrop, null, "a picture that failed to load")
     }
 
@@ -1151,7 +1156,7 @@ TestCase {
         compare(ViewState.overlay.z, 50)
         compare(Theme.windowWidth, window.width)
         window.width = 1920
-        tryCompare(Theme, "windowWidth", 1920, 5000)
+        tryCompare(Theme, "windowWidth", 1920, Harness.timeout)
         verify(Qt.colorEqual(window.color, "#0b0a12"))
     }
 
@@ -1173,7 +1178,7 @@ TestCase {
         GameSettings.pendingCount = 1
         GameSettings.dirty = true
         const bar = part(window, "saveBar")
-        tryCompare(bar, "opacity", 1, 2000)
+        tryCompare(bar, "opacity", 1, Harness.timeout)
         const host = part(window, "toastHost").item
         const rectOf = item => {
             const at = item.mapToItem(window.contentItem, 0, 0)
@@ -1182,7 +1187,7 @@ TestCase {
         const meet = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h
         App.message("Settings saved: C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml", "ok")
         App.message("A second notice", "info")
-        tryVerify(() => findChild(host, "toastStack").children.length >= 3, 2000)
+        tryVerify(() => findChild(host, "toastStack").children.length >= 3, Harness.timeout)
         for (const name of ["revertButton", "saveButton"]) {
             const button = part(window, name)
             verify(button.enabled, name)
@@ -1192,7 +1197,7 @@ TestCase {
                     const r = rectOf(card)
                     return r.x >= 0 && r.x + r.w <= data.w && r.y + r.h <= rectOf(bar).y
                         && !meet(r, rectOf(button))
-                }, 2000, name + " is clear of \"" + card.text + "\"")
+                }, Harness.timeout, name + " is clear of \"" + card.text + "\"")
             }
         }
 
@@ -1203,7 +1208,8 @@ TestCase {
         const navigation = part(window, "navBar")
         const foot = () => stack.mapToItem(window.contentItem, 0, stack.height).y
         tryVerify(() => Math.abs(foot() - (data.h - Theme.px(22))) < 0.5
-                        || (navigation && Math.abs(foot() - (rectOf(navigation).y - Theme.px(8))) < 0.5), 2000)
+                        || (navigation && Math.abs(foot() - (rectOf(navigation).y - Theme.px(8))) < 0.5),
+                  Harness.timeout)
     }
 
     // A toast never covers a control of the navigation, in any concept, at the sizes where the
@@ -1228,7 +1234,7 @@ TestCase {
         App.message("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261215_204500_launcher", "ok")
         App.message("A second notice", "info")
         const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
-        tryVerify(() => toasts().length === 2, 2000)
+        tryVerify(() => toasts().length === 2, Harness.timeout)
         const entries = ["home", "settings", "saves", "diagnostics"].map(page => part(window, "nav_" + page))
         for (const entry of entries) {
             verify(entry && entry.visible && entry.enabled)
@@ -1236,7 +1242,7 @@ TestCase {
                 tryVerify(() => {
                     const r = rectOf(card)
                     return r.y >= 0 && r.x >= 0 && r.x + r.w <= data.w && !meet(r, rectOf(entry))
-                }, 2000, entry.objectName + " is clear of \"" + card.text + "\"")
+                }, Harness.timeout, entry.objectName + " is clear of \"" + card.text + "\"")
             }
         }
     }
@@ -1251,10 +1257,10 @@ TestCase {
         const host = hostLoader.item
         const card = findChild(host, "toast")
         verify(card !== null)
-        tryCompare(card, "opacity", 1, 1000)
+        tryCompare(card, "opacity", 1, Harness.timeout)
         const centre = card.mapToItem(window.contentItem, card.width / 2, card.height / 2)
         mouseClick(window.contentItem, centre.x, centre.y)
-        tryVerify(() => findChild(host, "toast") === null, 1000, "the click reached the toast")
+        tryVerify(() => findChild(host, "toast") === null, Harness.timeout, "the click reached the toast")
         blocker.destroy()
     }
 
@@ -1262,7 +1268,7 @@ TestCase {
     // counts.
     function heldToasts(host, count) {
         const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
-        tryVerify(() => toasts().length === count, 2000, count + " toasts")
+        tryVerify(() => toasts().length === count, Harness.timeout, count + " toasts")
         return toasts()
     }
 
@@ -1322,7 +1328,7 @@ TestCase {
         Diag.items = facts
         const window = openWindow({ width: data.w, height: data.h })
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         const host = part(window, "toastHost").item
         let message = "An interrupted restore of the saves was completed: C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02."
         if (data.page === "saves") {
@@ -1341,8 +1347,10 @@ TestCase {
         const cards = heldToasts(host, 1)
         const kept = part(window, data.page === "saves" ? "repairNotice" : "clearCacheTool")
         if (data.page === "diagnostics")
-            tryVerify(() => kept.activeFocus, 3000, "the tool has the focus back, once the confirmation has gone")
-        tryVerify(() => !meets(windowRect(window, cards[0]), windowRect(window, kept)), 3000, "clear of " + kept.objectName)
+            tryVerify(() => kept.activeFocus, Harness.timeout,
+                      "the tool has the focus back, once the confirmation has gone")
+        tryVerify(() => !meets(windowRect(window, cards[0]), windowRect(window, kept)), Harness.timeout,
+                  "clear of " + kept.objectName)
         verify(cards.every(card => { const r = windowRect(window, card); return r.left >= 0 && r.top >= 0 && r.right <= data.w && r.bottom <= data.h }))
         verify(Harness.setLanguage("en"))
     }
@@ -1362,13 +1370,13 @@ TestCase {
         Diag.answers = { logTail: lines.join("\n") }
         const window = openWindow({ width: data.w, height: data.h })
         activate(window)
-        tryVerify(() => window.loaded, 5000)
+        tryVerify(() => window.loaded, Harness.timeout)
         mouseClick(part(window, "gameLogTool"))
         const logView = part(window, "logView")
-        tryVerify(() => logView.opened, 2000, "the log view is open")
+        tryVerify(() => logView.opened, Harness.timeout, "the log view is open")
         App.openFailed("C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02", false, false)
         const failed = part(window, "openFailed").item
-        tryVerify(() => failed.opened && failed.holdsFocus(), 3000, "the failure dialog on top")
+        tryVerify(() => failed.opened && failed.holdsFocus(), Harness.timeout, "the failure dialog on top")
         // Copied twice: two cards, one above the other.
         mouseClick(findChild(failed, "copyPathButton"))
         mouseClick(findChild(failed, "copyPathButton"))
@@ -1383,7 +1391,7 @@ TestCase {
             const focused = window.activeFocusItem
             return focused.height <= data.h / 3 ? buttons.concat([windowRect(window, focused)]) : buttons
         }
-        tryVerify(() => cards.every(card => kept().every(r => !meets(windowRect(window, card), r))), 3000,
+        tryVerify(() => cards.every(card => kept().every(r => !meets(windowRect(window, card), r))), Harness.timeout,
                   "both dialogs' buttons and the focus are clear")
     }
 
@@ -1392,7 +1400,7 @@ TestCase {
     function test_aSelectedPathIsCopiedAsItIs() {
         withGame("desktop", "home")
         const window = openWindow({ width: 960, height: 600 })
-        tryVerify(() => window.loaded, 20000, "the shown page has loaded")
+        tryVerify(() => window.loaded, Harness.timeout, "the shown page has loaded")
         activate(window)
         const path = "C:\\Users\\John Smith\\AppData\\Local\\Vantor PC Launcher\\logs\\launcher-1.log"
         App.openFailed(path, false, false)

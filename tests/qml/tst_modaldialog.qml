@@ -143,11 +143,11 @@ Item {
             verify(dialog.visible)
             verify(dialog.opacity < 1)
             verify(card.scale < 1)
-            tryCompare(dialog, "opacity", 1, 1000)
-            tryCompare(card, "scale", 1, 1000)
+            tryCompare(dialog, "opacity", 1, Harness.timeout)
+            tryCompare(card, "scale", 1, Harness.timeout)
             dialog.close()
             verify(dialog.visible, "visible while it fades out")
-            tryCompare(dialog, "visible", false, 1000)
+            tryCompare(dialog, "visible", false, Harness.timeout)
             compare(card.scale, 0.96)
         }
 
@@ -160,7 +160,7 @@ Item {
             compare(dialog.opacity, 0)
             compare(findChild(dialog, "card").scale, 0.96)
             // Gone once the answer's handlers have run.
-            tryVerify(() => !dialog.visible, 1000)
+            tryVerify(() => !dialog.visible, Harness.timeout)
         }
 
         function test_escape_data() {
@@ -188,7 +188,7 @@ Item {
             compare(rejected.count, 1)
             compare(accepted.count, 0)
             verify(!dialog.opened)
-            tryVerify(() => opener.activeFocus, 3000)
+            tryVerify(() => opener.activeFocus, Harness.timeout)
             keyClick(Qt.Key_Escape)
             compare(rejected.count, 1)
         }
@@ -234,7 +234,7 @@ Item {
             if (dialog.opened)
                 keyClick(Qt.Key_Escape)
             verify(!dialog.opened)
-            tryVerify(() => opener.activeFocus, 3000)
+            tryVerify(() => opener.activeFocus, Harness.timeout)
         }
 
         // Return and Enter press the dialog's button that has the focus, and nothing while the
@@ -265,7 +265,7 @@ Item {
                 keyClick(Qt.Key_Escape)
                 compare(rejected.count, 1, "Escape still rejects")
             }
-            tryVerify(() => opener.activeFocus, 3000)
+            tryVerify(() => opener.activeFocus, Harness.timeout)
             compare(pageClicks.count, 0)
         }
 
@@ -287,7 +287,7 @@ Item {
             const rejected = spy(dialog, "rejected")
             const pageClicks = [spy(opener, "clicked"), spy(after, "clicked")]
             openFrom(dialog, opener)
-            tryCompare(dialog, "opacity", 1, 3000)
+            tryCompare(dialog, "opacity", 1, Harness.timeout)
             // The fade out lasts until the test ends it, however long the keys take on a busy
             // machine.
             const fade = findChild(dialog, "fade")
@@ -308,7 +308,7 @@ Item {
             verify(dialog.holdsFocus(), "Tab found no stop: the keys stay with the dialog while it closes")
 
             fade.complete()
-            tryVerify(() => opener.activeFocus, 3000, "the focus back where it was")
+            tryVerify(() => opener.activeFocus, Harness.timeout, "the focus back where it was")
             verify(!dialog.visible)
             keyClick(Qt.Key_Escape)
             compare(scene.escapesBelow, 1, "Escape belongs to the page again")
@@ -334,10 +334,10 @@ Item {
             keyClick(Qt.Key_Return)
             verify(second.opened)
             verify(second.holdsFocus())
-            tryVerify(() => !first.visible, 3000)
+            tryVerify(() => !first.visible, Harness.timeout)
             verify(second.holdsFocus(), "the first, gone, left the keyboard to the second")
             keyClick(Qt.Key_Escape)
-            tryVerify(() => opener.activeFocus, 3000, "the control that opened the first")
+            tryVerify(() => opener.activeFocus, Harness.timeout, "the control that opened the first")
         }
 
         function test_buttonsCloseThenSignal_data() {
@@ -358,7 +358,7 @@ Item {
             mouseClick(findChild(dialog, data.button))
             compare(spies.map(s => s.count), signals.map(name => name === data.signal ? 1 : 0))
             verify(!openedInHandler, "closed before the signal")
-            tryVerify(() => opener.activeFocus, 3000)
+            tryVerify(() => opener.activeFocus, Harness.timeout)
         }
 
         function test_reopenFromAcceptedHandler() {
@@ -372,7 +372,7 @@ Item {
             verify(dialog.holdsFocus(), "the dialog asked again keeps the keyboard")
             keyClick(Qt.Key_Escape)
             verify(!dialog.opened)
-            tryVerify(() => opener.activeFocus, 3000)
+            tryVerify(() => opener.activeFocus, Harness.timeout)
         }
 
         function test_closeWithoutFocusLeavesFocus() {
@@ -398,13 +398,15 @@ Item {
             compare(clicksBelow.count, 0)
 
             mouseWheel(scene, 400, 580, 0, -360)
-            wait(50)
+            // A flick that the wheel started moves the list at the next frames' animation steps.
+            verify(Harness.waitForFrame(list))
+            verify(Harness.waitForFrame(list))
             compare(list.contentY, 0)
 
             dialog.close()
-            tryVerify(() => !dialog.visible, 1000)
+            tryVerify(() => !dialog.visible, Harness.timeout)
             mouseWheel(scene, 400, 580, 0, -360)
-            tryVerify(() => list.contentY > 0)
+            tryVerify(() => list.contentY > 0, Harness.timeout)
         }
 
         function test_buttonRow() {
@@ -418,7 +420,7 @@ Item {
             verify(!findChild(single, "alternativeButton"), "no third button unless asked")
             const card = findChild(single, "card")
             tryVerify(() => Math.abs(accept.mapToItem(card, accept.width, 0).x - (card.width - Theme.px(24))) < 1,
-                      1000, "the accept button at the right end")
+                      Harness.timeout, "the accept button at the right end")
 
             const three = create({ rejectText: "Cancel", alternativeText: "Don't save", acceptText: "Save" })
             three.open()
@@ -427,7 +429,7 @@ Item {
             const rejectOfThree = findChild(three, "rejectButton")
             tryVerify(() => Math.abs(alternative.mapToItem(three, 0, 0).x + alternative.width + Theme.px(10)
                                      - rejectOfThree.mapToItem(three, 0, 0).x) < 1,
-                      1000, "the third answer left of reject")
+                      Harness.timeout, "the third answer left of reject")
 
             const both = create({ rejectText: "Cancel", acceptText: "Clear", acceptKind: "danger" })
             both.open()
@@ -437,7 +439,7 @@ Item {
             compare(findChild(both, "acceptButton").kind, "danger")
             tryVerify(() => Math.abs(reject.mapToItem(both, 0, 0).x + reject.width + Theme.px(10)
                                      - findChild(both, "acceptButton").mapToItem(both, 0, 0).x) < 1,
-                      1000, "reject left of accept")
+                      Harness.timeout, "reject left of accept")
         }
 
         function test_acceptText_data() {
@@ -481,7 +483,7 @@ Item {
             dialog.open()
             const card = findChild(dialog, "card")
             compare(card.width, scene.width - Theme.px(48))
-            tryCompare(card, "height", scene.height - Theme.px(48))
+            tryCompare(card, "height", scene.height - Theme.px(48), Harness.timeout)
             compare(card.mapToItem(dialog, 0, 0).x, Theme.px(24))
             compare(card.mapToItem(dialog, 0, 0).y, Theme.px(24))
         }
@@ -500,9 +502,9 @@ Item {
             verify(findChild(withBox, "contentArea").visible)
             const textLine = findChild(withText, "text")
             tryVerify(() => card(withText).height === card(plain).height + textLine.height + Theme.px(14),
-                      1000, "a text line and one gap")
+                      Harness.timeout, "a text line and one gap")
             tryVerify(() => card(withBox).height === card(plain).height + 120 + Theme.px(14),
-                      1000, "the content and one gap")
+                      Harness.timeout, "the content and one gap")
             compare(findChild(withBox, "box").width, card(withBox).width - 2 * Theme.px(24))
         }
 

@@ -130,7 +130,7 @@ Item {
             compare(part(shell, "titleBar").showBrand, true)
             const pages = part(shell, "pages")
             compare(pages.page, "bogus")
-            tryVerify(() => Array.prototype.every.call(pages.children, slot => !slot.visible))
+            tryVerify(() => Array.prototype.every.call(pages.children, slot => !slot.visible), Harness.timeout)
         }
 
         // The home screen's tiles go through the shell's navigate with their own page ids.
@@ -177,10 +177,10 @@ Item {
             shell.page = "saves"
             const veil = part(shell, "veil")
             verify(veil.opacity < 1)
-            tryCompare(veil, "opacity", 1)
+            tryCompare(veil, "opacity", 1, Harness.timeout)
             shell.page = "home"
             verify(veil.opacity > 0)
-            tryCompare(veil, "opacity", 0)
+            tryCompare(veil, "opacity", 0, Harness.timeout)
         }
     }
 }

@@ -100,7 +100,7 @@ Item {
             compare(explanation.wrapMode, Text.Wrap)
             verify(explanation.text.startsWith("Neither CindralPC.toml / CindralPC.exe"))
             const panel = findChild(view, "detailsPanel")
-            tryVerify(() => panel.height > 0 && panel.height < Theme.px(300))
+            tryVerify(() => panel.height > 0 && panel.height < Theme.px(300), Harness.timeout)
         }
 
         // The folder and the evidence wrap at words; only a path longer than the line breaks
@@ -109,7 +109,7 @@ Item {
             App.detectionEvidence = [{ positive: true, text: "x" }]
             const view = create()
             const origin = findChild(view, "origin")
-            tryVerify(() => origin.width > 0)
+            tryVerify(() => origin.width > 0, Harness.timeout)
             const metrics = createTemporaryObject(metricsComponent, scene, { font: evidenceLines(view)[0].font })
             const advance = text => metrics.advanceWidth(text)
             const words = Wrapping.threeWideWords(advance, origin.width)
@@ -130,7 +130,7 @@ Item {
             App.detectionEvidence = many
             const view = create()
             const panel = findChild(view, "detailsPanel")
-            tryCompare(panel, "height", Theme.px(300))
+            tryCompare(panel, "height", Theme.px(300), Harness.timeout)
             const flick = findChild(view, "detailsFlick")
             verify(flick.contentHeight > flick.height)
             verify(flick.clip)
@@ -145,7 +145,7 @@ Item {
             const flick = findChild(view, "detailsFlick")
             const keys = findChild(view, "detailsKeys")
             const search = findChild(view, "searchAgainButton")
-            tryVerify(() => flick.height > 0)
+            tryVerify(() => flick.height > 0, Harness.timeout)
             search.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(!keys.activeFocus, "details that show whole are no stop")
@@ -154,7 +154,7 @@ Item {
             for (let i = 0; i < 60; ++i)
                 many.push({ positive: i % 2 === 0, text: "Line " + i })
             App.detectionEvidence = many
-            tryVerify(() => flick.contentHeight > flick.height)
+            tryVerify(() => flick.contentHeight > flick.height, Harness.timeout)
             search.forceActiveFocus(Qt.TabFocusReason)
             // As the window keeps it once the keyboard has moved the focus.
             ViewState.keyboardFocus = true

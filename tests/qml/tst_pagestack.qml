@@ -53,7 +53,7 @@ TestCase {
 
     function settle(stack) {
         for (const name of ["home", "settings", "saves", "diagnostics"])
-            tryVerify(() => slot(stack, name).opacity === (slot(stack, name).shown ? 1 : 0), 2000)
+            tryVerify(() => slot(stack, name).opacity === (slot(stack, name).shown ? 1 : 0), Harness.timeout)
     }
 
     function test_pagesAreCreatedOnFirstShowingAndKept() {
@@ -124,20 +124,20 @@ TestCase {
     }
 
     function test_layoutTickOncePerSlotAnimation() {
-        // Fades of an earlier test's stack may still end while it is being destroyed.
-        wait(300)
+        // Fades of an earlier test's stack may still end while it is being destroyed: an event
+        // round has it gone.
+        wait(0)
         const before = Theme.layoutTick
         const stack = createTemporaryObject(stackComponent, testCase)
-        wait(300)
+        // A fade ends with its tick, in the same step as it reaches its last opacity.
+        settle(stack)
         compare(Theme.layoutTick, before, "no tick for the page shown at creation")
         stack.page = "settings"
         settle(stack)
-        wait(50)
         compare(Theme.layoutTick, before + 2, "one tick for each of the two slots' fades")
         Theme.reduced = true
         stack.page = "home"
         settle(stack)
-        wait(50)
         compare(Theme.layoutTick, before + 4, "also when the fades take no time")
     }
 
@@ -145,7 +145,7 @@ TestCase {
         Theme.reduced = true
         const stack = createTemporaryObject(stackComponent, testCase)
         stack.page = "diagnostics"
-        tryCompare(slot(stack, "diagnostics"), "opacity", 1, 100)
+        compare(slot(stack, "diagnostics").opacity, 1)
         compare(slot(stack, "home").opacity, 0)
         verify(!slot(stack, "home").visible)
     }

@@ -95,7 +95,7 @@ Item {
             mouseMove(button, button.width / 2, button.height / 2)
             // A disabled button takes no hover.
             if (data.enabled)
-                tryCompare(button, "hovered", true)
+                tryCompare(button, "hovered", true, Harness.timeout)
             verifyColor(findChild(button, "playGlow").color, glowColor(data.enabled ? 0.75 : 0.15), "hovered glow")
             compare(findChild(button, "playHoverWash").opacity, data.enabled ? 0.08 : 0)
 

@@ -144,8 +144,8 @@ Item {
         function test_noGripsOutsideTheNormalState(data) {
             host.showMaximized()
             host[data.show]()
-            tryCompare(host, "visibility", data.visibility)
-            tryCompare(host.frame, "visible", data.shown)
+            tryCompare(host, "visibility", data.visibility, Harness.timeout)
+            tryCompare(host.frame, "visible", data.shown, Harness.timeout)
             if (data.shown)
                 return
             // A press at the window's edge reaches the content.

@@ -77,7 +77,7 @@ Item {
         function row(page, listName, index) {
             const list = findChild(page, listName)
             // Rows exist once the page's layouts have given the list its height.
-            tryVerify(() => list.itemAtIndex(index) !== null, 2000, listName + " row " + index)
+            tryVerify(() => list.itemAtIndex(index) !== null, Harness.timeout, listName + " row " + index)
             return list.itemAtIndex(index)
         }
 
@@ -122,9 +122,9 @@ Item {
             compare(shown[1].text, "20261216_021500_before_restore_after_a_long_evening · сохранений этой игры нет")
             for (let i = 0; i < shown.length; ++i) {
                 const facts = shown[i]
-                tryVerify(() => facts.lineCount > 1, 1000, "wraps: " + facts.text)
+                tryVerify(() => facts.lineCount > 1, Harness.timeout, "wraps: " + facts.text)
                 verify(facts.contentWidth <= facts.width + 0.5, facts.text)
-                tryVerify(() => facts.mapToItem(backups[i], 0, facts.height).y <= backups[i].height, 1000,
+                tryVerify(() => facts.mapToItem(backups[i], 0, facts.height).y <= backups[i].height, Harness.timeout,
                           "inside its row: " + facts.mapToItem(backups[i], 0, facts.height).y + " > " + backups[i].height
                           + " " + facts.height + " " + facts.implicitHeight + " " + facts.lineCount)
             }
@@ -324,7 +324,7 @@ Item {
             Saves.backups = []
             Saves.busy = true
             Saves.backupsLoading = true
-            tryCompare(findChild(page, "savesList"), "visible", false)
+            tryCompare(findChild(page, "savesList"), "visible", false, Harness.timeout)
             verify(Harness.waitForFrame(page))
             compare(headingY(page, "savesHeading"), saves)
             compare(headingY(page, "backupsHeading"), backupsAt)
@@ -361,11 +361,11 @@ Item {
             const strip = findChild(page, "lockStrip")
             verify(!strip.visible)
             const grid = findChild(page, "grid")
-            tryVerify(() => grid.height > 0)
+            tryVerify(() => grid.height > 0, Harness.timeout)
             const height = grid.height
             Saves.locked = true
             verify(strip.visible)
-            tryCompare(grid, "height", height - Theme.px(40) - Theme.px(14))
+            tryCompare(grid, "height", height - Theme.px(40) - Theme.px(14), Harness.timeout)
             compare(strip.height, Theme.px(40))
             for (let i = 0; i < 3; ++i)
                 verify(!findChild(row(page, "backupList", i), "restoreButton").enabled)
@@ -411,7 +411,8 @@ Item {
             verify(!findChild(page, "lockStrip").visible)
             compare(findChild(page, "repairText").text, data.text)
             compare(findChild(page, "repairSpinner").visible, data.spinner)
-            tryVerify(() => findChild(page, "repairText").width > 0 && !findChild(page, "repairText").truncated)
+            tryVerify(() => findChild(page, "repairText").width > 0 && !findChild(page, "repairText").truncated,
+                      Harness.timeout)
             verify(strip.height >= Theme.px(40))
             verify(!findChild(page, "backupNowButton").enabled)
             for (let i = 0; i < 2; ++i)
@@ -466,7 +467,7 @@ Item {
             Saves.busy = false
             verify(notice.visible)
             const dismiss = findChild(page, "dismissNoticeButton")
-            tryVerify(() => dismiss.mapToItem(notice, dismiss.width, 0).x <= notice.width)
+            tryVerify(() => dismiss.mapToItem(notice, dismiss.width, 0).x <= notice.width, Harness.timeout)
             mouseClick(dismiss)
             compare(Saves.callsTo("dismissRepairNotice").length, 1)
             verify(!notice.visible)
@@ -696,7 +697,7 @@ Item {
         function test_columns(data) {
             const page = createPage()
             if (data.settle)
-                tryVerify(() => panelsSideBySide(page))
+                tryVerify(() => panelsSideBySide(page), Harness.timeout)
             page.anchors.fill = undefined
             page.height = 760
             for (const width of [Theme.px(980) + 1, Theme.px(980), Theme.px(980) + 1, 960]) {
@@ -704,9 +705,9 @@ Item {
                 const columns = width > Theme.px(980) ? 2 : 1
                 compare(findChild(page, "grid").columns, columns)
                 if (columns === 2)
-                    tryVerify(() => panelsSideBySide(page), 2000, "two columns at " + width)
+                    tryVerify(() => panelsSideBySide(page), Harness.timeout, "two columns at " + width)
                 else
-                    tryVerify(() => panelsStacked(page), 2000, "one column at " + width)
+                    tryVerify(() => panelsStacked(page), Harness.timeout, "one column at " + width)
             }
         }
 
@@ -732,7 +733,7 @@ Item {
                 if (!settled)
                     Harness.waitForFrame(page)
                 return settled
-            }, 5000, "the lists are laid out")
+            }, Harness.timeout, "the lists are laid out")
             // As the window keeps it once Tab has moved the focus.
             ViewState.keyboardFocus = true
             return page
@@ -901,15 +902,17 @@ Item {
             for (let i = 30; i < 40; ++i)
                 entries[i].name = Array(4).fill("20260614_093000_before_restore").join(" ")
             Saves.backups = entries
-            tryVerify(() => list.currentItem !== null && list.height > 0)
+            tryVerify(() => list.currentItem !== null && list.height > 0, Harness.timeout)
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_End)
             compare(list.currentIndex, 39)
-            tryVerify(() => list.currentItem.height > Theme.px(58) + Theme.px(10), 2000, "the last rows are taller: " + list.currentItem.height)
+            tryVerify(() => list.currentItem.height > Theme.px(58) + Theme.px(10), Harness.timeout,
+                      "the last rows are taller: " + list.currentItem.height)
             const last = list.currentItem
             // Once the rows' own layouts have given them their heights, with no other key.
             Harness.waitForFrame(page)
-            tryVerify(() => KeyWalk.inView(last, list), 2000, "whole: its bottom at " + (last.mapToItem(list, 0, 0).y + last.height) + " of " + list.height)
+            tryVerify(() => KeyWalk.inView(last, list), Harness.timeout,
+                      "whole: its bottom at " + (last.mapToItem(list, 0, 0).y + last.height) + " of " + list.height)
         }
 
         // A restore by the keys alone, in the order the save manager goes through it: busy, the
@@ -935,7 +938,8 @@ Item {
 
             Saves.busy = true
             Saves.busy = false
-            tryVerify(() => restore.activeFocus, 3000, "the focus given back to Restore: " + page.Window.activeFocusItem)
+            tryVerify(() => restore.activeFocus, Harness.timeout,
+                      "the focus given back to Restore: " + page.Window.activeFocusItem)
             Saves.backups = [backupEntry({ name: "20260614_093500_before_restore", path: "C:\\b\\before" })]
                     .concat(Saves.backups.map(entry => Object.assign({}, entry)))
 
@@ -956,7 +960,7 @@ Item {
             compare(list.currentIndex, 0)
             const clicked = findChild(row(page, "backupList", 3), "backupFolderButton")
             mouseClick(clicked)
-            tryCompare(list, "currentIndex", 3)
+            tryCompare(list, "currentIndex", 3, Harness.timeout)
             verify(clicked.activeFocus, "the button keeps the focus the click gave it")
             keyClick(Qt.Key_Down)
             compare(list.currentIndex, 4)
@@ -1037,7 +1041,7 @@ Item {
             const now = findChild(list.currentItem, data.focus === "row" || removed ? "rowFace" : data.focus)
             // An entry that stays keeps its row; one that is gone leaves its place to the next.
             compare(now === was, !removed, "the entry's own row")
-            tryVerify(() => focused() === now, 1000, "the same control of the same entry: " + focused())
+            tryVerify(() => focused() === now, Harness.timeout, "the same control of the same entry: " + focused())
             verify(ViewState.marksFocus(now) || findChild(now, "focusRing").visible, "marked")
             verify(KeyWalk.inView(now, list), "in view")
             if (data.change === "read again alike")

@@ -118,9 +118,9 @@ Item {
         function test_scrollsByTheExtraPixelOnly() {
             const page = create([193])
             mouseWheel(page, 50, 50, 0, -120)
-            tryCompare(page, "contentY", 1)
+            tryCompare(page, "contentY", 1, Harness.timeout)
             mouseWheel(page, 50, 50, 0, 120)
-            tryCompare(page, "contentY", 0)
+            tryCompare(page, "contentY", 0, Harness.timeout)
         }
 
         function test_column_data() {
@@ -156,11 +156,11 @@ Item {
             let furthest = 0
             page.contentYChanged.connect(() => furthest = Math.max(furthest, page.contentY))
             page.flick(0, -5000)
-            tryCompare(page, "moving", false)
+            tryCompare(page, "moving", false, Harness.timeout)
             compare(page.contentY, end)
             compare(furthest, end)
             page.flick(0, 5000)
-            tryCompare(page, "moving", false)
+            tryCompare(page, "moving", false, Harness.timeout)
             compare(page.contentY, 0)
         }
 

@@ -112,7 +112,7 @@ Item {
         function waitUntilBuilt(settingsPage) {
             tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(settingsPage, name).status === Loader.Ready)
                             && rowSlots(settingsPage).every(slot => slot.status === Loader.Ready),
-                      5000, "the rows and the save bar are built")
+                      Harness.timeout, "the rows and the save bar are built")
             verify(Harness.waitForFrame(settingsPage))
         }
 
@@ -215,13 +215,13 @@ Item {
             showAt(960, 600)
             root.width = 834
             const subtitle = item("subtitle")
-            tryVerify(() => subtitle.text.indexOf("…") > 0, 1000, subtitle.text)
+            tryVerify(() => subtitle.text.indexOf("…") > 0, Harness.timeout, subtitle.text)
             verify(subtitle.text.startsWith(data.head), subtitle.text)
             verify(subtitle.text.endsWith("\\" + data.tail), subtitle.text)
             verify(!subtitle.truncated)
             compare(subtitle.lineCount, 1)
             root.width = 400
-            tryVerify(() => subtitle.lineCount > 1, 1000, subtitle.text)
+            tryVerify(() => subtitle.lineCount > 1, Harness.timeout, subtitle.text)
             verify(!subtitle.truncated)
             verify(subtitle.text.indexOf("…") < 0, subtitle.text)
             verify(subtitle.contentWidth <= subtitle.width + 0.5)
@@ -242,17 +242,17 @@ Item {
             GameSettings.pendingCount = 12
             GameSettings.dirty = true
             const bar = item("saveBar")
-            tryCompare(bar, "opacity", 1)
+            tryCompare(bar, "opacity", 1, Harness.timeout)
             const sentence = item("pendingText")
             compare(sentence.text, data.text)
-            tryVerify(() => sentence.lineCount > 1, 1000, "wraps: " + sentence.lineCount)
+            tryVerify(() => sentence.lineCount > 1, Harness.timeout, "wraps: " + sentence.lineCount)
             verify(!sentence.truncated)
             verify(sentence.contentWidth <= sentence.width + 0.5)
             const within = part => {
                 const top = part.mapToItem(bar, 0, 0).y
                 return top >= 0 && top + part.height <= bar.height
             }
-            tryVerify(() => within(sentence), 1000, "the sentence inside the bar")
+            tryVerify(() => within(sentence), Harness.timeout, "the sentence inside the bar")
             verify(within(item("saveButton")) && within(item("revertButton")))
             verify(sentence.mapToItem(bar, sentence.width, 0).x <= item("revertButton").mapToItem(bar, 0, 0).x)
             // The rows stay clear of the taller bar.
@@ -263,7 +263,7 @@ Item {
         function test_launcherEntryShowsThePreferences() {
             GameSettings.dirty = true
             GameSettings.pendingCount = 3
-            tryCompare(item("saveBar"), "opacity", 1)
+            tryCompare(item("saveBar"), "opacity", 1, Harness.timeout)
 
             mouseClick(item("section_launcher"))
             compare(page.section, "launcher")
@@ -273,11 +273,11 @@ Item {
             verify(item("launcherPrefs").visible)
             verify(!item("defaultsButton").visible)
             compare(item("subtitle").text, "The launcher's own preferences (they do not change the game)")
-            tryCompare(item("saveBar"), "visible", false)
+            tryCompare(item("saveBar"), "visible", false, Harness.timeout)
 
             // The edits stay pending and the bar comes back with any section of the catalogue.
             mouseClick(item("section_game"))
-            tryCompare(item("saveBar"), "opacity", 1)
+            tryCompare(item("saveBar"), "opacity", 1, Harness.timeout)
             verify(item("saveBar").visible)
             compare(item("pendingText").text, "Unsaved changes: 3. The game reads them at its next start.")
             verify(item("defaultsButton").visible)
@@ -298,7 +298,7 @@ Item {
             compare(GameSettings.callsTo("setValue")[0].args, ["display.windowMode", "borderless"])
             GameSettings.pendingCount = 2
             GameSettings.dirty = true
-            tryCompare(bar, "opacity", 1)
+            tryCompare(bar, "opacity", 1, Harness.timeout)
             compare(item("pendingText").text, "Unsaved changes: 2. The game reads them at its next start.")
             // The last rows stay clear of the bar.
             const rowList = item("rowList")
@@ -309,7 +309,7 @@ Item {
             mouseClick(item("revertButton"))
             compare(GameSettings.callsTo("revert").length, 1)
             GameSettings.dirty = false
-            tryCompare(bar, "visible", false)
+            tryCompare(bar, "visible", false, Harness.timeout)
         }
 
         function test_reducedEffectsShowTheBarAtOnce() {
@@ -336,7 +336,7 @@ Item {
             GameSettings.dirty = true
             GameSettings.lockReason = "The game is running: settings and saves are read-only until it is closed."
             GameSettings.editable = false
-            tryCompare(item("saveBar"), "opacity", 1)
+            tryCompare(item("saveBar"), "opacity", 1, Harness.timeout)
             const lock = item("lockNotice")
             verify(lock.visible)
             compare(findChild(lock, "noticeText").text, GameSettings.lockReason)
@@ -356,7 +356,7 @@ Item {
             // Both notices at once: the lock above the file problem.
             GameSettings.fileProblem = "The settings file C:\\x.toml cannot be read (line 3: expected a value)."
             verify(item("fileNotice").visible)
-            tryVerify(() => lock.y + lock.height <= item("fileNotice").y)
+            tryVerify(() => lock.y + lock.height <= item("fileNotice").y, Harness.timeout)
 
             GameSettings.editable = true
             verify(!lock.visible)
@@ -386,7 +386,7 @@ Item {
             // only Revert works.
             GameSettings.dirty = true
             GameSettings.pendingCount = 2
-            tryCompare(item("saveBar"), "opacity", 1)
+            tryCompare(item("saveBar"), "opacity", 1, Harness.timeout)
             compare(item("pendingText").text, "Cannot be saved: see the problem above")
             verify(!item("pendingText").truncated)
             verify(!item("saveButton").enabled)
@@ -412,7 +412,7 @@ Item {
             verify(notice.visible)
             compare(findChild(notice, "noticeText").text, said)
             // Only said: the edits can still be saved, merged into the file as it is.
-            tryCompare(item("saveBar"), "opacity", 1)
+            tryCompare(item("saveBar"), "opacity", 1, Harness.timeout)
             verify(item("saveButton").enabled)
             verify(item("sectionList").mapToItem(page, 0, 0).y >= notice.mapToItem(page, 0, notice.height).y)
             GameSettings.fileChangedNotice = ""
@@ -511,7 +511,7 @@ Item {
             keyClick(Qt.Key_Down)
             GameSettings.launchProfileChanged.disconnect(relabel)
             compare(GameSettings.launchProfile, "experimental")
-            wait(50)
+            verify(Harness.waitForFrame(page)) // what the rebuild left to the event loop has run
             const after = settingRows(page)
             compare(after.map(r => r.sid), ["launch.profile", "experiments.CDPC_R9_PCACHE"])
             compare(findChild(after[0], "help").text, "Profile: experimental")
@@ -530,7 +530,7 @@ Item {
             keyClick(Qt.Key_Down)
             compare(App.concept, "neon")
             compare(shell.item, null)
-            wait(50)
+            verify(Harness.waitForFrame(shell)) // a warning from the page's late deletion would show by now
         }
 
         function test_pageAtEachScaleFitsItsTexts_data() {
@@ -540,7 +540,7 @@ Item {
             showAt(data.w, data.h)
             GameSettings.dirty = true
             GameSettings.pendingCount = 12
-            tryCompare(item("saveBar"), "opacity", 1)
+            tryCompare(item("saveBar"), "opacity", 1, Harness.timeout)
             compare(item("sectionList").width, Theme.px(244))
             compare(item("saveBar").height, Theme.px(54))
             for (const s of root.catalogue())
@@ -672,7 +672,7 @@ Item {
                 compare(GameSettings.callsTo("setValue").length, 1, "the key changed the value")
             }
             GameSettings.valuesChanged.disconnect(markPending)
-            tryCompare(bar, "opacity", 1)
+            tryCompare(bar, "opacity", 1, Harness.timeout)
             if (data.which === "outside the list") {
                 compare(list.contentY, scrolled)
                 return
@@ -726,7 +726,7 @@ Item {
             mouseClick(findChild(shell.item, "section_rendering"))
             mouseClick(findChild(shell.item, "section_" + data.section))
             const before = findChild(shell.item, data.list)
-            tryVerify(() => before.contentHeight > before.height + 40, 2000, "the list scrolls")
+            tryVerify(() => before.contentHeight > before.height + 40, Harness.timeout, "the list scrolls")
             before.contentY = 40
 
             App.concept = "neon"
@@ -737,7 +737,7 @@ Item {
             compare(shell.item.section, data.section)
             const after = findChild(shell.item, data.list)
             verify(after.visible)
-            tryCompare(after, "contentY", 40)
+            tryCompare(after, "contentY", 40, Harness.timeout)
 
             // A section picked afterwards starts at its top, and is the one kept next.
             mouseClick(findChild(shell.item, "section_effects"))
@@ -842,7 +842,7 @@ Item {
             for (const selected of ids) {
                 page.section = selected
                 for (const id of ids)
-                    tryVerify(() => clear(id), 2000, selected + " selected: " + id)
+                    tryVerify(() => clear(id), Harness.timeout, selected + " selected: " + id)
             }
             // The content panel keeps most of the page.
             verify(list.width <= page.width * 0.4 || list.width === Theme.px(244))

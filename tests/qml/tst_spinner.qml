@@ -130,9 +130,9 @@ Item {
             const spinner = create({}).spinner
             const ring = spinner.children[0]
             const first = ring.rotation
-            tryVerify(() => ring.rotation !== first, 2000, "the angle moves")
+            tryVerify(() => ring.rotation !== first, Harness.timeout, "the angle moves")
             const moved = ring.rotation
-            tryVerify(() => ring.rotation !== moved, 2000, "and keeps moving")
+            tryVerify(() => ring.rotation !== moved, Harness.timeout, "and keeps moving")
         }
 
         // Nothing turns where nobody sees it: in a window that is hidden or minimised (the launcher
@@ -143,12 +143,12 @@ Item {
             const turn = findChild(window.spinner, "turn")
             verify(!turn.running, "not before the window shows")
             window.show()
-            tryVerify(() => turn.running, 5000)
+            tryVerify(() => turn.running, Harness.timeout)
             window.showMinimized()
-            tryVerify(() => window.visibility === Window.Minimized, 5000)
+            tryVerify(() => window.visibility === Window.Minimized, Harness.timeout)
             verify(!turn.running, "minimised")
             window.showNormal()
-            tryVerify(() => turn.running, 5000)
+            tryVerify(() => turn.running, Harness.timeout)
             window.hide()
             verify(!turn.running, "hidden")
         }
@@ -191,7 +191,7 @@ Item {
             Theme.reduced = data.reduced
             const holder = create({ size: 60, color: "white" })
             const first = grabImage(holder.spinner)
-            tryVerify(() => !grabImage(holder.spinner).equals(first), 2000, "the ring turns")
+            tryVerify(() => !grabImage(holder.spinner).equals(first), Harness.timeout, "the ring turns")
         }
     }
 }

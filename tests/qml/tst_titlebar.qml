@@ -104,7 +104,7 @@ Item {
             tryVerify(() => {
                 mouseMove(item, x, y)
                 return settled()
-            })
+            }, Harness.timeout)
         }
 
         function test_hoverFill(data) {
@@ -136,28 +136,28 @@ Item {
         function test_middleButtonFollowsTheWindow(data) {
             // Changed by the window system, not through the buttons.
             host[data.show]()
-            tryCompare(host, "visibility", data.visibility)
-            tryCompare(part("windowControls"), "maximized", data.visibility === Window.Maximized)
+            tryCompare(host, "visibility", data.visibility, Harness.timeout)
+            tryCompare(part("windowControls"), "maximized", data.visibility === Window.Maximized, Harness.timeout)
             compare(part("maximizeButton").icon, data.icon)
         }
 
         function test_buttonsActOnTheWindow() {
             mouseClick(part("maximizeButton"))
-            tryCompare(host, "visibility", Window.Maximized)
-            tryCompare(part("maximizeButton"), "icon", "restore")
+            tryCompare(host, "visibility", Window.Maximized, Harness.timeout)
+            tryCompare(part("maximizeButton"), "icon", "restore", Harness.timeout)
             mouseClick(part("maximizeButton"))
-            tryCompare(host, "visibility", Window.Windowed)
+            tryCompare(host, "visibility", Window.Windowed, Harness.timeout)
             mouseClick(part("minimizeButton"))
-            tryCompare(host, "visibility", Window.Minimized)
+            tryCompare(host, "visibility", Window.Minimized, Harness.timeout)
             host.showNormal()
-            tryCompare(host, "visibility", Window.Windowed)
+            tryCompare(host, "visibility", Window.Windowed, Harness.timeout)
             mouseClick(part("closeButton"))
-            tryCompare(host, "visible", false)
+            tryCompare(host, "visible", false, Harness.timeout)
         }
 
         function test_rightButtonDoesNothing() {
             mouseClick(part("maximizeButton"), 5, 5, Qt.RightButton)
-            wait(50)
+            verify(Harness.waitForFrame(host.bar)) // a window state asked for would show in this frame
             compare(host.visibility, Window.Windowed)
         }
 
@@ -165,11 +165,11 @@ Item {
         // double-click interval), so the double tap's handler is called as the tap handler does.
         function test_doubleTapMaximisesAndRestores() {
             host.bar.toggleMaximized()
-            tryCompare(host, "visibility", Window.Maximized)
-            tryCompare(part("maximizeButton"), "icon", "restore")
+            tryCompare(host, "visibility", Window.Maximized, Harness.timeout)
+            tryCompare(part("maximizeButton"), "icon", "restore", Harness.timeout)
             host.bar.toggleMaximized()
-            tryCompare(host, "visibility", Window.Windowed)
-            tryCompare(part("maximizeButton"), "icon", "maximize")
+            tryCompare(host, "visibility", Window.Windowed, Harness.timeout)
+            tryCompare(part("maximizeButton"), "icon", "maximize", Harness.timeout)
             compare(moveResizeCalls().length, 0)
         }
 

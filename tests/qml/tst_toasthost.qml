@@ -50,7 +50,7 @@ TestCase {
                     return false
             }
             return true
-        }, 1000, "laid out")
+        }, Harness.timeout, "laid out")
         return cards(host)
     }
 
@@ -121,16 +121,16 @@ TestCase {
         host.show("lifted", "ok")
         const card = laidOut(host, 1)[0]
         const bottom = () => topOf(card) + card.height
-        tryCompare(host, "floor", 760 - 600 + 8)
-        tryVerify(() => bottom() === 600 - 8, 1000, "8 pixels above the item")
+        tryCompare(host, "floor", 760 - 600 + 8, Harness.timeout)
+        tryVerify(() => bottom() === 600 - 8, Harness.timeout, "8 pixels above the item")
         guard.y = 500
-        tryVerify(() => bottom() === 500 - 8, 1000, "follows the item")
+        tryVerify(() => bottom() === 500 - 8, Harness.timeout, "follows the item")
         guard.visible = false
-        tryVerify(() => bottom() === 760 - 22, 1000, "back in the corner")
+        tryVerify(() => bottom() === 760 - 22, Harness.timeout, "back in the corner")
         guard.visible = true
-        tryVerify(() => bottom() === 500 - 8, 1000)
+        tryVerify(() => bottom() === 500 - 8, Harness.timeout)
         guard.destroy()
-        tryVerify(() => bottom() === 760 - 22, 1000, "the item is gone")
+        tryVerify(() => bottom() === 760 - 22, Harness.timeout, "the item is gone")
     }
 
     function rectIn(item) {
@@ -173,7 +173,7 @@ TestCase {
         target.forceActiveFocus(Qt.TabFocusReason)
         for (let i = 0; i < data.count; ++i)
             host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\2026121" + i, "ok")
-        tryVerify(() => clearOf(host, target), 2000, "no card over the focused control")
+        tryVerify(() => clearOf(host, target), Harness.timeout, "no card over the focused control")
         const shown = cards(host)
         compare(shown.length, data.count)
         verify(shown.every(inside), "every card within the window")
@@ -189,12 +189,12 @@ TestCase {
         // The focus moves away: the cards come back to the corner.
         testCase.forceActiveFocus()
         tryVerify(() => topOf(cards(host)[data.count - 1]) + cards(host)[data.count - 1].height === 760 - 22,
-                  2000, "back in the corner")
+                  Harness.timeout, "back in the corner")
         // And onto a control that now lies under them: they step aside again.
         target.y = 760 - 22 - 20
         target.height = 30
         target.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => clearOf(host, target), 2000, "clear of the newly focused control")
+        tryVerify(() => clearOf(host, target), Harness.timeout, "clear of the newly focused control")
     }
 
     // A focused control that scrolls under the cards without the focus moving is seen too.
@@ -206,7 +206,7 @@ TestCase {
         const card = laidOut(host, 1)[0]
         compare(topOf(card) + card.height, 760 - 22)
         target.y = 700
-        tryVerify(() => clearOf(host, target), 2000)
+        tryVerify(() => clearOf(host, target), Harness.timeout)
     }
 
     Component {
@@ -236,13 +236,13 @@ TestCase {
         verify(rectIn(row).bottom > 760 - 22 - 60, "the buttons lie where the cards would stand")
         host.show("Copied.", "ok")
         host.show("Copied.", "ok")
-        tryVerify(() => clearOf(host, row), 2000, "the buttons are clear")
+        tryVerify(() => clearOf(host, row), Harness.timeout, "the buttons are clear")
         findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
         host.show("Copied.", "ok")
-        tryVerify(() => cards(host).length === 3 && clearOf(host, row), 2000, "clear with the focus on a button")
+        tryVerify(() => cards(host).length === 3 && clearOf(host, row), Harness.timeout, "clear with the focus on a button")
         verify(cards(host).every(inside))
         dialog.close()
-        tryVerify(() => topOf(cards(host)[2]) + cards(host)[2].height === 760 - 22, 2000,
+        tryVerify(() => topOf(cards(host)[2]) + cards(host)[2].height === 760 - 22, Harness.timeout,
                   "back in the corner once the dialog is closed")
     }
 
@@ -337,9 +337,9 @@ TestCase {
         // A second card that is seen soon: the host places for its coming and its leaving only.
         host.show("Copied.", "ok")
         const brief = cards(host).find(c => c.text === "Copied.")
-        tryVerify(() => brief.inSight, 2000, "the second card came in")
+        tryVerify(() => brief.inSight, Harness.timeout, "the second card came in")
         App.messageShown(brief.messageId)
-        tryVerify(() => cards(host).length === 1, 5000, "the short card left")
+        tryVerify(() => cards(host).length === 1, Harness.timeout, "the short card left")
         const whileTwo = placements.count - cameIn
         verify(whileTwo <= 6, "placed " + whileTwo + " times while the second card showed")
 
@@ -350,9 +350,9 @@ TestCase {
         verify(rectIn(row).top >= 760, "the row starts below the list's view")
         compare(rectIn(card).bottom, 760 - 22, "a row out of view is no obstacle")
         list.contentY = 60
-        tryVerify(() => clearOf(host, row), 2000, "clear of the row scrolled under the card")
+        tryVerify(() => clearOf(host, row), Harness.timeout, "clear of the row scrolled under the card")
         list.contentY = 100
-        tryVerify(() => clearOf(host, row), 2000, "and as it scrolls on")
+        tryVerify(() => clearOf(host, row), Harness.timeout, "and as it scrolls on")
         verify(cards(host).every(inside))
     }
 
@@ -381,10 +381,10 @@ TestCase {
         list.forceActiveFocus(Qt.TabFocusReason)
         host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
         laidOut(host, 1)
-        tryVerify(() => clearOf(host, list.currentItem), 2000, "clear of row 17")
+        tryVerify(() => clearOf(host, list.currentItem), Harness.timeout, "clear of row 17")
         keyClick(Qt.Key_Down)
         compare(list.currentIndex, 18)
-        tryVerify(() => clearOf(host, list.currentItem), 2000, "clear of row 18")
+        tryVerify(() => clearOf(host, list.currentItem), Harness.timeout, "clear of row 18")
         verify(cards(host).every(inside))
     }
 
@@ -431,18 +431,18 @@ TestCase {
         const shown = laidOut(host, 2)
         const notice = findChild(fixture, "notice")
         const newestBottom = () => rectIn(shown[1]).bottom
-        tryVerify(() => clearOf(host, notice), 2000, "the notice is clear")
+        tryVerify(() => clearOf(host, notice), Harness.timeout, "the notice is clear")
         verify(shown.every(inside))
         notice.visible = false
-        tryVerify(() => newestBottom() === 760 - 22, 2000, "the hidden notice gives the corner back")
+        tryVerify(() => newestBottom() === 760 - 22, Harness.timeout, "the hidden notice gives the corner back")
         notice.visible = true
-        tryVerify(() => clearOf(host, notice), 2000)
+        tryVerify(() => clearOf(host, notice), Harness.timeout)
         fixture.active = false
-        tryVerify(() => newestBottom() === 760 - 22, 2000, "a mark let go gives the corner back")
+        tryVerify(() => newestBottom() === 760 - 22, Harness.timeout, "a mark let go gives the corner back")
         fixture.active = true
-        tryVerify(() => clearOf(host, notice), 2000)
+        tryVerify(() => clearOf(host, notice), Harness.timeout)
         findChild(fixture, "noticeMark").destroy()
-        tryVerify(() => newestBottom() === 760 - 22, 2000, "a mark gone gives the corner back")
+        tryVerify(() => newestBottom() === 760 - 22, Harness.timeout, "a mark gone gives the corner back")
     }
 
     Component {
@@ -469,7 +469,7 @@ TestCase {
         verify(rectIn(rows[0]).bottom > 760 - 22 - 60, "the lower dialog's buttons lie where the cards would stand")
         host.show("The path is in the clipboard.", "ok")
         laidOut(host, 1)
-        tryVerify(() => rows.every(row => clearOf(host, row)), 2000, "the buttons of both dialogs are clear")
+        tryVerify(() => rows.every(row => clearOf(host, row)), Harness.timeout, "the buttons of both dialogs are clear")
         verify(cards(host).every(inside))
         over.close()
         under.close()
@@ -510,7 +510,7 @@ TestCase {
         mouseClick(middle, middle.width / 2, middle.height / 2)
         const left = laidOut(host, 2)
         compare(left.map(card => card.text), ["top", "bottom"])
-        tryVerify(() => topOf(left[0]) === upperY + gap, 1000, "the top card drops down")
+        tryVerify(() => topOf(left[0]) === upperY + gap, Harness.timeout, "the top card drops down")
         compare(topOf(left[1]), lowerY, "the bottom card stays")
         // The removal named the clicked row and no other: both cards are the same items.
         verify(left[0] === upper && left[1] === lower)
@@ -525,7 +525,7 @@ TestCase {
         host.show("long", "error")
         const [brief, lasting] = laidOut(host, 2)
         const told = () => App.callsTo("messageInView").map(call => [call.args[0], call.args[1]])
-        tryVerify(() => told().length === 2, 2000, "both cards told")
+        tryVerify(() => told().length === 2, Harness.timeout, "both cards told")
         verify(told().some(([view, id]) => view === brief && id === brief.messageId))
         verify(told().some(([view, id]) => view === lasting && id === lasting.messageId))
 
@@ -592,7 +592,7 @@ TestCase {
         host.show("fading", "ok")
         const card = cards(host)[0]
         verify(card.opacity < 1, "a new card fades in")
-        tryCompare(card, "opacity", 1, 1000)
+        tryCompare(card, "opacity", 1, Harness.timeout)
         Theme.reduced = true
         host.show("at once", "ok")
         compare(cards(host)[1].opacity, 1, "with reduced effects a card shows at once")

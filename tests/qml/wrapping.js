@@ -1,4 +1,4 @@
-.pragma library
+// Not a library: imported into each test's own context, where Harness is published.
 
 // Texts that tell whether a text box wraps at words or anywhere. `advance` measures a text in
 // the box's font (a FontMetrics' advanceWidth), `width` is the box's width.
@@ -23,13 +23,13 @@ function overlongWord(advance, width) {
 // A box (a Text or a TextEdit) that shows threeWideWords() has its words whole, each on a line
 // of its own.
 function checkWords(testCase, box) {
-    testCase.tryCompare(box, "lineCount", 3);
+    testCase.tryCompare(box, "lineCount", 3, Harness.timeout);
     checkInside(testCase, box);
 }
 
 // A box that shows overlongWord() breaks it inside and keeps it within its width.
 function checkLongWord(testCase, box) {
-    testCase.tryVerify(() => box.lineCount >= 3, 1000, "the long word breaks: " + box.lineCount);
+    testCase.tryVerify(() => box.lineCount >= 3, Harness.timeout, "the long word breaks: " + box.lineCount);
     checkInside(testCase, box);
 }
 

@@ -22,6 +22,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -149,15 +150,6 @@ bool settled(const SaveManager &manager)
     return !manager.busy() && !manager.backupsLoading();
 }
 
-void deliverEveryJobsReport()
-{
-    QThreadPool *pool = QThreadPool::globalInstance();
-    do {
-        pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-    } while (pool->activeThreadCount() > 0);
-}
-
 // Counts the manager's looks for a repair that found one due (each asks whether the game runs
 // first), so that a test sees the repair look again rather than guess how long that takes.
 std::shared_ptr<std::atomic_int> countLooks(SaveManager &manager)
@@ -276,7 +268,7 @@ std::unique_ptr<SaveManager> SavesFixture::makeManager()
     // tests start once it has ended; a test of the repair watches it from the start.
     if (!needsRepair(m_userData, m_profile.titleIds) &&
         !QFileInfo::exists(backupsRoot() + QStringLiteral("/.launcher-repair-notice")) &&
-        !QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, 30000))
+        !QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, TestSupport::kWaitBoundMs))
         qWarning("the look for a repair did not end");
     return manager;
 }

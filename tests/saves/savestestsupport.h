@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "poolgate.h"
 #include "scopedlocalappdata.h"
 
 #include "game/fileutils.h"
@@ -12,6 +13,7 @@
 #include "saves/savefolders.h"
 #include "saves/savemanager.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,10 +68,7 @@ void addTreeTooDeepToCopy(const QString &under, qsizetype totalLength);
 // No listing, backup or restore is under way.
 bool settled(const SaveManager &manager);
 
-// Lets every job on the pool end and hands what they sent back to their receivers, as the event
-// loop would, again while a report starts another job: afterwards a signal that has not come
-// never will, with no time guessed.
-void deliverEveryJobsReport();
+using TestSupport::deliverEveryJobsReport;
 
 // Counts the manager's looks for a repair that found one due (each asks whether the game runs
 // first), so that a test sees the repair look again rather than guess how long that takes.
@@ -182,8 +181,10 @@ protected:
     {
         manager.noticeShown(manager.repairNoticeSerial());
         return QTest::qWaitFor(
-            [this] { return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData); },
-            30000);
+            [this] {
+                return !QFileInfo::exists(recordPath()) && !SavesLock::isHeldByThisLauncher(m_userData);
+            },
+            TestSupport::kWaitBoundMs);
     }
 
     std::unique_ptr<ScopedLocalAppData> m_localAppData;

@@ -8,6 +8,7 @@
 
 #include "game/gameprofile.h"
 #include "saves/savemanager.h"
+#include "waitbound.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -97,12 +98,12 @@ std::unique_ptr<SaveManager> RestoreQuestionTest::listedManager()
     auto manager = std::make_unique<SaveManager>();
     manager->setRussian(false);
     manager->setGame(&m_profile, m_userData);
-    if (!QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, 30000))
+    if (!QTest::qWaitFor([&manager] { return !manager->isChangingFiles(); }, TestSupport::kWaitBoundMs))
         return {};
     manager->refresh();
     if (!QTest::qWaitFor(
             [&manager] { return manager->backupsListed() && !manager->busy() && !manager->backupsLoading(); },
-            30000) ||
+            TestSupport::kWaitBoundMs) ||
         manager->backups().size() != 1)
         return {};
     return manager;
@@ -150,7 +151,7 @@ void RestoreQuestionTest::aListedBackupWaitsForItsAnswer()
     QCOMPARE(notified.size(), 2);
 
     if (confirmed) {
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
         QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     }
     QThreadPool::globalInstance()->waitForDone();

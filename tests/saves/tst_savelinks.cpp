@@ -12,6 +12,7 @@
 #include "saves/savemanager.h"
 #include "saves/saverestore.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -224,7 +225,7 @@ void SaveLinksTest::backupWithoutSavesOfTheGameIsNotMade()
     manager.setRussian(false);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.backupNow();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(finished[0][0].toBool(), false);
     QCOMPARE(finished[0][1].toString(), QStringLiteral("No backup was made: there are no saves of %1 in %2")
                                             .arg(titleId, QDir::toNativeSeparators(home())));

@@ -5,6 +5,7 @@
 #include "editionbuilder.h"
 
 #include "saves/saverestore_p.h"
+#include "waitbound.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -51,7 +52,7 @@ void SavesBackupTest::backupWithoutSavesFolderFails()
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
     QVERIFY(manager->busy());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(finished[0][0].toBool(), false);
     QCOMPARE(finished[0][1].toString(), QStringLiteral("No backup was made: there is no saves folder ") +
                                             QDir::toNativeSeparators(home()));
@@ -65,8 +66,9 @@ void SavesBackupTest::backupsInTheSameSecondGetDistinctNames()
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     for (int i = 0; i < 2; ++i) {
         manager->backupNow();
-        QVERIFY(finished.wait());
-        QTRY_VERIFY(settled(*manager)); // the refresh after each backup
+        QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+        // the refresh after each backup
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     }
 
     const QString first = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
@@ -90,13 +92,13 @@ void SavesBackupTest::runningOperationBlocksAnotherUntilItEnds()
 
     manager->backupNow(); // waits in the clock
     manager->refresh();   // a listing is always accepted, and ends first
-    QVERIFY(changed.wait());
+    QVERIFY(changed.wait(TestSupport::kWaitBoundMs));
     QVERIFY(manager->busy());
     manager->backupNow();
     manager->restore(backupsRoot() + QStringLiteral("/anything"));
     clock.release();
-    QVERIFY(finished.wait());
-    QTRY_VERIFY(settled(*manager));
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     deliverEveryJobsReport();
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished[0][0].toBool());

@@ -7,6 +7,7 @@
 #include "propertysnapshot.h"
 
 #include "saves/savefolders_p.h"
+#include "waitbound.h"
 
 #include <QDirIterator>
 #include <QLoggingCategory>
@@ -542,7 +543,8 @@ void SavesListingTest::onlyTheLatestRefreshApplies()
     manager->refresh();
     manager->setGame(&m_profile, otherUserData);
     manager->refresh();
-    QTRY_COMPARE(changed.count(), 3); // setGame, then the latest listing's saves and backups
+    // setGame, then the latest listing's saves and backups
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, TestSupport::kWaitBoundMs);
 
     // The stale listing ends while the new game is looked at for a repair, which its listing follows.
     QCOMPARE(busyAtEachNotify, QList<bool>({true, true, false, true, false}));
@@ -569,7 +571,7 @@ void SavesListingTest::aListingOfThePreviousGameNeverFillsTheNext()
     manager->refresh();
     manager->setGame(nullptr, QString());
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
@@ -590,7 +592,7 @@ void SavesListingTest::mapsAndPropertiesFollowTheLanguage()
 
     auto manager = makeManager();
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
 
     QCOMPARE(manager->savesRoot(), QDir::toNativeSeparators(home()));
     QCOMPARE(manager->backupsRoot(), QDir::toNativeSeparators(backupsRoot()));
@@ -738,11 +740,11 @@ void SavesListingTest::propertiesNotifyOncePerChange()
     auto gameRuns = std::make_shared<std::atomic_bool>(operation == Operation::RepairAfterTheGame);
     auto manager = makeManager();
     manager->setGameRunningCheck([gameRuns] { return gameRuns->load(); });
-    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && !manager->isChangingFiles(), TestSupport::kWaitBoundMs);
     switch (operation) {
     case Operation::SetGameSame:
         manager->refresh();
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::RefreshAgain:
     case Operation::BackupWhileBusy:
@@ -798,21 +800,22 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         break;
     case Operation::SetGameSettled:
         manager->setGame(&m_profile, m_userData);
-        QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && !manager->isChangingFiles(), TestSupport::kWaitBoundMs);
         break;
     case Operation::Repair:
         manager->setGame(&m_profile, m_userData);
-        QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(settled(*manager));
+        QVERIFY(finishedSpy.wait(TestSupport::kWaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::RepairAfterTheGame:
         manager->setGame(&m_profile, m_userData);
         manager->refresh();
-        QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game,
+                                 TestSupport::kWaitBoundMs);
         *gameRuns = false;
         manager->retryRepair();
-        QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(settled(*manager));
+        QVERIFY(finishedSpy.wait(TestSupport::kWaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::Refresh:
     case Operation::RefreshAgain:
@@ -821,11 +824,11 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         break;
     case Operation::RefreshSettled:
         manager->refresh();
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::RefreshFromDiskSettled:
         manager->refreshFromDisk();
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::Lock:
     case Operation::LockAgain:
@@ -833,8 +836,8 @@ void SavesListingTest::propertiesNotifyOncePerChange()
         break;
     case Operation::Backup:
         manager->backupNow();
-        QVERIFY(finishedSpy.wait());
-        QTRY_VERIFY(settled(*manager));
+        QVERIFY(finishedSpy.wait(TestSupport::kWaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         break;
     case Operation::BackupWhileBusy:
         manager->backupNow();
@@ -874,9 +877,9 @@ void SavesListingTest::savesShowBeforeTheBackupsAreMeasured()
 
     manager->refresh();
     QVERIFY(manager->backupsLoading());
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
 
     QCOMPARE(seen, QStringList({"3 saves, 0 backups, idle, loading", "3 saves, 1 backups, idle, loaded",
                                 "3 saves, 1 backups, idle, loading", "3 saves, 1 backups, idle, loaded"}));
@@ -899,7 +902,7 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
         return QStringLiteral("not listed");
     };
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     const QString before = sizeOf(old);
     QVERIFY(before.endsWith(QStringLiteral(" B")));
 
@@ -908,7 +911,7 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
     const qint64 savesStatuses = folderReads().statuses - reads.statuses;
     reads = folderReads();
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(folderReads().statuses - reads.statuses, savesStatuses + entriesIn(backupsRoot()));
     QCOMPARE(sizeOf(old), before);
 
@@ -919,8 +922,8 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
                       QByteArray(3 * 1024 * 1024, 'g')));
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
-    QVERIFY(finished.wait());
-    QTRY_VERIFY(settled(*manager));
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->backups().size(), 2);
     QCOMPARE(sizeOf(old), before);
     for (const QVariant &backup : manager->backups()) {
@@ -930,7 +933,7 @@ void SavesListingTest::onlyTheRefreshWalksKnownBackupsAgain()
     }
 
     manager->refreshFromDisk();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->backups().size(), 2);
     QVERIFY2(sizeOf(old) != before, qPrintable(sizeOf(old)));
 }
@@ -990,7 +993,7 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
         return QStringLiteral("%1, %2 saves").arg(formatSize(bytesUnder(titleFolder), false)).arg(saves);
     };
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     const QString before = row();
     QCOMPARE(before, asOnDisk(40));
 
@@ -1013,7 +1016,7 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     const QString after = asOnDisk(savesAfter);
     QVERIFY(after != before);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(row(), before);
 
     QStringList shown;
@@ -1022,7 +1025,7 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     connect(manager.get(), &SaveManager::measuringChanged, this,
             [&] { progress.append({manager->backupsMeasured(), manager->backupsToMeasure()}); });
     manager->refreshFromDisk();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     // The row shows its old figures until its walk has measured the new ones, then those.
     QVERIFY(!shown.isEmpty());
     QCOMPARE(shown.constLast(), after);
@@ -1099,7 +1102,7 @@ void SavesListingTest::cancelledJobsStopAndReportNothing()
     QVERIFY(manager->busy());
     manager->cancelJobs();
     clock.release(); // the backup or restore starts copying only now
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     deliverEveryJobsReport();
 
     QCOMPARE(finished.count(), 0);
@@ -1280,13 +1283,13 @@ void SavesListingTest::rowsShowAtOnceAndFillInAsMeasured()
     };
     const QString midWalk =
         QStringLiteral("1 of 4: %1, not measured, not measured, not measured").arg(newest);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), midWalk, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), midWalk, TestSupport::kWaitBoundMs);
     QVERIFY(manager->backupsLoading());
     QCOMPARE(manager->backups().value(3).toMap().value(QStringLiteral("path")).toString(),
              QDir::toNativeSeparators(backups.last()));
 
     held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     for (const QVariant &row : manager->backups())
         QVERIFY2(row.toMap().value(QStringLiteral("measured")).toBool(), qPrintable(rowFacts(row)));
     QCOMPARE(manager->backupsToMeasure(), 0);
@@ -1319,14 +1322,14 @@ void SavesListingTest::aPageThatOpensListsOnlyWhenNothingIs()
 
     manager->refresh(); // the start's
     if (whileWalking)
-        QTRY_COMPARE_WITH_TIMEOUT(held.walks(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(held.walks(), 1, TestSupport::kWaitBoundMs);
     for (int page = 0; page < pagesOpening; ++page) {
         if (!whileWalking)
-            QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         manager->refreshIfIdle();
     }
     held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(listed.count(), listings);
     // The figures kept, no backup walked twice.
     QCOMPARE(held.walks(), backups);

@@ -25,6 +25,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -147,7 +148,7 @@ void SavesLockTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
         writeFile(go, {});
         waitForChild(other);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paused), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paused), TestSupport::kWaitBoundMs);
     const auto during = treeHash(m_userData);
 
     QString path;
@@ -162,7 +163,8 @@ void SavesLockTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     auto manager = makeManager();
     manager->setLockRetryInterval(20);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
-    QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Restore);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Restore,
+                             TestSupport::kWaitBoundMs);
     manager->backupNow();
     QVERIFY(!manager->busy());
     QCOMPARE(treeHash(m_userData), during);
@@ -176,7 +178,7 @@ void SavesLockTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
              treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
     QVERIFY(!anyNameContains(path, QStringLiteral(".re")));
     // Its restore ended whole: nothing was left to repair, nor told.
-    QTRY_VERIFY(!manager->repairing());
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->repairing(), TestSupport::kWaitBoundMs);
     QCOMPARE(finished.count(), 0);
 #endif
 }
@@ -203,7 +205,7 @@ void SavesLockTest::aRepairWaitsForTheLockHeldElsewhere()
         writeFile(go, {});
         waitForChild(other);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
     const auto copying = treeHash(partial);
 
     // The repair waits for that launcher, and so do backups, restores and Play; the saves are
@@ -213,14 +215,16 @@ void SavesLockTest::aRepairWaitsForTheLockHeldElsewhere()
     const auto looks = countLooks(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Lock);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Lock,
+                             TestSupport::kWaitBoundMs);
     QVERIFY(manager->repairing());
     QVERIFY(manager->isChangingFiles()); // Play waits
     QCOMPARE(manager->saves().size(), 3);
     manager->backupNow();
     QVERIFY(!manager->busy());
     const int seen = *looks;
-    QTRY_VERIFY(*looks >= seen + 3); // it keeps looking, and keeps waiting
+    // it keeps looking, and keeps waiting
+    QTRY_VERIFY_WITH_TIMEOUT(*looks >= seen + 3, TestSupport::kWaitBoundMs);
     QVERIFY(manager->repairing());
     QCOMPARE(finished.count(), 0);
     QCOMPARE(treeHash(partial), copying);
@@ -229,8 +233,8 @@ void SavesLockTest::aRepairWaitsForTheLockHeldElsewhere()
     release.dismiss();
     QVERIFY(writeFile(go, {}));
     QCOMPARE(waitForChild(other), 0);
-    QTRY_VERIFY(!manager->repairing());
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->repairing(), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QVERIFY(!manager->isChangingFiles());
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(finished.count(), 0); // nothing of the player's was touched
@@ -256,7 +260,8 @@ void SavesLockTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
     manager->setLaunchPreparing(true);
 
     manager->refresh();
-    QTRY_VERIFY(settled(*manager) && manager->isChangingFiles()); // Play waits behind the copy
+    // Play waits behind the copy
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->isChangingFiles(), TestSupport::kWaitBoundMs);
     QVERIFY(!manager->repairing());
     QCOMPARE(manager->repairWait(), SaveManager::RepairWait::NotWaiting);
     QCOMPARE(manager->repairWaitReason(), QString());
@@ -266,8 +271,8 @@ void SavesLockTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
     QVERIFY(QDir().rename(partial, backupsRoot() + u'/' + fixedStamp));
     launchCopy.reset();
     manager->setLaunchPreparing(false);
-    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
-    QTRY_COMPARE(manager->backups().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && !manager->isChangingFiles(), TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->backups().size(), 1, TestSupport::kWaitBoundMs);
     QCOMPARE(repairing.count(), 0);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(manager->repairNotice(), QString());
@@ -385,7 +390,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
     const auto looks = countLooks(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager) && manager->repairWait() == wait);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == wait, TestSupport::kWaitBoundMs);
     QVERIFY(manager->repairing());
     QVERIFY(manager->isChangingFiles()); // Play waits
     QCOMPARE(manager->repairWaitReason(), reason.arg(file));
@@ -396,16 +401,17 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
     manager->backupNow();
     QVERIFY(!manager->busy());
     const int seen = *looks;
-    QTRY_VERIFY(*looks >= seen + 3); // it keeps looking, and keeps waiting
+    // it keeps looking, and keeps waiting
+    QTRY_VERIFY_WITH_TIMEOUT(*looks >= seen + 3, TestSupport::kWaitBoundMs);
     QCOMPARE(manager->repairWait(), wait);
     QCOMPARE(manager->repairWaitReason(), russianReason.arg(file));
     QCOMPARE(finished.count(), 0);
     QCOMPARE(treeHash(m_userData), before);
 
     QVERIFY(clear());
-    QTRY_VERIFY(!manager->repairing());
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->repairing(), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->repairWaitReason(), QString());
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestSupport::kWaitBoundMs);
     QVERIFY(finished[0][0].toBool());
     QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
     QVERIFY(!QFileInfo::exists(live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));

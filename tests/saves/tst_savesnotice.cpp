@@ -25,6 +25,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -440,16 +441,16 @@ void SavesNoticeTest::theRepairsNoticeStaysUntilDismissed()
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     QSignalSpy notice(&manager, &SaveManager::repairNoticeChanged);
     manager.setGame(&m_profile, m_userData);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(finished[0][0].toBool(), ok);
     QVERIFY2(manager.repairNotice().startsWith(english), qPrintable(manager.repairNotice()));
     QCOMPARE(manager.repairNotice(), finished[0][1].toString());
     QCOMPARE(manager.repairNoticeOk(), ok);
     QCOMPARE(notice.count(), 1);
 
-    QTRY_VERIFY(settled(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), TestSupport::kWaitBoundMs);
     manager.refresh();
-    QTRY_VERIFY(settled(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), TestSupport::kWaitBoundMs);
     QVERIFY(manager.repairNotice().startsWith(english));
     manager.setRussian(true);
     QVERIFY2(manager.repairNotice().startsWith(russianStart), qPrintable(manager.repairNotice()));
@@ -481,11 +482,11 @@ void SavesNoticeTest::theNoticeOfTheGameChosenBeforeNamesIt()
     auto release = qScopeGuard([&] { moveReleased.release(); });
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&previous, m_userData);
-    QTRY_VERIFY(manager.repairing()); // held in its move
+    QTRY_VERIFY_WITH_TIMEOUT(manager.repairing(), TestSupport::kWaitBoundMs); // held in its move
     manager.setGame(&m_profile, m_dir->path() + QStringLiteral("/other"));
     release.dismiss();
     moveReleased.release();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     const QString expected =
         QStringLiteral(
             "Cindral: A restore of the saves that was cut short was undone, the saves are as they were: %1.")
@@ -549,9 +550,9 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
 #endif
     } else {
         auto [manager, told] = start();
-        QTRY_COMPARE(told->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(told->size(), 1, TestSupport::kWaitBoundMs);
         QCOMPARE(told->first(), undone);
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         if (end == RunEnd::ShownThenRewritten) {
             SavesRepairReport more;
             more.undone = QStringList{QDir::toNativeSeparators(QStringLiteral("2000/savedata/") + titleId)};
@@ -564,16 +565,16 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
         }
         if (end != RunEnd::Closed) {
             manager->noticeShown(manager->repairNoticeSerial());
-            QTRY_VERIFY(!SavesLock::isHeldByThisLauncher(m_userData));
-            QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(!SavesLock::isHeldByThisLauncher(m_userData), TestSupport::kWaitBoundMs);
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
         }
     }
     QVERIFY(QFileInfo::exists(live(QStringLiteral("1000"))));
     QCOMPARE(QFileInfo::exists(recordPath()), toldAgain);
 
     auto [next, toldNext] = start();
-    QTRY_VERIFY(!next->isChangingFiles());
-    QTRY_VERIFY(settled(*next));
+    QTRY_VERIFY_WITH_TIMEOUT(!next->isChangingFiles(), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*next), TestSupport::kWaitBoundMs);
     QCOMPARE(toldNext->size(), toldAgain ? 1 : 0);
     if (toldAgain)
         QVERIFY2(toldNext->first().contains(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId)),
@@ -631,8 +632,8 @@ void SavesNoticeTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo()
     manager.setRussian(false);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
-    QVERIFY(finished.wait());
-    QTRY_VERIFY(settled(manager));
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), TestSupport::kWaitBoundMs);
     QCOMPARE(finished.count(), 1);
     const QString message = finished[0][1].toString();
     const QStringList setAside = namesStartingWith(backupsRoot(), QStringLiteral(".launcher-repair-notice.damaged-"));

@@ -25,6 +25,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -112,7 +113,7 @@ int makeLooks(const QString &userData, int looks)
     SaveManager manager;
     if (looks == 0) {
         manager.setGame(&profile, userData);
-        if (!QTest::qWaitFor([&manager] { return !manager.isChangingFiles(); }, 60000))
+        if (!QTest::qWaitFor([&manager] { return !manager.isChangingFiles(); }, TestSupport::kWaitBoundMs))
             return 2;
         QThreadPool::globalInstance()->waitForDone();
         std::printf("1\n");
@@ -121,7 +122,7 @@ int makeLooks(const QString &userData, int looks)
     manager.setLockRetryInterval(5);
     const auto counted = countLooks(manager);
     manager.setGame(&profile, userData);
-    if (!QTest::qWaitFor([&counted, looks] { return *counted >= looks; }, 60000))
+    if (!QTest::qWaitFor([&counted, looks] { return *counted >= looks; }, TestSupport::kWaitBoundMs))
         return 2;
     manager.cancelJobs();
     QThreadPool::globalInstance()->waitForDone();
@@ -458,7 +459,8 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), 60000); // it may remove thousands of files
+    // it may remove thousands of files
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     const QStringList kinds{"previous", "restored", "played"};
     for (qsizetype i = 0; i < users.size(); ++i)
         QVERIFY2(treeHash(live(users[i])) == expected[kinds.indexOf(outcome[i])][users[i]],
@@ -523,7 +525,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
     QVERIFY(!again->repairing());
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();
-    QTRY_VERIFY(settled(*again));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*again), TestSupport::kWaitBoundMs);
     QCOMPARE(finishedAgain.count(), 0);
 #endif
 }
@@ -658,7 +660,7 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(finished.count(), 1);
     const QString message = finished[0][1].toString();
     QCOMPARE(treeHash(outside), outsideBefore);
@@ -712,7 +714,7 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs()
     auto again = makeManager();
     QSignalSpy finishedAgain(again.get(), &SaveManager::operationFinished);
     again->refresh();
-    QTRY_VERIFY(settled(*again));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*again), TestSupport::kWaitBoundMs);
     QCOMPARE(finishedAgain.count(), 1);
     QCOMPARE(
         finishedAgain[0][1].toString(),
@@ -970,7 +972,7 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled()
         manager->setFolderMove(CrossVolumeMove{home()});
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     if (state.names == Names::OtherNames) {
         QCOMPARE(finished.count(), 0);
         QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata")), savedataBefore);
@@ -1088,8 +1090,9 @@ void SavesRepairTest::aCopyCutShortIsRemovedWithoutARepair()
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
     manager.refresh();
-    QTRY_VERIFY(!QFileInfo::exists(staging) && !isReparsePoint(staging));
-    QTRY_VERIFY(!manager.isChangingFiles() && settled(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(staging) && !isReparsePoint(staging),
+                             TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.isChangingFiles() && settled(manager), TestSupport::kWaitBoundMs);
     QVERIFY(!QFileInfo::exists(outside));
     QCOMPARE(repairing.count(), 0);
     QCOMPARE(finished.count(), 0);
@@ -1125,9 +1128,9 @@ void SavesRepairTest::backupsCutShortAreSettledAtTheNextStart()
             savesWhenRepairing = int(manager->saves().size());
     });
     manager->refresh();
-    QTRY_VERIFY(savesWhenRepairing >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(savesWhenRepairing >= 0, TestSupport::kWaitBoundMs);
     QCOMPARE(savesWhenRepairing, 3);
-    QTRY_VERIFY(settled(*manager) && !manager->isChangingFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && !manager->isChangingFiles(), TestSupport::kWaitBoundMs);
     QCOMPARE(finished.count(), 0); // nothing of the saves themselves changed
     QVERIFY(!QFileInfo::exists(staging));
     QVERIFY(!QFileInfo::exists(empty));
@@ -1167,7 +1170,7 @@ void SavesRepairTest::theLooksReadTheBackupsFolderOnceByName()
         writeFile(go, {});
         waitForChild(other);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
     traced = traceLooks(m_userData, 5);
     QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
     QVERIFY(traced.looks >= 5);
@@ -1209,7 +1212,7 @@ void SavesRepairTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
         writeFile(go, {});
         waitForChild(other);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
     QString path;
     SavesFailure error;
     QVERIFY(!backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow));
@@ -1228,7 +1231,7 @@ void SavesRepairTest::whatAKilledRestoreLeftBesideTheLockGoesAtTheNextStart()
     QSignalSpy repairing(&manager, &SaveManager::repairingChanged);
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
-    QTRY_VERIFY(!manager.isChangingFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.isChangingFiles(), TestSupport::kWaitBoundMs);
     QVERIFY(!QFileInfo::exists(mark));
     for (const QString &name : halfWritten)
         QVERIFY2(!QFileInfo::exists(backupsRoot() + u'/' + name), qPrintable(name));
@@ -1257,7 +1260,7 @@ void SavesRepairTest::aRestoreInItsSafetyCopySaysItRestores()
         writeFile(go, {});
         waitForChild(other);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
 
     const QString restoring = QStringLiteral("another launcher is restoring these saves");
     QString path;
@@ -1307,7 +1310,8 @@ void SavesRepairTest::theRepairWaitsForTheEventLoopAndTheGame()
 
     // The game runs: the repair waits for its end, and the saves are listed meanwhile.
     manager.refresh();
-    QTRY_VERIFY(settled(manager) && manager.repairWait() == SaveManager::RepairWait::Game);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager) && manager.repairWait() == SaveManager::RepairWait::Game,
+                             TestSupport::kWaitBoundMs);
     QVERIFY(manager.repairing());
     QCOMPARE(manager.saves().size(), 1); // user 1000's folder is set aside
     manager.backupNow();
@@ -1318,14 +1322,14 @@ void SavesRepairTest::theRepairWaitsForTheEventLoopAndTheGame()
 
     *gameRuns = false;
     manager.retryRepair();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(finished[0][1].toString(),
              QStringLiteral(
                  "A restore of the saves that was cut short was completed: %1. The previous ones are in %2")
                  .arg(QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId),
                       QDir::toNativeSeparators(backupsRoot() + u'/' + fixedStamp +
                                                QStringLiteral("_before_restore"))));
-    QTRY_VERIFY(settled(manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager), TestSupport::kWaitBoundMs);
     QVERIFY(!manager.repairing());
     QCOMPARE(manager.saves().size(), 2);
     manager.retryRepair(); // nothing waits any more
@@ -1357,16 +1361,16 @@ void SavesRepairTest::namesThatAreNoValidTextRoundTrip()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     const QString backup = backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_launcher");
     QCOMPARE(nativeTreeHash(backup), original);
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
 
     std::ofstream(odd / std::string("data\x80.bin"), std::ios::binary) << "changed";
     manager->setClock([] { return fixedNow.addSecs(1); });
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY2(finished[1][0].toBool(), qPrintable(finished[1][1].toString()));
     QCOMPARE(nativeTreeHash(home()), original);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
@@ -1403,10 +1407,10 @@ void SavesRepairTest::aClosingWindowStopsTheRepairAtASafePoint()
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
     manager.refresh(); // the backups' listing finds the mark
-    QTRY_VERIFY(lookedAtTheGame.available() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(lookedAtTheGame.available() == 1, TestSupport::kWaitBoundMs);
     manager.cancelJobs();
     closed.release(100);
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QVERIFY(QFileInfo::exists(partial)); // stopped at its first file
     deliverEveryJobsReport();
     QCOMPARE(finished.count(), 0);
@@ -1476,13 +1480,13 @@ void SavesRepairTest::closingStopsASetAsideRemovalAtTheNextFile()
     QSignalSpy finished(&manager, &SaveManager::operationFinished);
     manager.setGame(&m_profile, m_userData);
     if (!cutShortFirst) {
-        QTRY_VERIFY(!manager.isChangingFiles());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.isChangingFiles(), TestSupport::kWaitBoundMs);
         manager.restore(backup);
     }
-    QTRY_COMPARE(gate->removing.available(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gate->removing.available(), 1, TestSupport::kWaitBoundMs);
     manager.cancelJobs();
     gate->closed.release();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QCoreApplication::processEvents(); // the ended task's report, which is dropped
     QCOMPARE(finished.count(), 0);
     QCOMPARE(folderStats(gate->partial).files, setAsideFiles);
@@ -1491,7 +1495,7 @@ void SavesRepairTest::closingStopsASetAsideRemovalAtTheNextFile()
 
     auto next = makeManager();
     next->refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*next), 60000); // the removal of thousands of files
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*next), TestSupport::kWaitBoundMs); // the removal of thousands of files
     QVERIFY(!QFileInfo::exists(gate->partial));
     QVERIFY(journalText(m_userData).isEmpty());
     QCOMPARE(next->repairNotice(), toldNext);
@@ -1570,7 +1574,7 @@ void SavesRepairTest::theLookDecidesWhatIsDue()
     });
     if (fixture.lock == LookFixture::Lock::OtherLauncher) {
         other = holdTheLockInChild(m_userData, ready, go, [](SavesLock &) { return true; });
-        QTRY_VERIFY(QFileInfo::exists(ready));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
     }
 #else
     if (fixture.lock == LookFixture::Lock::OtherLauncher)

@@ -25,6 +25,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "waitbound.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -153,7 +154,7 @@ void SavesRestoreTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(QDir::toNativeSeparators(backup));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
 
     const QString safetyCopy =
         backupsRoot() + QLatin1Char('/') + fixedStamp + QStringLiteral("_before_restore");
@@ -169,7 +170,7 @@ void SavesRestoreTest::restorePutsBackupInPlaceAndKeepsSafetyCopy()
     QCOMPARE(treeHash(home() + QStringLiteral("/2000")), secondUserBefore);
     QVERIFY(!anyNameContains(home(), QStringLiteral(".restore-")));
     QVERIFY(!anyNameContains(home(), QStringLiteral(".replaced-")));
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->saves().size(), 3); // 1000's SAVE1 went with the folder it replaced
 }
 
@@ -180,7 +181,7 @@ void SavesRestoreTest::restoreWithoutLiveSavesMakesNoSafetyCopy()
     auto manager = makeManager();
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(finished[0][0].toBool(), true);
     QCOMPARE(finished[0][1].toString(), QStringLiteral("Saves restored. There were no previous saves."));
     QCOMPARE(treeHash(home()), treeHash(backup));
@@ -236,11 +237,11 @@ void SavesRestoreTest::restoreRefusalsTouchNothing()
     manager->setRussian(true);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(path);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     // The refusal as the restore gave it, told in the manager's language.
     QCOMPARE(finished[0][1].toString(), restoreMessage(false, report, true));
     QVERIFY(finished[0][1].toString().startsWith(QStringLiteral("Восстановление не выполнено: ")));
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(treeHash(m_dir->path()), before);
 }
 
@@ -266,7 +267,7 @@ void SavesRestoreTest::restoreRefusedWhileGameRuns()
 
     // A backup is still allowed while the game runs.
     manager->backupNow();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY(finished[1][0].toBool());
 }
 
@@ -441,7 +442,7 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     manager->setFolderMove(move);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(treeHash(live), treeHash(backup + QStringLiteral("/1000/savedata/") + titleId));
     const QString keptBackup = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_replaced");
     const QString safetyCopy =
@@ -462,14 +463,14 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
         QCOMPARE(treeHash(aside), *atTheSwap);
         QVERIFY(!QFileInfo::exists(keptBackup));
         QVERIFY(needsRepair(m_userData, {titleId}));
-        QTRY_VERIFY(settled(*manager));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
         manager.reset();
         QVERIFY(QDir(journalBackup).removeRecursively() || !QFileInfo::exists(journalBackup));
 
         auto next = makeManager();
         QSignalSpy told(next.get(), &SaveManager::operationFinished);
         next->refresh();
-        QTRY_VERIFY(settled(*next));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*next), TestSupport::kWaitBoundMs);
         QCOMPARE(told.count(), 1);
         QVERIFY2(told[0][1].toString().contains(QStringLiteral("were kept as backups: ") +
                                                 QDir::toNativeSeparators(keptBackup) + u'.'),
@@ -496,7 +497,7 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     QVERIFY(!anyNameContains(home, QLatin1String(partialPrefix)));
     QVERIFY(namesStartingWith(backupsRoot(), QLatin1String(partialPrefix)).isEmpty());
     QVERIFY(!needsRepair(m_userData, {titleId}));
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->backups().size(), kept ? 3 : 2);
 }
 
@@ -563,7 +564,7 @@ void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
     manager->setFolderMove(move);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY(!finished[0][0].toBool());
     const QString message = finished[0][1].toString();
     QVERIFY2(
@@ -580,7 +581,7 @@ void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
             folder + (full ? QStringLiteral("/NEW/data.bin")
                            : QStringLiteral("/1000/savedata/") + titleId + QStringLiteral("/NEW/data.bin"))));
     QVERIFY(!journalText(m_userData).isEmpty());
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     // The journal it leaves for the next start is no restore cut short: the backups' listing,
     // meeting the still-marked backup, starts a repair that tells nothing this notice did not.
     QCOMPARE(finished.count(), 1);
@@ -594,9 +595,9 @@ void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
         next->setFolderMove(move);
         QSignalSpy told(next.get(), &SaveManager::operationFinished);
         next->setGame(&m_profile, m_userData);
-        if (!told.wait(30000))
+        if (!told.wait(TestSupport::kWaitBoundMs))
             return QString();
-        if (!QTest::qWaitFor([&] { return settled(*next); }, 30000))
+        if (!QTest::qWaitFor([&] { return settled(*next); }, TestSupport::kWaitBoundMs))
             return QStringLiteral("never settled");
         // One card per start, though the start's repair and the listing's both meet the failure.
         if (told.count() != 1)
@@ -670,7 +671,7 @@ void SavesRestoreTest::aKeptBackupIsToldByTheNameItGot()
 
     auto manager = makeManager();
     QSignalSpy told(manager.get(), &SaveManager::operationFinished);
-    QVERIFY(told.wait(30000));
+    QVERIFY(told.wait(TestSupport::kWaitBoundMs));
     const QString message = told[0][1].toString();
     QVERIFY2(message.contains(QStringLiteral("were kept as backups: ") +
                               QDir::toNativeSeparators(taken + QStringLiteral("_2")) + u'.'),
@@ -929,7 +930,7 @@ void SavesRestoreTest::restoreStoppedHalfwayNamesWhatWasRestored()
                                                // saves too) succeed, the second's set-aside fails
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
 
     QCOMPARE(finished[0][0].toBool(), false);
     const QString message = finished[0][1].toString();
@@ -957,7 +958,7 @@ void SavesRestoreTest::demoSavesRoundTripEveryByte()
     const QString root = m_dir->path() + QStringLiteral("/Cindral");
     QProcess makedemo;
     makedemo.start(QStringLiteral(LAUNCHER_MAKEDEMO_PATH), {root, QStringLiteral(LAUNCHER_FAKEGAME_PATH)});
-    QVERIFY(makedemo.waitForFinished(60000));
+    QVERIFY(makedemo.waitForFinished(TestSupport::kWaitBoundMs));
     QCOMPARE(makedemo.exitCode(), 0);
     m_userData = root + QStringLiteral("/userdata");
     const auto original = treeHash(home());
@@ -967,9 +968,9 @@ void SavesRestoreTest::demoSavesRoundTripEveryByte()
     manager->setClock({}); // the real clock
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->backupNow();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY(finished[0][0].toBool());
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->backups().size(), 1);
     const QString backup = manager->backups()[0].toMap().value(QStringLiteral("path")).toString();
     QCOMPARE(treeHash(QDir::fromNativeSeparators(backup)), original);
@@ -982,7 +983,7 @@ void SavesRestoreTest::demoSavesRoundTripEveryByte()
     QVERIFY(treeHash(home()) != original);
 
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY2(finished[1][0].toBool(), qPrintable(finished[1][1].toString()));
     QCOMPARE(treeHash(home()), original);
 }
@@ -1007,7 +1008,7 @@ void SavesRestoreTest::gameStartedLaterRefusesTheRestore()
                         {QStringLiteral("FAKEGAME_GAME_FILES"), QStringLiteral("0")},
                         {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("120000")}});
     QVERIFY2(otherCopy.isRunning(), qPrintable(otherCopy.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(isProcessRunning(exeName, 0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(isProcessRunning(exeName, 0), TestSupport::kWaitBoundMs);
     QVERIFY(!running());
     otherCopy.stop();
 
@@ -1018,14 +1019,14 @@ void SavesRestoreTest::gameStartedLaterRefusesTheRestore()
                             {QStringLiteral("FAKEGAME_GAME_FILES"), QStringLiteral("0")},
                             {QStringLiteral("FAKEGAME_EXIT_AFTER_MS"), QStringLiteral("120000")}});
     QVERIFY2(game.isRunning(), qPrintable(game.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(running(), TestSupport::kWaitBoundMs);
     QVERIFY(!manager->locked()); // nobody told the manager
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(finished[0][0].toBool(), false);
     QCOMPARE(finished[0][1].toString(), QStringLiteral("Close the game before restoring saves."));
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(treeHash(home()), homeBefore);
     game.stop();
 
@@ -1096,7 +1097,7 @@ void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce()
     manager->setFolderRemoval(removal);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->restore(backup);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     const QString safetyCopy = backupsRoot() + u'/' + fixedStamp + QStringLiteral("_before_restore");
     const QString message = finished[0][1].toString();
     QVERIFY(finished[0][0].toBool());
@@ -1116,7 +1117,7 @@ void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce()
     QCOMPARE(treeHash(safetyCopy + QStringLiteral("/1000/savedata/") + titleId), previous);
     QCOMPARE(treeHash(live(QStringLiteral("1000"))), restored);
     QVERIFY(journalText(m_userData).isEmpty());
-    QTRY_VERIFY(settled(*manager));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     QCOMPARE(finished.count(), 1);
     // Hidden among the backups, it is no backup the page lists.
     for (const QVariant &listed : manager->backups())
@@ -1137,10 +1138,10 @@ void SavesRestoreTest::aSetAsideFolderThatCannotBeRemovedIsToldOnce()
         next->refresh(); // as the application does once it has applied the game
         // The start tries again: in vain while it is stuck, else the folder goes.
         if (stillStuck)
-            QTRY_VERIFY_WITH_TIMEOUT(*tries > triedBefore, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(*tries > triedBefore, TestSupport::kWaitBoundMs);
         else
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stays), 30000);
-        QTRY_VERIFY(settled(*next) && !next->isChangingFiles());
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stays), TestSupport::kWaitBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*next) && !next->isChangingFiles(), TestSupport::kWaitBoundMs);
         deliverEveryJobsReport();
         QCOMPARE(told.count(), 0);
         QCOMPARE(next->repairNotice(), QString());

@@ -4,6 +4,7 @@
 #include "settingsversions.h"
 
 #include "game/tomldocument.h"
+#include "waitbound.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,7 +35,7 @@ namespace {
 bool waitForSaving(QProcess &writer)
 {
     while (!writer.canReadLine()) {
-        if (!writer.waitForReadyRead(60000))
+        if (!writer.waitForReadyRead(TestSupport::kWaitBoundMs))
             return false;
     }
     return writer.readLine().trimmed() == "saving";
@@ -62,7 +63,7 @@ void runTwoWriters(const QString &path, const QStringList &first, const QStringL
         writers[i].start();
     }
     for (QProcess &writer : writers) {
-        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForStarted(TestSupport::kWaitBoundMs));
         QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
     }
     int reads = 0;
@@ -134,11 +135,11 @@ void TestAtomicSave::killedSaveLeavesAWholeVersion()
         // Each run starts above every number written so far: a later version is always new.
         writer.setArguments({path, QString::number(latest + 1)});
         writer.start();
-        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForStarted(TestSupport::kWaitBoundMs));
         QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
         QThread::usleep(random.bounded(2000, 60000));
         writer.kill(); // SIGKILL: no handler, no flush, no clean-up runs
-        QVERIFY(writer.waitForFinished());
+        QVERIFY(writer.waitForFinished(TestSupport::kWaitBoundMs));
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit, writer.readAllStandardError().constData());
 
         QFile file(path);
@@ -172,13 +173,13 @@ void TestAtomicSave::killedSettingsSavesLeaveNothingBehindTheNextSave()
                              QString::number(count)});
         writer.setProcessEnvironment(environment);
         writer.start();
-        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForStarted(TestSupport::kWaitBoundMs));
         QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
         if (kill) {
             QThread::usleep(delayUs);
             writer.kill(); // SIGKILL: the save's temporaries and its lock stay where they are
         }
-        QVERIFY(writer.waitForFinished());
+        QVERIFY(writer.waitForFinished(TestSupport::kWaitBoundMs));
         if (!kill) {
             QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
             QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
@@ -260,11 +261,11 @@ void TestAtomicSave::theNextSaveTakesOverTheLockAKillLeft()
                          QStringLiteral("1")});
     writer.setProcessEnvironment(environment);
     writer.start();
-    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForStarted(TestSupport::kWaitBoundMs));
     QVERIFY2(waitForSaving(writer), writer.readAllStandardError().constData());
     QElapsedTimer saving;
     saving.start();
-    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY(writer.waitForFinished(TestSupport::kWaitBoundMs));
     qInfo("the save took %lld ms", saving.elapsed());
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());

@@ -3,6 +3,7 @@
 
 #include "propertysnapshot.h"
 #include "settingsfixture.h"
+#include "waitbound.h"
 
 #include <QtTest>
 
@@ -889,13 +890,13 @@ void SettingsEditsTest::fileChangedOutsideIsReadAgain()
     } else {
         f.writeUser(edited);
     }
-    QTRY_COMPARE(f.manager.value("display.width"), integer(1920));
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1920), TestSupport::kWaitBoundMs);
     QCOMPARE(f.manager.fileIssue("display.showFps"), QStringLiteral("not true/false in the file"));
     QVERIFY(f.manager.fileChangedNotice().isEmpty());
 
     // The next change is seen too: the watch follows the file that replaced the first.
     f.writeUser("[Display]\nwidth = 2560\n");
-    QTRY_COMPARE(f.manager.value("display.width"), integer(2560));
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(2560), TestSupport::kWaitBoundMs);
     QVERIFY(f.manager.fileIssue("display.showFps").isEmpty());
 }
 
@@ -930,17 +931,17 @@ void SettingsEditsTest::fileMadeLaterInAFolderMadeLaterIsRead()
     if (fileAtStart) {
         // Seen gone: the watch has moved up to the folder above.
         QVERIFY(QDir(folder).removeRecursively());
-        QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1280), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1280), TestSupport::kWaitBoundMs);
     }
     if (rootMissing)
         QVERIFY(QDir().mkdir(QFileInfo(folder).absolutePath()));
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(writeFile(file, "[Display]\nwidth = 1920\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1920), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(1920), TestSupport::kWaitBoundMs);
 
     // From there on the file itself is followed.
     QVERIFY(writeFile(file, "[Display]\nwidth = 2560\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(2560), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager.value("display.width"), integer(2560), TestSupport::kWaitBoundMs);
 }
 
 void SettingsEditsTest::fileChangedOutsideWithPendingEditsIsSaid()
@@ -952,7 +953,7 @@ void SettingsEditsTest::fileChangedOutsideWithPendingEditsIsSaid()
     f.manager.setValue("display.showFps", false);
 
     f.writeUser("[Display]\nwidth = 1920\n# by hand\n");
-    QTRY_VERIFY(!f.manager.fileChangedNotice().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.manager.fileChangedNotice().isEmpty(), TestSupport::kWaitBoundMs);
     QCOMPARE(
         f.manager.fileChangedNotice(),
         QStringLiteral("The settings file was changed outside the launcher. Saving writes only your edits "
@@ -968,7 +969,7 @@ void SettingsEditsTest::fileChangedOutsideWithPendingEditsIsSaid()
 
     f.manager.setValue("display.showFps", true);
     f.writeUser("[Display]\nwidth = 2560\n");
-    QTRY_VERIFY(!f.manager.fileChangedNotice().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.manager.fileChangedNotice().isEmpty(), TestSupport::kWaitBoundMs);
     f.manager.revert();
     QVERIFY(f.manager.fileChangedNotice().isEmpty());
     QCOMPARE(f.manager.value("display.width"), integer(2560));

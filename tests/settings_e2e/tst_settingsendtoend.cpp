@@ -12,6 +12,7 @@
 #include "launcherwindow.h"
 #include "scopedlocalappdata.h"
 #include "settings/settingsmanager.h"
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include <QDir>
@@ -26,8 +27,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kStepTimeout = 30000;
 
 const QByteArray userSettings = "# Tuned by hand, keep these notes\n"
                                 "[Display]\n"
@@ -205,7 +204,7 @@ void TestSettingsEndToEnd::ctrlSWritesTheEditAndKeepsTheRestOfTheFile()
          << QStringLiteral("Down") << QStringLiteral("ctrl+s"));
 
     const QString written = QStringLiteral("settings: written to ") + QDir::toNativeSeparators(userFile());
-    QTRY_VERIFY2_WITH_TIMEOUT(logLines(written) == 1, qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(written) == 1, qPrintable(log()), TestSupport::kWaitBoundMs);
     const QByteArray text = TestSupport::fileBytes(userFile());
     QVERIFY2(text.contains("fullscreen = true\n"), text.constData());
     QVERIFY2(!text.contains("fullscreenMode"), text.constData());
@@ -235,7 +234,7 @@ void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
     // The file is replaced before the write is logged.
     QTRY_VERIFY2_WITH_TIMEOUT(!TestSupport::fileBytes(userFile()).contains("CDPC_CP_MODE") &&
                                   logLines(QStringLiteral("settings: written to ")) >= 1,
-                              qPrintable(log()), kStepTimeout);
+                              qPrintable(log()), TestSupport::kWaitBoundMs);
     QCOMPARE(logLines(QStringLiteral("settings: ")), 1);
     QVERIFY(TestSupport::fileBytes(userFile()).contains("fullscreenMode = \"exclusive\""));
 
@@ -243,7 +242,7 @@ void TestSettingsEndToEnd::revertLeavesTheFileUnchanged()
     type({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("shift+Tab"),
           QStringLiteral("space"), QStringLiteral("ctrl+s")});
     QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: written to ")) == 2, qPrintable(log()),
-                              kStepTimeout);
+                              TestSupport::kWaitBoundMs);
     QVERIFY(!TestSupport::fileBytes(userFile()).contains("fullscreenMode"));
 }
 
@@ -257,7 +256,7 @@ void TestSettingsEndToEnd::defaultsNeverTouchTheLaunchProfile()
     type(repeated(QStringLiteral("shift+Tab"), 5) << QStringLiteral("space") << QStringLiteral("ctrl+s"));
 
     QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: written to ")) == 1, qPrintable(log()),
-                              kStepTimeout);
+                              TestSupport::kWaitBoundMs);
     const QByteArray text = TestSupport::fileBytes(userFile());
     QVERIFY2(!text.contains("CDPC_CP_MODE"), text.constData());
     QVERIFY2(text.contains("fullscreenMode = \"exclusive\""), text.constData());
@@ -274,7 +273,7 @@ void TestSettingsEndToEnd::damagedFileIsLeftByteForByte()
 
     const QString refused = QStringLiteral("settings: not written: ") + QDir::toNativeSeparators(userFile()) +
                             QStringLiteral(" is damaged");
-    QTRY_VERIFY2_WITH_TIMEOUT(logLines(refused) == 1, qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(refused) == 1, qPrintable(log()), TestSupport::kWaitBoundMs);
     QCOMPARE(TestSupport::fileBytes(userFile()), damaged);
     QCOMPARE(QDir(QFileInfo(userFile()).absolutePath()).entryList({QStringLiteral("settings.toml.tmp*")}),
              QStringList());
@@ -290,12 +289,12 @@ void TestSettingsEndToEnd::launchProfileIsWrittenAtOnce()
          << QStringLiteral("space") << QStringLiteral("Tab") << QStringLiteral("Tab")
          << QStringLiteral("Down"));
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::fileBytes(profileFile()).contains("profile = \"experimental\""),
-                             kStepTimeout);
+                             TestSupport::kWaitBoundMs);
     QCOMPARE(TestSupport::fileBytes(userFile()), userSettings);
     // The choice still has the keyboard: back to "standard".
     type({QStringLiteral("Up")});
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::fileBytes(profileFile()).contains("profile = \"standard\""),
-                             kStepTimeout);
+                             TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
 }
 
@@ -311,10 +310,12 @@ void TestSettingsEndToEnd::anotherLanguageIsStored()
     // retranslates from inside the pick.
     type(repeated(QStringLiteral("Tab"), kEntriesBeforeRows)
          << QStringLiteral("space") << QStringLiteral("Tab") << QStringLiteral("Up"));
-    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("ru"), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("ru"),
+                              TestSupport::kWaitBoundMs);
     // The same choice still has the keyboard, and goes back.
     type({QStringLiteral("Down")});
-    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("en"), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/language")), QStringLiteral("en"),
+                              TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
 }
 
@@ -332,8 +333,9 @@ void TestSettingsEndToEnd::anotherDesignReplacesTheShellAndIsStored()
     QCOMPARE(logLines(neonBuilt), 0);
     type({QStringLiteral("Down")});
 
-    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/concept")), QStringLiteral("neon"), kStepTimeout);
-    QTRY_VERIFY2_WITH_TIMEOUT(logLines(neonBuilt) == 1, qPrintable(log()), kStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(preference(QStringLiteral("ui/concept")), QStringLiteral("neon"),
+                              TestSupport::kWaitBoundMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logLines(neonBuilt) == 1, qPrintable(log()), TestSupport::kWaitBoundMs);
     QCOMPARE(logLines(cinematicBuilt), 1);
     QVERIFY(m_launcher->isRunning());
 }
@@ -391,7 +393,7 @@ void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
 
     const QString writtenLine = QStringLiteral("settings: written to ") + QDir::toNativeSeparators(userFile());
     if (ends) {
-        QTRY_VERIFY2_WITH_TIMEOUT(!m_launcher->isRunning(), qPrintable(log()), kStepTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(!m_launcher->isRunning(), qPrintable(log()), TestSupport::kWaitBoundMs);
         QCOMPARE(m_launcher->process().exitCode(), 0);
         QCOMPARE(logLines(writtenLine), written ? 1 : 0);
         const QByteArray text = TestSupport::fileBytes(userFile());
@@ -400,15 +402,15 @@ void TestSettingsEndToEnd::closingWithAnEditAsksFirst()
     }
     if (damaged) {
         QTRY_VERIFY2_WITH_TIMEOUT(logLines(QStringLiteral("settings: not written: ")) == 1, qPrintable(log()),
-                                  kStepTimeout);
+                                  TestSupport::kWaitBoundMs);
     }
     // Still open, the edit still pending: once the question has gone, Ctrl+S reaches it (and a
     // damaged file is still refused).
-    QTRY_VERIFY2_WITH_TIMEOUT(keysActOnThePageAgain(), qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(keysActOnThePageAgain(), qPrintable(log()), TestSupport::kWaitBoundMs);
     type({QStringLiteral("ctrl+s")});
     QTRY_VERIFY2_WITH_TIMEOUT(logLines(damaged ? QStringLiteral("settings: not written: ") : writtenLine) ==
                                   (damaged ? 2 : 1),
-                              qPrintable(log()), kStepTimeout);
+                              qPrintable(log()), TestSupport::kWaitBoundMs);
     QVERIFY(m_launcher->isRunning());
     if (damaged)
         QCOMPARE(TestSupport::fileBytes(userFile()), damagedText);
@@ -434,7 +436,7 @@ void TestSettingsEndToEnd::destroyedWindowEndsTheProgram()
         type(repeated(QStringLiteral("Tab"), tabsToDisplayRow(QStringLiteral("display.windowMode")))
              << QStringLiteral("Down"));
     QVERIFY(TestSupport::runXdotool({QStringLiteral("windowclose"), m_launcher->window()}));
-    QTRY_VERIFY2_WITH_TIMEOUT(!m_launcher->isRunning(), qPrintable(log()), kStepTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_launcher->isRunning(), qPrintable(log()), TestSupport::kWaitBoundMs);
     QCOMPARE(m_launcher->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_launcher->process().exitCode(), 0);
     QCOMPARE(logLines(QStringLiteral("window: destroyed by the window system; the launcher ends")), 1);

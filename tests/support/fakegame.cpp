@@ -1,4 +1,5 @@
 #include "fakegame.h"
+#include "waitbound.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ FakeGame::FakeGame(const QString &exePath, const QList<QPair<QString, QString>> 
         variables.insert(name, value);
     m_process.setProcessEnvironment(variables);
     m_process.start(exePath, {});
-    if (m_process.waitForStarted(10000))
+    if (m_process.waitForStarted(TestSupport::kWaitBoundMs))
         m_pid = m_process.processId();
     else
         QTest::qFail(
@@ -58,7 +59,7 @@ void FakeGame::stop()
     if (!isRunning())
         return;
     m_process.kill();
-    m_process.waitForFinished();
+    m_process.waitForFinished(TestSupport::kWaitBoundMs);
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "launcherrun.h"
 
 #include "app/launcherlog.h"
+#include "waitbound.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,10 +29,10 @@ LauncherRun runLauncher(const QString &program, const QStringList &arguments, co
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     LauncherRun run;
-    run.finished = process.waitForFinished(60000);
+    run.finished = process.waitForFinished(TestSupport::kWaitBoundMs);
     if (!run.finished) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(TestSupport::kWaitBoundMs);
     } else {
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }

@@ -1,6 +1,7 @@
 #include "launcherwindow.h"
 
 #include "app/launcherlog.h"
+#include "waitbound.h"
 #include "xdisplay.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@ namespace TestSupport {
 
 namespace {
 
-// Generous: a loaded machine may take long to start the program and build its first page.
-constexpr int kStartTimeout = 120000;
 // Keys a person types come apart; the launcher handles each in order all the same.
 constexpr int kKeyPace = 150;
 
@@ -41,7 +40,7 @@ bool LauncherWindow::start(const QStringList &arguments, const QProcessEnvironme
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start(m_program, arguments);
-    if (!m_process.waitForStarted(kStartTimeout))
+    if (!m_process.waitForStarted(TestSupport::kWaitBoundMs))
         return fail(QStringLiteral("the launcher did not start: ") + m_process.errorString());
     const QString pid = QString::number(m_process.processId());
     const bool shown = QTest::qWaitFor(
@@ -50,13 +49,14 @@ bool LauncherWindow::start(const QStringList &arguments, const QProcessEnvironme
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
             return !m_window.isEmpty() || !isRunning();
         },
-        kStartTimeout);
+        TestSupport::kWaitBoundMs);
     if (!shown || m_window.isEmpty())
         return fail(QStringLiteral("the launcher showed no window\n") + log());
     // The window's first frame comes before its pages are built, and the page's first listing
     // disables what it lists for: keys typed before go nowhere, or past a disabled button.
-    if (!QTest::qWaitFor([&] { return log().contains(QLatin1String("interface: page read")) || !isRunning(); },
-                         kStartTimeout) ||
+    if (!QTest::qWaitFor(
+            [&] { return log().contains(QLatin1String("interface: page read")) || !isRunning(); },
+            TestSupport::kWaitBoundMs) ||
         !isRunning())
         return fail(QStringLiteral("the launcher's interface never became ready\n") + log());
     return true;

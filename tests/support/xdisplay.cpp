@@ -1,5 +1,7 @@
 #include "xdisplay.h"
 
+#include "waitbound.h"
+
 #include <QProcess>
 
 #include <cstdio>
@@ -15,7 +17,6 @@ namespace TestSupport {
 
 namespace {
 
-constexpr int kXdotoolTimeout = 30000;
 constexpr char ownDisplayVariable[] = "LAUNCHER_OWN_DISPLAY";
 
 } // namespace
@@ -24,7 +25,7 @@ bool runXdotool(const QStringList &arguments, QString *firstLine)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(kXdotoolTimeout) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(TestSupport::kWaitBoundMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return false;
     if (firstLine)
@@ -112,12 +113,12 @@ bool windowManagerRuns()
 bool startWindowManager(QProcess &manager, QString *error)
 {
     manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!manager.waitForStarted(kXdotoolTimeout)) {
+    if (!manager.waitForStarted(TestSupport::kWaitBoundMs)) {
         *error = QStringLiteral("openbox: ") + manager.errorString();
         return false;
     }
     for (int waited = 0; !windowManagerRuns(); waited += 50) {
-        if (waited > kXdotoolTimeout || manager.state() != QProcess::Running) {
+        if (waited > TestSupport::kWaitBoundMs || manager.state() != QProcess::Running) {
             *error = QStringLiteral("openbox did not take the display");
             return false;
         }
@@ -131,9 +132,9 @@ void stopProgram(QProcess &program)
     if (program.state() == QProcess::NotRunning)
         return;
     program.terminate();
-    if (!program.waitForFinished(10000)) {
+    if (!program.waitForFinished(TestSupport::kWaitBoundMs)) {
         program.kill();
-        program.waitForFinished(10000);
+        program.waitForFinished(TestSupport::kWaitBoundMs);
     }
 }
 

@@ -1,0 +1,49 @@
+#!/bin/sh
+# The cross build's test emulator: CTest runs each Windows test program through this, under Wine,
+# in the build's own prefix (WINEPREFIX and the rest come from the test's environment).
+#   winetest.sh prepare           makes the prefix, completely, before any test program runs
+#   winetest.sh PROGRAM [ARGS...] runs a test program; when it fails, says how it ended
+# A program started while Wine still sets up or updates its prefix can fail at once, with nothing
+# of its own to say: the prefix is made once, by a test that the others require, and waited for.
+wine=${LAUNCHER_WINE:-wine}
+
+if [ "$1" = prepare ]; then
+    # Starts the prefix, which creates it or brings it up to this Wine first where needed, then
+    # waits until every process of that start has ended, and the server with them.
+    wineboot || { echo "winetest: wineboot failed with exit code $? in $WINEPREFIX" >&2; exit 1; }
+    wineserver -w
+    exit 0
+fi
+
+# Wine's server gives a process whose threads have all ended a second to leave, then kills it
+# (SIGKILL): on a busy machine a program that passed can be ended so, and the shell sees 137
+# whatever it returned. The program runs from a batch file that first writes its exit code down.
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+folder=$(mktemp -d) || exit 1
+trap 'rm -rf "$folder"' EXIT
+{
+    printf '@"%s"' "$(windows_path "$1")"
+    shift
+    for argument in "$@"; do printf ' "%s"' "$argument"; done
+    printf '\r\n@echo %%ERRORLEVEL%%> "%s"\r\n' "$(windows_path "$folder/exitcode")"
+} > "$folder/run.bat"
+"$wine" cmd /c "$(windows_path "$folder/run.bat")"
+status=$?
+code=$(tr -d '\r\n ' < "$folder/exitcode" 2>/dev/null)
+version=$("$wine" --version 2>/dev/null)
+
+if [ -n "$code" ]; then
+    [ "$code" = 0 ] && exit 0
+    [ "$status" -gt 128 ] && echo "winetest: Wine's server then ended the process with signal $((status - 128))" >&2
+    echo "winetest: the program ended with exit code $code under $version, prefix $WINEPREFIX" >&2
+    exit 1
+fi
+if [ "$status" -gt 128 ]; then
+    echo "winetest: the program was ended by signal $((status - 128)) before its exit code was known," \
+        "under $version, prefix $WINEPREFIX" >&2
+else
+    echo "winetest: Wine ended with exit code $status before the program's exit code was known," \
+        "under $version, prefix $WINEPREFIX" >&2
+fi
+[ "$status" -ne 0 ] && exit "$status"
+exit 1

@@ -27,7 +27,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-d
 # the end-to-end test types into the launcher's window with xdotool; the window-cost benchmark
 # gives its window the focus under openbox; strace counts the system calls of the saves' looks.
 test_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 clang libclang-rt-14-dev libtomlplusplus-dev xdotool openbox
-    strace)
+    strace tzdata)
 
 fail() { echo "setup: $*" >&2; exit 1; }
 

@@ -129,9 +129,14 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     // Connected before the interface binds to the lists, so that the line is written before the
     // window builds their rows.
     const auto logLists = [this] {
-        qCInfo(listsLog).noquote() << QStringLiteral("lists: %1 saves, %2")
-                                          .arg(m_saveManager.saves().size())
-                                          .arg(backupsLogged(m_saveManager));
+        if (!listsLog().isInfoEnabled())
+            return;
+        const QString lists = QStringLiteral("%1 saves, %2")
+                                  .arg(m_saveManager.saves().size())
+                                  .arg(backupsLogged(m_saveManager));
+        qCInfo(listsLog).noquote() << QStringLiteral("lists: ") + lists;
+        // Any frame drawn from a later synchronisation with the scene graph shows them.
+        m_listsToShow = {lists, m_listsFrames ? m_listsFrames->synchronisations() : 0};
     };
     connect(&m_saveManager, &SaveManager::changed, this, logLists);
     // The rows and figures a walk of the backups fills in come alone.
@@ -280,11 +285,29 @@ void Application::setEngine(QQmlEngine *engine)
                 connect(new DestroyedWindowWatch(window), &DestroyedWindowWatch::windowDestroyed, this,
                         &Application::endWithoutWindow);
                 m_sight.watchWindow(window);
+                watchListsOnScreen(window);
                 // The scene graph may report from the render thread.
                 connect(
                     window, &QQuickWindow::sceneGraphInitialized, this,
                     [this, window] { reportGraphicsApi(window); }, Qt::QueuedConnection);
             });
+}
+
+void Application::watchListsOnScreen(QQuickWindow *window)
+{
+    // Only for a benchmark that reads the lists' lines: no frame is told otherwise.
+    if (!listsLog().isInfoEnabled())
+        return;
+    m_listsFrames = new FramePresence(window);
+    connect(
+        m_listsFrames, &FramePresence::presented, this,
+        [this](quint64 synchronisation) {
+            if (!m_listsToShow || synchronisation <= m_listsToShow->afterSynchronisation)
+                return;
+            qCInfo(listsLog).noquote() << QStringLiteral("lists on screen: ") + m_listsToShow->lists;
+            m_listsToShow.reset();
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::endWithoutWindow()

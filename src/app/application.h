@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QSharedPointer>
 #include <QSize>
@@ -27,6 +28,7 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <optional>
 #include <utility>
 
 class QQmlEngine;
@@ -224,6 +226,9 @@ private:
     void onNoticeSeen(qint64 notice);
     // The window system destroyed the window: the program ends, as it would with the window closed.
     void endWithoutWindow();
+    // With the lists' log on: tells "lists on screen: …" at the first frame swapped with the
+    // lists told last, when the player sees them.
+    void watchListsOnScreen(QQuickWindow *window);
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
     void handGameToManagers();
@@ -273,6 +278,14 @@ private:
     bool m_restoreAfterExit = true;
     QString m_graphicsApi;
     bool m_interfaceReported = false;
+    // The lists told last, until a frame has shown them (see watchListsOnScreen).
+    struct ListsToShow
+    {
+        QString lists;
+        quint64 afterSynchronisation = 0;
+    };
+    std::optional<ListsToShow> m_listsToShow;
+    QPointer<FramePresence> m_listsFrames;
     bool m_pageReadReported = false;
     PendingMessages m_messages;
     MessageSight m_sight;

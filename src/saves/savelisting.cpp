@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <optional>
@@ -55,20 +55,49 @@ SaveEntry readSlot(const Folder &user, const Folder &slot, const CancelFlag *can
     return entry;
 }
 
+// The time a name starts with, laid out as in layout: each of y, M, d, H, m and s stands for one
+// digit of its field, any other character for itself. Read by hand: a listing reads thousands of
+// names, and a parse by format asks the C library for the local time zone several times a name,
+// each a look at the system's zone file.
+std::optional<QDateTime> timeByLayout(const QString &name, QStringView layout, const QTimeZone &zone)
+{
+    if (name.size() < layout.size())
+        return std::nullopt;
+    constexpr QStringView parts = u"yMdHms";
+    int fields[parts.size()] = {};
+    for (qsizetype i = 0; i < layout.size(); ++i) {
+        const QChar c = name.at(i);
+        const qsizetype part = parts.indexOf(layout.at(i));
+        if (part < 0 && c != layout.at(i))
+            return std::nullopt;
+        if (part < 0)
+            continue;
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        fields[part] = fields[part] * 10 + (c.unicode() - u'0');
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime local(date, time, zone);
+    return local.isValid() ? std::optional<QDateTime>(local) : std::nullopt;
+}
+
 // A backup's row before its figures: what its name and its folder's listing tell.
-BackupEntry backupRow(const Folder &folder)
+BackupEntry backupRow(const Folder &folder, const QTimeZone &zone)
 {
     BackupEntry entry;
     entry.name = folder.name;
     entry.path = folder.path;
-    entry.created = backupTimeFromName(entry.name, folder.modifiedMs);
+    entry.created = backupTimeFromName(entry.name, folder.modifiedMs, zone);
     entry.measured = false;
     return entry;
 }
 
-BackupEntry measureBackup(const Folder &folder, const QStringList &titleIds, const CancelFlag *cancel)
+// The row of a backup with its figures, from a walk of its saves.
+BackupEntry measureBackup(BackupEntry entry, const QStringList &titleIds, const CancelFlag *cancel)
 {
-    BackupEntry entry = backupRow(folder);
     entry.measured = true;
     forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir) {
         const qsizetype slots = countSubfolders(titleDir);
@@ -116,8 +145,8 @@ QByteArray figuresBytes(const QStringList &titleIds, const RecordedFigures &figu
 {
     QByteArray bytes = QByteArray(figuresHeader) + '\n' + titlesLine(titleIds) + '\n';
     for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
-        bytes += "backup\t" + figuresField(it.key()) + '\t' + QByteArray::number(it->folderModifiedMs) + '\t' +
-                 QByteArray::number(it->size) + '\t' + QByteArray::number(it->saves) + '\t' +
+        bytes += "backup\t" + figuresField(it.key()) + '\t' + QByteArray::number(it->folderModifiedMs) +
+                 '\t' + QByteArray::number(it->size) + '\t' + QByteArray::number(it->saves) + '\t' +
                  (it->hasTitle ? '1' : '0') + '\n';
     }
     return bytes + "digest\t" + QCryptographicHash::hash(bytes, figuresDigest).toHex() + '\n';
@@ -131,8 +160,8 @@ std::optional<std::pair<QString, Figures>> figuresFromLine(const QByteArray &lin
     bool timeOk = false;
     bool sizeOk = false;
     bool savesOk = false;
-    const Figures figures{fields[2].toLongLong(&timeOk), fields[3].toLongLong(&sizeOk), fields[4].toInt(&savesOk),
-                          fields[5] == "1"};
+    const Figures figures{fields[2].toLongLong(&timeOk), fields[3].toLongLong(&sizeOk),
+                          fields[4].toInt(&savesOk), fields[5] == "1"};
     if (!timeOk || !sizeOk || !savesOk || figures.size < 0 || figures.saves < 0 ||
         (fields[5] != "1" && fields[5] != "0"))
         return std::nullopt;
@@ -147,7 +176,8 @@ RecordedFigures readFigures(const QString &userDataDir, const QStringList &title
     OpenFailure failure;
     // The open neither waits for a pipe's writer nor reads what is not a regular file.
     if (!openRegularFile(file, nullptr, &failure)) {
-        *misplaced = failure.kind == OpenFailure::Kind::Folder || failure.kind == OpenFailure::Kind::NotRegular;
+        *misplaced =
+            failure.kind == OpenFailure::Kind::Folder || failure.kind == OpenFailure::Kind::NotRegular;
         return {};
     }
     if (file.size() > figuresMaxBytes)
@@ -186,16 +216,14 @@ bool writeFigures(const QString &userDataDir, const QStringList &titleIds, const
     FileEditLock lock(path);
     if (!lock.lock(nullptr, 0))
         return false;
-    if (misplaced &&
-        !moveFolderThrough(path, uniquePath(path + QStringLiteral(".damaged-") +
-                                            backupStamp(QDateTime::currentDateTime()))))
+    if (misplaced && !moveFolderThrough(path, uniquePath(path + QStringLiteral(".damaged-") +
+                                                         backupStamp(QDateTime::currentDateTime()))))
         return false;
     return writeFileAtomically(path, figuresBytes(titleIds, figures));
 }
 
-BackupEntry recordedBackup(const Folder &folder, const Figures &figures)
+BackupEntry recordedBackup(BackupEntry entry, const Figures &figures)
 {
-    BackupEntry entry = backupRow(folder);
     entry.size = figures.size;
     entry.saves = figures.saves;
     entry.hasTitle = figures.hasTitle;
@@ -333,10 +361,14 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     // no write, and its record goes with the next.
     bool unrecorded = misplaced;
     QList<FoundBackup> found;
-    for (const Folder &folder :
-         subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName)) {
+    const QTimeZone zone = QTimeZone::systemTimeZone(); // backups are named by the local time
+    const QList<Folder> folders =
+        subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName);
+    found.reserve(folders.size());
+    for (const Folder &folder : folders) {
         const auto known = measured ? measured->constFind(folder.path) : BackupMeasurements::const_iterator();
-        const bool unchanged = measured && known != measured->cend() && known->folderModifiedMs == folder.modifiedMs;
+        const bool unchanged =
+            measured && known != measured->cend() && known->folderModifiedMs == folder.modifiedMs;
         const auto record = recorded.constFind(folder.name);
         const bool wasRecorded = record != recorded.cend() && record->folderModifiedMs == folder.modifiedMs;
         if (wasRecorded)
@@ -347,7 +379,9 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
         FoundBackup backup;
         backup.folder = folder;
         backup.toWalk = anew || (!unchanged && !wasRecorded);
-        backup.entry = backup.toWalk ? backupRow(folder) : unchanged ? known->entry : recordedBackup(folder, *record);
+        backup.entry = backup.toWalk ? backupRow(folder, zone)
+                       : unchanged   ? known->entry
+                                     : recordedBackup(backupRow(folder, zone), *record);
         found.append(std::move(backup));
     }
     // The newest first, as they are shown: the rows at the top of the list are measured first.
@@ -381,7 +415,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
             met.underOwnName = true;
             backup.incomplete = true;
         } else {
-            const BackupEntry entry = measureBackup(folder, titleIds, cancel);
+            const BackupEntry entry = measureBackup(backup.entry, titleIds, cancel);
             // A walk cut short measured less than the backup holds.
             if (cancel && *cancel)
                 break;
@@ -421,17 +455,16 @@ QString backupFiguresPath(const QString &userDataDir)
 
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs)
 {
-    static const QRegularExpression compact(QStringLiteral("^(\\d{8})_(\\d{6})"));
-    static const QRegularExpression dashed(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})_(\\d{2}-\\d{2}-\\d{2})"));
+    return backupTimeFromName(name, fallbackMs, QTimeZone::systemTimeZone());
+}
 
-    QDateTime time;
-    if (const QRegularExpressionMatch m = compact.match(name); m.hasMatch()) {
-        time = QDateTime::fromString(m.captured(1) + m.captured(2), QStringLiteral("yyyyMMddHHmmss"));
-    } else if (const QRegularExpressionMatch m = dashed.match(name); m.hasMatch()) {
-        time = QDateTime::fromString(m.captured(1) + QLatin1Char('_') + m.captured(2),
-                                     QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+qint64 backupTimeFromName(const QString &name, qint64 fallbackMs, const QTimeZone &zone)
+{
+    for (const QStringView layout : {u"yyyyMMdd_HHmmss", u"yyyy-MM-dd_HH-mm-ss"}) {
+        if (const std::optional<QDateTime> time = timeByLayout(name, layout, zone))
+            return time->toMSecsSinceEpoch();
     }
-    return time.isValid() ? time.toMSecsSinceEpoch() : fallbackMs;
+    return fallbackMs;
 }
 
 } // namespace Launcher

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <atomic>
 #include <chrono>
@@ -118,7 +119,8 @@ struct BackupsMeasuring
 };
 QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &titleIds,
                                BackupMeasurements *measured = nullptr, const CancelFlag *cancel = nullptr,
-                               IncompleteBackups *incomplete = nullptr, const BackupsMeasuring &measuring = {});
+                               IncompleteBackups *incomplete = nullptr,
+                               const BackupsMeasuring &measuring = {});
 
 // The file beside the backups that keeps each backup's figures as it was measured. It is only a
 // shortcut: one that is missing, damaged, of other Title IDs or of another version is passed over,
@@ -126,7 +128,8 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
 QString backupFiguresPath(const QString &userDataDir);
 
 // The local time a backup's name starts with ("yyyyMMdd_HHmmss" or "yyyy-MM-dd_HH-mm-ss"),
-// else fallbackMs.
+// else fallbackMs. A caller reading many names passes the system's zone, read once.
 qint64 backupTimeFromName(const QString &name, qint64 fallbackMs);
+qint64 backupTimeFromName(const QString &name, qint64 fallbackMs, const QTimeZone &zone);
 
 } // namespace Launcher

@@ -1,6 +1,7 @@
 // The launcher's start on its saves page beside a long history: the real program, desktop concept
 // with reduced effects, beside 1 and 5,000 backups, on a display of its own. For each it prints
-// - when the backups' rows show after the start, and when every one is listed with its figures:
+// - when the backups' rows are on the screen after the start (the first frame swapped with them),
+//   and when every one is, with its figures:
 //   at a first start with no figures kept (each backup then walked), and with the figures kept,
 //   cold (the page cache dropped where allowed) and warm;
 // - how many listings the start ran: one, or the result is wrong;
@@ -135,16 +136,16 @@ private:
 
 struct StartFigures
 {
-    double rowsShownMs = 0; // after the start: the backups' rows on the page, measured or not
-    double listedMs = 0;    // after the start: every backup with its figures
+    double rowsShownMs = 0; // after the start: the backups' rows on the screen, measured or not
+    double listedMs = 0;    // after the start: every backup on the screen with its figures
     int listings = 0;       // the listings the start ran
 };
 
-// The first line that tells the lists with `backups` backups, and with `measuring` also one that
-// tells their rows while they are measured.
-std::optional<LogLine> listsLine(const QList<LogLine> &lines, int backups, bool measuring)
+// The first line that tells the lists with `backups` backups on the screen, and with `measuring`
+// also one that tells their rows on the screen while they are measured.
+std::optional<LogLine> listsOnScreen(const QList<LogLine> &lines, int backups, bool measuring)
 {
-    const QString listed = QStringLiteral("lists: %1 saves, %2 backups").arg(kSaves).arg(backups);
+    const QString listed = QStringLiteral("lists on screen: %1 saves, %2 backups").arg(kSaves).arg(backups);
     for (const LogLine &line : lines) {
         if (line.text == listed || (measuring && line.text == listed + QStringLiteral(" being measured")))
             return line;
@@ -195,15 +196,14 @@ public:
         std::optional<LogLine> listed;
         const bool ended = QTest::qWaitFor(
             [&] {
-                listed = listsLine(TestSupport::readLauncherLog(), m_backups, false);
+                listed = listsOnScreen(TestSupport::readLauncherLog(), m_backups, false);
                 return listed || !m_window.isRunning();
             },
             kListedTimeoutMs);
         if (!ended || !listed)
             return fail(error, QStringLiteral("the page did not list %1 backups\n").arg(m_backups) + m_window.log());
-        // The page asked for its lists before it was read, and that before the lists came.
         const QList<LogLine> lines = TestSupport::readLauncherLog();
-        figures->rowsShownMs = double(listsLine(lines, m_backups, true)->atNs - startNs) / 1e6;
+        figures->rowsShownMs = double(listsOnScreen(lines, m_backups, true)->atNs - startNs) / 1e6;
         figures->listedMs = double(listed->atNs - startNs) / 1e6;
         figures->listings = int(countLines(lines, QStringLiteral("listing: "), false));
         return true;

@@ -11,9 +11,13 @@
 
 #include <QDirIterator>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QTimeZone>
+
+#include <ctime>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -119,27 +123,60 @@ void SavesListingTest::listSavesReadsUsersTitlesAndSlots()
 void SavesListingTest::backupTimeFromName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QDateTime>("expected"); // invalid: the fallback
+    QTest::addColumn<QByteArray>("zone");    // TZ while the name is read; empty: the machine's own
+    QTest::addColumn<QDateTime>("expected"); // the local time, in that zone; invalid: the fallback
 
     const QDateTime noon(QDate(2025, 1, 1), QTime(12, 0, 0));
-    QTest::newRow("compact with suffix") << "20250101_120000_launcher" << noon;
-    QTest::newRow("compact with counter") << "20250101_120000_before_restore_2" << noon;
-    QTest::newRow("compact alone") << "20250101_120000" << noon;
+    QTest::newRow("compact with suffix") << "20250101_120000_launcher" << QByteArray() << noon;
+    QTest::newRow("compact with counter") << "20250101_120000_before_restore_2" << QByteArray() << noon;
+    QTest::newRow("compact alone") << "20250101_120000" << QByteArray() << noon;
     QTest::newRow("dashed with tail")
-        << "2024-12-31_23-59-59_old" << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59));
-    QTest::newRow("no date") << "old" << QDateTime();
-    QTest::newRow("month 13") << "20251301_000000" << QDateTime();
-    QTest::newRow("date not at the start") << "x20250101_120000" << QDateTime();
-    QTest::newRow("too few digits") << "2025011_120000" << QDateTime();
+        << "2024-12-31_23-59-59_old" << QByteArray() << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("no date") << "old" << QByteArray() << QDateTime();
+    QTest::newRow("month 13") << "20251301_000000" << QByteArray() << QDateTime();
+    QTest::newRow("hour 24") << "20250101_240000" << QByteArray() << QDateTime();
+    QTest::newRow("29 February of a common year") << "20250229_120000" << QByteArray() << QDateTime();
+    QTest::newRow("date not at the start") << "x20250101_120000" << QByteArray() << QDateTime();
+    QTest::newRow("too few digits") << "2025011_120000" << QByteArray() << QDateTime();
+    QTest::newRow("cut short") << "20250101_1200" << QByteArray() << QDateTime();
+    QTest::newRow("dashes of one layout, digits of the other")
+        << "2025-01-01_120000" << QByteArray() << QDateTime();
+    QTest::newRow("a sign among the digits") << "2025-1-01_12-00-00" << QByteArray() << QDateTime();
+    // The time of year moves the offset where the clocks change, by an hour or by half of one.
+    QTest::newRow("summer in New York")
+        << "20250701_120000" << QByteArray("America/New_York") << QDateTime(QDate(2025, 7, 1), QTime(12, 0));
+    QTest::newRow("winter in New York") << "2025-01-15_08-30-00" << QByteArray("America/New_York")
+                                        << QDateTime(QDate(2025, 1, 15), QTime(8, 30));
+    QTest::newRow("summer on Lord Howe") << "20250115_235959" << QByteArray("Australia/Lord_Howe")
+                                         << QDateTime(QDate(2025, 1, 15), QTime(23, 59, 59));
+    QTest::newRow("winter on Lord Howe") << "20250715_000000" << QByteArray("Australia/Lord_Howe")
+                                         << QDateTime(QDate(2025, 7, 15), QTime(0, 0));
 }
 
 void SavesListingTest::backupTimeFromName()
 {
     QFETCH(QString, name);
+    QFETCH(QByteArray, zone);
     QFETCH(QDateTime, expected);
+    const QByteArray machineZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (machineZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", machineZone);
+        tzset();
+    });
+    if (!zone.isEmpty()) {
+        QVERIFY2(QTimeZone(zone).isValid(), "the time zone data (tzdata) is missing");
+        qputenv("TZ", zone);
+        tzset();
+    }
+    // The local time as the C library reads it, in the zone set now.
+    const auto local = [](const QDateTime &time) {
+        return QDateTime(time.date(), time.time(), Qt::LocalTime).toMSecsSinceEpoch();
+    };
     const qint64 fallback = 42;
-    QCOMPARE(Launcher::backupTimeFromName(name, fallback),
-             expected.isValid() ? expected.toMSecsSinceEpoch() : fallback);
+    QCOMPARE(Launcher::backupTimeFromName(name, fallback), expected.isValid() ? local(expected) : fallback);
 }
 
 void SavesListingTest::listBackupsCountsOnlyTheGamesSaves()
@@ -246,7 +283,9 @@ QStringList rowsOf(const QList<BackupEntry> &backups)
 // The entries directly in folder, as a listing of it reads their statuses.
 qint64 entriesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .size();
 }
 
 QByteArray bytesOf(const QString &path)
@@ -302,8 +341,8 @@ void SavesListingTest::spoiledFiguresCostOnlyAWalk_data()
     QTest::newRow("a figure changed") << Spoil::FigureChanged << QString() << false;
     QTest::newRow("of another version, whole") << Spoil::AnotherVersion << QString() << false;
     QTest::newRow("written for other Title IDs") << Spoil::OtherTitles << QString() << false;
-    QTest::newRow("a folder at its name: set aside once") << Spoil::FolderInItsPlace << QStringLiteral("folder")
-                                                          << false;
+    QTest::newRow("a folder at its name: set aside once")
+        << Spoil::FolderInItsPlace << QStringLiteral("folder") << false;
 #ifdef Q_OS_LINUX
     QTest::newRow("a named pipe at its name: never waited for, set aside once")
         << Spoil::PipeInItsPlace << QStringLiteral("pipe") << false;
@@ -342,8 +381,8 @@ void SavesListingTest::spoiledFiguresCostOnlyAWalk()
     QFETCH(bool, backupGrew);
     const QString backup = buildOneSlotBackup();
     const QString other = backupsRoot() + QStringLiteral("/20250101_120000_launcher");
-    writeSlot(slotPath(other, QStringLiteral("2000"), titleId, QStringLiteral("T")), QStringLiteral("T"), false,
-              QByteArray(700, 't'));
+    writeSlot(slotPath(other, QStringLiteral("2000"), titleId, QStringLiteral("T")), QStringLiteral("T"),
+              false, QByteArray(700, 't'));
     // A change to either folder now moves its time.
     ageFolder(backup);
     ageFolder(other);
@@ -433,14 +472,16 @@ void SavesListingTest::keptFiguresAreNeitherBackupNorSaveNorLeftover()
     QVERIFY(!hasLeftoversToRemove(m_userData, {titleId}));
 
     RestoreReport report;
-    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow), qPrintable(report.error.text(false)));
+    QVERIFY2(restoreBackup(m_userData, {titleId}, backup, &report, fixedNow),
+             qPrintable(report.error.text(false)));
     const QString name = QFileInfo(backupFiguresPath(m_userData)).fileName();
     QVERIFY(!anyNameContains(home(), name));
     QVERIFY(!anyNameContains(report.safetyCopy, name));
     const QList<BackupEntry> listed = listBackups(m_userData, {titleId});
     QCOMPARE(listed.size(), 2);
-    const auto safety = std::find_if(listed.cbegin(), listed.cend(),
-                                     [&](const BackupEntry &entry) { return entry.path == report.safetyCopy; });
+    const auto safety = std::find_if(listed.cbegin(), listed.cend(), [&](const BackupEntry &entry) {
+        return entry.path == report.safetyCopy;
+    });
     QVERIFY(safety != listed.cend());
     QCOMPARE(safety->saves, 3);
     QVERIFY(QFile::remove(backupFiguresPath(m_userData)));
@@ -680,41 +721,44 @@ void SavesListingTest::propertiesNotifyOncePerChange_data()
     const QStringList changing{"changing"};
     const QStringList changedBack{"changing", "still"};
     // Choosing a game starts the look for a repair, on the pool: the lists wait for it.
-    QTest::newRow("another game") << Operation::SetGameOther << 1 << QStringList{"busy/open"} << none << changing
-                                  << none << 0;
+    QTest::newRow("another game") << Operation::SetGameOther << 1 << QStringList{"busy/open"} << none
+                                  << changing << none << 0;
     QTest::newRow("the same game again empties the lists")
         << Operation::SetGameSame << 1 << QStringList{"busy/open"} << none << changing << none << 0;
     QTest::newRow("a look that finds nothing")
-        << Operation::SetGameSettled << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack << none
-        << 0;
+        << Operation::SetGameSettled << 1 << QStringList{"busy/open", "idle/open"} << none << changedBack
+        << none << 0;
     QTest::newRow("a repair, then its listing")
-        << Operation::Repair << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
-        << changedBack << QStringList{"repairing", "none"} << 1;
+        << Operation::Repair << 3 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"}
+        << loadedAfter << changedBack << QStringList{"repairing", "none"} << 1;
     QTest::newRow("a repair that waits for the game, then runs")
-        << Operation::RepairAfterTheGame << 5 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
-                                                       "busy/open", "idle/open", "busy/open", "idle/open"}
+        << Operation::RepairAfterTheGame << 5
+        << QStringList{"busy/open", "idle/open", "busy/open", "idle/open",
+                       "busy/open", "idle/open", "busy/open", "idle/open"}
         << QStringList{"loading", "loaded", "loading", "loaded"} << changedBack
         << QStringList{"repairing", "Game", "repairing", "none"} << 1;
-    QTest::newRow("refresh started") << Operation::Refresh << 0 << QStringList{"busy/open"} << loading << none << none
-                                     << 0;
+    QTest::newRow("refresh started") << Operation::Refresh << 0 << QStringList{"busy/open"} << loading << none
+                                     << none << 0;
     // A listing never waits for another; the interface is told again although busy stays set.
     QTest::newRow("refresh asked while one runs")
         << Operation::RefreshAgain << 0 << QStringList{"busy/open"} << none << none << none << 0;
     // The saves are shown first, the backups when they are measured.
-    QTest::newRow("refresh applied") << Operation::RefreshSettled << 2 << QStringList{"busy/open", "idle/open"}
-                                     << loadedAfter << none << none << 0;
+    QTest::newRow("refresh applied") << Operation::RefreshSettled << 2
+                                     << QStringList{"busy/open", "idle/open"} << loadedAfter << none << none
+                                     << 0;
     // The player's Refresh walks every backup again, told the same way.
     QTest::newRow("the player's refresh applied")
-        << Operation::RefreshFromDiskSettled << 2 << QStringList{"busy/open", "idle/open"} << loadedAfter << none
-        << none << 0;
+        << Operation::RefreshFromDiskSettled << 2 << QStringList{"busy/open", "idle/open"} << loadedAfter
+        << none << none << 0;
     QTest::newRow("refresh without a saves folder")
         << Operation::RefreshWithoutFolder << 0 << none << none << none << none << 0;
-    QTest::newRow("game started") << Operation::Lock << 0 << QStringList{"idle/locked"} << none << none << none << 0;
-    QTest::newRow("locked again") << Operation::LockAgain << 0 << QStringList{"idle/locked"} << none << none << none
-                                  << 0;
+    QTest::newRow("game started") << Operation::Lock << 0 << QStringList{"idle/locked"} << none << none
+                                  << none << 0;
+    QTest::newRow("locked again") << Operation::LockAgain << 0 << QStringList{"idle/locked"} << none << none
+                                  << none << 0;
     QTest::newRow("backup, then its refresh")
-        << Operation::Backup << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"} << loadedAfter
-        << changedBack << none << 1;
+        << Operation::Backup << 2 << QStringList{"busy/open", "idle/open", "busy/open", "idle/open"}
+        << loadedAfter << changedBack << none << 1;
     QTest::newRow("backup while a listing runs")
         << Operation::BackupWhileBusy << 0 << none << none << none << none << 0;
     QTest::newRow("restore while the game runs")
@@ -974,9 +1018,11 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     for (int i = 0; i < 40; ++i)
         writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S%1").arg(i)),
                   QStringLiteral("S"), false, QByteArray(1000, 's'));
-    for (const QString &other : {QStringLiteral("20250101_120000_launcher"), QStringLiteral("20250102_120000")})
-        writeSlot(slotPath(backupsRoot() + u'/' + other, QStringLiteral("2000"), titleId, QStringLiteral("T")),
-                  QStringLiteral("T"), false, "t");
+    for (const QString &other :
+         {QStringLiteral("20250101_120000_launcher"), QStringLiteral("20250102_120000")})
+        writeSlot(
+            slotPath(backupsRoot() + u'/' + other, QStringLiteral("2000"), titleId, QStringLiteral("T")),
+            QStringLiteral("T"), false, "t");
     const QString titleFolder = backup + QStringLiteral("/1000/savedata/") + titleId;
     auto manager = makeManager();
     const auto row = [&manager, &backup] {
@@ -1022,8 +1068,9 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     QStringList shown;
     connect(manager.get(), &SaveManager::changed, this, [&] { shown.append(row()); });
     QList<std::pair<int, int>> progress;
-    connect(manager.get(), &SaveManager::measuringChanged, this,
-            [&] { progress.append({manager->backupsMeasured(), manager->backupsToMeasure()}); });
+    connect(manager.get(), &SaveManager::measuringChanged, this, [&] {
+        progress.append({manager->backupsMeasured(), manager->backupsToMeasure()});
+    });
     manager->refreshFromDisk();
     QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
     // The row shows its old figures until its walk has measured the new ones, then those.
@@ -1045,8 +1092,8 @@ void SavesListingTest::refreshReadsWhatChangedDeepInsideABackup()
     const FolderReads reads = folderReads();
     const QList<BackupEntry> next = listBackups(m_userData, {titleId});
     QCOMPARE(folderReads().statuses - reads.statuses, entriesIn(backupsRoot()));
-    const auto listed =
-        std::find_if(next.cbegin(), next.cend(), [&](const BackupEntry &entry) { return entry.path == backup; });
+    const auto listed = std::find_if(next.cbegin(), next.cend(),
+                                     [&](const BackupEntry &entry) { return entry.path == backup; });
     QVERIFY(listed != next.cend());
     QCOMPARE(listed->size, bytesUnder(titleFolder));
     QCOMPARE(listed->saves, savesAfter);
@@ -1118,7 +1165,8 @@ QStringList buildDatedBackups(const QString &backupsRoot, int count)
 {
     QStringList paths;
     for (int day = 1; day <= count; ++day) {
-        const QString backup = backupsRoot + QStringLiteral("/202501%1_120000").arg(day, 2, 10, QLatin1Char('0'));
+        const QString backup =
+            backupsRoot + QStringLiteral("/202501%1_120000").arg(day, 2, 10, QLatin1Char('0'));
         writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
                   false, QByteArray(100 + day, 'b'));
         paths.prepend(backup);
@@ -1188,7 +1236,8 @@ public:
 private:
     static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
     {
-        if (qstrcmp(context.category, "launcher.lists") == 0 && message.startsWith(QLatin1String("listing: ")))
+        if (qstrcmp(context.category, "launcher.lists") == 0 &&
+            message.startsWith(QLatin1String("listing: ")))
             ++s_count;
     }
 
@@ -1200,7 +1249,9 @@ QString rowFacts(const QVariant &row)
 {
     const QVariantMap map = row.toMap();
     return map.value(QStringLiteral("measured")).toBool()
-               ? QStringLiteral("%1 %2").arg(map.value(QStringLiteral("size")).toString()).arg(map.value(QStringLiteral("saves")).toInt())
+               ? QStringLiteral("%1 %2")
+                     .arg(map.value(QStringLiteral("size")).toString())
+                     .arg(map.value(QStringLiteral("saves")).toInt())
                : QStringLiteral("not measured");
 }
 
@@ -1232,7 +1283,8 @@ void SavesListingTest::aWalkCutShortKeepsWhatItMeasured()
             if (++walks > measuredFirst)
                 _exit(0);
         };
-        QCOMPARE(waitForChild(runInChild([&] { listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, cutShort); })),
+        QCOMPARE(waitForChild(runInChild(
+                     [&] { listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, cutShort); })),
                  0);
     }
 #else
@@ -1255,7 +1307,8 @@ void SavesListingTest::aWalkCutShortKeepsWhatItMeasured()
     QCOMPARE(counted.walks(), backups - measuredFirst);
     BackupsMeasuring everything;
     everything.figures = KeptFigures::Ignored;
-    QCOMPARE(rowsOf(listed), rowsOf(listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, everything)));
+    QCOMPARE(rowsOf(listed),
+             rowsOf(listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, everything)));
 }
 
 // Beside a long history with no figures kept, the backups' rows show as soon as the backups

@@ -62,7 +62,9 @@
 
 #ifdef Q_OS_LINUX
 #include <grp.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -160,11 +162,14 @@ TracedLooks traceLooks(const QString &userData, int looks)
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // Every call that takes a path, from every thread of the child.
-    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=%file"),
-                         QStringLiteral("-o"), tracePath, QCoreApplication::applicationFilePath(),
-                         QString::fromLatin1(looksMode), userData, QString::number(looks)});
-    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        traced.error = QStringLiteral("the traced looks failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                         QStringLiteral("trace=%file"), QStringLiteral("-o"), tracePath,
+                         QCoreApplication::applicationFilePath(), QString::fromLatin1(looksMode), userData,
+                         QString::number(looks)});
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        traced.error = QStringLiteral("the traced looks failed: ") +
+                       QString::fromLocal8Bit(child.readAllStandardError());
         return traced;
     }
     traced.looks = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toInt();
@@ -174,7 +179,8 @@ TracedLooks traceLooks(const QString &userData, int looks)
         return traced;
     }
     const QString backupsFolder = QLatin1Char('"') + userData + QStringLiteral("/savedata_backups\"");
-    const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?%1").arg(traceableBackupName(0).left(9)));
+    const QRegularExpression namesABackup(
+        QStringLiteral("\"([^\"]*/)?%1").arg(traceableBackupName(0).left(9)));
     for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
         if (line.contains(backupsFolder) && line.contains(QLatin1String("O_DIRECTORY")))
             ++traced.listings;
@@ -184,7 +190,9 @@ TracedLooks traceLooks(const QString &userData, int looks)
     return traced;
 }
 
-// In the child: ends the process the moment condition holds, wherever its work has got to.
+// In the child: ends the process the moment condition holds, wherever its work has got to. The
+// work on the calling thread then runs only on a processor nothing else wants: on a busy machine
+// the watch would otherwise wake too late, after a copy of thousands of files had ended.
 void exitOnceTrue(std::function<bool()> condition)
 {
     std::thread([condition = std::move(condition)] {
@@ -192,6 +200,9 @@ void exitOnceTrue(std::function<bool()> condition)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         _exit(0);
     }).detach();
+    const sched_param idle{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
+        _exit(3);
 }
 
 } // namespace
@@ -343,7 +354,8 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart_data()
     // The game played from its own shortcut before the launcher opened again.
     QTest::newRow("during the first copy, then played")
         << Cut::Copy << 0 << true << played << QStringList() << false;
-    QTest::newRow("before any move, then played") << Cut::Move << 0 << true << played << QStringList() << false;
+    QTest::newRow("before any move, then played")
+        << Cut::Move << 0 << true << played << QStringList() << false;
     QTest::newRow("between the first item's moves, then played")
         << Cut::Move << 1 << true << played << QStringList() << true;
     QTest::newRow("after the first item's moves, then played")
@@ -397,7 +409,8 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
             return status;
         };
     };
-    const bool repairCut = cut == Cut::RepairAfter || cut == Cut::RepairBefore || cut == Cut::RepairAsJournalGoes;
+    const bool repairCut =
+        cut == Cut::RepairAfter || cut == Cut::RepairBefore || cut == Cut::RepairAsJournalGoes;
     const auto play = [&] {
         writeSlot(slotPath(home(), QStringLiteral("1000"), titleId, QStringLiteral("PLAYED")),
                   QStringLiteral("Played"), false, "played on");
@@ -421,9 +434,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
             }
             return status;
         };
-        const GameRunningCheck running = [checks, cut] {
-            return cut == Cut::Refused && ++*checks > 1;
-        };
+        const GameRunningCheck running = [checks, cut] { return cut == Cut::Refused && ++*checks > 1; };
         // The copy cannot be put in place, nor the live saves moved back.
         const ScriptedMove unplaced{{2, 3}};
         if (cut == Cut::Unplaced)
@@ -431,7 +442,7 @@ void SavesRepairTest::restoreCutShortIsSettledAtTheNextStart()
                 return *calls >= 3 && journalText(userData).contains("item\tpending\t1000\t");
             });
         restoreBackup(userData, {titleId}, backup, nullptr, fixedNow,
-                      byMoves ? FolderMove(movesUntil(repairCut ? 1 : moves))
+                      byMoves                ? FolderMove(movesUntil(repairCut ? 1 : moves))
                       : cut == Cut::Unplaced ? FolderMove(unplaced)
                       : cut == Cut::Dropping ? dropping
                                              : FolderMove(moveFolderThrough),
@@ -560,7 +571,8 @@ void SavesRepairTest::journalsAreProvenBeforeTheRepairActs_data()
     QTest::newRow("its own folders after the game folder moved") << Journal::Own << true << true;
     QTest::newRow("whole paths after the game folder moved") << Journal::OwnByWholePaths << true << false;
     QTest::newRow("another user's saves as its copy") << Journal::OtherUserByWholePath << false << false;
-    QTest::newRow("another user's saves by a relative path") << Journal::OtherUserByRelativePath << false << false;
+    QTest::newRow("another user's saves by a relative path")
+        << Journal::OtherUserByRelativePath << false << false;
     QTest::newRow("a folder outside the saves") << Journal::Outside << false << false;
     QTest::newRow("a backup outside the backups") << Journal::BackupOutside << false << false;
     QTest::newRow("another game's saves") << Journal::OtherTitle << false << false;
@@ -906,11 +918,11 @@ void SavesRepairTest::leftoversWithoutJournalAreSettled_data()
     // A rename between the saves and the backups fails: kept leftovers are copied across, and
     // what is removed goes hidden beside the saves first.
     QTest::newRow("new saves beside both, the backups on another volume")
-        << Leftovers{.setAside = true, .copyBeside = true, .newSaves = true, .otherVolume = true} << Holds::New
-        << false << QStringList{fixedStamp};
+        << Leftovers{.setAside = true, .copyBeside = true, .newSaves = true, .otherVolume = true}
+        << Holds::New << false << QStringList{fixedStamp};
     QTest::newRow("the set-aside folder beside the restored one, the backups on another volume")
-        << Leftovers{.setAside = true, .restoredInPlace = true, .otherVolume = true} << Holds::Restored << false
-        << QStringList{fixedStamp};
+        << Leftovers{.setAside = true, .restoredInPlace = true, .otherVolume = true} << Holds::Restored
+        << false << QStringList{fixedStamp};
     QTest::newRow("folders named otherwise stay")
         << Leftovers{.names = Names::OtherNames} << Holds::Previous << false << QStringList();
 }
@@ -1254,8 +1266,8 @@ void SavesRepairTest::aRestoreInItsSafetyCopySaysItRestores()
     const QString go = m_dir->path() + QStringLiteral("/go");
     const QString userData = m_userData;
     // It ends as a killed launcher ends: its mark stays behind.
-    const pid_t other =
-        holdTheLockInChild(userData, ready, go, [](SavesLock &) { return true; }, Work::Restore);
+    const pid_t other = holdTheLockInChild(
+        userData, ready, go, [](SavesLock &) { return true; }, Work::Restore);
     auto release = qScopeGuard([&] {
         writeFile(go, {});
         waitForChild(other);
@@ -1550,7 +1562,8 @@ void SavesRepairTest::theLookDecidesWhatIsDue()
     const QString aside = live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp;
     if (fixture.aside)
         QVERIFY(QDir().rename(live(QStringLiteral("1000")), aside));
-    const QString partial = backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
+    const QString partial =
+        backupsRoot() + u'/' + QLatin1String(partialPrefix) + fixedStamp + QStringLiteral("_launcher");
     if (fixture.partialCopy)
         QVERIFY(writeFile(partial + QStringLiteral("/f"), "x"));
     SavesRepairReport recorded;
@@ -1583,8 +1596,9 @@ void SavesRepairTest::theLookDecidesWhatIsDue()
     bool said = false;
     const RepairOutcome outcome =
         // What the backups' listing met: the copy cut short.
-        lookAndRepair(m_userData, {titleId}, {fixture.partialCopy, false}, fixedNow, moveFolderThrough, nullptr,
-                      [&fixture] { return fixture.gameRuns; }, [&said] { said = true; });
+        lookAndRepair(
+            m_userData, {titleId}, {fixture.partialCopy, false}, fixedNow, moveFolderThrough, nullptr,
+            [&fixture] { return fixture.gameRuns; }, [&said] { said = true; });
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(said, found);
     QCOMPARE(QFileInfo::exists(live(QStringLiteral("1000"))), !fixture.aside || moved);

@@ -53,6 +53,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -190,9 +191,32 @@ TracedLooks traceLooks(const QString &userData, int looks)
     return traced;
 }
 
-// In the child: ends the process the moment condition holds, wherever its work has got to. The
-// work on the calling thread then runs only on a processor nothing else wants: on a busy machine
-// the watch would otherwise wake too late, after a copy of thousands of files had ended.
+// Runs the calling thread, while it lives, only on a processor nothing else wants: a watch that
+// cuts its work short at a given moment must not wake too late on a busy machine, after a copy of
+// thousands of files has ended.
+class YieldingToTheWatch
+{
+public:
+    YieldingToTheWatch()
+    {
+        pthread_getschedparam(pthread_self(), &m_policy, &m_param);
+        const sched_param idle{};
+        m_yielding = pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) == 0;
+    }
+    ~YieldingToTheWatch() { pthread_setschedparam(pthread_self(), m_policy, &m_param); }
+    YieldingToTheWatch(const YieldingToTheWatch &) = delete;
+    YieldingToTheWatch &operator=(const YieldingToTheWatch &) = delete;
+
+    bool yielding() const { return m_yielding; }
+
+private:
+    int m_policy = SCHED_OTHER;
+    sched_param m_param{};
+    bool m_yielding = false;
+};
+
+// In the child: ends the process the moment condition holds, wherever the work of the calling
+// thread has got to; that work yields to the watch from now on.
 void exitOnceTrue(std::function<bool()> condition)
 {
     std::thread([condition = std::move(condition)] {
@@ -200,8 +224,8 @@ void exitOnceTrue(std::function<bool()> condition)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         _exit(0);
     }).detach();
-    const sched_param idle{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
+    static YieldingToTheWatch yielding; // for the rest of the child's life
+    if (!yielding.yielding())
         _exit(3);
 }
 
@@ -249,6 +273,8 @@ void SavesRepairTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
                           QByteArray::number(i)));
     const auto before = treeHash(home());
     const QString staged = live(QStringLiteral("1000")) + QStringLiteral(".restore-") + fixedStamp;
+    std::optional<YieldingToTheWatch> yielding(std::in_place);
+    QVERIFY(yielding->yielding());
     CancelFlag cancel(false);
     std::thread window([&cancel, staged] {
         while (!QFileInfo::exists(staged))
@@ -258,6 +284,7 @@ void SavesRepairTest::aRestoreStoppedByTheWindowIsUndoneAtOnce()
     RestoreReport report;
     const bool restored =
         restoreBackup(m_userData, {titleId}, backup, &report, fixedNow, moveFolderThrough, &cancel);
+    yielding.reset();
     window.join();
     QVERIFY(!restored);
     QCOMPARE(report.error.kind, SavesFailure::Kind::Cancelled);

@@ -11,23 +11,33 @@ import Launcher
 ListView {
     id: view
 
-    // The entries to show, as the manager gives them: a list of maps.
-    required property var rows
-    // The key of an entry's map that makes it the same entry in a new reading (its path).
-    required property string keyRole
+    // The entries to show, as the manager gives them: a list of maps...
+    property var rows: []
+    // ...and the key of an entry's map that makes it the same entry in a new reading (its path).
+    property string keyRole
+    // Or the manager's own keyed model of them, for a list of thousands that the manager keeps
+    // in step by key itself, so that it never crosses into the interface whole.
+    property KeyedListModel keyedRows: null
 
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     // The keys below move the current row: the view's own move only Up and Down.
     keyNavigationEnabled: false
 
-    model: KeyedListModel {
+    model: view.keyedRows ?? listRows
+
+    KeyedListModel {
+        id: listRows
         keyRole: view.keyRole
-        rows: view.rows
+        rows: view.keyedRows ? [] : view.rows
+    }
+
+    Connections {
+        target: view.model
         // The view applies a model's changes at its next layout: until then its current index
         // is the one before, and a key pressed meanwhile would act on another entry. A row with
         // the focus that moved away stays in view, where the keys act.
-        onRowsChanged: {
+        function onRowsChanged() {
             view.forceLayout()
             if (view.activeFocus && view.currentIndex >= 0 && !view.standsWhole(view.currentIndex))
                 view.bringIntoView(view.currentIndex)

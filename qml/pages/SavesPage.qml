@@ -551,8 +551,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         visible: Saves.backupsCount > 0
-                        rows: Saves.backups
-                        keyRole: "path"
+                        keyedRows: Saves.backupsModel
                         spacing: Theme.px(6)
 
                         delegate: ListRow {

@@ -31,7 +31,7 @@ Q_LOGGING_CATEGORY(listsLog, "launcher.lists", QtWarningMsg)
 // The backups as the lists' line tells them: their rows may show while their walks still run.
 QString backupsLogged(const SaveManager &saves)
 {
-    const qsizetype shown = saves.backups().size();
+    const int shown = saves.backupsCount();
     if (saves.backupsLoading() && shown > 0)
         return QStringLiteral("%1 backups being measured").arg(shown);
     if (saves.backupsLoading() || !saves.backupsListed())
@@ -126,8 +126,9 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     connect(&m_saveManager, &SaveManager::changingFilesChanged, this,
             &Application::onSavesChangingFilesChanged);
     connect(&m_saveManager, &SaveManager::repairingChanged, this, &Application::onSavesRepairingChanged);
-    // Connected before the interface binds to the lists, so that the line is written before the
-    // window builds their rows.
+    // The manager tells of new lists before its backups' model takes them in, and this is
+    // connected before the interface binds to them: the line is written before the window builds
+    // their rows.
     const auto logLists = [this] {
         if (!listsLog().isInfoEnabled())
             return;
@@ -139,15 +140,15 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
         m_listsToShow = {lists, m_listsFrames ? m_listsFrames->synchronisations() : 0};
     };
     connect(&m_saveManager, &SaveManager::changed, this, logLists);
-    // The rows and figures a walk of the backups fills in come alone.
+    // The rows a walk of the backups hands over come alone.
     connect(&m_saveManager, &SaveManager::backupsChanged, this, [this, logLists] {
         if (m_saveManager.backupsLoading())
             logLists();
     });
-    // Each listing of thousands of backups hands the interface the whole list several times, each
-    // a JavaScript copy of it, and builds and drops its own lists on the pool: the JavaScript
-    // heap keeps that garbage until it happens to collect, and the C++ heap keeps what was freed,
-    // so that each Refresh would leave the launcher larger. Both are let go once a listing ends.
+    // Each listing hands the interface the saves' list, a JavaScript copy of it, and builds and
+    // drops its lists of thousands of backups on the pool: the JavaScript heap keeps that garbage
+    // until it happens to collect, and the C++ heap keeps what was freed, so that each Refresh
+    // would leave the launcher larger. Both are let go once a listing ends.
     connect(&m_saveManager, &SaveManager::backupsLoadingChanged, this, [this] {
         if (m_saveManager.backupsLoading())
             return;

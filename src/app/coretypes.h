@@ -2,7 +2,9 @@
 
 // The enums of the objects the launcher publishes, for the interface to compare with by name:
 // the objects themselves reach it as root-context properties ("Saves"), never created there.
+// And the keyed list model, which a view makes of a manager's list and a manager may own.
 
+#include "app/keyedlistmodel.h"
 #include "saves/savemanager.h"
 
 #include <QtQml/qqml.h>
@@ -15,6 +17,13 @@ struct SaveManagerForeign
     QML_FOREIGN(Launcher::SaveManager)
     QML_NAMED_ELEMENT(SaveManager)
     QML_UNCREATABLE("The save manager is published as Saves.")
+};
+
+struct KeyedListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Launcher::KeyedListModel)
+    QML_NAMED_ELEMENT(KeyedListModel)
 };
 
 } // namespace Launcher

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace Launcher {
 
 namespace {
@@ -79,10 +81,31 @@ void KeyedListModel::setRows(const QVariantList &rows)
         removeGone(next);
         placeInOrder(next);
     }
+    if (m_touched)
+        indexKeys();
     if (m_rows.size() != countBefore)
         Q_EMIT countChanged();
     if (m_touched)
         Q_EMIT rowsChanged();
+}
+
+void KeyedListModel::changeEntries(const QVariantList &entries)
+{
+    QList<qsizetype> changed;
+    for (const QVariant &value : entries) {
+        QVariantMap entry = value.toMap();
+        const qsizetype row = m_rowOfKey.value(entry.value(m_keyRole).toString(), -1);
+        if (row < 0 || m_rows.at(row).entry == entry)
+            continue;
+        m_rows[row].entry = std::move(entry);
+        changed.append(row);
+    }
+    if (changed.isEmpty())
+        return;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    emitChanges(changed);
+    Q_EMIT rowsChanged();
 }
 
 QString KeyedListModel::keyRole() const
@@ -97,6 +120,7 @@ void KeyedListModel::setKeyRole(const QString &role)
     m_keyRole = role;
     // The same entries, told apart by the new key from the next list on.
     m_rows = keyedRows(rows());
+    indexKeys();
     Q_EMIT keyRoleChanged();
 }
 
@@ -208,12 +232,10 @@ void KeyedListModel::removeGone(const QList<Row> &rows)
 // is reported as changed once the order is right.
 void KeyedListModel::placeInOrder(const QList<Row> &rows)
 {
-    QHash<QString, qsizetype> waiting;
-    waiting.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        waiting.insert(m_rows.at(i).key, i);
+    indexKeys();
+    const QHash<QString, qsizetype> waiting = m_rowOfKey; // their rows before
     WaitingCount count(m_rows.size());
-    QList<bool> changed(rows.size(), false);
+    QList<qsizetype> changed;
 
     for (qsizetype i = 0; i < rows.size();) {
         const auto found = waiting.constFind(rows.at(i).key);
@@ -242,25 +264,31 @@ void KeyedListModel::placeInOrder(const QList<Row> &rows)
         Row &row = m_rows[i];
         if (row.entry != rows.at(i).entry) {
             row.entry = rows.at(i).entry;
-            changed[i] = true;
+            changed.append(i);
         }
         ++i;
     }
     emitChanges(changed);
 }
 
-void KeyedListModel::emitChanges(const QList<bool> &changed)
+void KeyedListModel::emitChanges(const QList<qsizetype> &changed)
 {
-    for (qsizetype first = 0; first < changed.size(); ++first) {
-        if (!changed.at(first))
-            continue;
+    for (qsizetype first = 0; first < changed.size();) {
         qsizetype last = first;
-        while (last + 1 < changed.size() && changed.at(last + 1))
+        while (last + 1 < changed.size() && changed.at(last + 1) == changed.at(last) + 1)
             ++last;
-        Q_EMIT dataChanged(index(int(first)), index(int(last)));
+        Q_EMIT dataChanged(index(int(changed.at(first))), index(int(changed.at(last))));
         m_touched = true;
-        first = last;
+        first = last + 1;
     }
+}
+
+void KeyedListModel::indexKeys()
+{
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rowOfKey.insert(m_rows.at(i).key, i);
 }
 
 } // namespace Launcher

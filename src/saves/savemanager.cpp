@@ -24,9 +24,6 @@ namespace Launcher {
 
 namespace {
 
-constexpr qint64 kFillInEveryMs = 1000;
-constexpr qint64 kFillInShare = 10;
-
 // Each listing as it starts, for a test or benchmark that counts them from outside
 // (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
 Q_LOGGING_CATEGORY(listingLog, "launcher.lists", QtWarningMsg)
@@ -75,6 +72,7 @@ SaveManager::SaveManager(QObject *parent)
     // thread takes them a few times a second, however many backups are measured meanwhile. A
     // walk that ends sooner hands its rows over only once, when it ends.
     m_measuringTick.setInterval(100);
+    m_backupsModel->setKeyRole(QStringLiteral("path"));
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
 }
 
@@ -112,18 +110,9 @@ void SaveManager::showMeasuring()
     setMeasuring(m_measuring->done, m_measuring->total);
     if (std::optional<QList<BackupEntry>> rows = m_measuring->takeRows())
         showBackupRows(std::move(*rows));
-    // Each showing of the rows' figures hands the whole list to the interface again, which takes
-    // longer the more rows there are: they wait a second, and ten times what the last one took,
-    // so that the window's thread spends at most a tenth of its time on them however many rows
-    // there are.
-    if (m_sinceFilledIn.isValid() &&
-        m_sinceFilledIn.elapsed() < std::max(kFillInEveryMs, kFillInShare * m_announceCostMs))
-        return;
     const QList<BackupEntry> measured = m_measuring->takeMeasured();
-    if (!measured.isEmpty()) {
+    if (!measured.isEmpty())
         fillInFigures(measured);
-        m_sinceFilledIn.start();
-    }
 }
 
 void SaveManager::showBackupRows(QList<BackupEntry> rows)
@@ -143,20 +132,24 @@ void SaveManager::showBackupRows(QList<BackupEntry> rows)
             row = m_backupEntries.at(before);
     }
     m_backupEntries = std::move(rows);
-    rebuildBackupsView();
-    announceBackups();
+    Q_EMIT backupsChanged();
+    applyBackupRows();
 }
 
+// Only the rows measured change, each alone: what the window's thread does for the figures
+// follows how many were measured since the last tick, however many rows there are.
 void SaveManager::fillInFigures(const QList<BackupEntry> &measured)
 {
+    QVariantList changed;
+    changed.reserve(measured.size());
     for (const BackupEntry &entry : measured) {
         const qsizetype row = m_backupRowOf.value(entry.path, -1);
         if (row < 0)
             continue;
         m_backupEntries[row] = entry;
-        m_backupsView[row] = backupEntryMap(entry, m_russian);
+        changed.append(backupEntryMap(entry, m_russian));
     }
-    announceBackups();
+    m_backupsModel->changeEntries(changed);
 }
 
 void SaveManager::setMeasuring(int measured, int toMeasure)
@@ -367,13 +360,13 @@ void SaveManager::dismissRepairNotice()
 
 bool SaveManager::askRestore(const QString &backupPath)
 {
-    const auto listed =
-        std::find_if(m_backupsView.cbegin(), m_backupsView.cend(), [&backupPath](const QVariant &entry) {
-            return entry.toMap().value(QStringLiteral("path")).toString() == backupPath;
-        });
-    if (listed == m_backupsView.cend())
+    const auto listed = std::find_if(m_backupEntries.cbegin(), m_backupEntries.cend(),
+                                     [&backupPath](const BackupEntry &entry) {
+                                         return QDir::toNativeSeparators(entry.path) == backupPath;
+                                     });
+    if (listed == m_backupEntries.cend())
         return false;
-    const QVariantMap choice = listed->toMap();
+    const QVariantMap choice = backupEntryMap(*listed, m_russian);
     if (m_restoreAsked && m_restoreChoice == choice)
         return true;
     m_restoreChoice = choice;
@@ -505,7 +498,6 @@ void SaveManager::setListing(bool listing, bool backupsLoading)
     // A walk that ended, or was overtaken or dropped, counts no more.
     if (!backupsLoading || listing) {
         m_measuringTick.stop();
-        m_sinceFilledIn.invalidate();
         m_measuring.reset();
         m_backupRowOf.clear();
         setMeasuring(0, 0);
@@ -626,7 +618,11 @@ QVariantList SaveManager::saves() const
 
 QVariantList SaveManager::backups() const
 {
-    return m_backupsView;
+    QVariantList backups;
+    backups.reserve(m_backupEntries.size());
+    for (const BackupEntry &entry : m_backupEntries)
+        backups.append(backupEntryMap(entry, m_russian));
+    return backups;
 }
 
 QString SaveManager::savesRoot() const
@@ -710,7 +706,7 @@ void SaveManager::setRussian(bool russian)
         Q_EMIT repairingChanged();
 }
 
-// The lists are built once per change rather than at every read: the page binds to them in
+// The saves' list is built once per change rather than at every read: the page binds to it in
 // several places, and a player may have thousands of saves.
 void SaveManager::publishChange(Lists lists)
 {
@@ -718,28 +714,16 @@ void SaveManager::publishChange(Lists lists)
     m_savesView.reserve(m_saveEntries.size());
     for (const SaveEntry &entry : std::as_const(m_saveEntries))
         m_savesView.append(saveEntryMap(entry, m_russian));
-    if (lists == Lists::Both) {
-        rebuildBackupsView();
-        announceBackups();
-    }
+    if (lists == Lists::Both)
+        Q_EMIT backupsChanged();
     Q_EMIT changed();
+    if (lists == Lists::Both)
+        applyBackupRows();
 }
 
-void SaveManager::announceBackups()
+void SaveManager::applyBackupRows()
 {
-    // The views bound to the list take it in before the signal returns.
-    QElapsedTimer cost;
-    cost.start();
-    Q_EMIT backupsChanged();
-    m_announceCostMs = cost.elapsed();
-}
-
-void SaveManager::rebuildBackupsView()
-{
-    m_backupsView.clear();
-    m_backupsView.reserve(m_backupEntries.size());
-    for (const BackupEntry &entry : std::as_const(m_backupEntries))
-        m_backupsView.append(backupEntryMap(entry, m_russian));
+    m_backupsModel->setRows(backups());
 }
 
 void SaveManager::setClock(Clock clock)

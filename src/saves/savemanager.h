@@ -3,6 +3,7 @@
 // The chosen game's saves and their backups, as the saves page shows them: listing on a pool
 // thread, a backup on request and the restore of a backup, one operation at a time.
 
+#include "app/keyedlistmodel.h"
 #include "saves/repairnotices.h"
 #include "saves/repairstate.h"
 #include "saves/savelisting.h"
@@ -10,7 +11,6 @@
 #include "saves/saverestore.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -31,7 +31,7 @@ class SaveManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList saves READ saves NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList backups READ backups NOTIFY backupsChanged FINAL)
+    Q_PROPERTY(Launcher::KeyedListModel *backupsModel READ backupsModel CONSTANT FINAL)
     Q_PROPERTY(int backupsCount READ backupsCount NOTIFY backupsChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
     Q_PROPERTY(QString savesRoot READ savesRoot NOTIFY changed FINAL)
@@ -99,9 +99,14 @@ public:
     void noticeShown(qint64 notice);
 
     QVariantList saves() const;
+    // The backups' rows, one map per backup keyed by its "path", newest first. Each listing is
+    // applied to it by key, and a walk's figures change only the rows measured: a view of
+    // thousands of backups is never handed the whole list.
+    KeyedListModel *backupsModel() const { return m_backupsModel; }
+    // What backupsModel shows, as a list (built at each call); already the new one while changed
+    // or backupsChanged is told, before the model takes it in.
     QVariantList backups() const;
-    // How many backups backups() holds: a view that needs only this reads no list of thousands.
-    int backupsCount() const { return int(m_backupsView.size()); }
+    int backupsCount() const { return int(m_backupEntries.size()); }
     // The saves are being listed, a backup or restore runs, or the repair looks or works (its
     // waits for the game or for another launcher are not: the lists are shown meanwhile).
     bool busy() const { return m_listing || m_operationRunning || holdsTheLists(); }
@@ -183,7 +188,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // With every change, and alone while a walk fills in the backups' rows.
+    // With every change of the backups' rows but a walk's figures, which backupsModel tells alone:
+    // before the model has taken in the change.
     void backupsChanged();
     void busyChanged();
     void backupsLoadingChanged();
@@ -268,21 +274,20 @@ private:
     bool acceptListing(qint64 request, const Cancel &cancel);
     void setListing(bool listing, bool backupsLoading);
     QStringList titleIds() const;
-    // Rebuilds what saves() and, unless only the saves are new, backups() return, then announces
-    // the change.
+    // Rebuilds what saves() returns and announces the change, and unless only the saves are new
+    // the backups' rows too.
     enum class Lists { Saves, Both };
     void publishChange(Lists lists = Lists::Both);
-    void rebuildBackupsView();
-    // Tells of a new backups' view; how long the interface took to take it in is kept in
-    // m_announceCostMs.
-    void announceBackups();
+    // Applies m_backupEntries to backupsModel, by key. Called after the notifies of the change,
+    // so that whoever logs the lists has done so before a view builds their rows.
+    void applyBackupRows();
 
     const GameProfile *m_profile = nullptr;
     QString m_userDataDir;
     QList<SaveEntry> m_saveEntries;
     QList<BackupEntry> m_backupEntries;
     QVariantList m_savesView;
-    QVariantList m_backupsView;
+    KeyedListModel *m_backupsModel = new KeyedListModel(this);
     BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
     // The user's Refresh takes no figure from memory, only those the file beside the backups still
     // vouches for (see listBackups): until such a listing has been applied, no listing takes an
@@ -293,8 +298,6 @@ private:
     std::shared_ptr<BackupsProgress> m_measuring; // of the running backups' listing
     QHash<QString, qsizetype> m_backupRowOf;      // by path, while the rows it handed over are shown
     QTimer m_measuringTick;
-    QElapsedTimer m_sinceFilledIn; // since the walk's figures were last shown
-    qint64 m_announceCostMs = 0;   // what the interface took to take in the last backups' view
     int m_backupsMeasured = 0;
     int m_backupsToMeasure = 0;
     // A listing was asked for that no page that opened has taken as its own (refreshIfIdle).

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using Launcher::KeyedListModel;
 
 namespace {
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void theRowsThatStayKeepTheirIndexes();
     void rolesAreTheEntriesKeys();
     void thousandsReorderedComeOutInTheNewOrder();
+    void changedEntriesTellTheirRowsAlone_data();
+    void changedEntriesTellTheirRowsAlone();
 };
 
 void TestKeyedListModel::aNewListChangesOnlyWhatDiffers_data()
@@ -216,6 +220,70 @@ void TestKeyedListModel::thousandsReorderedComeOutInTheNewOrder()
     QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
     model.setRows(entries(after));
     QCOMPARE(moved.count(), 0);
+}
+
+void TestKeyedListModel::changedEntriesTellTheirRowsAlone_data()
+{
+    QTest::addColumn<QList<int>>("changed"); // the rows whose entries come again, with other facts
+    QTest::addColumn<QList<int>>("same");    // the rows whose entries come again as they are
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("one row") << QList<int>{4321} << QList<int>{} << QStringList{"4321-4321"};
+    QTest::newRow("a run of rows, given out of order, in one step")
+        << QList<int>{12, 10, 11} << QList<int>{} << QStringList{"10-12"};
+    QTest::newRow("rows far apart, each alone")
+        << QList<int>{0, 2500, 4999} << QList<int>{} << QStringList{"0-0", "2500-2500", "4999-4999"};
+    QTest::newRow("rows as they were: nothing") << QList<int>{} << QList<int>{7, 8} << QStringList{};
+    QTest::newRow("some changed among some as they were")
+        << QList<int>{30, 32} << QList<int>{31, 33} << QStringList{"30-30", "32-32"};
+}
+
+// A walk measures a few backups among thousands at a time: their rows change alone, found by
+// key wherever the last list put them, and nothing else is told (no reset, no other row).
+void TestKeyedListModel::changedEntriesTellTheirRowsAlone()
+{
+    QFETCH(QList<int>, changed);
+    QFETCH(QList<int>, same);
+    QFETCH(QStringList, told);
+
+    QStringList names;
+    for (int i = 0; i < 5000; ++i)
+        names.append(QStringLiteral("backup-%1").arg(i));
+    KeyedListModel model;
+    model.setKeyRole(QStringLiteral("path"));
+    // The list before the last held most of them in the other order: the rows are found where
+    // the last one put them.
+    QStringList earlier = names;
+    std::reverse(earlier.begin(), earlier.end());
+    model.setRows(entries(earlier.mid(0, 4000)));
+    model.setRows(entries(names));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QVariantList given;
+    for (const int row : changed)
+        given.append(entries({names.at(row) + QLatin1Char('*')}));
+    for (const int row : same)
+        given.append(entries({names.at(row)}));
+    given.append(entries({QStringLiteral("no such row*")}));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy others(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy rowsChanged(&model, &KeyedListModel::rowsChanged);
+    model.changeEntries(given);
+
+    QCOMPARE(rowRanges(changes), told);
+    QCOMPARE(others.count() + reset.count() + inserted.count() + removed.count() + moved.count(), 0);
+    QCOMPARE(rowsChanged.count(), changed.isEmpty() ? 0 : 1);
+    const int sizeRole = model.roleNames().key("size");
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString size = model.data(model.index(row), sizeRole).toString();
+        QVERIFY2(size == (changed.contains(row) ? QStringLiteral("2 MB") : QStringLiteral("1 MB")),
+                 qPrintable(QStringLiteral("row %1: %2").arg(row).arg(size)));
+    }
+    QCOMPARE(keysOf(model), names);
 }
 
 QTEST_GUILESS_MAIN(TestKeyedListModel)

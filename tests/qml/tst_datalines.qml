@@ -79,7 +79,7 @@ TestCase {
             { user: "1000", dir: override + "SAVE\n0002", path: "/s/SAVE0002", title: "", subtitle: "", detail: "",
               icon: "", size: "500 B", modified: june },
         ]
-        Saves.backups = [
+        Saves.listedBackups = [
             { name: "20240106_120000_line1\nline2", path: "/b/1", size: "500 B", saves: 1, hasTitle: true, created: june },
             { name: override + "20240107_120000", path: "/b/2", size: "500 B", saves: 0, hasTitle: false, created: june },
         ]

@@ -208,7 +208,7 @@ TestCase {
         // the control beside it stands in, and Restore has the focus back once it has ended,
         // on the same backup's row of the list read again.
         rows.push({ tag: "restore confirmed, then ended after its question closed", concept: "cinematic", page: "saves",
-                    before: () => { Saves.backups = backups(12) },
+                    before: () => { Saves.listedBackups = backups(12) },
                     act: window => {
                         const list = part(window, "backupList")
                         tryVerify(() => list.currentItem !== null, Harness.timeout)
@@ -227,16 +227,16 @@ TestCase {
                         tryVerify(() => window.activeFocusItem && window.activeFocusItem.activeFocusOnTab
                                         && Keyboard.encloses(list.currentItem, window.activeFocusItem), Harness.timeout,
                                   "a control of the row stands in: " + window.activeFocusItem)
-                        Saves.backups = [{ name: "before", path: "C:\\b\\before", size: "2 MB", saves: 1, hasTitle: true,
+                        Saves.listedBackups = [{ name: "before", path: "C:\\b\\before", size: "2 MB", saves: 1, hasTitle: true,
                                            created: new Date(2026, 5, 14, 9, 35) }].concat(backups(12))
                         Saves.busy = false
                     }, focus: "restoreButton",
                     then: window => compare(part(window, "backupList").currentItem.entry.path, "C:\\b\\backup8") })
         // A list read again with no rows: the focus goes on to the control nearest the list.
         for (const list of [{ name: "savesList", control: "saveFolderButton", empty: () => { Saves.saves = [] } },
-                            { name: "backupList", control: "restoreButton", empty: () => { Saves.backups = [] } }]) {
+                            { name: "backupList", control: "restoreButton", empty: () => { Saves.listedBackups = [] } }]) {
             rows.push({ tag: list.name + " emptied under the focus", concept: "desktop", page: "saves",
-                        before: () => { Saves.saves = listedSaves(5); Saves.backups = backups(5) },
+                        before: () => { Saves.saves = listedSaves(5); Saves.listedBackups = backups(5) },
                         act: window => {
                             const control = inCurrentRow(window, list.name, list.control)
                             tryVerify(() => Keyboard.takesFocus(control), Harness.timeout)

@@ -483,7 +483,7 @@ TestCase {
     }
     function test_dialogsKeepThePageAndGiveTheFocusBack(data) {
         withGame(data.concept, data.page)
-        Saves.backups = [{ name: "backup", path: "C:\\b\\backup", size: "2 MB", saves: 1, hasTitle: true,
+        Saves.listedBackups = [{ name: "backup", path: "C:\\b\\backup", size: "2 MB", saves: 1, hasTitle: true,
                            created: new Date(2026, 5, 14, 9, 30) }]
         Diag.cacheKnown = true
         Diag.cacheClearable = true
@@ -538,7 +538,7 @@ TestCase {
         const save = { user: "1000", dir: "SAVE0001", path: "C:\\saves\\SAVE0001", title: "The Ashen Road", subtitle: "",
                        detail: "", icon: "", size: "1.2 MB", modified: new Date(2026, 4, 2, 10, 0) }
         Saves.saves = data.saves ? [save] : []
-        Saves.backups = [{ name: "backup", path: "C:\\b\\backup", size: "2 MB", saves: 1, hasTitle: true,
+        Saves.listedBackups = [{ name: "backup", path: "C:\\b\\backup", size: "2 MB", saves: 1, hasTitle: true,
                            created: new Date(2026, 5, 14, 9, 30) }]
         Saves.repairNotice = "An interrupted restore of the saves was undone, the saves are as they were: 1000/savedata/ZKVA40021."
         Saves.repairNoticeOk = true
@@ -860,14 +860,14 @@ TestCase {
         const before = []
         for (let i = 0; i < 12; ++i)
             before.push(entry(i))
-        Saves.backups = before
+        Saves.listedBackups = before
         const window = openWindow({ width: 960, height: 600 })
         activate(window)
         tryVerify(() => window.loaded, Harness.timeout)
         const list = part(window, "backupList")
         // The backup's row of the list as it stands (the rows a new list replaced go only later).
         const restoreOf = path => {
-            const row = list.itemAtIndex(Saves.backups.findIndex(backup => backup.path === path))
+            const row = list.itemAtIndex(Saves.listedBackups.findIndex(backup => backup.path === path))
             return row ? findChild(row, "restoreButton") : null
         }
         const path = before[8].path
@@ -888,7 +888,7 @@ TestCase {
         compare(Saves.callsTo("restore")[0].args[0], path)
         Saves.busy = true
         // The list is read again: the copy of the saves made first joins it, every row built anew.
-        Saves.backups = [entry(99)].concat(before.map(b => Object.assign({}, b)))
+        Saves.listedBackups = [entry(99)].concat(before.map(b => Object.assign({}, b)))
         Saves.busy = false
         tryVerify(() => restoreOf(path) !== null && restoreOf(path).activeFocus, Harness.timeout,
                   "the same backup's Restore")
@@ -1286,7 +1286,7 @@ TestCase {
         for (let i = 0; i < 6; ++i)
             backups.push({ name: "2026121" + i + "_204500_launcher", path: "C:\\Games\\Vantor\\userdata\\savedata_backups\\2026121" + i,
                            size: (246 + i) + " KB", saves: 3, hasTitle: true, created: new Date(2026, 11, 10 + i, 20, 45) })
-        Saves.backups = backups
+        Saves.listedBackups = backups
         const saves = []
         for (let i = 0; i < 3; ++i)
             saves.push({ dir: "SAVEDATA0" + i, title: "Vantor: Cindral", subtitle: "Chapter " + (i + 1), size: "1.2 MB",

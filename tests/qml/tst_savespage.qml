@@ -112,7 +112,7 @@ Item {
             scene.width = 860
             scene.height = 520
             Saves.savesRoot = "C:\\Users\\player.name\\Games\\Vantor Cindral Complete\\userdata\\home"
-            Saves.backups = [backupEntry({ name: "20261216_022000_before_restore_after_a_long_evening", saves: 3, size: "246 КБ" }),
+            Saves.listedBackups = [backupEntry({ name: "20261216_022000_before_restore_after_a_long_evening", saves: 3, size: "246 КБ" }),
                              backupEntry({ name: "20261216_021500_before_restore_after_a_long_evening", hasTitle: false, saves: 0 })]
             const page = createPage()
             const backups = [row(page, "backupList", 0), row(page, "backupList", 1)]
@@ -157,13 +157,47 @@ Item {
 
             // The rows' faint facts are outlined in a colour darker than any glass behind them.
             Saves.saves = [saveEntry()]
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             for (const [list, name] of [["savesList", "saveFacts"], ["backupList", "backupFacts"]]) {
                 const facts = findChild(row(page, list, 0), name)
                 compare(facts.style, Text.Outline)
                 const outline = Colors.over(facts.styleColor, glass)
                 verify(Colors.contrast(facts.color, outline) >= 2, name)
             }
+        }
+
+        // Beside thousands of backups the page shows the manager's own model of them, builds only
+        // the rows in view and a few around them, and a walk's figures for two rows change those
+        // rows alone, where they stand: no other row reads its entry again.
+        function test_thousandsOfBackupsBuildOnlyTheRowsInView() {
+            const listed = []
+            for (let i = 0; i < 5000; ++i)
+                listed.push(backupEntry({ name: "backup" + i, path: "C:\\b\\backup" + i, measured: false }))
+            Saves.listedBackups = listed
+            const page = createPage()
+            const list = findChild(page, "backupList")
+            verify(list.model === Saves.backupsModel)
+            const top = row(page, "backupList", 0)
+            row(page, "backupList", 3)
+            verify(Harness.waitForFrame(list))
+            const built = Array.from(list.contentItem.children).filter(item => item.entry !== undefined)
+            const most = Math.ceil((list.height + 2 * list.cacheBuffer) / (top.height + list.spacing)) + 2
+            verify(built.length <= most, built.length + " rows built, " + most + " at most")
+
+            const reads = []
+            for (const item of built)
+                item.entryChanged.connect(() => reads.push(item.entry.name))
+            const second = row(page, "backupList", 1)
+            Saves.backupsModel.changeEntries([
+                backupEntry({ name: "backup1", path: "C:\\b\\backup1", size: "7.5 MB", saves: 4, measured: true }),
+                backupEntry({ name: "backup3", path: "C:\\b\\backup3", size: "1.1 MB", saves: 1, measured: true })])
+            tryCompare(findChild(second, "backupFacts"), "text", Texts.wrapping("backup1 · saves: 4 · 7.5 MB"), Harness.timeout)
+            tryCompare(findChild(row(page, "backupList", 3), "backupFacts"), "text", Texts.wrapping("backup3 · saves: 1 · 1.1 MB"),
+                       Harness.timeout)
+            compare(reads.sort(), ["backup1", "backup3"])
+            verify(list.itemAtIndex(1) === second)
+            compare(findChild(row(page, "backupList", 2), "backupFacts").text, Texts.wrapping("backup2 · saves: … · …"))
+            compare(list.count, 5000)
         }
 
         function test_copiesCount_data() {
@@ -188,7 +222,7 @@ Item {
             const list = backups(data.count)
             if (data.count > 0)
                 list[0] = backupEntry({ hasTitle: false, saves: 0 })
-            Saves.backups = list
+            Saves.listedBackups = list
             const page = createPage()
             compare(findChild(page, "copiesCount").text, data.text)
             compare(findChild(page, "backupList").count, data.count)
@@ -208,7 +242,7 @@ Item {
         function test_texts(data) {
             verify(Harness.setLanguage(data.language))
             Saves.locked = true
-            Saves.backups = [backupEntry(), backupEntry({ name: "old", hasTitle: false, saves: 0 })]
+            Saves.listedBackups = [backupEntry(), backupEntry({ name: "old", hasTitle: false, saves: 0 })]
             const page = createPage()
             compare(findChild(page, "lockText").text, data.strip)
             compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.backupFacts))
@@ -221,7 +255,7 @@ Item {
         function test_rowsShowTheManagersOrderAndDates() {
             Saves.saves = [saveEntry({ dir: "SAVE0002", title: "", subtitle: "", modified: june }),
                            saveEntry()]
-            Saves.backups = [backupEntry(), backupEntry({ name: "20260503_210700", created: may })]
+            Saves.listedBackups = [backupEntry(), backupEntry({ name: "20260503_210700", created: may })]
             const page = createPage()
             compare(findChild(page, "savesList").count, 2)
 
@@ -243,7 +277,7 @@ Item {
 
         function test_dataShownAsItStands() {
             Saves.saves = [saveEntry({ title: "<b>%1</b>", dir: "%2" })]
-            Saves.backups = [backupEntry({ name: "<i>%2</i>", size: "%1" })]
+            Saves.listedBackups = [backupEntry({ name: "<i>%2</i>", size: "%1" })]
             const page = createPage()
             const name = findChild(row(page, "savesList", 0), "saveName")
             compare(name.text, "<b>%1</b>")
@@ -282,7 +316,7 @@ Item {
             Saves.busy = data.busy
             Saves.backupsLoading = data.loading
             Saves.saves = data.saves ? [saveEntry()] : []
-            Saves.backups = backups(data.backups)
+            Saves.listedBackups = backups(data.backups)
             const page = createPage()
             compare(findChild(page, "savesEmpty").visible, data.savesEmpty)
             compare(findChild(page, "backupsEmpty").visible, data.backupsEmpty)
@@ -313,7 +347,7 @@ Item {
         function test_headingsStayAtTheTopWhileLoading(data) {
             scene.width = data.width
             Saves.saves = [saveEntry()]
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             const page = createPage()
             row(page, "savesList", 0)
             row(page, "backupList", 0)
@@ -321,7 +355,7 @@ Item {
             const backupsAt = headingY(page, "backupsHeading")
 
             Saves.saves = []
-            Saves.backups = []
+            Saves.listedBackups = []
             Saves.busy = true
             Saves.backupsLoading = true
             tryCompare(findChild(page, "savesList"), "visible", false, Harness.timeout)
@@ -345,7 +379,7 @@ Item {
         function test_restoreEnabled(data) {
             Saves.locked = data.locked
             Saves.busy = data.busy
-            Saves.backups = [backupEntry({ hasTitle: data.hasTitle, saves: data.hasTitle ? 2 : 0 })]
+            Saves.listedBackups = [backupEntry({ hasTitle: data.hasTitle, saves: data.hasTitle ? 2 : 0 })]
             const page = createPage()
             const restore = findChild(row(page, "backupList", 0), "restoreButton")
             compare(restore.enabled, data.enabled)
@@ -356,7 +390,7 @@ Item {
         // While the game runs the strip shows and nothing can be restored, yet backing up and
         // refreshing go on.
         function test_lockStrip() {
-            Saves.backups = backups(3)
+            Saves.listedBackups = backups(3)
             const page = createPage()
             const strip = findChild(page, "lockStrip")
             verify(!strip.visible)
@@ -398,7 +432,7 @@ Item {
         // game's lock strip, which offers backups, gives way); refreshing goes on.
         function test_repairStrip(data) {
             verify(Harness.setLanguage(data.language))
-            Saves.backups = backups(2)
+            Saves.listedBackups = backups(2)
             Saves.locked = data.locked
             const page = createPage()
             const strip = findChild(page, "repairStrip")
@@ -449,7 +483,7 @@ Item {
         // user dismisses it.
         function test_repairNotice(data) {
             Saves.saves = [saveEntry()]
-            Saves.backups = backups(2)
+            Saves.listedBackups = backups(2)
             const page = createPage()
             const notice = findChild(page, "repairNotice")
             verify(!notice.visible)
@@ -507,14 +541,14 @@ Item {
             const page = createPage()
             compare(findChild(page, "copiesCount").text, "\u2026")
             compare(findChild(page, "totalSize").text, "\u2026")
-            Saves.backups = backups(2)
+            Saves.listedBackups = backups(2)
             Saves.backupsListed = true
             compare(findChild(page, "copiesCount").text, data.copies)
         }
 
         function test_buttonsCallTheManager() {
             Saves.saves = [saveEntry()]
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             const page = createPage()
             mouseClick(findChild(page, "refreshButton"))
             // The page's own listing when it opens, then the player's request to read the disk.
@@ -543,7 +577,7 @@ Item {
         // count says how far the walk has got; the new figures replace them once they are known.
         function test_refreshShowsHowFarItHasMeasured(data) {
             verify(Harness.setLanguage(data.language))
-            Saves.backups = backups(2)
+            Saves.listedBackups = backups(2)
             const page = createPage()
             const facts = () => findChild(row(page, "backupList", 0), "backupFacts").text
             compare(facts(), Texts.wrapping(data.before))
@@ -558,7 +592,7 @@ Item {
 
             const measured = backups(2)
             measured[0].size = "50.4 MB"
-            Saves.backups = measured
+            Saves.listedBackups = measured
             Saves.backupsToMeasure = 0
             Saves.backupsMeasured = 0
             Saves.backupsLoading = false
@@ -584,7 +618,7 @@ Item {
             const list = backups(2)
             Object.assign(list[0], { measured: false, hasTitle: false, saves: 0, size: "0 B" })
             list[1].measured = true
-            Saves.backups = list
+            Saves.listedBackups = list
             Saves.backupsListed = false
             Saves.backupsLoading = true
             Saves.backupsToMeasure = 2
@@ -609,7 +643,7 @@ Item {
 
         function test_confirmation(data) {
             verify(Harness.setLanguage(data.language))
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             const page = createPage()
             const dialog = confirmDialog()
             compare(dialog.parent, overlay)
@@ -625,7 +659,7 @@ Item {
         }
 
         function test_escapeChangesNothing() {
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             const page = createPage()
             mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
             const dialog = confirmDialog()
@@ -637,7 +671,7 @@ Item {
         }
 
         function test_acceptRestoresTheChosenBackup() {
-            Saves.backups = [backupEntry(), backupEntry({ name: "second", path: "C:\\b\\second", created: may })]
+            Saves.listedBackups = [backupEntry(), backupEntry({ name: "second", path: "C:\\b\\second", created: may })]
             const page = createPage()
             mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
             mouseClick(findChild(confirmDialog(), "rejectButton"))
@@ -653,7 +687,7 @@ Item {
         // A restore asked while an operation runs would be ignored by the manager: the
         // confirmation cannot be given until the operation has ended.
         function test_confirmationWaitsForARunningOperation() {
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             const page = createPage()
             mouseClick(findChild(row(page, "backupList", 0), "restoreButton"))
             const dialog = confirmDialog()
@@ -720,7 +754,7 @@ Item {
             for (let i = 0; i < saveCount; ++i)
                 saves.push(saveEntry({ dir: "SAVE" + i, path: "C:\\s\\SAVE" + i }))
             Saves.saves = saves
-            Saves.backups = backups(backupCount)
+            Saves.listedBackups = backups(backupCount)
             const page = createPage()
             const lists = ["savesList", "backupList"].map(name => findChild(page, name))
             // The page's layouts settle over its first frames: the keys act on the lists as they
@@ -901,7 +935,7 @@ Item {
             const entries = backups(40)
             for (let i = 30; i < 40; ++i)
                 entries[i].name = Array(4).fill("20260614_093000_before_restore").join(" ")
-            Saves.backups = entries
+            Saves.listedBackups = entries
             tryVerify(() => list.currentItem !== null && list.height > 0, Harness.timeout)
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_End)
@@ -940,8 +974,8 @@ Item {
             Saves.busy = false
             tryVerify(() => restore.activeFocus, Harness.timeout,
                       "the focus given back to Restore: " + page.Window.activeFocusItem)
-            Saves.backups = [backupEntry({ name: "20260614_093500_before_restore", path: "C:\\b\\before" })]
-                    .concat(Saves.backups.map(entry => Object.assign({}, entry)))
+            Saves.listedBackups = [backupEntry({ name: "20260614_093500_before_restore", path: "C:\\b\\before" })]
+                    .concat(Saves.listedBackups.map(entry => Object.assign({}, entry)))
 
             compare(list.currentItem, chosen, "the same backup's row")
             compare(list.currentIndex, 9)
@@ -1021,7 +1055,7 @@ Item {
             was.forceActiveFocus(Qt.TabFocusReason)
             const scrolled = list.contentY
 
-            const entries = (data.list === "backupList" ? Saves.backups : Saves.saves).map(entry => Object.assign({}, entry))
+            const entries = (data.list === "backupList" ? Saves.listedBackups : Saves.saves).map(entry => Object.assign({}, entry))
             let changed = entries
             if (data.change === "a backup added above")
                 changed = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(entries)
@@ -1030,7 +1064,7 @@ Item {
             else if (data.change === "the current one removed")
                 changed = entries.filter((entry, i) => i !== 5)
             if (data.list === "backupList")
-                Saves.backups = changed
+                Saves.listedBackups = changed
             else
                 Saves.saves = changed
 
@@ -1068,7 +1102,7 @@ Item {
             const before = rowsOf(list)
             // A new listing (a copy of the saves made) with the focus in the list builds the new
             // entry's row at most: every other row is the one it was.
-            Saves.backups = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(Saves.backups.map(entry => Object.assign({}, entry)))
+            Saves.listedBackups = [backupEntry({ name: "new", path: "C:\\b\\new" })].concat(Saves.listedBackups.map(entry => Object.assign({}, entry)))
             compare(list.currentIndex, 2000, "the same backup, one further")
             verify(list.currentItem.activeFocus)
             verify(before.indexOf(list.currentItem) >= 0, "its own row")
@@ -1099,7 +1133,7 @@ Item {
             Theme.windowWidth = data.width
             Theme.windowHeight = data.height
             Saves.saves = [saveEntry()]
-            Saves.backups = [backupEntry()]
+            Saves.listedBackups = [backupEntry()]
             const page = createPage()
             compare(row(page, "savesList", 0).height, Theme.px(92))
             compare(row(page, "backupList", 0).height, Theme.px(58))

@@ -9,8 +9,10 @@
 #include "saves/savefolders_p.h"
 #include "waitbound.h"
 
+#include <QAbstractItemModelTester>
 #include <QDirIterator>
 #include <QLoggingCategory>
+#include <QPersistentModelIndex>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void aWalkCutShortKeepsWhatItMeasured_data();
     void aWalkCutShortKeepsWhatItMeasured();
     void rowsShowAtOnceAndFillInAsMeasured();
+    void theBackupsModelChangesOnlyWhatChanged();
     void aPageThatOpensListsOnlyWhenNothingIs_data();
     void aPageThatOpensListsOnlyWhenNothingIs();
 };
@@ -1346,6 +1349,107 @@ void SavesListingTest::rowsShowAtOnceAndFillInAsMeasured()
     for (const QVariant &row : manager->backups())
         QVERIFY2(row.toMap().value(QStringLiteral("measured")).toBool(), qPrintable(rowFacts(row)));
     QCOMPARE(manager->backupsToMeasure(), 0);
+}
+
+namespace {
+
+// The rows a model's dataChanged signals told, in the order told.
+QList<int> toldRows(const QSignalSpy &changes)
+{
+    QList<int> rows;
+    for (const QList<QVariant> &arguments : changes) {
+        const int last = arguments.at(1).toModelIndex().row();
+        for (int row = arguments.at(0).toModelIndex().row(); row <= last; ++row)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QList<int> rowsFrom(int first, int last)
+{
+    QList<int> rows;
+    for (int row = first; row <= last; ++row)
+        rows.append(row);
+    return rows;
+}
+
+} // namespace
+
+// The backups' model takes each listing by key and a walk's figures row by row: the rows that
+// stay are the same rows (a view keeps their delegates, its current row and the focus in them),
+// and a walk's figures change the rows measured alone, while the list is not told anew.
+void SavesListingTest::theBackupsModelChangesOnlyWhatChanged()
+{
+    buildSaves();
+    constexpr int count = 28; // days of one month: the names tell their times
+    constexpr int measuredFirst = 3;
+    const QStringList paths = buildDatedBackups(backupsRoot(), count);
+    auto manager = makeManager();
+    KeyedListModel *model = manager->backupsModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto measuredRows = [&] {
+        QList<int> rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row).data(model->roleNames().key("measured")).toBool())
+                rows.append(row);
+        }
+        return rows;
+    };
+    HeldWalk held(measuredFirst + 1);
+    manager->setBeforeBackupWalk(held.hook());
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy listTold(manager.get(), &SaveManager::backupsChanged);
+
+    // A first walk, held after the newest backups: every row shows, those measured fill in.
+    manager->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(measuredRows(), rowsFrom(0, measuredFirst - 1), kWaitBoundMs);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model->rowCount(), count);
+    QCOMPARE(toldRows(changes), rowsFrom(0, measuredFirst - 1));
+    QCOMPARE(listTold.count(), 1); // the rows handed over; their figures came through the model alone
+    QList<QPersistentModelIndex> held0;
+    for (int row = 0; row < count; ++row)
+        held0.append(QPersistentModelIndex(model->index(row)));
+    changes.clear();
+
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), kWaitBoundMs);
+    QCOMPARE(measuredRows(), rowsFrom(0, count - 1));
+    QList<int> told = toldRows(changes);
+    std::sort(told.begin(), told.end());
+    QCOMPARE(told, rowsFrom(measuredFirst, count - 1));
+    QCOMPARE(inserted.count() + removed.count() + moved.count() + reset.count(), 1);
+    QCOMPARE(model->rows(), manager->backups());
+
+    // A newer backup, the oldest gone: one row comes at the top, one goes at the end, and the
+    // others are the same rows, their figures kept.
+    writeSlot(slotPath(backupsRoot() + QStringLiteral("/20250301_120000"), QStringLiteral("1000"), titleId,
+                       QStringLiteral("S")),
+              QStringLiteral("S"), false, "newest");
+    QVERIFY(QDir(paths.last()).removeRecursively());
+    inserted.clear();
+    changes.clear();
+    manager->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), kWaitBoundMs);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), count - 1);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 0);
+    QCOMPARE(inserted.first().at(2).toInt(), 0);
+    QCOMPARE(moved.count() + reset.count(), 0);
+    for (const int row : toldRows(changes))
+        QCOMPARE(row, 0); // the new one alone, maybe measured after it showed
+    const int pathRole = model->roleNames().key("path");
+    QVERIFY(!held0.last().isValid());
+    for (int row = 0; row + 1 < count; ++row) {
+        QCOMPARE(held0.at(row).row(), row + 1);
+        QCOMPARE(held0.at(row).data(pathRole).toString(), QDir::toNativeSeparators(paths.at(row)));
+    }
+    QCOMPARE(model->rows(), manager->backups());
 }
 
 void SavesListingTest::aPageThatOpensListsOnlyWhenNothingIs_data()

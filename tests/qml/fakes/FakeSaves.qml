@@ -5,8 +5,14 @@ import Launcher
 // lists and emits changed() or operationFinished() itself.
 Fake {
     property var saves: []
-    property var backups: []
-    readonly property int backupsCount: backups.length
+    // The backups as a listing gives them (the fake's own), applied to backupsModel by key as the
+    // manager applies its listings; a test changes single rows through the model as a walk does.
+    property var listedBackups: []
+    readonly property KeyedListModel backupsModel: KeyedListModel {
+        keyRole: "path"
+        rows: listedBackups
+    }
+    readonly property int backupsCount: backupsModel.count
     property bool busy: false
     property bool backupsLoading: false
     property int backupsMeasured: 0
@@ -37,7 +43,7 @@ Fake {
     // As the manager: a listed backup's restore waits for its answer, which restores it or not.
     function askRestore(backupPath) {
         record("askRestore", arguments)
-        const listed = backups.find(backup => backup.path === backupPath)
+        const listed = backupsModel.rows.find(backup => backup.path === backupPath)
         if (!listed)
             return false
         restoreChoice = listed

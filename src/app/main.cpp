@@ -3,6 +3,7 @@
 #include "app/embeddedfont.h"
 #include "app/interfacetypes.h"
 #include "app/launcherlog.h"
+#include "app/windowwatch.h"
 #include "game/detection.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
@@ -108,6 +109,7 @@ int main(int argc, char *argv[])
 #endif
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     useSmallTextureAtlas();
+    Launcher::drawThroughEglUnderX11();
     if (!reportPath.isEmpty())
         Launcher::useOffscreenPlatformWithoutDisplay();
 

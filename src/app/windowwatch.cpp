@@ -21,6 +21,12 @@ bool windowSystemCanBeAsked()
 
 } // namespace
 
+void drawThroughEglUnderX11()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+}
+
 bool canRestoreMinimizedWindow(const QString &platformName)
 {
     return !platformName.startsWith(QLatin1String("wayland"));

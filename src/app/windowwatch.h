@@ -11,6 +11,14 @@ namespace Launcher {
 // restores it.
 bool canRestoreMinimizedWindow(const QString &platformName);
 
+// Under X11, has Qt draw the windows through EGL rather than GLX, unless the environment chose
+// (QT_XCB_GL_INTEGRATION). Mesa's software GLX, asked for the size of a window that another
+// program has destroyed, hands back values it never set: a frame that begins in that moment
+// allocates and clears a buffer of that size, which kept the render thread busy for minutes or
+// crashed the launcher as it ended. Mesa's EGL reads an empty size there, and draws nothing.
+// Called before the application object exists; under any other platform it changes nothing.
+void drawThroughEglUnderX11();
+
 // Tells when the window system destroys a window outright (another program destroys it, where a
 // window manager's close button or Alt+F4 would ask it to close): Qt sees no more of that than
 // the window hidden from view, as when it is minimised, so a program that ends with its last

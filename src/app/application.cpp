@@ -303,7 +303,9 @@ void Application::watchListsOnScreen(QQuickWindow *window)
     connect(
         m_listsFrames, &FramePresence::presented, this,
         [this](quint64 synchronisation) {
-            if (!m_listsToShow || synchronisation <= m_listsToShow->afterSynchronisation)
+            // Lists told before the shell was built were in no frame until the shell came.
+            if (!m_listsToShow || !m_shellSynchronisation || synchronisation <= *m_shellSynchronisation ||
+                synchronisation <= m_listsToShow->afterSynchronisation)
                 return;
             qCInfo(listsLog).noquote() << QStringLiteral("lists on screen: ") + m_listsToShow->lists;
             m_listsToShow.reset();
@@ -364,8 +366,11 @@ void Application::reportGraphicsApi(QQuickWindow *window)
 
 void Application::reportInterfaceReady()
 {
-    if (!std::exchange(m_interfaceReported, true))
-        logInfo(QStringLiteral("interface: ready"));
+    if (std::exchange(m_interfaceReported, true))
+        return;
+    logInfo(QStringLiteral("interface: ready"));
+    if (m_listsFrames)
+        m_shellSynchronisation = m_listsFrames->synchronisations();
 }
 
 void Application::onMessage(const QString &text, const QString &kind, qint64 notice)

@@ -227,7 +227,7 @@ private:
     // The window system destroyed the window: the program ends, as it would with the window closed.
     void endWithoutWindow();
     // With the lists' log on: tells "lists on screen: …" at the first frame swapped with the
-    // lists told last, when the player sees them.
+    // lists told last and the shell that shows them, when the player sees them.
     void watchListsOnScreen(QQuickWindow *window);
     void saveScreenshot(const QQuickItemGrabResult &result, const QString &path);
     void applyGame(const DetectionCandidate &candidate);
@@ -285,6 +285,8 @@ private:
         quint64 afterSynchronisation = 0;
     };
     std::optional<ListsToShow> m_listsToShow;
+    // The synchronisation after which the shell is on the screen (once the interface is ready).
+    std::optional<quint64> m_shellSynchronisation;
     QPointer<FramePresence> m_listsFrames;
     bool m_pageReadReported = false;
     PendingMessages m_messages;

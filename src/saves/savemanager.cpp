@@ -58,6 +58,15 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
     };
 }
 
+QVariantList backupRows(const QList<BackupEntry> &entries, bool russian)
+{
+    QVariantList rows;
+    rows.reserve(entries.size());
+    for (const BackupEntry &entry : entries)
+        rows.append(backupEntryMap(entry, russian));
+    return rows;
+}
+
 } // namespace
 
 SaveManager::SaveManager(QObject *parent)
@@ -453,7 +462,7 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     watcher->setFuture(
         QtConcurrent::run(QThreadPool::globalInstance(),
                           [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
-                           progress = m_measuring, beforeWalk = m_beforeBackupWalk,
+                           russian = m_russian, progress = m_measuring, beforeWalk = m_beforeBackupWalk,
                            measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
                               BackupListing listing;
                               BackupsMeasuring measuring;
@@ -463,6 +472,10 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
                               listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
                                                             &listing.incomplete, measuring);
                               listing.measured = std::move(measured);
+                              // Built here rather than on the window's thread, where thousands of
+                              // rows would hold its frames up.
+                              listing.rows = backupRows(listing.backups, russian);
+                              listing.russian = russian;
                               listing.afresh = afresh;
                               listing.everything = everything;
                               return listing;
@@ -481,7 +494,8 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
     if (listing.everything)
         m_measureEverything = false;
     setListing(false, false);
-    publishChange();
+    // The language may have changed while it ran.
+    publishChange(Lists::Both, listing.russian == m_russian ? std::optional(listing.rows) : std::nullopt);
     // What the listing met incomplete among the backups is settled by a look of its own, which
     // holds backups, restores and Play as the start's look does, then lists again.
     // A repair that waits settles them when it runs.
@@ -618,11 +632,7 @@ QVariantList SaveManager::saves() const
 
 QVariantList SaveManager::backups() const
 {
-    QVariantList backups;
-    backups.reserve(m_backupEntries.size());
-    for (const BackupEntry &entry : m_backupEntries)
-        backups.append(backupEntryMap(entry, m_russian));
-    return backups;
+    return backupRows(m_backupEntries, m_russian);
 }
 
 QString SaveManager::savesRoot() const
@@ -708,7 +718,7 @@ void SaveManager::setRussian(bool russian)
 
 // The saves' list is built once per change rather than at every read: the page binds to it in
 // several places, and a player may have thousands of saves.
-void SaveManager::publishChange(Lists lists)
+void SaveManager::publishChange(Lists lists, std::optional<QVariantList> backupRows)
 {
     m_savesView.clear();
     m_savesView.reserve(m_saveEntries.size());
@@ -718,12 +728,12 @@ void SaveManager::publishChange(Lists lists)
         Q_EMIT backupsChanged();
     Q_EMIT changed();
     if (lists == Lists::Both)
-        applyBackupRows();
+        applyBackupRows(std::move(backupRows));
 }
 
-void SaveManager::applyBackupRows()
+void SaveManager::applyBackupRows(std::optional<QVariantList> rows)
 {
-    m_backupsModel->setRows(backups());
+    m_backupsModel->setRows(rows ? *rows : backups());
 }
 
 void SaveManager::setClock(Clock clock)

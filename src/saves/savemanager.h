@@ -267,6 +267,9 @@ private:
         bool afresh = false;
         bool everything = false;
         IncompleteBackups incomplete;
+        // The backups' rows as backups() builds them, in the language they were built for.
+        QVariantList rows;
+        bool russian = false;
     };
     void applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing);
     // False when the listing's result is to be dropped; ends its busy state when no other
@@ -276,11 +279,13 @@ private:
     QStringList titleIds() const;
     // Rebuilds what saves() returns and announces the change, and unless only the saves are new
     // the backups' rows too.
+    // backupRows: m_backupEntries' rows when already built (on the pool, beside thousands of
+    // backups), else they are built here.
     enum class Lists { Saves, Both };
-    void publishChange(Lists lists = Lists::Both);
-    // Applies m_backupEntries to backupsModel, by key. Called after the notifies of the change,
-    // so that whoever logs the lists has done so before a view builds their rows.
-    void applyBackupRows();
+    void publishChange(Lists lists = Lists::Both, std::optional<QVariantList> backupRows = {});
+    // Applies m_backupEntries' rows to backupsModel, by key. Called after the notifies of the
+    // change, so that whoever logs the lists has done so before a view builds their rows.
+    void applyBackupRows(std::optional<QVariantList> rows = {});
 
     const GameProfile *m_profile = nullptr;
     QString m_userDataDir;

@@ -203,7 +203,18 @@ public:
         if (!ended || !listed)
             return fail(error, QStringLiteral("the page did not list %1 backups\n").arg(m_backups) + m_window.log());
         const QList<LogLine> lines = TestSupport::readLauncherLog();
-        figures->rowsShownMs = double(listsOnScreen(lines, m_backups, true)->atNs - startNs) / 1e6;
+        const std::optional<LogLine> rowsShown = listsOnScreen(lines, m_backups, true);
+        // No row is on the screen before the shell that holds the page is.
+        const auto ready = std::find_if(lines.cbegin(), lines.cend(), [](const LogLine &line) {
+            return line.text == QLatin1String("interface: ready");
+        });
+        const auto shown = std::find_if(lines.cbegin(), lines.cend(), [&rowsShown](const LogLine &line) {
+            return line.text == rowsShown->text;
+        });
+        if (ready > shown)
+            return fail(error, QStringLiteral("the lists were told on the screen before the shell was\n") +
+                                   m_window.log());
+        figures->rowsShownMs = double(rowsShown->atNs - startNs) / 1e6;
         figures->listedMs = double(listed->atNs - startNs) / 1e6;
         figures->listings = int(countLines(lines, QStringLiteral("listing: "), false));
         return true;

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void aWalkCutShortKeepsWhatItMeasured_data();
     void aWalkCutShortKeepsWhatItMeasured();
     void rowsShowAtOnceAndFillInAsMeasured();
+    void aLanguageChosenDuringTheListingShowsInItsRows();
     void theBackupsModelChangesOnlyWhatChanged();
     void aPageThatOpensListsOnlyWhenNothingIs_data();
     void aPageThatOpensListsOnlyWhenNothingIs();
@@ -1349,6 +1350,30 @@ void SavesListingTest::rowsShowAtOnceAndFillInAsMeasured()
     for (const QVariant &row : manager->backups())
         QVERIFY2(row.toMap().value(QStringLiteral("measured")).toBool(), qPrintable(rowFacts(row)));
     QCOMPARE(manager->backupsToMeasure(), 0);
+}
+
+// The listing builds the rows on its own thread in the language of its start: a language chosen
+// meanwhile is the one its rows show, in the model as in backups().
+void SavesListingTest::aLanguageChosenDuringTheListingShowsInItsRows()
+{
+    buildSaves();
+    buildDatedBackups(backupsRoot(), 2);
+    auto manager = makeManager();
+    HeldWalk held(1);
+    manager->setBeforeBackupWalk(held.hook());
+    manager->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(held.walks(), 1, TestSupport::kWaitBoundMs);
+    manager->setRussian(true);
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
+
+    const QVariantList rows = manager->backupsModel()->rows();
+    QCOMPARE(rows.size(), 2);
+    for (const QVariant &row : rows) {
+        const QString size = row.toMap().value(QStringLiteral("size")).toString();
+        QVERIFY2(size.endsWith(QStringLiteral("Б")), qPrintable(size));
+    }
+    QCOMPARE(rows, manager->backups());
 }
 
 namespace {

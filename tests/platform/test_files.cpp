@@ -1022,7 +1022,7 @@ TEST_CASE("the file manager is asked over D-Bus, then by opening the folder, wit
         REQUIRE(
             showInFileManager(temp.path("my saves, 1"), [&answer](bool shown) { answer.set_value(shown); }));
         std::future<bool> shown = answer.get_future();
-        REQUIRE(shown.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+        REQUIRE(shown.wait_for(std::chrono::milliseconds(TestSupport::kWaitBoundMs)) == std::future_status::ready);
         CHECK_FALSE(shown.get());
         CHECK(fs::exists(temp.path("xdg-open.args")));
     }
@@ -1034,7 +1034,7 @@ TEST_CASE("the file manager is asked over D-Bus, then by opening the folder, wit
         REQUIRE(
             showInFileManager(temp.path("my saves, 1"), [&answer](bool shown) { answer.set_value(shown); }));
         std::future<bool> shown = answer.get_future();
-        REQUIRE(shown.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+        REQUIRE(shown.wait_for(std::chrono::milliseconds(TestSupport::kWaitBoundMs)) == std::future_status::ready);
         CHECK(shown.get());
     }
 
@@ -1043,8 +1043,17 @@ TEST_CASE("the file manager is asked over D-Bus, then by opening the folder, wit
         fakeTool(temp.path("bin"), "gdbus", 1, temp.path("gdbus.args"));
         fakeTool(temp.path("bin"), "dbus-send", 1, temp.path("dbus-send.args"));
         fakeTool(temp.path("bin"), "xdg-open", 0, temp.path("xdg-open.args"));
-        REQUIRE(showInFileManager(temp.path("my saves, 1")));
-        REQUIRE(waitForFile(temp.path("xdg-open.args")));
+        std::promise<bool> answer;
+        REQUIRE(
+            showInFileManager(temp.path("my saves, 1"), [&answer](bool shown) { answer.set_value(shown); }));
+        std::future<bool> shown = answer.get_future();
+        REQUIRE(shown.wait_for(std::chrono::milliseconds(TestSupport::kWaitBoundMs)) == std::future_status::ready);
+        // Where the chain broke, should it break: each tool that ran left its arguments.
+        INFO("ran: gdbus " << fs::exists(temp.path("gdbus.args")) << ", dbus-send "
+                           << fs::exists(temp.path("dbus-send.args")) << ", xdg-open "
+                           << fs::exists(temp.path("xdg-open.args")));
+        CHECK(shown.get());
+        REQUIRE(fs::exists(temp.path("xdg-open.args")));
         CHECK(readText(temp.path("xdg-open.args")) == (temp.path("my saves, 1")).string() + "\n");
         const std::string dbusSend = readText(temp.path("dbus-send.args"));
         CHECK(dbusSend.find("org.freedesktop.FileManager1.ShowFolders\n") != std::string::npos);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,13 +23,18 @@
 class TempTree
 {
 public:
+    // A folder of its own, claimed by creating it: a test in another PID namespace (another
+    // container on the same /tmp) may have the same pid, and a tree taken over by name, or removed
+    // as a leftover, would be another test's.
     TempTree()
     {
         static std::atomic<int> counter{0};
-        m_root = std::filesystem::temp_directory_path() /
-                 ("launcher-test-" + std::to_string(TEMPTREE_PID) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(m_root);
-        std::filesystem::create_directories(m_root);
+        std::random_device random;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        do {
+            m_root = temp / ("launcher-test-" + std::to_string(TEMPTREE_PID) + "-" + std::to_string(++counter) +
+                             "-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(m_root));
     }
     ~TempTree()
     {

@@ -70,10 +70,22 @@ run_demo() {
     echo "The launcher's window on the demo folder: $picture"
 }
 
+# A long test's output can scroll its one failing line out of a log that keeps only the start and
+# the end, so the failures are told again, last.
+print_failures() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo "setup: what failed:"
+    grep -E -A4 '^(FAIL!|XPASS|QFATAL)|: ERROR: |Totals: .* [1-9][0-9]* failed|^Test (Failed|timeout)' "$log" | cut -c1-400 | head -80
+}
+
 # The benchmarks run after the tests, one at a time, with their figures in the log; they fail on a
 # wrong result or when they cannot measure, never on a figure.
 run_tests() {
-    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2 -LE bench) || fail "some tests failed"
+    (cd "$build" && xvfb-run -a ctest --output-on-failure -j2 -LE bench) || {
+        print_failures "$build"
+        fail "some tests failed"
+    }
     (cd "$build" && xvfb-run -a ctest --verbose -L bench) || fail "a benchmark could not measure"
 }
 
@@ -91,7 +103,10 @@ run_windows_tests() {
         'ctest --output-on-failure; status=$?; WINEPREFIX="$PWD/wineprefix" wineserver -k 2>/dev/null; exit $status') \
         || status=$?
     echo "setup: the Windows tests under Wine took $((SECONDS - started)) s"
-    [ "$status" -eq 0 ] || fail "some Windows tests failed under Wine"
+    [ "$status" -eq 0 ] || {
+        print_failures "$build_win"
+        fail "some Windows tests failed under Wine"
+    }
 }
 
 # A short run of the readers' fuzzers on their seeds: enough to catch a fault the seeds reach.

@@ -28,6 +28,8 @@ Item {
         // The stack that holds the slot (an inline component cannot see the file's ids).
         required property Item owner
         objectName: "page_" + name
+        // The fade, so that a test can hold it (a duration of its own).
+        readonly property alias fade: fadeAnimation
         property bool visited: false
         readonly property bool shown: owner.page === name
         readonly property bool inset: name !== States.Page.home
@@ -50,6 +52,7 @@ Item {
 
         Behavior on opacity {
             NumberAnimation {
+                id: fadeAnimation
                 duration: Theme.normal
                 easing.type: Theme.easing
                 // Pages moved under glass panels without changing the panels' own geometry.

@@ -541,6 +541,8 @@ Item {
 
                     Behavior on opacity {
                         NumberAnimation {
+                            // Named so that a test can hold the fade (a duration of its own).
+                            objectName: "saveBarFade"
                             duration: Theme.normal
                         }
                     }

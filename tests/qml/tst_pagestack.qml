@@ -110,17 +110,27 @@ TestCase {
         incoming.opacityChanged.connect(record)
         settle(stack)
         incoming.opacityChanged.disconnect(record)
-        const between = steps.filter(step => step.opacity > 0 && step.opacity < 1)
-        verify(between.length > 0, "passes through partial opacity: " + JSON.stringify(steps))
         verify(steps.every((step, i) => i === 0 || step.opacity > steps[i - 1].opacity),
                "rises at every step: " + JSON.stringify(steps))
         compare(steps[steps.length - 1].opacity, 1, "ends opaque")
-        for (const step of between)
+        for (const step of steps.filter(step => step.opacity < 1))
             fuzzyCompare(step.y, (1 - step.opacity) * 16, 0.01, "lifts with the fade")
         compare(incoming.transform[0].y, 0)
         compare(outgoing.transform[0].y, 16)
         verify(!outgoing.visible)
         verify(outgoing.item !== null, "a hidden page stays")
+    }
+
+    // On a busy machine the animation clock follows the wall clock, and one late frame can take a
+    // fade from 0 to 1 in a single step: this fade is held (a duration of an hour), so that its
+    // steps between are certain to come.
+    function test_fadePassesThroughPartialOpacity() {
+        const stack = createTemporaryObject(stackComponent, testCase)
+        const incoming = slot(stack, "saves")
+        incoming.fade.duration = 3600 * 1000
+        stack.page = "saves"
+        tryVerify(() => incoming.opacity > 0 && incoming.opacity < 1, Harness.timeout, "partly faded in")
+        fuzzyCompare(incoming.transform[0].y, (1 - incoming.opacity) * 16, 0.01, "lifts with the fade")
     }
 
     function test_layoutTickOncePerSlotAnimation() {

@@ -237,6 +237,23 @@ Item {
             return many
         }
 
+        // Where in the list an item stands, to tell a wrong stop of Tab: its row and the rows the
+        // view has built, in the order the chain of Tab passes them.
+        function whereIs(item, list) {
+            let row = item
+            while (row && row.parent !== list.contentItem)
+                row = row.parent
+            const built = []
+            for (let i = 0; i < list.contentItem.children.length; ++i) {
+                const child = list.contentItem.children[i]
+                if (child.index !== undefined)
+                    built.push(child.index + (child.current ? "*" : "") + (child.visible ? "" : "(hidden)"))
+            }
+            const place = row ? "row " + row.index + " (" + row.entry.id + (row.current ? ", current" : "") + ")"
+                              : "an item outside the list"
+            return place + "; current index " + list.currentIndex + "; rows built: " + built.join(" ")
+        }
+
         // The facts are one stop of Tab: it enters at the current fact, marked, and the keys move
         // that fact down to the last group and back, each one brought into view with its mark.
         function test_keysMoveThroughTheFacts_data() {
@@ -317,7 +334,7 @@ Item {
                 compare(Saves.callsTo("reveal").map(call => call.args[0]), ["C:/Games/Cindral/Game"])
             }
             keyClick(Qt.Key_Tab)
-            compare(focused(), findChild(page, "gameLogTool"), "the next Tab goes on to the tools")
+            compare(focused(), findChild(page, "gameLogTool"), "the next Tab goes on to the tools, not to " + whereIs(focused(), list))
             verify(!folder.visible)
             verify(!findChild(fact, "focusRing").visible)
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)

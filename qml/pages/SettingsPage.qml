@@ -538,11 +538,12 @@ Item {
                     opacity: saveBar.wanted ? 1 : 0
                     // A faded bar takes no clicks.
                     visible: opacity > 0
+                    // The fade, so that a test can hold it (a duration of its own).
+                    readonly property alias fade: saveBarFade
 
                     Behavior on opacity {
                         NumberAnimation {
-                            // Named so that a test can hold the fade (a duration of its own).
-                            objectName: "saveBarFade"
+                            id: saveBarFade
                             duration: Theme.normal
                         }
                     }

@@ -170,7 +170,7 @@ TestCase {
         tryCompare(bar, "opacity", 1, Harness.timeout)
         // The bar's fade out lasts until the window is gone, however long a busy machine takes
         // to move the focus: the focus must move while the bar still shows.
-        findChild(bar, "saveBarFade").duration = 3600 * 1000
+        bar.fade.duration = 3600 * 1000
         const passed = []
         while (window.activeFocusItem.objectName !== button) {
             verify(passed.length < 3 * all.length, "Tab reaches " + button + ", not " + window.activeFocusItem)

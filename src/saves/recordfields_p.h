@@ -11,8 +11,8 @@
 #include "game/systemcode.h"
 #include "saves/restorejournal.h"
 #include "saves/savefields_p.h"
-#include "saves/saverepair.h"
 #include "saves/savesfailure.h"
+#include "saves/savesrepairreport.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,12 +1,10 @@
 #include "saves/repairrecord_p.h"
 
 #include "game/fileutils.h"
-#include "game/language.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "saves/recordfields_p.h"
 #include "saves/savefields_p.h"
-#include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
 
 #include <QFile>
@@ -447,57 +445,6 @@ void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told)
         report->journalProblem = {};
     if (report->recordProblem == told.recordProblem)
         report->recordProblem = {};
-}
-
-QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian)
-{
-    using Kind = RepairRecordProblem::Kind;
-    QString why;
-    switch (problem.kind) {
-    case Kind::None:
-        return {};
-    case Kind::NotWritten:
-        return pickText(russian,
-                        "Записать на диск сделанное с прерванной работой до показа этого сообщения не "
-                        "удалось (%1): запись о прерванном восстановлении оставлена, и при следующем "
-                        "запуске лаунчер скажет это снова.",
-                        "What the repair did could not be written to the disk until this notice was shown "
-                        "(%1): the record of the restore that was cut short is kept, and the next start "
-                        "tells this again.")
-            .arg(problem.writeFailure.failed() ? problem.writeFailure.text(russian)
-                 : !problem.detail.isEmpty() ? problem.detail // as a record of an earlier write wrote it down
-                                             : pickText(russian, "запись была бы больше %1 байт",
-                                                        "the record would be larger than %1 bytes")
-                                                   .arg(maxRepairRecordSize));
-    case Kind::CutShort:
-        why = pickText(russian, "она обрывается", "it is cut short");
-        break;
-    case Kind::Unknown:
-        why = pickText(russian, "это не запись, которую пишет этот лаунчер",
-                       "it is not a record this launcher writes");
-        break;
-    case Kind::TooLarge:
-        why = pickText(russian, "она больше любой записи этого лаунчера",
-                       "it is larger than any record of this launcher");
-        break;
-    case Kind::Unreadable:
-        why = pickText(russian, "её не удаётся прочитать (%1)", "it cannot be read (%1)")
-                  .arg(openFailureText(problem.readFailure, problem.detail, russian));
-        break;
-    }
-    const QString where =
-        problem.putAway.isEmpty()
-            ? pickText(russian, "она осталась в %1 — удалите её", "it stays at %1: delete it")
-                  .arg(pathForMessage(problem.stays))
-            : pickText(russian, "она отложена в %1", "it was set aside as %1")
-                  .arg(pathForMessage(problem.putAway));
-    // One arg() call: a chained one would also fill a "%2" that the reason itself holds.
-    return pickText(russian,
-                    "Запись о том, что ранее сделано с прерванной работой, повреждена (%1), и что в "
-                    "ней сказано, неизвестно; %2.",
-                    "The record of what an earlier repair did is damaged (%1), so what it said is not "
-                    "known; %2.")
-        .arg(why, where);
 }
 
 } // namespace Launcher

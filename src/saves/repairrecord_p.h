@@ -4,7 +4,8 @@
 // removes the journal it settled, and a process ended (or a window closed) between that and the
 // notice would otherwise leave saves moved into backups that nobody named. Internal to src/saves.
 
-#include "saves/saverepair.h"
+#include "game/fileutils.h"
+#include "saves/savesrepairreport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -57,8 +58,5 @@ void mergeRepairReports(SavesRepairReport *earlier, const SavesRepairReport &lat
 // Takes out of report what told has said already (the same verdict of the same item, the same
 // place, the same problem), so that one failure met by two repairs of one run is told once.
 void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told);
-
-// The sentence of the notice about a record that could not be written or told; empty for none.
-QString repairRecordProblemText(const RepairRecordProblem &problem, bool russian);
 
 } // namespace Launcher

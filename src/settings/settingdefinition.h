@@ -83,11 +83,6 @@ extern const QString launchProfileSettingId; // "launch.profile"
 extern const QString windowModeSettingId;    // "display.windowMode": fullscreen + fullscreenMode
 extern const QString windowSizeSettingId;    // "display.windowSize": width + height
 
-// The catalogue in display order; built on first use, never changed, never copied.
-const QList<SettingDefinition> &settingDefinitions();
-// The row with exactly this id (case-sensitive), or nullptr. The pointer stays valid.
-const SettingDefinition *findSettingDefinition(const QString &id);
-
 SettingDefinition makeSettingDefinition(const QString &id, const QString &table, const QString &key,
                                         SettingSection section, SettingType type, const QString &labelRu,
                                         const QString &labelEn);
@@ -98,6 +93,5 @@ SettingDefinition makeExperimentDefinition(const QString &variable, const QStrin
                                            const QString &labelEn, const QString &helpRu,
                                            const QString &helpEn);
 void setSettingHelp(SettingDefinition &definition, const QString &helpRu, const QString &helpEn);
-void fillSettingCatalogue(QList<SettingDefinition> &catalogue);
 
 } // namespace Launcher

@@ -2,6 +2,8 @@
 // the language.
 
 #include "settings/settingsmanager.h"
+
+#include "settings/settingcatalogue.h"
 #include "settings/settingsmanager_p.h"
 
 #include "game/fileutils.h"

@@ -1,5 +1,7 @@
 #include "settings/settingsmanager.h"
 
+#include "settings/settingcatalogue.h"
+
 #include "game/fileutils.h"
 #include "game/language.h"
 #include "settings/settingsmanager_p.h"

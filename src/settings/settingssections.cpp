@@ -3,6 +3,8 @@
 
 #include "settings/settingsmanager.h"
 
+#include "settings/settingcatalogue.h"
+
 #include <QSet>
 
 #include <algorithm>

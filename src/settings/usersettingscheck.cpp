@@ -4,6 +4,8 @@
 
 #include "settings/settingsmanager.h"
 
+#include "settings/settingcatalogue.h"
+
 #include <QSet>
 
 namespace Launcher {

@@ -1,4 +1,4 @@
-#include "settings/settingdefinition.h"
+#include "settings/settingcatalogue.h"
 
 #include <QRegularExpression>
 #include <QSet>

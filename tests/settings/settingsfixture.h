@@ -8,6 +8,7 @@
 
 #include "diagnostics/systeminfo.h"
 #include "game/gameprofile.h"
+#include "settings/settingcatalogue.h"
 #include "settings/settingsmanager.h"
 
 #include <QDir>

@@ -82,6 +82,7 @@ constexpr qint64 kCardToNs = 4'000'000'000;
 constexpr int kColdRounds = 3;
 constexpr int kBackupsMany = 2000;
 
+using TestSupport::Aim;
 using TestSupport::median;
 using TestSupport::realtimeNs;
 
@@ -686,11 +687,6 @@ struct Results
     }
 };
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
 double loadAverage()
 {
     QFile loadavg(QStringLiteral("/proc/loadavg"));
@@ -722,28 +718,29 @@ void printComparison(int saves, const Results &one, const Results &many)
                 many.firstMetMs);
     std::printf("%-40s %10.0f %14.0f\n", "  on disk, for the cold start (ms)", one.firstMetOnDiskMs,
                 many.firstMetOnDiskMs);
-    std::printf("%-40s %10.0f %14.0f %9.2fx  within 1.5x + 300 ms        %s\n",
-                "lists arrived after the start (ms)", arrivedOne, arrivedMany, arrivedMany / arrivedOne,
-                verdict(arrivedMany <= 1.5 * arrivedOne + 300));
+    std::printf("%-40s %10.0f %14.0f %9.2fx  %s\n", "lists arrived after the start (ms)", arrivedOne,
+                arrivedMany, arrivedMany / arrivedOne,
+                qPrintable(Aim::within(1.5, 300, "ms").judged(arrivedOne, arrivedMany)));
     std::printf("%-40s %10s %14s\n", "window thread quiet after them (s)", qPrintable(quiet(one)),
                 qPrintable(quiet(many)));
-    std::printf("%-40s %10.1f %14.1f %9.2fx  within 1.15x                %s\n", "PSS, lists shown (MB)",
-                pssOne, pssMany, pssMany / pssOne, verdict(pssMany <= 1.15 * pssOne));
-    std::printf("%-40s %10.1f %14.1f %10s  none over 50 ms             %s\n",
-                "longest busy stretch after them (ms)", workOne, workMany, "",
-                verdict(workOne <= 50 && workMany <= 50));
+    std::printf("%-40s %10.1f %14.1f %9.2fx  %s\n", "PSS, lists shown (MB)", pssOne, pssMany,
+                pssMany / pssOne, qPrintable(Aim::within(1.15).judged(pssOne, pssMany)));
+    std::printf("%-40s %10.1f %14.1f %10s  %s\n", "longest busy stretch after them (ms)", workOne, workMany,
+                "", qPrintable(Aim::noneOver(50, "ms").judged(workOne, workMany)));
     std::printf("%-40s %10.1f %14.1f\n", "  awake, with its waits for a processor",
                 one.medianOf(&Stretch::ms), many.medianOf(&Stretch::ms));
-    // "The same" beside 1 and 2,000 backups: apart by less than a fifth of the bound.
-    std::printf("%-40s %10.3f %14.3f %+10.3f  under 0.1 core, the same     %s\n",
-                "window thread while a card shows (core)", cardOne, cardMany, cardMany - cardOne,
-                verdict(cardOne < 0.1 && cardMany < 0.1 && std::abs(cardMany - cardOne) < 0.02));
-    std::printf("%-40s %10.1f %14.1f %9.2fx  within 1.5x + 10 ms         %s\n", "saves shown, cold (ms)",
-                shownOne, shownMany, shownMany / shownOne, verdict(shownMany <= 1.5 * shownOne + 10));
-    std::printf("%-40s %10.1f %14.1f %9.2fx  within 1.5x + 300 ms        %s\n", "backups shown, cold (ms)",
-                backupsOne, backupsMany, backupsMany / backupsOne, verdict(backupsMany <= 1.5 * backupsOne + 300));
-    std::printf("%-40s %10s %14s %10s  the saves first              %s\n", "  after the saves", "", "", "",
-                verdict(backupsOne >= shownOne && backupsMany >= shownMany));
+    std::printf("%-40s %10.3f %14.3f %+10.3f  %s\n", "window thread while a card shows (core)", cardOne,
+                cardMany, cardMany - cardOne,
+                qPrintable(Aim::sameUnder(0.1, "core").judged(cardOne, cardMany)));
+    std::printf("%-40s %10.1f %14.1f %9.2fx  %s\n", "saves shown, cold (ms)", shownOne, shownMany,
+                shownMany / shownOne, qPrintable(Aim::within(1.5, 10, "ms").judged(shownOne, shownMany)));
+    std::printf("%-40s %10.1f %14.1f %9.2fx  %s\n", "backups shown, cold (ms)", backupsOne, backupsMany,
+                backupsMany / backupsOne,
+                qPrintable(Aim::within(1.5, 300, "ms").judged(backupsOne, backupsMany)));
+    // The backups show no earlier than the saves: how long after them, never a negative time.
+    std::printf("%-40s %10.1f %14.1f %10s  %s\n", "  after the saves (ms)", backupsOne - shownOne,
+                backupsMany - shownMany, "",
+                qPrintable(Aim::noneUnder(0, "ms").judged(backupsOne - shownOne, backupsMany - shownMany)));
 }
 
 const std::vector<Setup> &setups()

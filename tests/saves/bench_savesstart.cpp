@@ -54,6 +54,7 @@ constexpr int kRefreshes = 10;
 constexpr int kListedTimeoutMs = 15 * 60 * 1000;
 constexpr int kStepTimeoutMs = 60000;
 
+using TestSupport::Aim;
 using TestSupport::median;
 using TestSupport::realtimeNs;
 
@@ -390,11 +391,6 @@ bool measureStarts(const QString &launcher, int rounds, std::map<int, Results> *
     return true;
 }
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
 void printReport(const Results &one, const Results &many, bool cold, int rounds)
 {
     std::printf("\nThe start on the saves page (desktop concept, reduced effects) beside 1 and %d backups, "
@@ -406,9 +402,9 @@ void printReport(const Results &one, const Results &many, bool cold, int rounds)
                                       std::pair{Start::Warm, "warm, figures kept"}}) {
         const double rowsOne = one.medianOf(start, &StartFigures::rowsShownMs);
         const double rowsMany = many.medianOf(start, &StartFigures::rowsShownMs);
-        std::printf("%-44s %10.0f %14.0f %9.2fx  at most 1.2x   %s\n",
+        std::printf("%-44s %10.0f %14.0f %9.2fx  %s\n",
                     qPrintable(QStringLiteral("%1: rows shown (ms)").arg(QLatin1String(name))), rowsOne, rowsMany,
-                    rowsMany / rowsOne, verdict(rowsMany <= 1.2 * rowsOne));
+                    rowsMany / rowsOne, qPrintable(Aim::within(1.2).judged(rowsOne, rowsMany)));
         std::printf("%-44s %10.0f %14.0f %9.2fx\n", "  every backup listed with its figures (ms)",
                     one.medianOf(start, &StartFigures::listedMs), many.medianOf(start, &StartFigures::listedMs),
                     many.medianOf(start, &StartFigures::listedMs) / one.medianOf(start, &StartFigures::listedMs));
@@ -419,10 +415,12 @@ void printReport(const Results &one, const Results &many, bool cold, int rounds)
     if (!many.refreshPssMb.empty()) {
         const double first = many.refreshPssMb.front();
         const double most = *std::max_element(many.refreshPssMb.begin(), many.refreshPssMb.end());
-        std::printf("\n%-44s %+9.1f%%  within 5%%       %s\n", "  the last against the first",
-                    (many.refreshPssMb.back() / first - 1) * 100, verdict(many.refreshPssMb.back() <= 1.05 * first));
-        std::printf("%-44s %+9.1f%%  within 5%%       %s\n", "  the most against the first", (most / first - 1) * 100,
-                    verdict(most <= 1.05 * first));
+        const Aim pssAim = Aim::withinPercent(5);
+        std::printf("\n%-44s %+9.1f%%  %s\n", "  the last against the first",
+                    (many.refreshPssMb.back() / first - 1) * 100,
+                    qPrintable(pssAim.judged(first, many.refreshPssMb.back())));
+        std::printf("%-44s %+9.1f%%  %s\n", "  the most against the first", (most / first - 1) * 100,
+                    qPrintable(pssAim.judged(first, most)));
     }
     std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 // The fixture builders are checked against an independent reading of what they write,
 // so a fault in a builder cannot hide a fault in the code under test.
 
+#include "benchfigures.h"
 #include "editionbuilder.h"
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
@@ -49,6 +50,33 @@ QList<RawEntry> readEntries(const QByteArray &bytes, QString *failure)
     }
     return entries;
 }
+
+// An aim's words and its check beside figures at its edge and just past it: the words name the
+// very bound that is checked.
+struct AimCase
+{
+    const char *name;
+    Aim aim;
+    const char *text;
+    double one;
+    double many;
+    bool met;
+};
+const AimCase aimCases[] = {
+    {"within, at the edge", Aim::within(1.5, 300, "ms"), "within 1.5x + 300 ms", 100, 450, true},
+    {"within, past the edge", Aim::within(1.5, 300, "ms"), "within 1.5x + 300 ms", 100, 451, false},
+    {"within, no slack", Aim::within(1.15), "within 1.15x", 100, 114, true},
+    {"within, no slack, past", Aim::within(1.15), "within 1.15x", 100, 116, false},
+    {"percent", Aim::withinPercent(5), "within 5%", 100, 104.9, true},
+    {"percent, past", Aim::withinPercent(5), "within 5%", 100, 105.1, false},
+    {"none over, at the edge", Aim::noneOver(50, "ms"), "none over 50 ms", 50, 50, true},
+    {"none over, the one over", Aim::noneOver(50, "ms"), "none over 50 ms", 51, 10, false},
+    {"none under, at the edge", Aim::noneUnder(0, "ms"), "none under 0 ms", 0, 5, true},
+    {"none under, one under", Aim::noneUnder(0, "ms"), "none under 0 ms", -1, 5, false},
+    {"same under", Aim::sameUnder(0.1, "core"), "under 0.1 core, the same", 0.05, 0.065, true},
+    {"same under, apart", Aim::sameUnder(0.1, "core"), "under 0.1 core, the same", 0.01, 0.05, false},
+    {"same under, at the bound", Aim::sameUnder(0.1, "core"), "under 0.1 core, the same", 0.1, 0.1, false},
+};
 
 } // namespace
 
@@ -120,6 +148,25 @@ private Q_SLOTS:
         for (const RawEntry &entry : readEntries(sfo.readAll(), &failure))
             found = found || (entry.key == "TITLE_ID" && entry.data.startsWith(spec.titleId.toLatin1()));
         QVERIFY(found);
+    }
+
+    void aimSaysWhatItChecks_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(aimCases)); ++i)
+            QTest::newRow(aimCases[i].name) << i;
+    }
+
+    void aimSaysWhatItChecks()
+    {
+        QFETCH(int, index);
+        const AimCase &row = aimCases[index];
+        QCOMPARE(row.aim.text(), QLatin1String(row.text));
+        QCOMPARE(row.aim.met(row.one, row.many), row.met);
+        const QString judged = row.aim.judged(row.one, row.many);
+        QVERIFY2(judged.startsWith(QLatin1String(row.text)), qPrintable(judged));
+        QVERIFY2(judged.endsWith(row.met ? QLatin1String(" met") : QLatin1String(" MISSED")),
+                 qPrintable(judged));
     }
 
     void scopedLocalAppDataRestoresThePreviousValue()

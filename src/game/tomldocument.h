@@ -2,58 +2,15 @@
 
 // A TOML file kept as its own lines with an index of its pairs and headers over them, so that
 // an edit rewrites only the lines of the touched entry and everything else is written back byte
-// for byte. The reader accepts the subset of TOML that the games' files use.
+// for byte. The lines are read by TomlReader (tomlreader.h).
 
-#include "game/tomlerror.h"
+#include "game/tomlreader.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-namespace Launcher {
-
-// The pieces of a name as tomlKeyText writes it; empty for an empty text (the root table).
-QStringList tomlKeyPieces(const QString &written);
-
-// One key/value pair. Lines are 0-based line indexes of the document; columns count UTF-16
-// code units of the line.
-//
-// A name is kept once, as TOML writes it (tomlKeyText: its pieces joined with ".", each bare
-// where it can be, else quoted), which tells its pieces apart exactly ("Display.width" = 1 is
-// one root key, not the width of [Display]) without a list per entry: lookups and comparisons
-// compare these texts, the pieces are made when asked. Every entry of a table shares its
-// table's text.
-struct TomlEntry
-{
-    QString table; // "" for the root table
-    QString key;
-    QVariant value;
-    int firstLine = 0;
-    int lastLine = 0;
-    int valueColumn = 0;
-    int valueEndColumn = 0; // on lastLine, one past the value's closing character
-
-    QStringList tablePieces() const; // empty for the root table
-    QStringList keyPieces() const;
-};
-
-struct TomlTable
-{
-    QString name; // as TOML writes it, as TomlEntry::table
-    int headerLine = 0;
-
-    QStringList pieces() const;
-};
-
-} // namespace Launcher
-
-// Moved as bytes when a document's list grows or shrinks: a large file has tens of thousands of
-// entries, and copying each one's strings and value one by one made the list's growth cost a
-// good part of the parse.
-Q_DECLARE_TYPEINFO(Launcher::TomlEntry, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(Launcher::TomlTable, Q_RELOCATABLE_TYPE);
 
 namespace Launcher {
 
@@ -120,9 +77,6 @@ public:
     int repeatedBoms = 0;
 
 private:
-    friend class TomlReader;
-    friend QStringList tomlKeyPieces(const QString &written);
-
     // A line as read lies in m_text; an edited or inserted one is held in m_edited.
     struct LineSpan
     {
@@ -184,15 +138,7 @@ bool readTomlFile(const QString &path, TomlDocument &document, TomlError *error 
 bool readTomlFile(const QString &path, TomlDocument &document, QString *error,
                   TomlFileLimit limit = TomlFileLimit::Refuse);
 
-// ASCII letters, digits, '_' and '-'.
-bool isBareKeyChar(QChar c);
-bool isBareTomlKey(const QString &text);
-// A name as TOML writes it: its pieces joined with ".", each bare where it can be, else quoted.
-QString tomlKeyText(const QStringList &pieces);
-
 // A value as TOML text: booleans, integers, floats, arrays; everything else as a string.
 QString formatTomlValue(const QVariant &value);
-// A text as a TOML basic string, quotes included.
-QString quoteTomlString(const QString &text);
 
 } // namespace Launcher

@@ -371,8 +371,9 @@ TestCase {
         GameSettings.dirty = false
     }
 
-    // Ctrl+1 to Ctrl+4 leave the focus on the page's entry; the cinematic pill lies below the
-    // page, and the next Tab goes into the page, not on along the pill.
+    // Ctrl+1 to Ctrl+4 leave the focus on the page's entry, and the next Tab goes into the page,
+    // at its first control: not on along the cinematic pill below the page, nor down the column
+    // of entries of the other designs.
     function test_pageKeysAndTheNextTab_data() {
         return ["cinematic", "neon", "desktop"].map(concept => ({ tag: concept, concept: concept }))
     }
@@ -382,13 +383,13 @@ TestCase {
         for (const [key, page] of [[Qt.Key_2, "settings"], [Qt.Key_3, "saves"], [Qt.Key_4, "diagnostics"], [Qt.Key_1, "home"]]) {
             keyClick(key, Qt.ControlModifier)
             focusIsOn(window, "nav_" + page, "Ctrl+" + (key - Qt.Key_0))
-            if (data.concept !== "cinematic")
-                continue
             const shown = part(window, "page_" + page)
             tryCompare(shown, "opacity", 1, Harness.timeout, "the page has faded in")
             keyClick(Qt.Key_Tab)
             const next = window.activeFocusItem
             verify(Keyboard.encloses(shown, next), "Tab from the " + page + " entry goes into the page, not to " + next)
+            const before = Keyboard.stopInOrder(next, window.contentItem, false, null)
+            verify(!Keyboard.encloses(shown, before), "Tab reached the page's first control, not " + next)
             // Shift+Tab from the page's first control goes back out, to the pill's entry.
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         }

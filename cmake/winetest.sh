@@ -17,7 +17,9 @@ fi
 
 # Wine's server gives a process whose threads have all ended a second to leave, then kills it
 # (SIGKILL): on a busy machine a program that passed can be ended so, and the shell sees 137
-# whatever it returned. The program runs from a batch file that first writes its exit code down.
+# whatever it returned. The program runs from a batch file that first writes its exit code down;
+# the redirection comes first, since cmd reads "3>" after a one-digit code as a redirection of
+# handle 3, and would write "Echo is ON" instead.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 folder=$(mktemp -d) || exit 1
 trap 'rm -rf "$folder"' EXIT
@@ -25,7 +27,7 @@ trap 'rm -rf "$folder"' EXIT
     printf '@"%s"' "$(windows_path "$1")"
     shift
     for argument in "$@"; do printf ' "%s"' "$argument"; done
-    printf '\r\n@echo %%ERRORLEVEL%%> "%s"\r\n' "$(windows_path "$folder/exitcode")"
+    printf '\r\n@>"%s" echo %%ERRORLEVEL%%\r\n' "$(windows_path "$folder/exitcode")"
 } > "$folder/run.bat"
 "$wine" cmd /c "$(windows_path "$folder/run.bat")"
 status=$?

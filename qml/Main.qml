@@ -90,6 +90,8 @@ Window {
         else if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason)
             ViewState.keyboardFocus = true
         window.focusedBefore = item
+        if (item !== window.pageEntry)
+            window.pageEntry = null
         focusKeeper.focusMoved()
         console.info(focusLog, "focus: " + (item ? item.objectName || String(item) : "none"))
     }
@@ -127,7 +129,7 @@ Window {
 
     // Every change of page leaves the focus on the navigation's entry of the page shown, as a
     // click on it would, so that the next Tab goes on into that page rather than from the top of
-    // the window. Without it, a change asked from inside a page (a home button, a quick action)
+    // the window (`pageEntry`: in a column of entries, Tab would go on to the next entry). Without it, a change asked from inside a page (a home button, a quick action)
     // disabled the control that asked, and the focus fell to whatever stood next to that control,
     // often another page's entry, which Enter then followed. Ctrl+1 to Ctrl+4 put the keyboard in
     // use (`reason`); a page's own button leaves the mark as the press that asked for it. An open
@@ -141,8 +143,23 @@ Window {
             return
         // The shell follows the window's page at once: its entry is the new page's.
         const entry = focusKeeper.shownEntry
-        if (entry)
-            entry.forceActiveFocus(reason)
+        if (!entry)
+            return
+        entry.forceActiveFocus(reason)
+        window.pageEntry = entry
+    }
+
+    // The entry a change of page left the focus on, until the focus leaves it.
+    property Item pageEntry: null
+
+    // Tab from that entry: the page's first control; where the page has none, the next stop.
+    function tabIntoPage() {
+        const entry = window.pageEntry
+        window.pageEntry = null
+        const page = focusKeeper.shownPage
+        const next = (page ? Keyboard.firstStopIn(entry, page) : null) ?? entry.nextItemInFocusChain(true)
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
     }
 
     onWidthChanged: settle.restart()
@@ -391,6 +408,11 @@ Window {
         sequence: "Ctrl+4"
         enabled: ViewState.openDialogs === 0
         onActivated: window.showPage(States.Page.diagnostics, Qt.ShortcutFocusReason)
+    }
+    Shortcut {
+        sequence: "Tab"
+        enabled: window.pageEntry !== null && window.activeFocusItem === window.pageEntry
+        onActivated: window.tabIntoPage()
     }
     Shortcut {
         sequence: "Ctrl+S"

@@ -140,6 +140,20 @@ function stopInOrder(from, area, forward, skip) {
     return null;
 }
 
+// The first control inside `area` that takes the focus, in the order of Tab from `from` on (the
+// order wraps at the window's end); null when it holds none.
+function firstStopIn(from, area) {
+    const first = from.nextItemInFocusChain(true);
+    for (let stop = first; stop && stop !== from;) {
+        if (encloses(area, stop) && takesFocus(stop))
+            return stop;
+        stop = stop.nextItemInFocusChain(true);
+        if (stop === first)
+            break;
+    }
+    return null;
+}
+
 // The control nearest to `from` inside `area`, of the one Tab would reach next and the one
 // before it. Where `from` went out of sight (a notice dismissed, a line hidden), what came after
 // it takes its place: the next one. Where it stays in sight, disabled, the nearer on the screen:

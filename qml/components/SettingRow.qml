@@ -26,6 +26,12 @@ Item {
     // save bar that the edit brought goes.
     signal edited(Item control)
 
+    // The control that edits the row's value, as built for its present type.
+    function editControl() {
+        const built = control.item
+        return !built ? null : built.activeFocusOnTab ? built : Keyboard.firstControlIn(built)
+    }
+
     QtObject {
         id: answers
 

@@ -133,13 +133,34 @@ Item {
     // The control of the last edit while it still shows that edit's setting (or Defaults).
     function lastEditShown() {
         const edit = page.lastEdit
-        if (!edit || !edit.visible)
-            return null
         if (edit === defaultsButton)
-            return edit
+            return edit.visible ? edit : null
+        if (page.lastEditId === "")
+            return null
         // A row the rebuilt catalogue dropped is out of the list, though not yet destroyed.
         const row = page.lastEditRow
-        return row && row.sid === page.lastEditId && Keyboard.encloses(rowList, edit) ? edit : null
+        if (edit && edit.visible && row && row.sid === page.lastEditId && Keyboard.encloses(rowList, edit))
+            return edit
+        // Another section shown in between built the row's control again, or the row itself:
+        // the setting's row as the list shows it now.
+        const shown = page.rowShowing(page.lastEditId)
+        const control = shown ? shown.editControl() : null
+        return control && control.visible ? control : null
+    }
+
+    // The row of the list that shows the setting `sid`; null when the section on show has none.
+    function rowShowing(sid) {
+        // Asked late, from the focus keeper, it may find the page already going with its window.
+        const blocks = rows?.item?.children ?? []
+        for (let b = 0; b < blocks.length; ++b) {
+            const slots = blocks[b].children
+            for (let s = 0; s < slots.length; ++s) {
+                const slot = slots[s]
+                if (slot.objectName === "rowSlot" && slot.item && slot.item.sid === sid)
+                    return slot.item
+            }
+        }
+        return null
     }
 
     function sectionEntry(id) {

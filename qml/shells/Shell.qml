@@ -6,8 +6,9 @@ import Launcher
 // only in the tests of its own concept.
 Item {
     // The window's page. The shell shows it and never sets it: it asks the window through
-    // navigate().
-    property string page: States.Page.home
+    // navigate(). Written out, as the page stack's: a value that waits for a binding's first
+    // evaluation would reach the stack as a change of page.
+    property string page: "home"
 
     signal navigate(string page)
 

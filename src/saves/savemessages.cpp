@@ -134,6 +134,9 @@ QString SavesFailure::text(bool russian) const
                         "%1 is not a folder, yet a restore puts the saves in it: move it elsewhere, then "
                         "restore again")
             .arg(pathForMessage(path));
+    case Kind::BackupGone:
+        return pickText(russian, "резервной копии %1 больше нет", "the backup %1 is no longer there")
+            .arg(pathForMessage(path));
     }
     return {};
 }

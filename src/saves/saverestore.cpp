@@ -404,6 +404,11 @@ bool restoreBackup(const QString &userDataDir, const QStringList &titleIds, cons
         out.error = SavesFailure::of(SavesFailure::Kind::NotABackup, backupPath);
         return false;
     }
+    // Removed while the user was asked about it: said as such, not as a backup without saves.
+    if (!QFileInfo::exists(backupPath)) {
+        out.error = SavesFailure::of(SavesFailure::Kind::BackupGone, backupPath);
+        return false;
+    }
     const QList<RestoreItem> items = collectRestoreItems(backupPath, titleIds);
     if (items.isEmpty()) {
         out.error = SavesFailure::of(SavesFailure::Kind::BackupHasNoSaves);

@@ -50,6 +50,7 @@ public:
         ReadOnlyTarget,      // path, read-only, is where a restore puts the saves
         NotWritable,         // path, with code, cannot be written where a restore puts the saves
         NotAFolderForSaves,  // path is no folder, where a restore puts the saves
+        BackupGone,          // path, the backup asked for, is no longer on the disk
     };
     Q_ENUM(Kind)
 

@@ -119,11 +119,12 @@ foreach(file IN LISTS files)
         endforeach()
     endforeach()
 
-    # A word of States.js written out where a name belongs.
+    # A word of States.js written out where a name belongs, in parentheses or on the next line
+    # as well.
     set(quoted "[\"'][^\"'\n]*[\"']")
-    string(REGEX MATCHALL "(===|!==|==|!=)[ \t]*${quoted}" after "${code}")
-    string(REGEX MATCHALL "${quoted}[ \t]*(===|!==|==|!=)" before "${code}")
-    string(REGEX MATCHALL "case[ \t]+${quoted}" cases "${code}")
+    string(REGEX MATCHALL "(===|!==|==|!=)[ \t\n(]*${quoted}" after "${code}")
+    string(REGEX MATCHALL "${quoted}[ \t\n)]*(===|!==|==|!=)" before "${code}")
+    string(REGEX MATCHALL "case[ \t\n(]+${quoted}" cases "${code}")
     foreach(literal IN LISTS after before cases)
         string(REGEX MATCH "${quoted}" word "${literal}")
         string(REGEX REPLACE "^.(.*).$" "\\1" bare "${word}")
@@ -138,6 +139,19 @@ endforeach()
 execute_process(COMMAND ${QMLLINT} -I ${IMPORT_DIR} ${files} OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX MATCHALL "[^\n]*not found on type \"Launcher::[^\n]*" missing "${output}")
 list(APPEND problems ${missing})
+
+# A shell (a file named after its concept and "Shell") is built on Shell: the window and its
+# focus keeper take the shell by that type, and a shell on another type fails only when loaded.
+foreach(file IN LISTS files)
+    get_filename_component(name "${file}" NAME)
+    if(NOT name MATCHES "^[A-Z][A-Za-z0-9_]*Shell\\.qml$")
+        continue()
+    endif()
+    file(READ "${file}" text)
+    if(NOT text MATCHES "(^|\n)(${identifier}) {" OR NOT CMAKE_MATCH_2 STREQUAL "Shell")
+        list(APPEND problems "${file}: a shell not built on Shell")
+    endif()
+endforeach()
 
 # A file built on one of the module's types (a shell on Shell) must set what that type requires.
 # qmllint asks that only where the file's type is used, and a shell is only ever loaded from its

@@ -121,6 +121,17 @@ TestCase {
         return [{ id: "display", title: "Display", icon: "monitor", groups: shown, total: total, available: total }]
     }
 
+    // A section of switches, fewer rows than the sliders' section: shown after it, its rows keep
+    // their items and build their controls again.
+    function switchSection() {
+        const rows = ["rendering.vsync", "rendering.hdr", "rendering.bloom"].map(id => ({
+            id: id, label: id, help: "", warn: "", unit: "", experiment: false, envName: "",
+            fileKey: "[Rendering] " + id, type: "switch", available: true, reason: "", unverified: false,
+            unverifiedReason: "", choices: [] }))
+        return [{ id: "rendering", title: "Rendering", icon: "layers", groups: [{ title: "Output", rows: rows }],
+                  total: rows.length, available: rows.length }]
+    }
+
     function sliders(window) {
         const found = []
         const walk = item => {
@@ -185,6 +196,25 @@ TestCase {
             GameSettings.sections = sliderSection(true)
         GameSettings.dirty = false
         return edited
+    }
+
+    // An edit, another section shown and the edited one again, then Revert: the edited row's
+    // control is not the one the edit was made with.
+    function editElsewhereThenRevert(window) {
+        tryVerify(() => sliders(window).length === 13, Harness.timeout, "every row is built")
+        testCase.edited = editFirstSlider(window, sliders(window))
+        GameSettings.pendingCount = 1
+        GameSettings.dirty = true
+        const bar = part(window, "saveBar")
+        tryCompare(bar, "opacity", 1, Harness.timeout)
+        bar.fade.duration = 3600 * 1000
+        press(window, "section_rendering")
+        tryVerify(() => sliders(window).length === 0, Harness.timeout, "the rows show the other section")
+        verify(testCase.edited === null, "the edited slider went with its section")
+        press(window, "section_display")
+        tryVerify(() => sliders(window).length === 13, Harness.timeout, "the edited section is back")
+        press(window, "revertButton")
+        GameSettings.dirty = false
     }
 
     function candidates() {
@@ -261,6 +291,10 @@ TestCase {
                         verify(!testCase.editedInView, "the walk to the bar had scrolled the edited row away")
                         tryVerify(() => inView(window, testCase.edited), Harness.timeout, "the edited row is back in view")
                     } })
+        rows.push({ tag: "save bar hidden by Revert after a section change", concept: "desktop", page: "settings",
+                    before: () => { GameSettings.sections = sliderSection(false).concat(switchSection()) },
+                    act: editElsewhereThenRevert, focus: "slider",
+                    then: window => verify(sliders(window)[0].activeFocus, "the slider of the row last edited, the first") })
         rows.push({ tag: "save bar hidden by Save, the rows built anew", concept: "desktop", page: "settings",
                     before: () => { GameSettings.sections = sliderSection(false) },
                     act: window => editThenPress(window, "saveButton", editLastSlider, true), focus: "section_display" })
@@ -337,8 +371,9 @@ TestCase {
         GameSettings.dirty = false
     }
 
-    // Ctrl+1 to Ctrl+4 leave the focus on the page's entry; the cinematic pill lies below the
-    // page, and the next Tab goes into the page, not on along the pill.
+    // Ctrl+1 to Ctrl+4 leave the focus on the page's entry, and the next Tab goes into the page,
+    // at its first control: not on along the cinematic pill below the page, nor down the column
+    // of entries of the other designs.
     function test_pageKeysAndTheNextTab_data() {
         return ["cinematic", "neon", "desktop"].map(concept => ({ tag: concept, concept: concept }))
     }
@@ -348,13 +383,13 @@ TestCase {
         for (const [key, page] of [[Qt.Key_2, "settings"], [Qt.Key_3, "saves"], [Qt.Key_4, "diagnostics"], [Qt.Key_1, "home"]]) {
             keyClick(key, Qt.ControlModifier)
             focusIsOn(window, "nav_" + page, "Ctrl+" + (key - Qt.Key_0))
-            if (data.concept !== "cinematic")
-                continue
             const shown = part(window, "page_" + page)
             tryCompare(shown, "opacity", 1, Harness.timeout, "the page has faded in")
             keyClick(Qt.Key_Tab)
             const next = window.activeFocusItem
             verify(Keyboard.encloses(shown, next), "Tab from the " + page + " entry goes into the page, not to " + next)
+            const before = Keyboard.stopInOrder(next, window.contentItem, false, null)
+            verify(!Keyboard.encloses(shown, before), "Tab reached the page's first control, not " + next)
             // Shift+Tab from the page's first control goes back out, to the pill's entry.
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         }

@@ -72,5 +72,29 @@ Item {
             verify(Harness.waitForFrame(window.contentItem))
             compare(Theme.themeId, data.game ? data.game : "")
         }
+
+        // The start measures the shader cache itself: the page the window opens on is no change
+        // of page for the shell, whichever page and design; a later return home is one.
+        function test_theFirstPageIsNoChangeOfPage_data() {
+            const rows = []
+            for (const concept of ["cinematic", "neon", "desktop"]) {
+                for (const page of ["home", "saves"])
+                    rows.push({ tag: concept + " " + page, concept: concept, page: page })
+            }
+            return rows
+        }
+        function test_theFirstPageIsNoChangeOfPage(data) {
+            App.concept = data.concept
+            App.initialPage = data.page
+            App.useGame("cindral")
+            const window = createTemporaryObject(mainComponent, root)
+            verify(window)
+            tryVerify(() => window.loaded, Harness.timeout, "the shown page has loaded")
+            verify(Harness.waitForFrame(window.contentItem))
+            compare(Diag.callsTo("refreshCache").length, 0, "no look at the cache beside the start's own")
+            window.showPage(data.page === "home" ? "diagnostics" : "home", Qt.OtherFocusReason)
+            window.showPage("home", Qt.OtherFocusReason)
+            compare(Diag.callsTo("refreshCache").length, 1, "home shown again: the cache measured again")
+        }
     }
 }

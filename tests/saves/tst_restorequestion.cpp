@@ -41,6 +41,7 @@ private Q_SLOTS:
     void onlyAListedBackupIsAskedFor_data();
     void onlyAListedBackupIsAskedFor();
     void anotherGameForgetsTheQuestion();
+    void aBackupRemovedBeforeTheAnswerIsToldGone();
 
 private:
     // The game's slot "S" of user 1000 below root, holding data.
@@ -209,6 +210,27 @@ void RestoreQuestionTest::anotherGameForgetsTheQuestion()
     manager->confirmRestore();
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(finished.size(), 0);
+    QCOMPARE(slotData(home()), QStringLiteral("live"));
+}
+
+// The backup removed on the disk while its question waits, then confirmed: the refusal says it is
+// gone, not that it holds no saves, and the list read after the refusal drops it.
+void RestoreQuestionTest::aBackupRemovedBeforeTheAnswerIsToldGone()
+{
+    const auto manager = listedManager();
+    QVERIFY(manager);
+    QVERIFY(manager->askRestore(manager->backups().first().toMap().value(QStringLiteral("path")).toString()));
+    QVERIFY(QDir(backup()).removeRecursively());
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+
+    manager->confirmRestore();
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(finished.first().at(1).toString(),
+             QStringLiteral("Nothing was restored: the backup %1 is no longer there")
+                 .arg(QDir::toNativeSeparators(backup())));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->busy() && !manager->backupsLoading() && manager->backups().isEmpty(),
+                             TestSupport::kWaitBoundMs);
     QCOMPARE(slotData(home()), QStringLiteral("live"));
 }
 

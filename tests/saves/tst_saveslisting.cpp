@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPersistentModelIndex>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@
 #include <QTimeZone>
 
 #include <ctime>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void cancelledJobsStopAndReportNothing();
     void aWalkCutShortKeepsWhatItMeasured_data();
     void aWalkCutShortKeepsWhatItMeasured();
+    void aLongWalkKeepsItsFiguresEverySecond();
     void rowsShowAtOnceAndFillInAsMeasured();
     void aLanguageChosenDuringTheListingShowsInItsRows();
     void theBackupsModelChangesOnlyWhatChanged();
@@ -1313,6 +1316,34 @@ void SavesListingTest::aWalkCutShortKeepsWhatItMeasured()
     everything.figures = KeptFigures::Ignored;
     QCOMPARE(rowsOf(listed),
              rowsOf(listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, everything)));
+}
+
+// A walk that runs longer than a second has what it measured in the figures file by then, before
+// it ends: a kill later costs only what was measured since. The walk is made to last that second
+// between its first and second backups.
+void SavesListingTest::aLongWalkKeepsItsFiguresEverySecond()
+{
+    buildDatedBackups(backupsRoot(), 3);
+    const QString figures = backupFiguresPath(m_userData);
+    QVERIFY(!QFileInfo::exists(figures));
+    constexpr std::chrono::milliseconds aSecond(1000);
+    QElapsedTimer sinceTheWalkStarted;
+    int walks = 0;
+    bool keptBeforeTheLastWalk = false;
+    BackupsMeasuring measuring; // the listing's own interval
+    measuring.beforeWalk = [&] {
+        ++walks;
+        if (walks == 1)
+            sinceTheWalkStarted.start();
+        else if (walks == 2)
+            std::this_thread::sleep_for(aSecond - std::chrono::milliseconds(sinceTheWalkStarted.elapsed()));
+        else if (walks == 3)
+            keptBeforeTheLastWalk = QFileInfo::exists(figures);
+    };
+    QCOMPARE(listBackups(m_userData, {titleId}, nullptr, nullptr, nullptr, measuring).size(), 3);
+    QCOMPARE(walks, 3);
+    QVERIFY2(keptBeforeTheLastWalk,
+             "the figures of a walk that ran for a second were in the file before it ended");
 }
 
 // Beside a long history with no figures kept, the backups' rows show as soon as the backups

@@ -208,6 +208,8 @@ void SavesRestoreTest::restoreRefusalsTouchNothing_data()
                                        << "the backup has no saves of ZKVA40021";
     QTest::newRow("empty title folders") << "savedata_backups/empty_slots"
                                          << "the backup has no saves of ZKVA40021";
+    QTest::newRow("a backup no longer there")
+        << "savedata_backups/gone" << QStringLiteral("the backup %1 is no longer there");
 }
 
 void SavesRestoreTest::restoreRefusalsTouchNothing()

@@ -25,6 +25,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "saves/saveslockwatch.h"
 #include "waitbound.h"
 
 #include <QCryptographicHash>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void aRestoringLauncherIsNeverSaidToBackUp();
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
+    void theWatchTellsATakingAtOnce();
 };
 
 // Two launchers may be open: the one that starts while the other restores leaves that restore be.
@@ -590,6 +592,40 @@ void SavesLockTest::anotherLaunchersHoldIsFollowed()
     QTRY_VERIFY_WITH_TIMEOUT(!manager->heldElsewhere(), TestSupport::kWaitBoundMs);
     QVERIFY(!manager->restoredElsewhere());
 #endif
+}
+
+// A look at who holds the saves tells another launcher's hold, by what it does, and never this
+// launcher's own; the lock's folder is watched, so that a lock taken or let go is told with no slow
+// look at all.
+void SavesLockTest::theWatchTellsATakingAtOnce()
+{
+    buildSaves();
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    {
+        SavesLock own(m_userData);
+        QVERIFY(own.lockToRestore(nullptr));
+        QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::None);
+    }
+    SavesLockWatch watch;
+    watch.setPollInterval(24 * 60 * 60 * 1000);
+    watch.follow(m_userData);
+
+    QLockFile lock(SavesLock::path(m_userData));
+    QVERIFY(lock.tryLock(0));
+    QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::Backup);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::Backup, TestSupport::kWaitBoundMs);
+    lock.unlock();
+    QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::None);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::None, TestSupport::kWaitBoundMs);
+
+    QLockFile mark(SavesLock::restoringMarkPath(m_userData));
+    QVERIFY(mark.tryLock(0));
+    QVERIFY(lock.tryLock(0));
+    QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::Restore);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::Restore, TestSupport::kWaitBoundMs);
+    lock.unlock();
+    mark.unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::None, TestSupport::kWaitBoundMs);
 }
 
 SAVES_TEST_MAIN(SavesLockTest)

@@ -12,6 +12,10 @@ Item {
     // size): a dark outline keeps them apart from any light behind them.
     readonly property color factsOutline: Qt.rgba(0, 0, 0, 0.6)
 
+    // Backing up and restoring wait while a repair is due or waits, and while another launcher
+    // holds the saves; the wait strip says why.
+    readonly property bool savesWait: Saves.repairing || Saves.heldElsewhere
+
     // A restore that the manager asks about opens its question; a page that goes takes its
     // question with it, and the manager's with it.
     readonly property bool restoreAsked: Saves.restoreAsked
@@ -102,7 +106,7 @@ Item {
                 kind: "primary"
                 iconName: "archive"
                 text: qsTr("Back up now")
-                enabled: !Saves.repairing
+                enabled: !page.savesWait
                 busy: Saves.busy
                 onClicked: Saves.backupNow()
             }
@@ -114,8 +118,8 @@ Item {
             ToastObstacle {}
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), lockText.implicitHeight + Theme.px(20))
-            // While a repair waits, backing up waits too: the repair's strip says so instead.
-            visible: Saves.locked && !Saves.repairing
+            // While the saves wait, backing up waits too: the wait strip says so instead.
+            visible: Saves.locked && !page.savesWait
             radius: Theme.radiusM
             color: Qt.rgba(Theme.warn.r, Theme.warn.g, Theme.warn.b, 0.12)
             border.width: 1
@@ -143,14 +147,15 @@ Item {
         }
 
         // What a launcher stopped half-way left in the saves is settled before anything else
-        // touches them; until then the page says so, and backing up, restoring and playing wait.
+        // touches them, and another launcher that holds them is waited for; until then the page
+        // says so, and backing up, restoring and playing wait.
         Rectangle {
             objectName: "repairStrip"
             // Says what the saves are going through: no toast stands over it.
             ToastObstacle {}
             Layout.fillWidth: true
             implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + Theme.px(20))
-            visible: Saves.repairing
+            visible: page.savesWait
             radius: Theme.radiusM
             color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.12)
             border.width: 1
@@ -161,16 +166,18 @@ Item {
                 anchors.margins: Theme.px(10)
 
                 Spinner {
+                    id: repairSpinner
                     objectName: "repairSpinner"
                     size: Theme.px(14)
                     // Only while it works: a wait for the game or for another launcher may be long.
                     // The enum stands first, where the QML linter checks its name.
-                    visible: SaveManager.NotWaiting === Saves.repairWait
+                    visible: SaveManager.NotWaiting === Saves.repairWait && Saves.repairing
                 }
                 AppIcon {
+                    objectName: "waitIcon"
                     name: "clock"
                     color: Theme.info
-                    visible: SaveManager.NotWaiting !== Saves.repairWait
+                    visible: !repairSpinner.visible
                 }
                 Text {
                     id: repairText
@@ -637,7 +644,7 @@ Item {
                                     kind: "secondary"
                                     iconName: "undo"
                                     text: qsTr("Restore")
-                                    enabled: backup.entry.hasTitle === true && !Saves.locked && !Saves.busy && !Saves.repairing
+                                    enabled: backup.entry.hasTitle === true && !Saves.locked && !Saves.busy && !page.savesWait
                                     // The manager asks, and the confirmation below opens; the
                                     // window's focus keeper gives this button the focus back
                                     // once the restore has ended.

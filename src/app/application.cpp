@@ -157,8 +157,8 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
         QThreadPool::globalInstance()->start([] { Platform::releaseFreeHeapMemory(); });
     });
     // Play's reason follows every state of the saves that makes it wait, and the language.
-    for (const auto change :
-         {&SaveManager::repairingChanged, &SaveManager::changingFilesChanged, &SaveManager::busyChanged})
+    for (const auto change : {&SaveManager::repairingChanged, &SaveManager::changingFilesChanged,
+                              &SaveManager::busyChanged, &SaveManager::heldElsewhereChanged})
         connect(&m_saveManager, change, this, &Application::updatePlayWaitReason);
     connect(this, &Application::languageChanged, this, &Application::updatePlayWaitReason);
     connect(this, &Application::gameChanged, this, &Application::updatePlayWaitReason);

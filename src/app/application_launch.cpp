@@ -84,6 +84,8 @@ QString Application::playWaitText() const
         return {};
     if (m_saveManager.repairing())
         return playWaitsForTheRepairText();
+    if (m_saveManager.heldElsewhere())
+        return heldElsewhereText(m_saveManager.restoredElsewhere(), isRussian());
     if (m_saveManager.operationRunning())
         return localized(QStringLiteral("Игру можно будет запустить, когда копирование или восстановление "
                                         "сохранений закончится."),

@@ -4,6 +4,21 @@
 
 namespace Launcher {
 
+QString heldElsewhereText(bool restoring, bool russian)
+{
+    if (restoring)
+        return pickText(russian,
+                        "Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и запуск "
+                        "игры ждут, пока он не закончит.",
+                        "Another launcher is restoring these saves: backups, restores and Play wait until it "
+                        "is done.");
+    return pickText(russian,
+                    "Другой лаунчер делает копию этих сохранений: копирование, восстановление и запуск игры "
+                    "ждут, пока он не закончит.",
+                    "Another launcher is backing up these saves: backups, restores and Play wait until it "
+                    "is done.");
+}
+
 QString repairWaitText(SaveManager::RepairWait wait, const QString &reason, bool russian)
 {
     using Wait = SaveManager::RepairWait;
@@ -20,11 +35,7 @@ QString repairWaitText(SaveManager::RepairWait wait, const QString &reason, bool
                         "Another launcher is using these saves: work cut short here is settled once it is "
                         "done. Backups, restores and Play wait.");
     if (wait == Wait::Restore)
-        return pickText(russian,
-                        "Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и запуск "
-                        "игры ждут, пока он не закончит.",
-                        "Another launcher is restoring these saves: backups, restores and Play wait until it "
-                        "is done.");
+        return heldElsewhereText(true, russian);
     // A launcher on another computer, or a disk with no room for the lock: the reason names the
     // lock file the user can clear. It is put in whole, whatever it holds.
     if (!reason.isEmpty()) {

@@ -12,4 +12,8 @@ namespace Launcher {
 // as a lock file of another computer or a disk with no room for one), or that it works.
 QString repairWaitText(SaveManager::RepairWait wait, const QString &reason, bool russian);
 
+// Why backups, restores and Play wait while another launcher holds the saves: its restore, or
+// else its backup.
+QString heldElsewhereText(bool restoring, bool russian);
+
 } // namespace Launcher

@@ -185,6 +185,11 @@ void LockFile::unlock()
     m_lock.unlock();
 }
 
+bool LockFile::isHeldOnThisComputer()
+{
+    return inspect() == Finding::Live;
+}
+
 LockFile::Outcome LockFile::tryLock(int timeoutMs)
 {
     const QDeadlineTimer deadline(qMax(timeoutMs, 0));

@@ -48,6 +48,10 @@ public:
     // so that of several launchers taking over one lock at once a single one gets it.
     Outcome tryLock(int timeoutMs = 0);
     void unlock();
+    // Whether a live launcher of this computer holds the lock now (holder() then names it, when
+    // its file does), by a look at its file that never takes it, and so never stands in the way
+    // of a launcher taking it. A file left by a holder that has ended holds nothing.
+    bool isHeldOnThisComputer();
 
     Outcome outcome() const { return m_outcome; }
     bool heldByAnother() const

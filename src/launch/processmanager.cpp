@@ -51,6 +51,7 @@ struct SavesCopy
     QString note; // the copy folder when copied, else the failure; empty when nothing was done
     bool copied = false;
     bool heldElsewhere = false; // another launcher works on the saves: the game must not start
+    bool restoringElsewhere = false;
 };
 
 // Copies the saves before the game may change them, with the one backup writer: a launch in
@@ -66,10 +67,10 @@ SavesCopy copySavesBeforeLaunch(const LaunchSpec &spec, bool russian, const Canc
     bool heldElsewhere = false;
     if (backUpSaves(spec.userDataDir, QString(), &target, &failure, QDateTime::currentDateTime(), cancel, {},
                     &heldElsewhere, waitingForOwnWork))
-        return {QDir::toNativeSeparators(target), true, false};
+        return {QDir::toNativeSeparators(target), true, false, false};
     return {pickText(russian, "Копия сохранений не сделана: %1", "The saves were not copied: %1")
                 .arg(failure.text(russian)),
-            false, heldElsewhere};
+            false, heldElsewhere, heldElsewhere && failure.restoring};
 }
 
 } // namespace
@@ -190,8 +191,11 @@ ProcessManager::Prepared ProcessManager::prepareLaunch(const LaunchSpec &spec, b
     const SavesCopy copy = copySavesBeforeLaunch(spec, russian, cancel, waitingForOwnWork);
     // A game started now would write the saves that another launcher is copying or moving.
     if (copy.heldElsewhere) {
-        prepared.error =
-            pickText(russian, "Сохранения заняты другим лаунчером", "Another launcher is using the saves");
+        prepared.error = copy.restoringElsewhere
+                             ? pickText(russian, "Другой лаунчер восстанавливает эти сохранения",
+                                        "Another launcher is restoring these saves")
+                             : pickText(russian, "Сохранения заняты другим лаунчером",
+                                        "Another launcher is using the saves");
         prepared.details =
             pickText(russian,
                      "Игра не запущена: пока другой лаунчер копирует или восстанавливает её "

@@ -83,6 +83,7 @@ SaveManager::SaveManager(QObject *parent)
     m_measuringTick.setInterval(100);
     m_backupsModel->setKeyRole(QStringLiteral("path"));
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
+    connect(m_lockWatch, &SavesLockWatch::holderChanged, this, &SaveManager::heldElsewhereChanged);
 }
 
 SaveManager::~SaveManager() = default;
@@ -618,6 +619,7 @@ void SaveManager::cancelJobs()
     }
     m_notices->cancel();
     m_lockRetry.stop();
+    m_lockWatch->stop();
 }
 
 bool SaveManager::reveal(const QString &path) const
@@ -688,6 +690,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();
+    m_lockWatch->follow(profile ? userDataDir : QString());
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
     // left in them is settled. Both the look and the work wait for the event loop and run on the
     // pool, so that the window shows first, and for a running backup or restore of the previous

@@ -9,6 +9,7 @@
 #include "saves/savelisting.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
+#include "saves/saveslockwatch.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -51,6 +52,7 @@ class SaveManager : public QObject
     Q_PROPERTY(qint64 repairNoticeSerial READ repairNoticeSerial NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(QVariantMap restoreChoice READ restoreChoice NOTIFY restoreChoiceChanged FINAL)
     Q_PROPERTY(bool restoreAsked READ restoreAsked NOTIFY restoreChoiceChanged FINAL)
+    Q_PROPERTY(bool heldElsewhere READ heldElsewhere NOTIFY heldElsewhereChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -149,6 +151,13 @@ public:
     QVariantMap restoreChoice() const { return m_restoreChoice; }
     // A restore of restoreChoice waits for the user's answer.
     bool restoreAsked() const { return m_restoreAsked; }
+    // Another launcher of this computer holds the saves now: its backup, or its restore from the
+    // safety copy to the removal of what it set aside. Backups and restores wait for it, as do
+    // this launcher's pre-launch copy and so Play. Followed as it takes and lets go of them, with
+    // no call needed.
+    bool heldElsewhere() const { return m_lockWatch->holder() != SavesLockWatch::Holder::None; }
+    // ... and restores them.
+    bool restoredElsewhere() const { return m_lockWatch->holder() == SavesLockWatch::Holder::Restore; }
 
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
     // half-way left something in its saves, a repair (see repairSaves) starts once the
@@ -198,6 +207,7 @@ Q_SIGNALS:
     void repairingChanged();
     void repairNoticeChanged();
     void restoreChoiceChanged();
+    void heldElsewhereChanged();
     // A backup, restore or repair ended; notice: the serial of the repair's notice that message
     // tells, 0 for a backup's or restore's result.
     void operationFinished(bool ok, const QString &message, qint64 notice = 0);
@@ -331,6 +341,7 @@ private:
     RepairNotices *m_notices = new RepairNotices(this);
     QVariantMap m_restoreChoice;
     bool m_restoreAsked = false;
+    SavesLockWatch *m_lockWatch = new SavesLockWatch(this);
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

@@ -157,6 +157,28 @@ bool SavesLock::isMarkLeftOver(const QString &userDataDir)
     return !aRestoreHoldsTheLock(userDataDir);
 }
 
+SavesLock::Holder SavesLock::holderNow(const QString &userDataDir)
+{
+    SavesLock look(userDataDir);
+    {
+        // Under the registry's mutex, as lock() takes it: this launcher's own work that takes or
+        // lets go of the lock meanwhile is never seen as another launcher's.
+        HeldHere &held = heldHere();
+        const QMutexLocker locker(&held.mutex);
+        if (held.lockFiles.contains(heldHereKey(userDataDir)) || !look.m_lock->isHeldOnThisComputer())
+            return Holder::None;
+    }
+    switch (look.otherWork()) {
+    case OtherWork::Backup:
+        return Holder::Backup;
+    case OtherWork::Restore:
+        return Holder::Restore;
+    case OtherWork::Ended:
+        break;
+    }
+    return Holder::None;
+}
+
 bool SavesLock::lock(SavesFailure *failure)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure

@@ -58,6 +58,11 @@ public:
     // Whether the mark there is one that a holder that has ended left, for the next holder to
     // remove.
     static bool isMarkLeftOver(const QString &userDataDir);
+    // What another launcher of this computer holds the saves for now, by a look at the lock's
+    // files that never takes the lock: None when nobody holds it, this launcher's own work does,
+    // its holder has ended, or a launcher of another computer holds it.
+    enum class Holder { None, Backup, Restore };
+    static Holder holderNow(const QString &userDataDir);
 
 private:
     QString m_userDataDir;

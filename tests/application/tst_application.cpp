@@ -77,6 +77,8 @@ private Q_SLOTS:
     void notifications();
     void repairWaitIsOneText_data();
     void repairWaitIsOneText();
+    void heldElsewhereText_data();
+    void heldElsewhereText();
     void commandLineOverridesAreNotStored();
     void translatorFollowsTheLanguage();
     void textsWithANumberTakeTheLanguagesPluralForm_data();
@@ -404,6 +406,40 @@ void TestApplication::repairWaitIsOneText()
     QFETCH(bool, russian);
     QFETCH(QString, expected);
     QCOMPARE(repairWaitText(wait, reason, russian), expected);
+}
+
+void TestApplication::heldElsewhereText_data()
+{
+    QTest::addColumn<bool>("restoring");
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("its restore")
+        << true << false
+        << "Another launcher is restoring these saves: backups, restores and Play wait "
+           "until it is done.";
+    QTest::newRow("its restore, ru") << true << true
+                                     << "Другой лаунчер восстанавливает эти сохранения: копирование, "
+                                        "восстановление и запуск игры ждут, пока он не закончит.";
+    QTest::newRow("its backup")
+        << false << false
+        << "Another launcher is backing up these saves: backups, restores and Play wait "
+           "until it is done.";
+    QTest::newRow("its backup, ru")
+        << false << true
+        << "Другой лаунчер делает копию этих сохранений: копирование, восстановление "
+           "и запуск игры ждут, пока он не закончит.";
+}
+
+// Another launcher's work that holds the saves is told in the words of the repair that waits for
+// its restore: the page and Play say the same whichever of the two holds them.
+void TestApplication::heldElsewhereText()
+{
+    QFETCH(bool, restoring);
+    QFETCH(bool, russian);
+    QFETCH(QString, expected);
+    QCOMPARE(Launcher::heldElsewhereText(restoring, russian), expected);
+    if (restoring)
+        QCOMPARE(repairWaitText(SaveManager::RepairWait::Restore, {}, russian), expected);
 }
 
 void TestApplication::commandLineOverridesAreNotStored()

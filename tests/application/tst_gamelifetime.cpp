@@ -86,6 +86,7 @@ private Q_SLOTS:
     void theRepairWaitsForTheGameItFindsRunning();
     void aRepairsNoticeWaitsUntilItWasSeen();
     void playNamesAnotherLaunchersRestore();
+    void anotherLaunchersRestoreIsToldBeforeAnyClick();
 
 private:
     QString makeEdition(const QString &game, bool realExecutable);
@@ -652,8 +653,8 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     const auto app = std::make_unique<Application>(options, &m_profiles);
     app->chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
-    QVERIFY(!QFileInfo::exists(live));                  // untouched so far
-    QVERIFY(!app->canPlay()); // Play does not act
+    QVERIFY(!QFileInfo::exists(live)); // untouched so far
+    QVERIFY(!app->canPlay());          // Play does not act
     QCOMPARE(app->playWaitReason(),
              QStringLiteral("The game can start once the launcher has checked the saves."));
     // Held in its move back, so that Play comes while it works.
@@ -665,7 +666,8 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     auto release = qScopeGuard([&] { moveReleased.release(); });
     QTRY_VERIFY_WITH_TIMEOUT(saves->repairing(), TestSupport::kWaitBoundMs);
     QCOMPARE(app->playWaitReason(),
-             QStringLiteral("Saves work that was cut short is being settled: backups, restores and Play wait for it."));
+             QStringLiteral(
+                 "Saves work that was cut short is being settled: backups, restores and Play wait for it."));
     app->setLanguage(QStringLiteral("ru"));
     QCOMPARE(app->playWaitReason(), QStringLiteral("Прерванная работа с сохранениями доводится до конца: "
                                                    "копирование, восстановление и запуск игры ждут её."));
@@ -734,8 +736,9 @@ void TestGameLifetime::playNamesTheLockTheRepairWaitsFor()
     QSignalSpy messages(app.get(), &Application::message);
     QTRY_VERIFY_WITH_TIMEOUT(!saves->repairWaitReason().isEmpty(), TestSupport::kWaitBoundMs);
     const QString told =
-        QStringLiteral("Saves work that was cut short waits, and any saves it set aside stay aside until then: "
-                       "%1. It is tried again every second; backups, restores and Play wait.")
+        QStringLiteral(
+            "Saves work that was cut short waits, and any saves it set aside stay aside until then: "
+            "%1. It is tried again every second; backups, restores and Play wait.")
             .arg(reason.arg(QDir::toNativeSeparators(lockPath), QDir::toNativeSeparators(backups)));
     // Said under Play before it is pressed, on every home screen.
     QCOMPARE(app->playWaitReason(), told);
@@ -767,7 +770,7 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
     const auto app = makeApp(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QSignalSpy messages(app.get(), &Application::message);
-    QVERIFY(saves->locked());    // adopted
+    QVERIFY(saves->locked());                                            // adopted
     QTRY_VERIFY_WITH_TIMEOUT(!saves->busy(), TestSupport::kWaitBoundMs); // the repair waits, the listing ran
     QVERIFY(saves->repairing());
     QVERIFY(!QFileInfo::exists(live));
@@ -854,6 +857,47 @@ void TestGameLifetime::playNamesAnotherLaunchersRestore()
     QTRY_VERIFY_WITH_TIMEOUT(!saves->repairing(), TestSupport::kWaitBoundMs);
     QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
     QVERIFY(saves->repairNotice().isEmpty());
+}
+
+// A launcher left idle while another takes its saves to restore them (its safety copy, before any
+// journal): Play's reason says so with no call, and so does a press of Play; it goes once the
+// other lets them go.
+void TestGameLifetime::anotherLaunchersRestoreIsToldBeforeAnyClick()
+{
+    const QString root = makeEdition(QStringLiteral("Cindral"), false);
+    const QString userData = root + QStringLiteral("/userdata");
+    QVERIFY(
+        TestSupport::writeFile(userData + QStringLiteral("/home/1000/savedata/ZKVA40021/S/data"), "save"));
+    QVERIFY(QDir().mkpath(userData + QStringLiteral("/savedata_backups")));
+    const auto app = makeApp(QStringLiteral("cindral"), root);
+    SaveManager *saves = app->saveManager();
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->busy() && !saves->isChangingFiles(), TestSupport::kWaitBoundMs);
+    QCOMPARE(app->playWaitReason(), QString());
+
+    // Taken as a restore takes them: its mark first, then the saves' lock.
+    LockFile mark(SavesLock::restoringMarkPath(userData));
+    QCOMPARE(mark.tryLock(0), LockFile::Outcome::Taken);
+    LockFile lock(SavesLock::path(userData));
+    QCOMPARE(lock.tryLock(0), LockFile::Outcome::Taken);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        app->playWaitReason(),
+        QStringLiteral("Another launcher is restoring these saves: backups, restores and "
+                       "Play wait until it is done."),
+        TestSupport::kWaitBoundMs);
+    QVERIFY(!saves->repairing());
+    app->play();
+    QTRY_COMPARE_WITH_TIMEOUT(app->processManager()->state(), QStringLiteral("error"),
+                              TestSupport::kWaitBoundMs);
+    QCOMPARE(app->processManager()->message(), QStringLiteral("Another launcher is restoring these saves"));
+    app->setLanguage(QStringLiteral("ru"));
+    QCOMPARE(app->playWaitReason(),
+             QStringLiteral("Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и "
+                            "запуск игры ждут, пока он не закончит."));
+
+    lock.unlock();
+    mark.unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
+    QVERIFY(!saves->heldElsewhere());
 }
 
 QTEST_MAIN(TestGameLifetime)

@@ -303,6 +303,15 @@ void TestProcessManager::preparationFailures_data()
         << "saves held" << true << "Сохранения заняты другим лаунчером"
         << "Игра не запущена: пока другой лаунчер копирует или восстанавливает её сохранения, их нельзя ни "
            "скопировать, ни менять. Запустите игру, когда он закончит.";
+    // Its restore is named, as the saves page names it.
+    QTest::newRow("another launcher restores the saves")
+        << "saves restored" << false << "Another launcher is restoring these saves"
+        << "The game was not started: while another launcher copies or restores its saves, they can be "
+           "neither copied nor changed. Start the game once it is done.";
+    QTest::newRow("another launcher restores the saves, Russian")
+        << "saves restored" << true << "Другой лаунчер восстанавливает эти сохранения"
+        << "Игра не запущена: пока другой лаунчер копирует или восстанавливает её сохранения, их нельзя ни "
+           "скопировать, ни менять. Запустите игру, когда он закончит.";
 }
 
 void TestProcessManager::preparationFailures()
@@ -339,12 +348,17 @@ void TestProcessManager::preparationFailures()
         startOutside(other->exePath, {"FAKEGAME_WINDOW=0", "FAKEGAME_EXIT_AFTER_MS=20000"});
     }
     // Another launcher's lock: taken as Qt takes it, not through this launcher's own saves work,
-    // which a launch would wait for.
+    // which a launch would wait for. A restore takes its mark first.
+    std::optional<QLockFile> restoreMark;
     std::optional<QLockFile> heldElsewhere;
-    if (breakage == "saves held") {
+    if (breakage == "saves held" || breakage == "saves restored") {
         QVERIFY(
             TestSupport::writeFile(spec.userDataDir + "/home/1000/savedata/ZKVA40021/SAVE0/data", "save"));
         QVERIFY(QDir().mkpath(spec.userDataDir + "/savedata_backups"));
+        if (breakage == "saves restored") {
+            restoreMark.emplace(SavesLock::restoringMarkPath(spec.userDataDir));
+            QVERIFY(restoreMark->tryLock(0));
+        }
         heldElsewhere.emplace(SavesLock::path(spec.userDataDir));
         QVERIFY(heldElsewhere->tryLock(0));
     }

@@ -461,6 +461,59 @@ Item {
             verify(findChild(page, "backupNowButton").enabled)
         }
 
+        function test_heldElsewhere_data() {
+            // The application's words for Play's wait (tested with the application), in both
+            // languages; the game may run here meanwhile.
+            const said = { en: { restores: "Another launcher is restoring these saves: backups, restores and Play wait until it is done.",
+                                 backs: "Another launcher is backing up these saves: backups, restores and Play wait until it is done." },
+                           ru: { restores: "Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и запуск игры ждут, пока он не закончит.",
+                                 backs: "Другой лаунчер делает копию этих сохранений: копирование, восстановление и запуск игры ждут, пока он не закончит." } }
+            const rows = []
+            for (const language of ["en", "ru"]) {
+                rows.push({ tag: language + ", its restore", language: language, locked: false, text: said[language].restores })
+                rows.push({ tag: language + ", its backup", language: language, locked: false, text: said[language].backs })
+                rows.push({ tag: language + ", its restore beside the game", language: language, locked: true, text: said[language].restores })
+            }
+            return rows
+        }
+
+        // While another launcher holds the saves, the wait strip says what it does, with a clock
+        // rather than a spinner (this launcher does nothing meanwhile), and Back up now and
+        // Restore wait with it, never greyed without its words; all follow the manager back.
+        function test_heldElsewhere(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.listedBackups = backups(2)
+            Saves.locked = data.locked
+            const page = createPage()
+            const strip = findChild(page, "repairStrip")
+            const backupNow = findChild(page, "backupNowButton")
+            const restore = findChild(row(page, "backupList", 0), "restoreButton")
+            verify(!strip.visible)
+            verify(backupNow.enabled)
+            App.playWaitReason = data.text
+            Saves.heldElsewhere = true
+            verify(strip.visible)
+            verify(!findChild(page, "lockStrip").visible)
+            compare(findChild(page, "repairText").text, data.text)
+            verify(!findChild(page, "repairSpinner").visible)
+            verify(findChild(page, "waitIcon").visible)
+            verify(!backupNow.enabled)
+            verify(!restore.enabled)
+            verify(Harness.waitForFrame(page))
+            verify(findChild(page, "repairText").width > 0 && !findChild(page, "repairText").truncated)
+            mouseClick(backupNow)
+            mouseClick(restore)
+            compare(Saves.callsTo("backupNow").length, 0)
+            compare(Saves.callsTo("askRestore").length, 0)
+
+            Saves.heldElsewhere = false
+            App.playWaitReason = ""
+            verify(!strip.visible)
+            compare(findChild(page, "lockStrip").visible, data.locked)
+            verify(backupNow.enabled)
+            compare(restore.enabled, !data.locked)
+        }
+
         function test_repairNotice_data() {
             // The manager's texts, one row per kind of outcome; the page shows each as it stands.
             return [

@@ -25,6 +25,7 @@
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
+#include "saves/saveslockwatch.h"
 #include "waitbound.h"
 
 #include <QCryptographicHash>
@@ -84,6 +85,9 @@ private Q_SLOTS:
     void aLockTheRepairCannotHaveIsWaitedFor();
     void aLockThatNamesNoHolderIsTakenOnceOld();
     void aRestoringLauncherIsNeverSaidToBackUp();
+    void anotherLaunchersHoldIsFollowed_data();
+    void anotherLaunchersHoldIsFollowed();
+    void theWatchTellsATakingAtOnce();
 };
 
 // Two launchers may be open: the one that starts while the other restores leaves that restore be.
@@ -299,7 +303,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor_data()
         << Blocker::EndedHolder << LockFile::Outcome::Abandoned << SaveManager::RepairWait::Disk;
 #endif
     QTest::newRow("a lock held from another computer, however old")
-        << Blocker::AnotherComputer << LockFile::Outcome::HeldFromAnotherComputer 
+        << Blocker::AnotherComputer << LockFile::Outcome::HeldFromAnotherComputer
         << SaveManager::RepairWait::Remote;
 }
 
@@ -491,6 +495,137 @@ void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
     QCOMPARE(found, 300);
 #endif
+}
+
+void SavesLockTest::anotherLaunchersHoldIsFollowed_data()
+{
+    QTest::addColumn<QString>("step"); // where the other launcher stops while it holds the saves
+    QTest::addColumn<bool>("restores");
+    QTest::newRow("its backup") << "backup" << false;
+    QTest::newRow("its safety copy before a restore") << "safety copy" << true;
+    QTest::newRow("its swap") << "swap" << true;
+    QTest::newRow("its removal of the set-aside saves") << "removal" << true;
+}
+
+// A launcher left open beside another that takes the saves: without any call, its manager says
+// that they are held and what for, for as long as the other holds them, and its own backup and
+// restore meanwhile are refused with words that name the other's work. A holder killed while it
+// holds them (the first two steps) holds nothing from then on.
+void SavesLockTest::anotherLaunchersHoldIsFollowed()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    QFETCH(QString, step);
+    QFETCH(bool, restores);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    auto manager = makeManager();
+    manager->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->backupsListed(), TestSupport::kWaitBoundMs);
+    QVERIFY(!manager->heldElsewhere());
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+
+    const QString userData = m_userData;
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    pid_t other = 0;
+    if (step == QLatin1String("backup") || step == QLatin1String("safety copy")) {
+        other = holdTheLockInChild(
+            userData, ready, go, [](SavesLock &) { return true; }, restores ? Work::Restore : Work::Backup);
+    } else {
+        other = runInChild([&] {
+            bool waited = false;
+            const auto stopHere = [&](bool here) {
+                if (!here || std::exchange(waited, true))
+                    return;
+                writeFile(ready, {});
+                while (!QFileInfo::exists(go))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            const bool ok = restoreBackup(
+                userData, {titleId}, backup, nullptr, fixedNow,
+                [&](const QString &from, const QString &to) {
+                    stopHere(step == QLatin1String("swap"));
+                    return moveFolderThrough(from, to);
+                },
+                nullptr, {},
+                [&](const QString &root, const QString &path, FileFailure *failure) {
+                    stopHere(step == QLatin1String("removal"));
+                    return removeInside(root, path, failure);
+                });
+            _exit(ok && waited ? 0 : 2);
+        });
+    }
+    auto release = qScopeGuard([&] {
+        writeFile(go, {});
+        waitForChild(other);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
+
+    QTRY_VERIFY_WITH_TIMEOUT(manager->heldElsewhere(), TestSupport::kWaitBoundMs);
+    QCOMPARE(manager->restoredElsewhere(), restores);
+    QVERIFY(!manager->repairing());
+    const QString doing = restores ? QStringLiteral("another launcher is restoring these saves")
+                                   : QStringLiteral("another launcher is backing up these saves");
+    manager->restore(QDir::toNativeSeparators(backup));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kWaitBoundMs);
+    QCOMPARE(finished[0][0].toBool(), false);
+    QVERIFY2(finished[0][1].toString().contains(doing), qPrintable(finished[0][1].toString()));
+    // The listing after it may meet the set-aside saves on their way out: a repair then waits
+    // for that restore, and holds Back up now itself, with the same words on the page.
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && (!manager->isChangingFiles() || manager->repairing()),
+                             TestSupport::kWaitBoundMs);
+    manager->backupNow();
+    if (manager->repairing()) {
+        QCOMPARE(manager->repairWait(), SaveManager::RepairWait::Restore);
+        QVERIFY(!manager->busy());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kWaitBoundMs);
+        QCOMPARE(finished[1][1].toString(), QStringLiteral("No backup was made: ") + doing);
+    }
+    QVERIFY(manager->heldElsewhere());
+
+    release.dismiss();
+    QVERIFY(writeFile(go, {}));
+    QCOMPARE(waitForChild(other), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->heldElsewhere(), TestSupport::kWaitBoundMs);
+    QVERIFY(!manager->restoredElsewhere());
+#endif
+}
+
+// A look at who holds the saves tells another launcher's hold, by what it does, and never this
+// launcher's own; the lock's folder is watched, so that a lock taken or let go is told with no slow
+// look at all.
+void SavesLockTest::theWatchTellsATakingAtOnce()
+{
+    buildSaves();
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    {
+        SavesLock own(m_userData);
+        QVERIFY(own.lockToRestore(nullptr));
+        QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::None);
+    }
+    SavesLockWatch watch;
+    watch.setPollInterval(24 * 60 * 60 * 1000);
+    watch.follow(m_userData);
+
+    QLockFile lock(SavesLock::path(m_userData));
+    QVERIFY(lock.tryLock(0));
+    QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::Backup);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::Backup, TestSupport::kWaitBoundMs);
+    lock.unlock();
+    QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::None);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::None, TestSupport::kWaitBoundMs);
+
+    QLockFile mark(SavesLock::restoringMarkPath(m_userData));
+    QVERIFY(mark.tryLock(0));
+    QVERIFY(lock.tryLock(0));
+    QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::Restore);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::Restore, TestSupport::kWaitBoundMs);
+    lock.unlock();
+    mark.unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::None, TestSupport::kWaitBoundMs);
 }
 
 SAVES_TEST_MAIN(SavesLockTest)

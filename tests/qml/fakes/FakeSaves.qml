@@ -20,6 +20,7 @@ Fake {
     property bool changingFiles: false
     property bool locked: false
     property bool repairing: false
+    property bool heldElsewhere: false
     property int repairWait: SaveManager.NotWaiting
     property string repairWaitReason: ""
     property string repairNotice: ""

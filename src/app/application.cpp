@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QThreadPool>
@@ -391,7 +392,7 @@ void Application::messageShown(int id)
 void Application::messageInView(QObject *view, int id)
 {
     const QString kind = m_messages.kindOf(id);
-    m_sight.setInView(view, kind.isEmpty() ? 0 : id, standingTimeMs(kind));
+    m_sight.setInView(qobject_cast<QQuickItem *>(view), kind.isEmpty() ? 0 : id, standingTimeMs(kind));
 }
 
 void Application::noticeInView(QObject *view, qint64 notice)

@@ -164,11 +164,12 @@ public:
     // The player has seen the message (it stood its time in sight) or clicked it away: it no
     // longer waits, and a repair's notice lets its record on the disk go.
     Q_INVOKABLE void messageShown(int id);
-    // The view (a toast) shows the waiting message `id` to the player; 0: it shows none (any
-    // more). Whether and when that counts as seen is MessageSight's to say.
+    // The view (a toast's card, an item of the window) shows the waiting message `id`; 0: it
+    // shows none (any more). Whether it is on the screen, and when that counts as seen, is
+    // MessageSight's to say: the view only says what it shows.
     Q_INVOKABLE void messageInView(QObject *view, int id);
     // The view (the saves page's strip) shows the repair's notice of that serial; 0: none. It
-    // counts for the message that tells the notice while that message waits.
+    // counts for the message that tells the notice while that message waits, by the same rule.
     Q_INVOKABLE void noticeInView(QObject *view, qint64 notice);
     // The managers have read what the shown page holds (its lists, the report): logged once, as
     // the moment a run driven from outside finds no button disabled for a first listing.

@@ -331,13 +331,13 @@ TestCase {
         verify(cameIn <= 4, "placed " + cameIn + " times as the card came")
 
         list.contentY = 400
-        Harness.waitForFrame(host)
+        verify(Harness.waitForFrame(host))
         compare(placements.count, cameIn, "the rows scrolled: no placement")
 
         // A second card that is seen soon: the host places for its coming and its leaving only.
         host.show("Copied.", "ok")
         const brief = cards(host).find(c => c.text === "Copied.")
-        tryVerify(() => brief.inSight, Harness.timeout, "the second card came in")
+        tryVerify(() => brief.opacity === 1, Harness.timeout, "the second card came in")
         App.messageShown(brief.messageId)
         tryVerify(() => cards(host).length === 1, Harness.timeout, "the short card left")
         const whileTwo = placements.count - cameIn
@@ -516,26 +516,26 @@ TestCase {
         verify(left[0] === upper && left[1] === lower)
     }
 
-    // Each card tells the application which message it shows once its entry is done (the rule
-    // of when that counts as seen is the application's), and that it no longer shows it as it
-    // goes; it leaves when the application takes its message out.
+    // Each card tells the application which message it shows as it is built, once: whether it
+    // is drawn (its entry done, nothing above it hidden or faded) and when that counts as seen is
+    // the application's one rule, judged frame by frame, so that hiding a card tells nothing. It
+    // leaves when the application takes its message out.
     function test_cardsTellTheApplicationWhatTheyShow() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.show("short", "ok")
         host.show("long", "error")
         const [brief, lasting] = laidOut(host, 2)
         const told = () => App.callsTo("messageInView").map(call => [call.args[0], call.args[1]])
-        tryVerify(() => told().length === 2, Harness.timeout, "both cards told")
+        compare(told().length, 2, "each card told as it was built")
         verify(told().some(([view, id]) => view === brief && id === brief.messageId))
         verify(told().some(([view, id]) => view === lasting && id === lasting.messageId))
 
         App.messageShown(brief.messageId)
         compare(laidOut(host, 1)[0], lasting)
-        const id = lasting.messageId
         lasting.visible = false
-        compare(told()[told().length - 1], [lasting, 0], "hidden, it shows nothing")
-        lasting.visible = true
-        compare(told()[told().length - 1], [lasting, id])
+        lasting.opacity = 0.5
+        verify(Harness.waitForFrame(host))
+        compare(told().length, 2, "the card leaves what it shows to the rule")
     }
 
     // A message raised before the host exists (before the window's first frame, during a change

@@ -6,6 +6,7 @@
 #include "editionbuilder.h"
 #include "fakegame.h"
 #include "launcherrun.h"
+#include "poolgate.h"
 #include "scopedlocalappdata.h"
 #include "waitbound.h"
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void playNamesTheLockTheRepairWaitsFor();
     void theRepairWaitsForTheGameItFindsRunning();
     void aRepairsNoticeWaitsUntilItWasSeen();
+    void anOlderNoticeSeenLeavesTheNewerOnesRecord();
     void playNamesAnotherLaunchersRestore();
 
 private:
@@ -819,6 +821,54 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
     app.messageShown(cell(0, "messageId").toInt());
     QCOMPARE(messages->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);
+}
+
+// Each message carries the serial of the notice it tells: an older notice's message seen after a
+// newer notice was told lets the older record go and keeps the newer one's for a later start,
+// until its own message is seen.
+void TestGameLifetime::anOlderNoticeSeenLeavesTheNewerOnesRecord()
+{
+    const QString older = makeEdition(QStringLiteral("Cindral"), false);
+    QVERIFY(!leaveSavesSetAside(older).isEmpty());
+    const QString newer = makeEdition(QStringLiteral("Nocturn"), false);
+    QVERIFY(TestSupport::writeFile(
+        newer + QStringLiteral("/userdata/home/1000/savedata/ZKVA51873.replaced-20260314_092653/S/data"),
+        "save"));
+    const auto record = [](const QString &root) {
+        return root + QStringLiteral("/userdata/savedata_backups/.launcher-repair-notice");
+    };
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    Application app(options, &m_profiles);
+    QQmlEngine engine;
+    app.setEngine(&engine);
+    SaveManager *saves = app.saveManager();
+    QAbstractItemModel *messages = app.messages();
+    const auto messageId = [messages](int row) {
+        return messages->data(messages->index(row, 0), messages->roleNames().key("messageId")).toInt();
+    };
+
+    app.chooseGame(QStringLiteral("cindral"), older);
+    QTRY_COMPARE_WITH_TIMEOUT(messages->rowCount(), 1, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
+    const qint64 olderNotice = saves->repairNoticeSerial();
+    app.chooseGame(QStringLiteral("nocturn"), newer);
+    QTRY_COMPARE_WITH_TIMEOUT(messages->rowCount(), 2, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
+    QVERIFY(saves->repairNoticeSerial() > olderNotice);
+    QVERIFY(QFileInfo::exists(record(older)));
+    QVERIFY(QFileInfo::exists(record(newer)));
+
+    app.messageShown(messageId(0));
+    TestSupport::deliverEveryJobsReport();
+    QVERIFY(!QFileInfo::exists(record(older)));
+    QVERIFY(QFileInfo::exists(record(newer)));
+    QCOMPARE(messages->rowCount(), 1);
+
+    app.messageShown(messageId(0));
+    TestSupport::deliverEveryJobsReport();
+    QVERIFY(!QFileInfo::exists(record(newer)));
+    QCOMPARE(messages->rowCount(), 0);
 }
 
 // Another launcher restores these saves as this one opens: its journal is no work cut short

@@ -15,9 +15,10 @@ import Launcher
 Item {
     id: host
 
-    // As App.message: the message waits with the others until it was seen.
+    // As App.message (kind: a MessageKind, Info when left out): the message waits with the
+    // others until it was seen.
     function show(text, kind) {
-        App.message(text, kind ? kind : States.Message.info);
+        App.message(text, kind === undefined ? MessageKind.Info : kind);
     }
 
     // Whether a card shows: the Repeater's count, which follows the messages' list.

@@ -209,7 +209,7 @@ Q_SIGNALS:
     void requestRestore();
     // A message for the player; notice: the serial of the repair's notice it tells, 0 for any
     // other.
-    void message(const QString &text, const QString &kind, qint64 notice = 0);
+    void message(const QString &text, Launcher::MessageKind kind, qint64 notice = 0);
     // A folder or file that the desktop did not open, in the system's notation; missing when
     // nothing is there; gameLog when it was the game's log (or its folder), which the launcher
     // can show itself.
@@ -222,7 +222,7 @@ private:
     bool storesInterfacePreferences() const { return !screenshotMode(); }
     void applyTranslator();
     void reportGraphicsApi(QQuickWindow *window);
-    void onMessage(const QString &text, const QString &kind, qint64 notice);
+    void onMessage(const QString &text, MessageKind kind, qint64 notice);
     // The save manager counts the notice as seen, whichever way the player saw it: logged once.
     void onNoticeSeen(qint64 notice);
     // The window system destroyed the window: the program ends, as it would with the window closed.

@@ -20,9 +20,9 @@ Q_LOGGING_CATEGORY(sightLog, "launcher.sight", QtWarningMsg)
 
 namespace Launcher {
 
-int standingTimeMs(const QString &kind)
+int standingTimeMs(MessageKind kind)
 {
-    return kind == QLatin1String("error") ? 2 * messageStandingMs : messageStandingMs;
+    return kind == MessageKind::Error ? 2 * messageStandingMs : messageStandingMs;
 }
 
 FramePresence::FramePresence(QQuickWindow *window)
@@ -109,7 +109,7 @@ void MessageSight::updateWatched()
         m_window->update();
 }
 
-void MessageSight::setInView(QQuickItem *view, int id, int standingMs)
+void MessageSight::setInView(QQuickItem *view, int id, MessageKind kind)
 {
     if (!view)
         return;
@@ -122,7 +122,7 @@ void MessageSight::setInView(QQuickItem *view, int id, int standingMs)
     connect(view, &QObject::destroyed, this, &MessageSight::dropView, Qt::UniqueConnection);
     m_subjectOfView.insert(view, id);
     Subject &subject = m_subjects[id];
-    subject.standingMs = standingMs;
+    subject.standingMs = standingTimeMs(kind);
     subject.views.insert(view);
     // Judged as the next frame is prepared.
     if (m_window && m_watched)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/messagekind.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -18,7 +20,7 @@ namespace Launcher {
 // How long a message for the player must stand in sight before it counts as seen: its toast's
 // time. An error stands twice as long, as it is read, not glanced at.
 inline constexpr int messageStandingMs = 4500;
-int standingTimeMs(const QString &kind);
+int standingTimeMs(MessageKind kind);
 
 // Which frames of a window reached its screen: each frame that the scene graph swaps is told with
 // the number of the synchronisation it drew, so that a state of the items set on the window's
@@ -69,10 +71,10 @@ public:
 
     // The window the views live in, from its first frame on; watched until it goes.
     void watchWindow(QQuickWindow *window);
-    // The view (an item of the window) shows message `id`, which stands standingMs; id 0: it shows
-    // none (any more). Whether it is drawn is this object's to judge, frame by frame. A view shows
-    // one message at a time; when the view is destroyed it shows none.
-    void setInView(QQuickItem *view, int id, int standingMs);
+    // The view (an item of the window) shows message `id` of that kind; id 0: it shows none (any
+    // more). Whether it is drawn is this object's to judge, frame by frame. A view shows one
+    // message at a time; when the view is destroyed it shows none.
+    void setInView(QQuickItem *view, int id, MessageKind kind);
     // The message is gone (seen, clicked, dismissed): nothing is counted for it any more.
     void forget(int id);
     // Whether the player is at the window now: exposed, not minimised, active.

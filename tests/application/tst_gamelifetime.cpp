@@ -222,7 +222,7 @@ void TestGameLifetime::failedSaveStopsTheLaunch()
     app->play();
     QVERIFY(!messages.isEmpty());
     QCOMPARE(messages.first().at(0).toString(), settings->lastError());
-    QCOMPARE(messages.first().at(1).toString(), QStringLiteral("error"));
+    QCOMPARE(messages.first().at(1).value<MessageKind>(), MessageKind::Error);
     QVERIFY(!settings->lastError().isEmpty());
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
     QVERIFY(!app->processManager()->ownLaunch());
@@ -306,32 +306,32 @@ void TestGameLifetime::managerResultsBecomeToasts_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toast"); // empty: no toast
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<MessageKind>("kind");
     QTest::addColumn<QString>("logged");
     QTest::newRow("settings written") << "settings" << true << "/x/settings.toml"
                                       << "Settings saved: /x/settings.toml"
-                                      << "ok"
+                                      << MessageKind::Ok
                                       << "settings: written to /x/";
     QTest::newRow("nothing to write") << "settings" << true << ""
                                       << ""
-                                      << ""
+                                      << MessageKind::Info
                                       << "";
     QTest::newRow("settings not written") << "settings" << false << "disk full"
                                           << "disk full"
-                                          << "error"
+                                          << MessageKind::Error
                                           << "settings: not written: disk full";
     QTest::newRow("backup made") << "saves" << true << "Backup created"
                                  << "Backup created"
-                                 << "ok"
+                                 << MessageKind::Ok
                                  << "saves: ok Backup created";
     QTest::newRow("restore failed") << "saves" << false << "Restore failed"
                                     << "Restore failed"
-                                    << "error"
+                                    << MessageKind::Error
                                     << "saves: failed Restore failed";
     // The interface shows the process manager's own error state instead of a toast.
     QTest::newRow("launch failed") << "launch" << false << "Could not start the game"
                                    << ""
-                                   << ""
+                                   << MessageKind::Info
                                    << "[Error] launch failed: Could not start the game (code 2)";
 }
 
@@ -341,7 +341,7 @@ void TestGameLifetime::managerResultsBecomeToasts()
     QFETCH(bool, ok);
     QFETCH(QString, text);
     QFETCH(QString, toast);
-    QFETCH(QString, kind);
+    QFETCH(MessageKind, kind);
     QFETCH(QString, logged);
 
     CommandLineOptions options;
@@ -365,7 +365,7 @@ void TestGameLifetime::managerResultsBecomeToasts()
     }
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), toast);
-    QCOMPARE(messages.first().at(1).toString(), kind);
+    QCOMPARE(messages.first().at(1).value<MessageKind>(), kind);
 }
 
 void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest_data()
@@ -511,7 +511,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
                  QStringLiteral("Settings saved: ") +
                      QDir::toNativeSeparators(m_localAppData->path() +
                                               QStringLiteral("/CindralPC/settings.toml")));
-        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("ok"));
+        QCOMPARE(messages.first().at(1).value<MessageKind>(), MessageKind::Ok);
         // A second request while the first is under way is ignored.
         app->play();
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), TestSupport::kWaitBoundMs);
@@ -801,7 +801,7 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
     SaveManager *saves = app.saveManager();
     QTRY_VERIFY_WITH_TIMEOUT(!saves->repairNotice().isEmpty(), TestSupport::kWaitBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
-    Q_EMIT app.message(QStringLiteral("Copied."), QStringLiteral("ok"));
+    Q_EMIT app.message(QStringLiteral("Copied."), MessageKind::Ok);
 
     QAbstractItemModel *messages = app.messages();
     QCOMPARE(messages->rowCount(), 2);

@@ -69,7 +69,7 @@ private:
     // opens: only a window the player is at counts a message's time.
     void giveFocus();
     // Emits a message and waits until its card has come in (its entry done); returns the card.
-    QQuickItem *showToast(const QString &text, const QString &kind);
+    QQuickItem *showToast(const QString &text, MessageKind kind);
     // Follows the window's frames into `frames` (marked by the caller); the connections to drop.
     QList<QMetaObject::Connection> followFrames(const std::shared_ptr<FrameLog> &frames,
                                                 int holdMarkedMs = 0);
@@ -143,7 +143,7 @@ void TestWindow::giveFocus()
     QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
 }
 
-QQuickItem *TestWindow::showToast(const QString &text, const QString &kind)
+QQuickItem *TestWindow::showToast(const QString &text, MessageKind kind)
 {
     Q_EMIT m_app->message(text, kind);
     QQuickItem *card = nullptr;
@@ -245,14 +245,21 @@ void TestWindow::toastsShowEachMessage()
     // Laid out and clicked while the window has not been given the focus: nobody is at it, so
     // the toasts stay put whatever the machine's load.
     QVERIFY(!m_window->isActive());
-    Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
-    Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
-    Q_EMIT m_app->message(QStringLiteral("third"), QString());
+    // The first and the third as the interface raises them, through the host: the kind it names
+    // (the error stands longest), or none, an information.
+    QObject *host = item(QStringLiteral("toastHost"))->property("item").value<QObject *>();
+    QVERIFY(host);
+    QVERIFY(QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, QStringLiteral("first")),
+                                      Q_ARG(QVariant, int(MessageKind::Error))));
+    Q_EMIT m_app->message(QStringLiteral("second"), MessageKind::Ok);
+    QVERIFY(QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, QStringLiteral("third")),
+                                      Q_ARG(QVariant, {})));
     QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 3, TestSupport::kWaitBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(toasts().at(2)->y() > toasts().at(1)->y(), TestSupport::kWaitBoundMs); // laid out
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
     QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
+    QCOMPARE(shown.at(0)->property("kind").toString(), QStringLiteral("error"));
     QCOMPARE(shown.at(2)->property("text").toString(), QStringLiteral("third"));
     QCOMPARE(shown.at(2)->property("kind").toString(), QStringLiteral("info"));
     // Bottom right of the window.
@@ -379,7 +386,7 @@ void TestWindow::aToastsTimeCountsFromItsFirstPresentedFrame()
     connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context,
             [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
 
-    Q_EMIT m_app->message(QStringLiteral("held back"), QStringLiteral("ok"));
+    Q_EMIT m_app->message(QStringLiteral("held back"), MessageKind::Ok);
     QQuickItem *card = item(QStringLiteral("toast"));
     QVERIFY(card);
     // Marked on the window's thread as the card's entry ends, before any later synchronisation.
@@ -393,7 +400,7 @@ void TestWindow::aToastsTimeCountsFromItsFirstPresentedFrame()
     for (const QMetaObject::Connection &connection : watching)
         disconnect(connection);
     QVERIFY(frames->firstSwap >= 0);
-    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(QStringLiteral("ok")),
+    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
              qPrintable(QStringLiteral("seen %1 ms after its first frame on the screen")
                             .arg(seenAt - frames->firstSwap)));
 }
@@ -408,8 +415,8 @@ void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
     QObject context;
     qint64 seenAt = -1;
     connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context, [&] { seenAt = clock.elapsed(); });
-    const int standing = standingTimeMs(QStringLiteral("ok"));
-    QVERIFY(showToast(QStringLiteral("while away"), QStringLiteral("ok")));
+    const int standing = standingTimeMs(MessageKind::Ok);
+    QVERIFY(showToast(QStringLiteral("while away"), MessageKind::Ok));
     // Part of its time in sight: the player looks at the window, then minimises it.
     QTest::qWait(standing * 2 / 3);
     QCOMPARE(m_app->messages()->rowCount(), 1);
@@ -501,7 +508,7 @@ void TestWindow::aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn()
         disconnect(connection);
     fade->setProperty("duration", fadeMs);
     QVERIFY(frames->firstSwap >= 0);
-    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(QStringLiteral("ok")),
+    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
              qPrintable(QStringLiteral("seen %1 ms after its page was first drawn whole")
                             .arg(seenAt - frames->firstSwap)));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);

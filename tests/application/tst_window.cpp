@@ -416,12 +416,17 @@ void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
     qint64 seenAt = -1;
     connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context, [&] { seenAt = clock.elapsed(); });
     const int standing = standingTimeMs(MessageKind::Ok);
-    QVERIFY(showToast(QStringLiteral("while away"), MessageKind::Ok));
-    // Part of its time in sight: the player looks at the window, then minimises it.
-    QTest::qWait(standing * 2 / 3);
-    QCOMPARE(m_app->messages()->rowCount(), 1);
+    QQuickItem *card = showToast(QStringLiteral("while away"), MessageKind::Ok);
+    QVERIFY(card);
+    const int id = card->property("messageId").toInt();
+    // Part of its time in sight: once its time runs, the player looks at the window a while, then
+    // minimises it. The pause stops its time, and it waits.
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().counting(id), TestSupport::kWaitBoundMs);
+    QTest::qWait(standing / 2);
     m_window->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
+    QVERIFY2(seenAt < 0, "seen before the window was minimised: the test's wait overran the toast's time");
+    QVERIFY(!m_app->messageSight().counting(id));
 
     m_window->showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().watched(), TestSupport::kWaitBoundMs);

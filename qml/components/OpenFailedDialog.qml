@@ -82,7 +82,7 @@ ModalDialog {
             text: qsTr("Copy the path")
             onClicked: {
                 Diag.copyText(dialog.path)
-                App.message(qsTr("The path is in the clipboard."), States.Message.ok)
+                App.message(qsTr("The path is in the clipboard."), MessageKind.Ok)
             }
         }
     }

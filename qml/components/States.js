@@ -23,7 +23,8 @@ var Detection = Object.freeze({
     notFound: "notfound"
 });
 
-// The kind of a message for the player (App.message).
+// The word of a message's kind, as the messages' model gives it (its "kind" role); App.message
+// takes the kind itself, a MessageKind.
 var Message = Object.freeze({
     ok: "ok",
     info: "info",

@@ -15,9 +15,10 @@ import Launcher
 Item {
     id: host
 
-    // As App.message: the message waits with the others until it was seen.
+    // As App.message (kind: a MessageKind, Info when left out): the message waits with the
+    // others until it was seen.
     function show(text, kind) {
-        App.message(text, kind ? kind : States.Message.info);
+        App.message(text, kind === undefined ? MessageKind.Info : kind);
     }
 
     // Whether a card shows: the Repeater's count, which follows the messages' list.
@@ -169,9 +170,15 @@ Item {
                             : isOk ? Qt.rgba(Theme.ok.r, Theme.ok.g, Theme.ok.b, 0.6)
                             : Theme.strokeStrong
                 opacity: 0
+                // The card says which message it shows, from its start to its end. When that
+                // counts as seen is the application's one rule for every view: its whole time in
+                // frames that draw it whole (its entry done, nothing above it hidden or faded) on
+                // the screen of a window the player is at; then the message leaves the list, and
+                // the card.
                 Component.onCompleted: {
                     opacity = 1
                     host.builtCards += 1
+                    App.messageInView(card, card.messageId)
                 }
 
                 Behavior on opacity {
@@ -203,12 +210,6 @@ Item {
                     font.pixelSize: Theme.px(13)
                     wrapMode: Text.Wrap
                 }
-
-                // Readable once its entry is done. When the player has seen it is the
-                // application's one rule for every view: its whole time in frames on the screen
-                // of a window the player is at; then the message leaves the list, and the card.
-                readonly property bool inSight: card.visible && card.opacity === 1
-                onInSightChanged: App.messageInView(card, card.inSight ? card.messageId : 0)
 
                 MouseArea {
                     anchors.fill: parent

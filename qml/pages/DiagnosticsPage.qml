@@ -129,7 +129,7 @@ Item {
                 text: qsTr("Copy report")
                 onClicked: {
                     Diag.copyReport()
-                    App.message(qsTr("The report is in the clipboard."), States.Message.ok)
+                    App.message(qsTr("The report is in the clipboard."), MessageKind.Ok)
                 }
             }
         }
@@ -553,7 +553,7 @@ Item {
                     text: qsTr("Copy")
                     onClicked: {
                         Diag.copyText(logView.text)
-                        App.message(qsTr("Copied."), States.Message.ok)
+                        App.message(qsTr("Copied."), MessageKind.Ok)
                     }
                 }
                 LButton {
@@ -598,7 +598,7 @@ Item {
         // The message of a failed removal or of a request that was not written reads much like
         // a success; the manager says which it was.
         function onClearFinished(ok, message) {
-            App.message(message, ok ? States.Message.info : States.Message.error)
+            App.message(message, ok ? MessageKind.Info : MessageKind.Error)
         }
     }
 }

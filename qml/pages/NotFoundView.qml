@@ -131,7 +131,7 @@ Item {
                 text: qsTr("Copy the details")
                 onClicked: {
                     Diag.copyText(App.detectionReport)
-                    App.message(qsTr("Copied."), States.Message.ok)
+                    App.message(qsTr("Copied."), MessageKind.Ok)
                 }
             }
         }

@@ -207,9 +207,10 @@ Item {
             ToastObstacle {}
             readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
             // Read here, the notice counts as seen as much as its toast, by the same rule (its
-            // time in frames on the screen of a window the player is at): the record that keeps
-            // it for a later start may then go.
-            readonly property real shownNotice: visible ? Saves.repairNoticeSerial : 0
+            // time in frames that draw the strip, its page shown, on the screen of a window the
+            // player is at): the record that keeps it for a later start may then go. The strip
+            // says which notice it shows; whether it is drawn is the rule's to judge.
+            readonly property real shownNotice: Saves.repairNoticeSerial
             onShownNoticeChanged: App.noticeInView(repairNotice, shownNotice)
             Component.onCompleted: App.noticeInView(repairNotice, shownNotice)
             Layout.fillWidth: true

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QThreadPool>
@@ -373,7 +374,7 @@ void Application::reportInterfaceReady()
         m_shellSynchronisation = m_listsFrames->synchronisations();
 }
 
-void Application::onMessage(const QString &text, const QString &kind, qint64 notice)
+void Application::onMessage(const QString &text, MessageKind kind, qint64 notice)
 {
     m_messages.add(text, kind, notice);
 }
@@ -390,8 +391,8 @@ void Application::messageShown(int id)
 
 void Application::messageInView(QObject *view, int id)
 {
-    const QString kind = m_messages.kindOf(id);
-    m_sight.setInView(view, kind.isEmpty() ? 0 : id, standingTimeMs(kind));
+    const std::optional<MessageKind> kind = m_messages.kindOf(id);
+    m_sight.setInView(qobject_cast<QQuickItem *>(view), kind ? id : 0, kind.value_or(MessageKind::Info));
 }
 
 void Application::noticeInView(QObject *view, qint64 notice)

@@ -164,11 +164,12 @@ public:
     // The player has seen the message (it stood its time in sight) or clicked it away: it no
     // longer waits, and a repair's notice lets its record on the disk go.
     Q_INVOKABLE void messageShown(int id);
-    // The view (a toast) shows the waiting message `id` to the player; 0: it shows none (any
-    // more). Whether and when that counts as seen is MessageSight's to say.
+    // The view (a toast's card, an item of the window) shows the waiting message `id`; 0: it
+    // shows none (any more). Whether it is on the screen, and when that counts as seen, is
+    // MessageSight's to say: the view only says what it shows.
     Q_INVOKABLE void messageInView(QObject *view, int id);
     // The view (the saves page's strip) shows the repair's notice of that serial; 0: none. It
-    // counts for the message that tells the notice while that message waits.
+    // counts for the message that tells the notice while that message waits, by the same rule.
     Q_INVOKABLE void noticeInView(QObject *view, qint64 notice);
     // The managers have read what the shown page holds (its lists, the report): logged once, as
     // the moment a run driven from outside finds no button disabled for a first listing.
@@ -208,7 +209,7 @@ Q_SIGNALS:
     void requestRestore();
     // A message for the player; notice: the serial of the repair's notice it tells, 0 for any
     // other.
-    void message(const QString &text, const QString &kind, qint64 notice = 0);
+    void message(const QString &text, Launcher::MessageKind kind, qint64 notice = 0);
     // A folder or file that the desktop did not open, in the system's notation; missing when
     // nothing is there; gameLog when it was the game's log (or its folder), which the launcher
     // can show itself.
@@ -221,7 +222,7 @@ private:
     bool storesInterfacePreferences() const { return !screenshotMode(); }
     void applyTranslator();
     void reportGraphicsApi(QQuickWindow *window);
-    void onMessage(const QString &text, const QString &kind, qint64 notice);
+    void onMessage(const QString &text, MessageKind kind, qint64 notice);
     // The save manager counts the notice as seen, whichever way the player saw it: logged once.
     void onNoticeSeen(qint64 notice);
     // The window system destroyed the window: the program ends, as it would with the window closed.

@@ -28,7 +28,7 @@ void Application::play()
         // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
         if (m_saveManager.repairing()) {
             logInfo(QStringLiteral("play: refused while the saves are repaired"));
-            Q_EMIT message(playWaitsForTheRepairText(), QStringLiteral("error"));
+            Q_EMIT message(playWaitsForTheRepairText(), MessageKind::Error);
             return;
         }
         // This launcher's own saves work takes turns: the game starts, with its copy, once it is
@@ -39,14 +39,14 @@ void Application::play()
                 localized(QStringLiteral("Игра запустится, когда копирование или восстановление "
                                          "сохранений закончится."),
                           QStringLiteral("The game starts once the saves are copied or restored.")),
-                QStringLiteral("info"));
+                MessageKind::Info);
         }
         return;
     }
     m_playWhenSavesFree = false;
 
     if (m_settingsManager.isDirty() && !m_settingsManager.save()) {
-        Q_EMIT message(m_settingsManager.lastError(), QStringLiteral("error"));
+        Q_EMIT message(m_settingsManager.lastError(), MessageKind::Error);
         return;
     }
 
@@ -114,7 +114,7 @@ void Application::onSavesRepairingChanged()
     if (m_playWhenSavesFree && m_saveManager.repairing()) {
         m_playWhenSavesFree = false;
         logInfo(QStringLiteral("play: refused while the saves are repaired"));
-        Q_EMIT message(playWaitsForTheRepairText(), QStringLiteral("error"));
+        Q_EMIT message(playWaitsForTheRepairText(), MessageKind::Error);
     }
 }
 
@@ -218,7 +218,7 @@ void Application::onSavesOperationFinished(bool ok, const QString &text, qint64 
     logInfo(QStringLiteral("saves: %1 %2").arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"), text));
     // It waits among the messages until a window has shown it; without one, a repair's record
     // stays for the next start.
-    Q_EMIT message(text, ok ? QStringLiteral("ok") : QStringLiteral("error"), notice);
+    Q_EMIT message(text, ok ? MessageKind::Ok : MessageKind::Error, notice);
 }
 
 void Application::onSettingsSaved(bool ok, const QString &text)
@@ -231,9 +231,9 @@ void Application::onSettingsSaved(bool ok, const QString &text)
         Q_EMIT message(
             localized(QStringLiteral("Настройки сохранены: %1"), QStringLiteral("Settings saved: %1"))
                 .arg(text),
-            QStringLiteral("ok"));
+            MessageKind::Ok);
     else
-        Q_EMIT message(text, QStringLiteral("error"));
+        Q_EMIT message(text, MessageKind::Error);
 }
 
 QString Application::lastLaunchText() const

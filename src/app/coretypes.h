@@ -2,9 +2,11 @@
 
 // The enums of the objects the launcher publishes, for the interface to compare with by name:
 // the objects themselves reach it as root-context properties ("Saves"), never created there.
-// And the keyed list model, which a view makes of a manager's list and a manager may own.
+// The kinds of the messages the interface raises (App.message). And the keyed list model, which a
+// view makes of a manager's list and a manager may own.
 
 #include "app/keyedlistmodel.h"
+#include "app/messagekind.h"
 #include "saves/savemanager.h"
 
 #include <QtQml/qqml.h>
@@ -18,6 +20,12 @@ struct SaveManagerForeign
     QML_NAMED_ELEMENT(SaveManager)
     QML_UNCREATABLE("The save manager is published as Saves.")
 };
+
+namespace MessageKindForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Launcher::MessageKinds)
+QML_NAMED_ELEMENT(MessageKind)
+} // namespace MessageKindForeign
 
 struct KeyedListModelForeign
 {

@@ -2,17 +2,27 @@
 
 #include "app/windowwatch.h"
 
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// Whether the player is at the window, and when a message's time starts and stops: for a run
+// driven from outside that must know what the rule decided, never what it guessed from a time
+// (QT_LOGGING_RULES="launcher.sight.info=true"); silent otherwise.
+Q_LOGGING_CATEGORY(sightLog, "launcher.sight", QtWarningMsg)
+
+} // namespace
+
 namespace Launcher {
 
-int standingTimeMs(const QString &kind)
+int standingTimeMs(MessageKind kind)
 {
-    return kind == QLatin1String("error") ? 2 * messageStandingMs : messageStandingMs;
+    return kind == MessageKind::Error ? 2 * messageStandingMs : messageStandingMs;
 }
 
 FramePresence::FramePresence(QQuickWindow *window)
@@ -44,10 +54,38 @@ void MessageSight::watchWindow(QQuickWindow *window)
     m_frames = new FramePresence(window);
     // Queued: told on the window's thread, after the swap.
     connect(m_frames, &FramePresence::presented, this, &MessageSight::onPresented, Qt::QueuedConnection);
+    // On the window's thread, after the items were polished and before the scene graph takes
+    // them: what is judged here is what the next synchronisation draws.
+    connect(window, &QQuickWindow::afterAnimating, this, &MessageSight::onFramePrepared);
     connect(new ExposureWatch(window), &ExposureWatch::changed, this, &MessageSight::updateWatched);
     connect(window, &QWindow::activeChanged, this, &MessageSight::updateWatched);
     connect(window, &QObject::destroyed, this, &MessageSight::updateWatched);
     updateWatched();
+    if (!m_watched)
+        qCInfo(sightLog, "sight: the player is away from the window");
+}
+
+bool itemDrawn(const QQuickItem *item, const QQuickWindow *window)
+{
+    if (!item || !window || item->window() != window || item->width() <= 0 || item->height() <= 0)
+        return false;
+    // Fractions of a pixel from layouts and scaling are not a part left out.
+    constexpr qreal slack = 0.5;
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const auto within = [&area](const QRectF &bounds) {
+        return bounds.adjusted(-slack, -slack, slack, slack).contains(area);
+    };
+    if (!within(QRectF(QPointF(0, 0), window->size())))
+        return false;
+    qreal opacity = 1;
+    for (const QQuickItem *up = item; up; up = up->parentItem()) {
+        if (!up->isVisible())
+            return false;
+        opacity *= up->opacity();
+        if (up != item && up->clip() && !within(up->mapRectToScene(QRectF(0, 0, up->width(), up->height()))))
+            return false;
+    }
+    return opacity >= 1;
 }
 
 void MessageSight::updateWatched()
@@ -58,10 +96,20 @@ void MessageSight::updateWatched()
     if (watched == m_watched)
         return;
     m_watched = watched;
-    followAll();
+    qCInfo(sightLog, "sight: the player is %s the window", m_watched ? "at" : "away from");
+    if (!m_watched) {
+        for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it)
+            pause(it.key(), *it);
+        m_due.stop();
+        return;
+    }
+    // A window whose content does not change draws no frame of its own, after it got the focus
+    // back say: ask for one, which then judges what is drawn.
+    if (!m_subjects.isEmpty())
+        m_window->update();
 }
 
-void MessageSight::setInView(QObject *view, int id, int standingMs)
+void MessageSight::setInView(QQuickItem *view, int id, MessageKind kind)
 {
     if (!view)
         return;
@@ -71,16 +119,14 @@ void MessageSight::setInView(QObject *view, int id, int standingMs)
     dropView(view);
     if (id == 0)
         return;
-    if (!m_subjectOfView.contains(view)) {
-        connect(view, &QObject::destroyed, this, &MessageSight::dropView, Qt::UniqueConnection);
-        if (auto *item = qobject_cast<QQuickItem *>(view))
-            connect(item, &QQuickItem::windowChanged, this, &MessageSight::followAll, Qt::UniqueConnection);
-    }
+    connect(view, &QObject::destroyed, this, &MessageSight::dropView, Qt::UniqueConnection);
     m_subjectOfView.insert(view, id);
     Subject &subject = m_subjects[id];
-    subject.standingMs = standingMs;
+    subject.standingMs = standingTimeMs(kind);
     subject.views.insert(view);
-    follow(subject);
+    // Judged as the next frame is prepared.
+    if (m_window && m_watched)
+        m_window->update();
 }
 
 void MessageSight::dropView(QObject *view)
@@ -95,8 +141,8 @@ void MessageSight::dropView(QObject *view)
     subject->views.remove(view);
     if (subject->views.isEmpty())
         m_subjects.erase(subject);
-    else
-        follow(*subject);
+    else if (m_window && m_watched)
+        m_window->update();
 }
 
 void MessageSight::forget(int id)
@@ -109,35 +155,47 @@ void MessageSight::forget(int id)
     m_subjects.erase(subject);
 }
 
-bool MessageSight::inView(const Subject &subject) const
+bool MessageSight::counting(int id) const
 {
-    // An item counts only in the window watched: one being built elsewhere, or not yet placed in
-    // the window, is in no frame of it.
+    const auto subject = m_subjects.constFind(id);
+    return subject != m_subjects.cend() && (subject->awaitedFrame != 0 || subject->since >= 0);
+}
+
+bool MessageSight::drawn(const Subject &subject) const
+{
+    // Only items are kept as views (setInView), and only while they live (dropView).
     return std::any_of(subject.views.cbegin(), subject.views.cend(), [this](QObject *view) {
-        const auto *item = qobject_cast<const QQuickItem *>(view);
-        return !item || (m_window && item->window() == m_window);
+        return itemDrawn(static_cast<const QQuickItem *>(view), m_window);
     });
 }
 
-void MessageSight::follow(Subject &subject)
+void MessageSight::pause(int id, Subject &subject)
 {
-    if (!m_watched || !inView(subject)) {
-        subject.awaitedFrame = 0;
-        subject.since = -1;
+    if (subject.awaitedFrame != 0 || subject.since >= 0)
+        qCInfo(sightLog, "sight: message %d is off the screen; its time starts again", id);
+    subject.awaitedFrame = 0;
+    subject.since = -1;
+}
+
+void MessageSight::follow(int id, Subject &subject)
+{
+    if (!m_watched || !drawn(subject)) {
+        pause(id, subject);
         return;
     }
     if (subject.awaitedFrame != 0 || subject.since >= 0)
         return;
+    // The window's thread waits while the scene graph synchronises: the next synchronisation is
+    // the one that takes what is drawn now.
     subject.awaitedFrame = m_frames->synchronisations() + 1;
-    // A window whose content does not change draws no frame of its own, after it got the focus
-    // back say: ask for one, which then starts the time.
-    m_window->update();
 }
 
-void MessageSight::followAll()
+void MessageSight::onFramePrepared()
 {
-    for (Subject &subject : m_subjects)
-        follow(subject);
+    if (m_subjects.isEmpty())
+        return;
+    for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it)
+        follow(it.key(), *it);
     settle();
 }
 
@@ -145,11 +203,12 @@ void MessageSight::onPresented(quint64 synchronisation)
 {
     const qint64 now = m_clock.elapsed();
     bool started = false;
-    for (Subject &subject : m_subjects) {
-        if (subject.awaitedFrame != 0 && synchronisation >= subject.awaitedFrame) {
-            subject.awaitedFrame = 0;
-            subject.since = now;
+    for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it) {
+        if (it->awaitedFrame != 0 && synchronisation >= it->awaitedFrame) {
+            it->awaitedFrame = 0;
+            it->since = now;
             started = true;
+            qCInfo(sightLog, "sight: message %d is on the screen; its time runs", it.key());
         }
     }
     if (started)
@@ -161,20 +220,26 @@ void MessageSight::settle()
     const qint64 now = m_clock.elapsed();
     QList<int> stood;
     qint64 next = std::numeric_limits<qint64>::max();
-    for (auto it = m_subjects.cbegin(); it != m_subjects.cend(); ++it) {
+    for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it) {
         if (it->since < 0)
             continue;
         const qint64 due = it->since + it->standingMs;
-        if (due <= now)
-            stood.append(it.key());
-        else
+        if (due > now) {
             next = std::min(next, due);
+        } else if (drawn(*it)) {
+            stood.append(it.key());
+        } else {
+            // Taken from the screen since the last frame was prepared: its time ends here, not
+            // whenever the frame that shows it gone comes.
+            pause(it.key(), *it);
+        }
     }
     if (next == std::numeric_limits<qint64>::max())
         m_due.stop();
     else
         m_due.start(int(next - now));
     for (const int id : std::as_const(stood)) {
+        qCInfo(sightLog, "sight: message %d has stood its time", id);
         forget(id);
         Q_EMIT seen(id);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/messagekind.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace Launcher {
@@ -17,7 +20,7 @@ namespace Launcher {
 // How long a message for the player must stand in sight before it counts as seen: its toast's
 // time. An error stands twice as long, as it is read, not glanced at.
 inline constexpr int messageStandingMs = 4500;
-int standingTimeMs(const QString &kind);
+int standingTimeMs(MessageKind kind);
 
 // Which frames of a window reached its screen: each frame that the scene graph swaps is told with
 // the number of the synchronisation it drew, so that a state of the items set on the window's
@@ -43,13 +46,22 @@ private:
     std::atomic<quint64> m_synchronisations{0};
 };
 
+// Whether the item is drawn in the window's next frame as it stands now: an item of that window,
+// it and every item above it visible, their opacities together full (a page's fade included), a
+// size, and all of it inside the window's content and inside every item above it that clips. It
+// reads the item's chain of ancestors and nothing else, so that its cost does not grow with what
+// the page around it holds.
+bool itemDrawn(const QQuickItem *item, const QQuickWindow *window);
+
 // The one rule for when a message counts as seen, for every view that shows one (a toast, the
-// page that keeps a repair's notice). A message counts as seen once it has stood its whole time
-// (standingTimeMs of its kind) in some view, counted from the first frame swapped with it in
-// view, while the window is exposed, not minimised and active: the desktop's sign that the player
-// is at it, so a window covered by another or not yet given the focus counts no time. Any pause
-// (no view shows it, the window goes out of sight or loses the focus) starts its time whole
-// again. What the player did with a message (a click, a dismissal) is not this rule's to judge.
+// page that keeps a repair's notice): the views only say which message they show, this decides
+// whether it is on the screen. A message counts as seen once it has stood its whole time
+// (standingTimeMs of its kind) in some view, counted from the first frame swapped with that view
+// drawn (itemDrawn, judged as each frame is prepared), while the window is exposed, not minimised
+// and active: the desktop's sign that the player is at it, so a window covered by another or not
+// yet given the focus counts no time. Any pause (no view is drawn with it, the window goes out of
+// sight or loses the focus) starts its time whole again. What the player did with a message (a
+// click, a dismissal) is not this rule's to judge.
 class MessageSight : public QObject
 {
     Q_OBJECT
@@ -59,14 +71,16 @@ public:
 
     // The window the views live in, from its first frame on; watched until it goes.
     void watchWindow(QQuickWindow *window);
-    // The view (an item of the window, or any object standing for one) shows message `id`, which
-    // stands standingMs; id 0: it shows none (any more). A view shows one message at a time; when
-    // the view is destroyed it shows none.
-    void setInView(QObject *view, int id, int standingMs);
+    // The view (an item of the window) shows message `id` of that kind; id 0: it shows none (any
+    // more). Whether it is drawn is this object's to judge, frame by frame. A view shows one
+    // message at a time; when the view is destroyed it shows none.
+    void setInView(QQuickItem *view, int id, MessageKind kind);
     // The message is gone (seen, clicked, dismissed): nothing is counted for it any more.
     void forget(int id);
     // Whether the player is at the window now: exposed, not minimised, active.
     bool watched() const { return m_watched; }
+    // Whether the message's time runs, or waits for the first frame that shows it drawn.
+    bool counting(int id) const;
 
 Q_SIGNALS:
     // The message has stood its whole time in sight; emitted once for it.
@@ -75,17 +89,20 @@ Q_SIGNALS:
 private:
     struct Subject
     {
-        QSet<QObject *> views;
+        QSet<QObject *> views; // items, kept by the object as m_subjectOfView is
         int standingMs = messageStandingMs;
         quint64 awaitedFrame = 0; // the synchronisation whose frame starts its time; 0: none awaited
         qint64 since = -1;        // when that frame was swapped, by m_clock; -1: its time does not run
     };
 
-    bool inView(const Subject &subject) const;
+    bool drawn(const Subject &subject) const;
     void updateWatched();
-    // Starts or stops the subject's time by whether it is in sight now.
-    void follow(Subject &subject);
-    void followAll();
+    // Stops the time of message `id`, to be started whole again.
+    static void pause(int id, Subject &subject);
+    // Starts or stops the time of message `id` by whether it is drawn in the frame prepared now.
+    void follow(int id, Subject &subject);
+    // Each frame, as the window's thread has set what it draws and before the scene graph takes it.
+    void onFramePrepared();
     void onPresented(quint64 synchronisation);
     // Tells what has stood its time, and waits for the next that will.
     void settle();
@@ -95,6 +112,7 @@ private:
     QPointer<FramePresence> m_frames;
     bool m_watched = false;
     QHash<int, Subject> m_subjects;
+    // By the object, which is all that is left of a view as it is destroyed.
     QHash<QObject *, int> m_subjectOfView;
     QElapsedTimer m_clock;
     QTimer m_due;

@@ -9,11 +9,11 @@ PendingMessages::PendingMessages(QObject *parent)
 {
 }
 
-int PendingMessages::add(const QString &text, const QString &kind, qint64 notice)
+int PendingMessages::add(const QString &text, MessageKind kind, qint64 notice)
 {
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
-    m_rows.append({++m_lastId, text, kind.isEmpty() ? QStringLiteral("info") : kind, notice});
+    m_rows.append({++m_lastId, text, kind, notice});
     endInsertRows();
     Q_EMIT countChanged();
     return m_lastId;
@@ -37,10 +37,10 @@ QString PendingMessages::textOf(int id) const
     return row < 0 ? QString() : m_rows[row].text;
 }
 
-QString PendingMessages::kindOf(int id) const
+std::optional<MessageKind> PendingMessages::kindOf(int id) const
 {
     const qsizetype row = rowOf(id);
-    return row < 0 ? QString() : m_rows[row].kind;
+    return row < 0 ? std::nullopt : std::optional(m_rows[row].kind);
 }
 
 qint64 PendingMessages::noticeOf(int id) const
@@ -82,7 +82,7 @@ QVariant PendingMessages::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return message.text;
     case KindRole:
-        return message.kind;
+        return messageKindWord(message.kind);
     default:
         return {};
     }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "app/messagekind.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace Launcher {
 
 // The messages for the player that wait to be seen, oldest first: each stays a row until its
 // toast has stood its whole time in a window on the screen or was dismissed, so that a message
 // raised before any window exists, or while nobody could see it, is shown when someone can.
-// Roles: "messageId" (int, unique in the run), "text", "kind" ("ok", "error", "info", ...). A
+// Roles: "messageId" (int, unique in the run), "text", "kind" (the word of its MessageKind, which
+// the views compare with: "ok", "error", "info"). A
 // message that tells a repair's notice carries that notice's serial from where it was raised.
 class PendingMessages : public QAbstractListModel
 {
@@ -19,15 +24,15 @@ class PendingMessages : public QAbstractListModel
 public:
     explicit PendingMessages(QObject *parent = nullptr);
 
-    // Appends the message; an empty kind is "info"; notice: the serial of the repair's notice it
-    // tells, 0 for any other. Returns its id.
-    int add(const QString &text, const QString &kind, qint64 notice = 0);
+    // Appends the message; notice: the serial of the repair's notice it tells, 0 for any other.
+    // Returns its id.
+    int add(const QString &text, MessageKind kind, qint64 notice = 0);
     // Takes the message out; false when it is not (or no longer) there.
     bool remove(int id);
     // The message's text, empty when it is not there.
     QString textOf(int id) const;
-    // The message's kind, empty when it is not there.
-    QString kindOf(int id) const;
+    // The message's kind; none when it is not there.
+    std::optional<MessageKind> kindOf(int id) const;
     // The serial of the notice the message tells; 0 for another message or one not there.
     qint64 noticeOf(int id) const;
     // The waiting message that tells the notice; 0 when none does (any more).
@@ -47,7 +52,7 @@ private:
     {
         int id;
         QString text;
-        QString kind;
+        MessageKind kind;
         qint64 notice;
     };
     qsizetype rowOf(int id) const;

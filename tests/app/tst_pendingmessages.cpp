@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using Launcher::MessageKind;
 using Launcher::PendingMessages;
 
 class TestPendingMessages : public QObject
@@ -15,7 +16,8 @@ class TestPendingMessages : public QObject
 
 private Q_SLOTS:
     void messagesWaitInOrderUntilTakenOut();
-    void anEmptyKindIsInfo();
+    void theViewsCompareEachKindByItsWord_data();
+    void theViewsCompareEachKindByItsWord();
     void aMessageCarriesItsNotice();
 };
 
@@ -39,9 +41,9 @@ void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
     PendingMessages messages;
     QAbstractItemModelTester tester(&messages, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy count(&messages, &PendingMessages::countChanged);
-    const int first = messages.add(QStringLiteral("first"), QStringLiteral("error"));
-    const int second = messages.add(QStringLiteral("second"), QStringLiteral("ok"));
-    const int third = messages.add(QStringLiteral("third"), QStringLiteral("ok"));
+    const int first = messages.add(QStringLiteral("first"), MessageKind::Error);
+    const int second = messages.add(QStringLiteral("second"), MessageKind::Ok);
+    const int third = messages.add(QStringLiteral("third"), MessageKind::Ok);
     QCOMPARE(count.size(), 3);
     QCOMPARE(texts(messages), (QStringList{"first", "second", "third"}));
 
@@ -51,7 +53,7 @@ void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
     QVERIFY(!messages.remove(second)); // seen twice: once is enough
     QCOMPARE(count.size(), 4);
 
-    const int fourth = messages.add(QStringLiteral("fourth"), QStringLiteral("info"));
+    const int fourth = messages.add(QStringLiteral("fourth"), MessageKind::Info);
     QVERIFY(fourth != first && fourth != second && fourth != third);
     QVERIFY(messages.remove(first));
     QCOMPARE(texts(messages), (QStringList{"third", "fourth"}));
@@ -60,14 +62,23 @@ void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
     QCOMPARE(messages.data(messages.index(1), idRole).toInt(), fourth);
 }
 
-void TestPendingMessages::anEmptyKindIsInfo()
+void TestPendingMessages::theViewsCompareEachKindByItsWord_data()
 {
+    QTest::addColumn<MessageKind>("kind");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("info") << MessageKind::Info << "info";
+    QTest::newRow("ok") << MessageKind::Ok << "ok";
+    QTest::newRow("error") << MessageKind::Error << "error";
+}
+
+void TestPendingMessages::theViewsCompareEachKindByItsWord()
+{
+    QFETCH(MessageKind, kind);
+    QFETCH(QString, word);
     PendingMessages messages;
-    messages.add(QStringLiteral("a"), QString());
-    messages.add(QStringLiteral("b"), QStringLiteral("warn"));
-    const int role = messages.roleNames().key("kind");
-    QCOMPARE(messages.data(messages.index(0), role).toString(), QStringLiteral("info"));
-    QCOMPARE(messages.data(messages.index(1), role).toString(), QStringLiteral("warn"));
+    const int id = messages.add(QStringLiteral("a"), kind);
+    QCOMPARE(messages.data(messages.index(0), messages.roleNames().key("kind")).toString(), word);
+    QVERIFY(messages.kindOf(id) == kind);
 }
 
 // A repair's notice is known by the serial its message was raised with, for as long as that
@@ -75,17 +86,17 @@ void TestPendingMessages::anEmptyKindIsInfo()
 void TestPendingMessages::aMessageCarriesItsNotice()
 {
     PendingMessages messages;
-    const int copied = messages.add(QStringLiteral("Copied."), QStringLiteral("ok"));
-    const int notice = messages.add(QStringLiteral("A restore was undone."), QStringLiteral("ok"), 7);
+    const int copied = messages.add(QStringLiteral("Copied."), MessageKind::Ok);
+    const int notice = messages.add(QStringLiteral("A restore was undone."), MessageKind::Ok, 7);
     QCOMPARE(messages.noticeOf(copied), 0);
     QCOMPARE(messages.noticeOf(notice), 7);
     QCOMPARE(messages.messageOfNotice(7), notice);
     QCOMPARE(messages.messageOfNotice(0), 0);
-    QCOMPARE(messages.kindOf(notice), QStringLiteral("ok"));
+    QVERIFY(messages.kindOf(notice) == MessageKind::Ok);
     QVERIFY(messages.remove(notice));
     QCOMPARE(messages.messageOfNotice(7), 0);
     QCOMPARE(messages.noticeOf(notice), 0);
-    QCOMPARE(messages.kindOf(notice), QString());
+    QVERIFY(!messages.kindOf(notice));
 }
 
 QTEST_GUILESS_MAIN(TestPendingMessages)

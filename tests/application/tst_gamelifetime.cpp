@@ -6,6 +6,7 @@
 #include "editionbuilder.h"
 #include "fakegame.h"
 #include "launcherrun.h"
+#include "poolgate.h"
 #include "scopedlocalappdata.h"
 #include "waitbound.h"
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void playNamesTheLockTheRepairWaitsFor();
     void theRepairWaitsForTheGameItFindsRunning();
     void aRepairsNoticeWaitsUntilItWasSeen();
+    void anOlderNoticeSeenLeavesTheNewerOnesRecord();
     void playNamesAnotherLaunchersRestore();
     void anotherLaunchersRestoreIsToldBeforeAnyClick();
 
@@ -221,7 +223,7 @@ void TestGameLifetime::failedSaveStopsTheLaunch()
     app->play();
     QVERIFY(!messages.isEmpty());
     QCOMPARE(messages.first().at(0).toString(), settings->lastError());
-    QCOMPARE(messages.first().at(1).toString(), QStringLiteral("error"));
+    QCOMPARE(messages.first().at(1).value<MessageKind>(), MessageKind::Error);
     QVERIFY(!settings->lastError().isEmpty());
     QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
     QVERIFY(!app->processManager()->ownLaunch());
@@ -305,32 +307,32 @@ void TestGameLifetime::managerResultsBecomeToasts_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toast"); // empty: no toast
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<MessageKind>("kind");
     QTest::addColumn<QString>("logged");
     QTest::newRow("settings written") << "settings" << true << "/x/settings.toml"
                                       << "Settings saved: /x/settings.toml"
-                                      << "ok"
+                                      << MessageKind::Ok
                                       << "settings: written to /x/";
     QTest::newRow("nothing to write") << "settings" << true << ""
                                       << ""
-                                      << ""
+                                      << MessageKind::Info
                                       << "";
     QTest::newRow("settings not written") << "settings" << false << "disk full"
                                           << "disk full"
-                                          << "error"
+                                          << MessageKind::Error
                                           << "settings: not written: disk full";
     QTest::newRow("backup made") << "saves" << true << "Backup created"
                                  << "Backup created"
-                                 << "ok"
+                                 << MessageKind::Ok
                                  << "saves: ok Backup created";
     QTest::newRow("restore failed") << "saves" << false << "Restore failed"
                                     << "Restore failed"
-                                    << "error"
+                                    << MessageKind::Error
                                     << "saves: failed Restore failed";
     // The interface shows the process manager's own error state instead of a toast.
     QTest::newRow("launch failed") << "launch" << false << "Could not start the game"
                                    << ""
-                                   << ""
+                                   << MessageKind::Info
                                    << "[Error] launch failed: Could not start the game (code 2)";
 }
 
@@ -340,7 +342,7 @@ void TestGameLifetime::managerResultsBecomeToasts()
     QFETCH(bool, ok);
     QFETCH(QString, text);
     QFETCH(QString, toast);
-    QFETCH(QString, kind);
+    QFETCH(MessageKind, kind);
     QFETCH(QString, logged);
 
     CommandLineOptions options;
@@ -364,7 +366,7 @@ void TestGameLifetime::managerResultsBecomeToasts()
     }
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), toast);
-    QCOMPARE(messages.first().at(1).toString(), kind);
+    QCOMPARE(messages.first().at(1).value<MessageKind>(), kind);
 }
 
 void TestGameLifetime::gameAndSavesStayFromTheLaunchRequest_data()
@@ -510,7 +512,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
                  QStringLiteral("Settings saved: ") +
                      QDir::toNativeSeparators(m_localAppData->path() +
                                               QStringLiteral("/CindralPC/settings.toml")));
-        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("ok"));
+        QCOMPARE(messages.first().at(1).value<MessageKind>(), MessageKind::Ok);
         // A second request while the first is under way is ignored.
         app->play();
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), TestSupport::kWaitBoundMs);
@@ -802,7 +804,7 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
     SaveManager *saves = app.saveManager();
     QTRY_VERIFY_WITH_TIMEOUT(!saves->repairNotice().isEmpty(), TestSupport::kWaitBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
-    Q_EMIT app.message(QStringLiteral("Copied."), QStringLiteral("ok"));
+    Q_EMIT app.message(QStringLiteral("Copied."), MessageKind::Ok);
 
     QAbstractItemModel *messages = app.messages();
     QCOMPARE(messages->rowCount(), 2);
@@ -822,6 +824,54 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
     app.messageShown(cell(0, "messageId").toInt());
     QCOMPARE(messages->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);
+}
+
+// Each message carries the serial of the notice it tells: an older notice's message seen after a
+// newer notice was told lets the older record go and keeps the newer one's for a later start,
+// until its own message is seen.
+void TestGameLifetime::anOlderNoticeSeenLeavesTheNewerOnesRecord()
+{
+    const QString older = makeEdition(QStringLiteral("Cindral"), false);
+    QVERIFY(!leaveSavesSetAside(older).isEmpty());
+    const QString newer = makeEdition(QStringLiteral("Nocturn"), false);
+    QVERIFY(TestSupport::writeFile(
+        newer + QStringLiteral("/userdata/home/1000/savedata/ZKVA51873.replaced-20260314_092653/S/data"),
+        "save"));
+    const auto record = [](const QString &root) {
+        return root + QStringLiteral("/userdata/savedata_backups/.launcher-repair-notice");
+    };
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    Application app(options, &m_profiles);
+    QQmlEngine engine;
+    app.setEngine(&engine);
+    SaveManager *saves = app.saveManager();
+    QAbstractItemModel *messages = app.messages();
+    const auto messageId = [messages](int row) {
+        return messages->data(messages->index(row, 0), messages->roleNames().key("messageId")).toInt();
+    };
+
+    app.chooseGame(QStringLiteral("cindral"), older);
+    QTRY_COMPARE_WITH_TIMEOUT(messages->rowCount(), 1, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
+    const qint64 olderNotice = saves->repairNoticeSerial();
+    app.chooseGame(QStringLiteral("nocturn"), newer);
+    QTRY_COMPARE_WITH_TIMEOUT(messages->rowCount(), 2, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!saves->isChangingFiles(), TestSupport::kWaitBoundMs);
+    QVERIFY(saves->repairNoticeSerial() > olderNotice);
+    QVERIFY(QFileInfo::exists(record(older)));
+    QVERIFY(QFileInfo::exists(record(newer)));
+
+    app.messageShown(messageId(0));
+    TestSupport::deliverEveryJobsReport();
+    QVERIFY(!QFileInfo::exists(record(older)));
+    QVERIFY(QFileInfo::exists(record(newer)));
+    QCOMPARE(messages->rowCount(), 1);
+
+    app.messageShown(messageId(0));
+    TestSupport::deliverEveryJobsReport();
+    QVERIFY(!QFileInfo::exists(record(newer)));
+    QCOMPARE(messages->rowCount(), 0);
 }
 
 // Another launcher restores these saves as this one opens: its journal is no work cut short

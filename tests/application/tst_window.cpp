@@ -29,31 +29,15 @@
 
 using namespace Launcher;
 
-// The frames of a window as a test follows them on the thread that renders.
+// The frames of a window as a test follows them on the thread that renders: the first one swapped
+// that was drawn from a state the window's thread marked.
 struct FrameLog
 {
     QElapsedTimer clock;
-    std::atomic_bool cardIn{false};       // set on the window's thread
-    std::atomic_bool drawsTheCard{false}; // of the frame being rendered
-    std::atomic<qint64> firstSwap{-1};    // of the first frame drawn with the card
-};
-
-// Sets a flag on the window's thread the moment a property it is connected to changes.
-class CardInMark : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit CardInMark(std::atomic_bool *flag)
-        : m_flag(flag)
-    {
-    }
-
-public Q_SLOTS:
-    void mark() { m_flag->store(true); }
-
-private:
-    std::atomic_bool *m_flag;
+    std::atomic_bool marked{false};      // set on the window's thread
+    std::atomic_bool drawsMarked{false}; // of the frame being rendered
+    std::atomic<qint64> firstSwap{-1};   // of the first frame drawn from the marked state
+    std::atomic<int> swaps{0};
 };
 
 class TestWindow : public QObject
@@ -73,6 +57,8 @@ private Q_SLOTS:
     void aRepairDueAtStartShowsItsNoticeOnTheHomePage();
     void aToastsTimeCountsFromItsFirstPresentedFrame();
     void aToastStandsItsWholeTimeAgainAfterAMinimise();
+    void aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn_data();
+    void aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn();
     void clearingTheCacheLeavesTheWindowGoing();
 
 private:
@@ -83,7 +69,13 @@ private:
     // opens: only a window the player is at counts a message's time.
     void giveFocus();
     // Emits a message and waits until its card has come in (its entry done); returns the card.
-    QQuickItem *showToast(const QString &text, const QString &kind);
+    QQuickItem *showToast(const QString &text, MessageKind kind);
+    // Follows the window's frames into `frames` (marked by the caller); the connections to drop.
+    QList<QMetaObject::Connection> followFrames(const std::shared_ptr<FrameLog> &frames,
+                                                int holdMarkedMs = 0);
+    // Loads the window on an edition whose last restore was cut short: the start repairs it and
+    // tells its notice. Returns the folder of the edition's live saves.
+    QString loadWithARepairDue(QTemporaryDir *dir, CommandLineOptions options);
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<Application> m_app;
@@ -151,13 +143,13 @@ void TestWindow::giveFocus()
     QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
 }
 
-QQuickItem *TestWindow::showToast(const QString &text, const QString &kind)
+QQuickItem *TestWindow::showToast(const QString &text, MessageKind kind)
 {
     Q_EMIT m_app->message(text, kind);
     QQuickItem *card = nullptr;
     [&] {
-        QTRY_VERIFY_WITH_TIMEOUT((card = item(QStringLiteral("toast"))) && card->property("inSight").toBool(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((card = item(QStringLiteral("toast"))) && card->opacity() == 1.0,
+                                 TestSupport::kWaitBoundMs);
     }();
     return card;
 }
@@ -253,14 +245,21 @@ void TestWindow::toastsShowEachMessage()
     // Laid out and clicked while the window has not been given the focus: nobody is at it, so
     // the toasts stay put whatever the machine's load.
     QVERIFY(!m_window->isActive());
-    Q_EMIT m_app->message(QStringLiteral("first"), QStringLiteral("error"));
-    Q_EMIT m_app->message(QStringLiteral("second"), QStringLiteral("ok"));
-    Q_EMIT m_app->message(QStringLiteral("third"), QString());
+    // The first and the third as the interface raises them, through the host: the kind it names
+    // (the error stands longest), or none, an information.
+    QObject *host = item(QStringLiteral("toastHost"))->property("item").value<QObject *>();
+    QVERIFY(host);
+    QVERIFY(QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, QStringLiteral("first")),
+                                      Q_ARG(QVariant, int(MessageKind::Error))));
+    Q_EMIT m_app->message(QStringLiteral("second"), MessageKind::Ok);
+    QVERIFY(QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, QStringLiteral("third")),
+                                      Q_ARG(QVariant, {})));
     QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 3, TestSupport::kWaitBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(toasts().at(2)->y() > toasts().at(1)->y(), TestSupport::kWaitBoundMs); // laid out
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
     QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
+    QCOMPARE(shown.at(0)->property("kind").toString(), QStringLiteral("error"));
     QCOMPARE(shown.at(2)->property("text").toString(), QStringLiteral("third"));
     QCOMPARE(shown.at(2)->property("kind").toString(), QStringLiteral("info"));
     // Bottom right of the window.
@@ -305,6 +304,20 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage_data()
                              << "Прерванное восстановление сохранений отменено, сохранения";
 }
 
+QString TestWindow::loadWithARepairDue(QTemporaryDir *dir, CommandLineOptions options)
+{
+    const TestSupport::EditionSpec spec;
+    if (!TestSupport::buildEdition(dir->path(), spec))
+        return {};
+    // A restore cut short between setting the live saves aside and moving its copy in.
+    const QString live = dir->filePath(QStringLiteral("userdata/home/1000/savedata/")) + spec.titleId;
+    if (!TestSupport::writeFile(live + QStringLiteral(".replaced-20260314_092653/S/data"), "save"))
+        return {};
+    options.gameRoot = dir->path();
+    load(options);
+    return QTest::currentTestFailed() ? QString() : live;
+}
+
 // The repair ends while the window is still being built, and maybe before the toasts can show:
 // its notice shows on the home page all the same, in the language chosen, and once it has stood
 // its time there the record that kept it for a later start goes.
@@ -313,15 +326,10 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     QFETCH(QString, language);
     QFETCH(QString, told);
     QTemporaryDir dir;
-    const TestSupport::EditionSpec spec;
-    QVERIFY(TestSupport::buildEdition(dir.path(), spec));
-    // A restore cut short between setting the live saves aside and moving its copy in.
-    const QString live = dir.filePath(QStringLiteral("userdata/home/1000/savedata/")) + spec.titleId;
-    QVERIFY(TestSupport::writeFile(live + QStringLiteral(".replaced-20260314_092653/S/data"), "save"));
     CommandLineOptions options;
     options.language = language;
-    options.gameRoot = dir.path();
-    load(options);
+    const QString live = loadWithARepairDue(&dir, options);
+    QVERIFY(!live.isEmpty());
     giveFocus();
 
     QTRY_COMPARE_WITH_TIMEOUT(toastTexts().size(), 1, TestSupport::kWaitBoundMs);
@@ -338,57 +346,61 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage()
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
 }
 
+QList<QMetaObject::Connection> TestWindow::followFrames(const std::shared_ptr<FrameLog> &frames,
+                                                        int holdMarkedMs)
+{
+    // Shared with the render thread, which may still be in the slots as they are disconnected.
+    // Each frame's flags are set and read on the thread that renders it, in its order.
+    frames->clock.start();
+    return {connect(
+                m_window, &QQuickWindow::afterSynchronizing, this,
+                [frames] { frames->drawsMarked = frames->marked.load(); }, Qt::DirectConnection),
+            connect(
+                m_window, &QQuickWindow::beforeRendering, this,
+                [frames, holdMarkedMs] {
+                    if (holdMarkedMs > 0 && frames->drawsMarked && frames->firstSwap < 0)
+                        QThread::msleep(holdMarkedMs);
+                },
+                Qt::DirectConnection),
+            connect(
+                m_window, &QQuickWindow::frameSwapped, this,
+                [frames] {
+                    qint64 none = -1;
+                    if (frames->drawsMarked)
+                        frames->firstSwap.compare_exchange_strong(none, frames->clock.elapsed());
+                    ++frames->swaps;
+                },
+                Qt::DirectConnection)};
+}
+
 // A toast's time counts from the first frame swapped with it, not from when the window's thread
 // put it in: the first frame drawn with it is held back (as a loaded machine's render loop would),
 // and its time starts only once that frame has reached the screen.
 void TestWindow::aToastsTimeCountsFromItsFirstPresentedFrame()
 {
     giveFocus();
-    constexpr int heldMs = 2000;
-    // Shared with the render thread, which may still be in the slots as they are disconnected.
-    // Each frame's flags are set and read on the thread that renders it, in its order.
     const auto frames = std::make_shared<FrameLog>();
-    frames->clock.start();
-    const QList<QMetaObject::Connection> watching = {
-        connect(
-            m_window, &QQuickWindow::afterSynchronizing, this,
-            [frames] { frames->drawsTheCard = frames->cardIn.load(); }, Qt::DirectConnection),
-        connect(
-            m_window, &QQuickWindow::beforeRendering, this,
-            [frames] {
-                if (frames->drawsTheCard && frames->firstSwap < 0)
-                    QThread::msleep(heldMs);
-            },
-            Qt::DirectConnection),
-        connect(
-            m_window, &QQuickWindow::frameSwapped, this,
-            [frames] {
-                qint64 none = -1;
-                if (frames->drawsTheCard)
-                    frames->firstSwap.compare_exchange_strong(none, frames->clock.elapsed());
-            },
-            Qt::DirectConnection)};
+    const QList<QMetaObject::Connection> watching = followFrames(frames, 2000);
     QObject context;
     qint64 seenAt = -1;
     connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context,
             [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
 
-    Q_EMIT m_app->message(QStringLiteral("held back"), QStringLiteral("ok"));
+    Q_EMIT m_app->message(QStringLiteral("held back"), MessageKind::Ok);
     QQuickItem *card = item(QStringLiteral("toast"));
     QVERIFY(card);
-    // Told on the window's thread as the card comes in, before any later synchronisation.
-    CardInMark mark(&frames->cardIn);
-    const QMetaObject *meta = card->metaObject();
-    QVERIFY(connect(card, meta->property(meta->indexOfProperty("inSight")).notifySignal(), &mark,
-                    mark.metaObject()->method(mark.metaObject()->indexOfSlot("mark()"))));
-    // Come in at once (no entry to play): no frame was drawn since the message.
-    if (card->property("inSight").toBool())
-        mark.mark();
+    // Marked on the window's thread as the card's entry ends, before any later synchronisation.
+    const auto markCameIn = [card, frames] {
+        if (card->opacity() == 1.0)
+            frames->marked = true;
+    };
+    connect(card, &QQuickItem::opacityChanged, &context, markCameIn);
+    markCameIn();
     QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
     for (const QMetaObject::Connection &connection : watching)
         disconnect(connection);
     QVERIFY(frames->firstSwap >= 0);
-    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(QStringLiteral("ok")),
+    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
              qPrintable(QStringLiteral("seen %1 ms after its first frame on the screen")
                             .arg(seenAt - frames->firstSwap)));
 }
@@ -403,13 +415,18 @@ void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
     QObject context;
     qint64 seenAt = -1;
     connect(m_app->messages(), &QAbstractItemModel::rowsRemoved, &context, [&] { seenAt = clock.elapsed(); });
-    const int standing = standingTimeMs(QStringLiteral("ok"));
-    QVERIFY(showToast(QStringLiteral("while away"), QStringLiteral("ok")));
-    // Part of its time in sight: the player looks at the window, then minimises it.
-    QTest::qWait(standing * 2 / 3);
-    QCOMPARE(m_app->messages()->rowCount(), 1);
+    const int standing = standingTimeMs(MessageKind::Ok);
+    QQuickItem *card = showToast(QStringLiteral("while away"), MessageKind::Ok);
+    QVERIFY(card);
+    const int id = card->property("messageId").toInt();
+    // Part of its time in sight: once its time runs, the player looks at the window a while, then
+    // minimises it. The pause stops its time, and it waits.
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().counting(id), TestSupport::kWaitBoundMs);
+    QTest::qWait(standing / 2);
     m_window->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
+    QVERIFY2(seenAt < 0, "seen before the window was minimised: the test's wait overran the toast's time");
+    QVERIFY(!m_app->messageSight().counting(id));
 
     m_window->showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
@@ -418,6 +435,88 @@ void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
     QVERIFY2(seenAt - back >= standing,
              qPrintable(QStringLiteral("seen %1 ms after the window came back").arg(seenAt - back)));
     QVERIFY(toastTexts().isEmpty());
+}
+
+void TestWindow::aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn_data()
+{
+    QTest::addColumn<QString>("visualConcept");
+    QTest::newRow("desktop") << "desktop";
+    QTest::newRow("cinematic") << "cinematic";
+    QTest::newRow("neon") << "neon";
+}
+
+// A start on the saves page while the player is away: its strip shows the repair's notice. When
+// the player comes, the page is not drawn yet: its fade in is held, as a loaded machine holds a
+// page's first frames. Shown and visible, the strip counts nothing until a frame draws its page
+// whole; from that frame on it stands its whole time.
+void TestWindow::aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn()
+{
+    QFETCH(QString, visualConcept);
+    QTemporaryDir dir;
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    options.visualConcept = visualConcept;
+    options.initialPage = QStringLiteral("saves");
+    QVERIFY(!loadWithARepairDue(&dir, options).isEmpty());
+    QVERIFY(!m_window->isActive());
+    // The notice's toast tells it too; hidden here, so that the strip alone can count it.
+    QQuickItem *toasts = item(QStringLiteral("toastHost"));
+    QVERIFY(toasts);
+    toasts->setVisible(false);
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((strip = item(QStringLiteral("repairNotice"))) && strip->isVisible(),
+                             TestSupport::kWaitBoundMs);
+    QAbstractItemModel *messages = m_app->messages();
+    QCOMPARE(messages->rowCount(), 1);
+    const int id = messages->data(messages->index(0, 0), messages->roleNames().key("messageId")).toInt();
+    const QString record = dir.filePath(QStringLiteral("userdata/savedata_backups/.launcher-repair-notice"));
+    QVERIFY(QFileInfo::exists(record));
+
+    // The page's slot leaves and comes back, its fade held for an hour.
+    QQuickItem *slot = item(QStringLiteral("page_saves"));
+    QVERIFY(slot);
+    QObject *fade = slot->property("fade").value<QObject *>();
+    QVERIFY(fade);
+    const int fadeMs = fade->property("duration").toInt();
+    fade->setProperty("duration", 3600 * 1000);
+    m_window->setProperty("page", QStringLiteral("home"));
+    QTRY_VERIFY_WITH_TIMEOUT(slot->opacity() < 1, TestSupport::kWaitBoundMs);
+    m_window->setProperty("page", QStringLiteral("saves"));
+    QVERIFY(strip->isVisible());
+
+    const auto frames = std::make_shared<FrameLog>();
+    const QList<QMetaObject::Connection> watching = followFrames(frames);
+    QObject context;
+    const auto markWhole = [slot, frames] {
+        if (slot->opacity() == 1.0)
+            frames->marked = true;
+    };
+    connect(slot, &QQuickItem::opacityChanged, &context, markWhole);
+    qint64 seenAt = -1;
+    connect(messages, &QAbstractItemModel::rowsRemoved, &context,
+            [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
+
+    // The player comes: frames that show the page part faded count nothing.
+    giveFocus();
+    const int swapsAtFocus = frames->swaps;
+    QTRY_VERIFY_WITH_TIMEOUT(frames->swaps > swapsAtFocus + 1, TestSupport::kWaitBoundMs);
+    QVERIFY(slot->opacity() < 1);
+    QVERIFY(!m_app->messageSight().counting(id));
+    QCOMPARE(messages->rowCount(), 1);
+
+    // Its fade ends at once: from the first frame that draws the page whole, the strip's time.
+    fade->setProperty("duration", 1);
+    m_window->setProperty("page", QStringLiteral("home"));
+    m_window->setProperty("page", QStringLiteral("saves"));
+    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
+    for (const QMetaObject::Connection &connection : watching)
+        disconnect(connection);
+    fade->setProperty("duration", fadeMs);
+    QVERIFY(frames->firstSwap >= 0);
+    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
+             qPrintable(QStringLiteral("seen %1 ms after its page was first drawn whole")
+                            .arg(seenAt - frames->firstSwap)));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);
 }
 
 // Removing many generations takes seconds: the window meanwhile draws, changes page, and then

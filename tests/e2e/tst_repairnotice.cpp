@@ -11,7 +11,6 @@
 #include "waitbound.h"
 #include "xdisplay.h"
 
-#include "app/messagesight.h"
 #include "game/lockfile.h"
 #include "saves/savesbackup.h"
 
@@ -28,17 +27,9 @@
 
 namespace {
 
-
-// Longer than the time a repair that settled everything stands in sight: a notice that a
-// minimised or covered window counted as seen would have gone by then.
-int longerThanItsTime()
-{
-    return Launcher::standingTimeMs(QStringLiteral("ok")) * 3 / 2;
-}
-
 // How the run ends before the player could have seen the notice: killed or closed soon after the
-// window was ready, closed after a time minimised, or after a time under another window that
-// took the keyboard (a full-screen game or video say).
+// window was ready, closed while minimised, or while under another window that took the keyboard
+// (a full-screen game or video say).
 enum class End { Kill, Close, Minimised, Covered };
 
 } // namespace
@@ -64,6 +55,9 @@ private:
     bool start(const QString &language, const QString &page = QStringLiteral("home"));
     // The text of the notice the running launcher told, once it has told it.
     QString waitForTheNotice();
+    // Whether the running launcher's rule of what the player has seen last said that nobody is
+    // at its window, so that no message's time runs.
+    bool sightSaysAway() const;
     QString userData() const { return m_root + QStringLiteral("/userdata"); }
     QString record() const
     {
@@ -112,8 +106,13 @@ void TestRepairNotice::makeEditionWithARepairDue()
 bool TestRepairNotice::start(const QString &language, const QString &page)
 {
     m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
+    // The launcher says when the player is at its window and when a message's time runs: what
+    // was not seen is checked against what it decided, not after a guessed time.
+    QProcessEnvironment sight;
+    sight.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.sight.info=true"));
     const bool started = m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
-                                            language, QStringLiteral("--page"), page});
+                                            language, QStringLiteral("--page"), page},
+                                           sight);
     if (!started)
         qWarning("%s", qPrintable(m_launcher->errorString()));
     return started;
@@ -131,6 +130,13 @@ QString TestRepairNotice::waitForTheNotice()
         },
         TestSupport::kWaitBoundMs);
     return told ? text : QString();
+}
+
+bool TestRepairNotice::sightSaysAway() const
+{
+    const QString log = m_launcher->log();
+    const qsizetype last = log.lastIndexOf(QLatin1String("sight: the player is "));
+    return last >= 0 && QStringView(log).mid(last).startsWith(QLatin1String("sight: the player is away"));
 }
 
 void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_data()
@@ -177,8 +183,11 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
         QVERIFY(QTest::qWaitForWindowActive(&cover, TestSupport::kWaitBoundMs));
         QVERIFY(m_windowManager.isViewable(window));
     }
-    if (outOfSight)
+    if (outOfSight) {
+        // What the launcher made of it: nobody is at its window, before the notice exists.
+        QTRY_VERIFY2_WITH_TIMEOUT(sightSaysAway(), qPrintable(m_launcher->log()), TestSupport::kWaitBoundMs);
         lock.unlock();
+    }
     const QString told = waitForTheNotice();
     QVERIFY2(!told.isEmpty(), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
@@ -193,18 +202,23 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
         QVERIFY(TestSupport::closeWindow(window));
         break;
     case End::Minimised:
-        QTest::qWait(longerThanItsTime());
         QVERIFY(!m_windowManager.isViewable(window));
         QVERIFY(TestSupport::closeWindow(window));
         break;
     case End::Covered:
-        QTest::qWait(longerThanItsTime());
         QVERIFY(cover.isActive());
         QVERIFY(TestSupport::closeWindow(window));
         break;
     }
     QVERIFY(m_launcher->process().waitForFinished(TestSupport::kWaitBoundMs));
-    QVERIFY2(!m_launcher->log().contains(QLatin1String("notice was seen")), qPrintable(m_launcher->log()));
+    const QString log = m_launcher->log();
+    QVERIFY2(!log.contains(QLatin1String("notice was seen")), qPrintable(log));
+    if (outOfSight) {
+        // Nobody came to the window from the notice's start to the end, and its time never ran:
+        // however long the window had stayed so, the notice would have waited.
+        QVERIFY2(sightSaysAway(), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("its time runs")), qPrintable(log));
+    }
     QVERIFY(QFileInfo::exists(record()));
     cover.close();
 

@@ -129,7 +129,7 @@ TestCase {
         tryCompare(value, "text", "01.00\nbuild 7 (APP_VER), 01.00 (VERSION)", Harness.timeout)
         tryCompare(value, "lineCount", 2, Harness.timeout)
 
-        App.message("Restored from " + override + "20240107_120000.", "ok")
+        App.message("Restored from " + override + "20240107_120000.", MessageKind.Ok)
         const toast = part(window.contentItem, "toast")
         tryVerify(() => listed(toast.children).some(c => c.text === "Restored from 20240107_120000."), Harness.timeout)
 

@@ -495,7 +495,7 @@ Item {
             mouseClick(findChild(page, "copyReportButton"))
             compare(Diag.callsTo("copyReport").length, 1)
             compare(messages.count, 1)
-            compare(messageOf(messages, 0), [data.text, "ok"])
+            compare(messageOf(messages, 0), [data.text, MessageKind.Ok])
         }
 
         function test_logDialogs_data() {
@@ -529,7 +529,7 @@ Item {
 
             mouseClick(findChild(logView, "copyLogButton"))
             compare(Diag.callsTo("copyText").map(call => call.args[0]), [lines.join("\n")])
-            compare(messageOf(messages, 0), ["Copied.", "ok"])
+            compare(messageOf(messages, 0), ["Copied.", MessageKind.Ok])
             // The game's logs folder; the log is on show already, so a failure offers no view of it.
             mouseClick(findChild(logView, "logFolderButton"))
             compare(Diag.callsTo("revealLogsFolder").map(call => call.args[0]), [false])
@@ -777,12 +777,12 @@ Item {
         // error.
         function test_clear_data() {
             return [
-                { tag: "removed", message: "Cache generations removed: 2.", failed: false, kind: "info" },
+                { tag: "removed", message: "Cache generations removed: 2.", failed: false, kind: MessageKind.Info },
                 { tag: "request for the running game", message: "The game is running: the cache is cleared at its next start.",
-                  failed: false, kind: "info" },
-                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, kind: "error" },
+                  failed: false, kind: MessageKind.Info },
+                { tag: "a removal failed", message: "Cache generations removed: 1. refused: x", failed: true, kind: MessageKind.Error },
                 { tag: "request not written", message: "Could not write the clear request: Is a directory", failed: true,
-                  kind: "error" },
+                  kind: MessageKind.Error },
             ]
         }
 
@@ -815,7 +815,7 @@ Item {
             verify(tool.acts)
             verify(!spinner.visible)
             compare(messages.count, 1)
-            compare(messageOf(messages, 0), ["Cache generations removed: 500.", "info"])
+            compare(messageOf(messages, 0), ["Cache generations removed: 500.", MessageKind.Info])
         }
 
         function test_toolTexts_data() {

@@ -1185,8 +1185,8 @@ TestCase {
             return { x: at.x, y: at.y, w: item.width, h: item.height }
         }
         const meet = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h
-        App.message("Settings saved: C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml", "ok")
-        App.message("A second notice", "info")
+        App.message("Settings saved: C:\\Users\\user\\AppData\\Local\\CindralPC\\settings.toml", MessageKind.Ok)
+        App.message("A second notice", MessageKind.Info)
         tryVerify(() => findChild(host, "toastStack").children.length >= 3, Harness.timeout)
         for (const name of ["revertButton", "saveButton"]) {
             const button = part(window, name)
@@ -1231,8 +1231,8 @@ TestCase {
             return { x: at.x, y: at.y, w: item.width, h: item.height }
         }
         const meet = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h
-        App.message("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261215_204500_launcher", "ok")
-        App.message("A second notice", "info")
+        App.message("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261215_204500_launcher", MessageKind.Ok)
+        App.message("A second notice", MessageKind.Info)
         const toasts = () => listed(findChild(host, "toastStack").children).filter(c => c.objectName === "toast")
         tryVerify(() => toasts().length === 2, Harness.timeout)
         const entries = ["home", "settings", "saves", "diagnostics"].map(page => part(window, "nav_" + page))
@@ -1253,7 +1253,7 @@ TestCase {
         const blocker = Qt.createQmlObject("import QtQuick; MouseArea { anchors.fill: parent; z: 100 }", ViewState.overlay)
         const hostLoader = part(window, "toastHost")
         compare(hostLoader.z, 60)
-        App.message("over the dialog", "ok")
+        App.message("over the dialog", MessageKind.Ok)
         const host = hostLoader.item
         const card = findChild(host, "toast")
         verify(card !== null)
@@ -1333,7 +1333,7 @@ TestCase {
         let message = "An interrupted restore of the saves was completed: C:\\Games\\Vantor\\userdata\\savedata\\1000000001\\SAVEDATA02."
         if (data.page === "saves") {
             Saves.repairNotice = message
-            App.message(message, "ok")
+            App.message(message, MessageKind.Ok)
         } else {
             Diag.answers = { clearShaderCache: "Shader cache cleared: 246 KB freed." }
             part(window, "clearCacheTool").forceActiveFocus(Qt.TabFocusReason)

@@ -194,7 +194,7 @@ Item {
             compare(Diag.callsTo("copyText")[0].args[0], "Result: NotFound\nLauncher folder: D:\\Other")
             compare(messageSpy.count, 1)
             compare(messageSpy.signalArguments[0][0], "Copied.")
-            compare(messageSpy.signalArguments[0][1], "ok")
+            compare(messageSpy.signalArguments[0][1], MessageKind.Ok)
         }
 
         function test_russianTexts() {

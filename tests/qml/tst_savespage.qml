@@ -560,9 +560,9 @@ Item {
             verify(!notice.visible)
         }
 
-        // The strip tells the application which notice it shows (when that counts as seen is
-        // the application's one rule, as for a toast), a new notice by its own serial, and
-        // nothing once the page is hidden.
+        // The strip tells the application which notice it shows (whether it is drawn, and when
+        // that counts as seen, is the application's one rule, as for a toast), a new notice by
+        // its own serial; a page hidden tells nothing, as the rule sees it hidden.
         function test_theStripTellsTheNoticeItShows() {
             const page = createPage()
             const notice = findChild(page, "repairNotice")
@@ -574,8 +574,14 @@ Item {
             Saves.repairNoticeSerial = 4
             Saves.repairNotice = "Saves found beside the current ones were kept as backups: C:\\b\\20260314_092653_replaced."
             compare(told()[told().length - 1], [notice, 4])
+            const calls = told().length
             page.visible = false
-            compare(told()[told().length - 1], [notice, 0])
+            page.opacity = 0.5
+            verify(Harness.waitForFrame(page))
+            compare(told().length, calls, "the page leaves what it shows to the rule")
+            Saves.repairNoticeSerial = 0
+            Saves.repairNotice = ""
+            compare(told()[told().length - 1], [notice, 0], "no notice any more")
         }
 
         function test_totalsWaitForTheLists_data() {
@@ -997,7 +1003,7 @@ Item {
                       "the last rows are taller: " + list.currentItem.height)
             const last = list.currentItem
             // Once the rows' own layouts have given them their heights, with no other key.
-            Harness.waitForFrame(page)
+            verify(Harness.waitForFrame(page))
             tryVerify(() => KeyWalk.inView(last, list), Harness.timeout,
                       "whole: its bottom at " + (last.mapToItem(list, 0, 0).y + last.height) + " of " + list.height)
         }

@@ -64,13 +64,10 @@ TestCase {
 
     function test_lookByKind_data() {
         return [
-            { tag: "error", kind: "error", stored: "error", border: "danger", icon: "error", tone: "danger" },
-            { tag: "ok", kind: "ok", stored: "ok", border: "ok60", icon: "check", tone: "ok" },
-            { tag: "info", kind: "info", stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
-            { tag: "empty kind", kind: "", stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "error", kind: MessageKind.Error, stored: "error", border: "danger", icon: "error", tone: "danger" },
+            { tag: "ok", kind: MessageKind.Ok, stored: "ok", border: "ok60", icon: "check", tone: "ok" },
+            { tag: "info", kind: MessageKind.Info, stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
             { tag: "no kind", kind: undefined, stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
-            { tag: "warn", kind: "warn", stored: "warn", border: "strokeStrong", icon: "info", tone: "info" },
-            { tag: "capitalised error", kind: "Error", stored: "Error", border: "strokeStrong", icon: "info", tone: "info" },
         ]
     }
     function test_lookByKind(data) {
@@ -90,9 +87,9 @@ TestCase {
 
     function test_sizeAndPlaceAtScaleOne() {
         const host = createTemporaryObject(hostComponent, testCase)
-        App.message("first", "error")
-        App.message("second", "ok")
-        App.message("third", "")
+        App.message("first", MessageKind.Error)
+        App.message("second", MessageKind.Ok)
+        App.message("third", MessageKind.Info)
         const shown = laidOut(host, 3)
         compare(shown.map(card => card.text), ["first", "second", "third"])
         for (const card of shown) {
@@ -118,7 +115,7 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         const guard = createTemporaryQmlObject("import QtQuick; import Launcher; Item { x: 100; y: 600; width: 1000; height: 54; "
                                                + "ToastObstacle { floor: true } }", testCase)
-        host.show("lifted", "ok")
+        host.show("lifted", MessageKind.Ok)
         const card = laidOut(host, 1)[0]
         const bottom = () => topOf(card) + card.height
         tryCompare(host, "floor", 760 - 600 + 8, Harness.timeout)
@@ -172,7 +169,7 @@ TestCase {
         const target = createTemporaryObject(focusTarget, testCase, { x: 1280 - 400, y: data.y, height: data.h })
         target.forceActiveFocus(Qt.TabFocusReason)
         for (let i = 0; i < data.count; ++i)
-            host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\2026121" + i, "ok")
+            host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\2026121" + i, MessageKind.Ok)
         tryVerify(() => clearOf(host, target), Harness.timeout, "no card over the focused control")
         const shown = cards(host)
         compare(shown.length, data.count)
@@ -202,7 +199,7 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         const target = createTemporaryObject(focusTarget, testCase, { x: 1280 - 400, y: 100 })
         target.forceActiveFocus(Qt.TabFocusReason)
-        host.show("Copied.", "ok")
+        host.show("Copied.", MessageKind.Ok)
         const card = laidOut(host, 1)[0]
         compare(topOf(card) + card.height, 760 - 22)
         target.y = 700
@@ -234,11 +231,11 @@ TestCase {
         verify(dialog.activeFocus, "the dialog itself holds the focus")
         const row = findChild(dialog, "buttonRow")
         verify(rectIn(row).bottom > 760 - 22 - 60, "the buttons lie where the cards would stand")
-        host.show("Copied.", "ok")
-        host.show("Copied.", "ok")
+        host.show("Copied.", MessageKind.Ok)
+        host.show("Copied.", MessageKind.Ok)
         tryVerify(() => clearOf(host, row), Harness.timeout, "the buttons are clear")
         findChild(dialog, "acceptButton").forceActiveFocus(Qt.TabFocusReason)
-        host.show("Copied.", "ok")
+        host.show("Copied.", MessageKind.Ok)
         tryVerify(() => cards(host).length === 3 && clearOf(host, row), Harness.timeout, "clear with the focus on a button")
         verify(cards(host).every(inside))
         dialog.close()
@@ -322,7 +319,7 @@ TestCase {
         const list = findChild(page, "rowList")
         findChild(page, "headButton").forceActiveFocus(Qt.TabFocusReason)
         const placements = createTemporaryObject(spyComponent, testCase, { target: host, signalName: "placementChanged" })
-        host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
+        host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", MessageKind.Ok)
         const card = laidOut(host, 1)[0]
         compare(host.obstacles.length, 1, "the focused control alone")
         compare(rectIn(card).right, 1280 - 22, "at the corner, over the rows")
@@ -331,13 +328,13 @@ TestCase {
         verify(cameIn <= 4, "placed " + cameIn + " times as the card came")
 
         list.contentY = 400
-        Harness.waitForFrame(host)
+        verify(Harness.waitForFrame(host))
         compare(placements.count, cameIn, "the rows scrolled: no placement")
 
         // A second card that is seen soon: the host places for its coming and its leaving only.
-        host.show("Copied.", "ok")
+        host.show("Copied.", MessageKind.Ok)
         const brief = cards(host).find(c => c.text === "Copied.")
-        tryVerify(() => brief.inSight, Harness.timeout, "the second card came in")
+        tryVerify(() => brief.opacity === 1, Harness.timeout, "the second card came in")
         App.messageShown(brief.messageId)
         tryVerify(() => cards(host).length === 1, Harness.timeout, "the short card left")
         const whileTwo = placements.count - cameIn
@@ -379,7 +376,7 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase)
         list.currentIndex = 17
         list.forceActiveFocus(Qt.TabFocusReason)
-        host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", "ok")
+        host.show("Backup created: C:\\Games\\Cindral\\userdata\\savedata_backups\\20261216_204500", MessageKind.Ok)
         laidOut(host, 1)
         tryVerify(() => clearOf(host, list.currentItem), Harness.timeout, "clear of row 17")
         keyClick(Qt.Key_Down)
@@ -426,8 +423,8 @@ TestCase {
     function test_cardsKeepClearOfANotice() {
         const fixture = createTemporaryObject(noticePageComponent, testCase)
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("An interrupted restore of the saves was completed.", "ok")
-        host.show("Backup created: C:\\Games\\Vantor\\userdata\\savedata_backups\\20261216_204500", "ok")
+        host.show("An interrupted restore of the saves was completed.", MessageKind.Ok)
+        host.show("Backup created: C:\\Games\\Vantor\\userdata\\savedata_backups\\20261216_204500", MessageKind.Ok)
         const shown = laidOut(host, 2)
         const notice = findChild(fixture, "notice")
         const newestBottom = () => rectIn(shown[1]).bottom
@@ -467,7 +464,7 @@ TestCase {
         verify(over.activeFocus, "the top dialog holds the focus")
         const rows = [findChild(under, "buttonRow"), findChild(over, "buttonRow")]
         verify(rectIn(rows[0]).bottom > 760 - 22 - 60, "the lower dialog's buttons lie where the cards would stand")
-        host.show("The path is in the clipboard.", "ok")
+        host.show("The path is in the clipboard.", MessageKind.Ok)
         laidOut(host, 1)
         tryVerify(() => rows.every(row => clearOf(host, row)), Harness.timeout, "the buttons of both dialogs are clear")
         verify(cards(host).every(inside))
@@ -492,15 +489,15 @@ TestCase {
     function test_narrowHost() {
         const host = createTemporaryObject(hostComponent, testCase)
         host.width = 400
-        host.show("narrow", "ok")
+        host.show("narrow", MessageKind.Ok)
         compare(cards(host)[0].width, 400 - 44)
     }
 
     function test_clickRemovesOnlyThatCard() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("top", "info")
-        host.show("middle", "ok")
-        host.show("bottom", "error")
+        host.show("top", MessageKind.Info)
+        host.show("middle", MessageKind.Ok)
+        host.show("bottom", MessageKind.Error)
         const [upper, middle, lower] = laidOut(host, 3)
         const upperY = topOf(upper)
         const lowerY = topOf(lower)
@@ -516,32 +513,32 @@ TestCase {
         verify(left[0] === upper && left[1] === lower)
     }
 
-    // Each card tells the application which message it shows once its entry is done (the rule
-    // of when that counts as seen is the application's), and that it no longer shows it as it
-    // goes; it leaves when the application takes its message out.
+    // Each card tells the application which message it shows as it is built, once: whether it
+    // is drawn (its entry done, nothing above it hidden or faded) and when that counts as seen is
+    // the application's one rule, judged frame by frame, so that hiding a card tells nothing. It
+    // leaves when the application takes its message out.
     function test_cardsTellTheApplicationWhatTheyShow() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("short", "ok")
-        host.show("long", "error")
+        host.show("short", MessageKind.Ok)
+        host.show("long", MessageKind.Error)
         const [brief, lasting] = laidOut(host, 2)
         const told = () => App.callsTo("messageInView").map(call => [call.args[0], call.args[1]])
-        tryVerify(() => told().length === 2, Harness.timeout, "both cards told")
+        compare(told().length, 2, "each card told as it was built")
         verify(told().some(([view, id]) => view === brief && id === brief.messageId))
         verify(told().some(([view, id]) => view === lasting && id === lasting.messageId))
 
         App.messageShown(brief.messageId)
         compare(laidOut(host, 1)[0], lasting)
-        const id = lasting.messageId
         lasting.visible = false
-        compare(told()[told().length - 1], [lasting, 0], "hidden, it shows nothing")
-        lasting.visible = true
-        compare(told()[told().length - 1], [lasting, id])
+        lasting.opacity = 0.5
+        verify(Harness.waitForFrame(host))
+        compare(told().length, 2, "the card leaves what it shows to the rule")
     }
 
     // A message raised before the host exists (before the window's first frame, during a change
     // of shell) waits among App's messages and shows once the host does.
     function test_showsWhatWaitedBeforeIt() {
-        App.message("told early", "ok")
+        App.message("told early", MessageKind.Ok)
         const host = createTemporaryObject(hostComponent, testCase)
         compare(laidOut(host, 1).map(card => card.text), ["told early"])
     }
@@ -549,8 +546,8 @@ TestCase {
     // A click counts at once, whatever the card's time.
     function test_aClickCountsAsSeen() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("stays", "ok")
-        host.show("clicked", "info")
+        host.show("stays", MessageKind.Ok)
+        host.show("clicked", MessageKind.Info)
         const [stays, clicked] = laidOut(host, 2)
         mouseClick(clicked, clicked.width / 2, clicked.height / 2)
         compare(App.callsTo("messageShown").map(call => call.args[0]), [clicked.messageId])
@@ -566,7 +563,7 @@ TestCase {
     // on its card.
     function test_textsArePlainAndWrapAtWords() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("<b>not bold</b><br>one line", "error")
+        host.show("<b>not bold</b><br>one line", MessageKind.Error)
         const markup = laidOut(host, 1)[0]
         const label = labelOf(markup)
         compare(label.text, "<b>not bold</b><br>one line")
@@ -577,8 +574,8 @@ TestCase {
         const advance = text => metrics.advanceWidth(text)
         const words = Wrapping.threeWideWords(advance, label.width)
         const path = Wrapping.overlongWord(advance, label.width)
-        host.show(words, "ok")
-        host.show(path, "ok")
+        host.show(words, MessageKind.Ok)
+        host.show(path, MessageKind.Ok)
         const shown = laidOut(host, 3)
         const cardOf = text => shown.find(card => card.text === text)
         Wrapping.checkWords(testCase, labelOf(cardOf(words)))
@@ -589,12 +586,12 @@ TestCase {
 
     function test_entryFade() {
         const host = createTemporaryObject(hostComponent, testCase)
-        host.show("fading", "ok")
+        host.show("fading", MessageKind.Ok)
         const card = cards(host)[0]
         verify(card.opacity < 1, "a new card fades in")
         tryCompare(card, "opacity", 1, Harness.timeout)
         Theme.reduced = true
-        host.show("at once", "ok")
+        host.show("at once", MessageKind.Ok)
         compare(cards(host)[1].opacity, 1, "with reduced effects a card shows at once")
     }
 }

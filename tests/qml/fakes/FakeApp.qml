@@ -1,5 +1,6 @@
 import QtQml
 import QtQml.Models
+import Launcher
 
 // Stands in for the application object ("App"). Properties are writable so that a test can set
 // any state; methods only record their calls in `calls`. useGame() and dropGame() change the
@@ -55,7 +56,7 @@ Fake {
     signal lastLaunchChanged()
     signal requestMinimize()
     signal requestRestore()
-    signal message(string text, string kind)
+    signal message(string text, int kind)
     signal openFailed(string path, bool missing, bool gameLog)
     signal gameLogViewRequested()
 
@@ -91,9 +92,12 @@ Fake {
         gameChanged()
     }
 
+    // The real model gives a message's kind to the views as its word.
     onMessage: (text, kind) => {
         lastMessageId += 1
-        messages.append({ messageId: lastMessageId, text: text, kind: kind ? kind : "info" })
+        const word = kind === MessageKind.Ok ? States.Message.ok
+                   : kind === MessageKind.Error ? States.Message.error : States.Message.info
+        messages.append({ messageId: lastMessageId, text: text, kind: word })
     }
     function messageShown(id) {
         record("messageShown", arguments)

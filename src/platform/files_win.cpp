@@ -141,6 +141,43 @@ Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
     return status;
 }
 
+HeldFolder::~HeldFolder() = default;
+
+Status HeldFolder::open(const fs::path &path)
+{
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastFailure();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return failure(ERROR_DIRECTORY);
+    m_path = path;
+    return {};
+}
+
+Status HeldFolder::readNames(const fs::path &relative, std::vector<FolderEntry> *entries) const
+{
+    entries->clear();
+    if (m_path.empty())
+        return failure(ERROR_INVALID_HANDLE);
+    // Windows opens no folder relative to another through its own calls: each step's attributes
+    // prove it a folder and no junction or link before the next is looked at.
+    fs::path folder = m_path;
+    for (const fs::path &step : relative) {
+        folder /= step;
+        const DWORD attributes = attributesOf(folder);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return lastFailure();
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || isReparsePoint(attributes))
+            return failure(ERROR_DIRECTORY);
+    }
+    const Status status = readFolder(folder, entries);
+    for (FolderEntry &entry : *entries) {
+        entry.size = 0;
+        entry.modifiedMs = 0;
+    }
+    return status;
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 OutputFile::~OutputFile()

@@ -55,6 +55,7 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
         {QStringLiteral("hasTitle"), entry.hasTitle},
         {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created)},
         {QStringLiteral("measured"), entry.measured},
+        {QStringLiteral("titleKnown"), entry.titleKnown},
     };
 }
 
@@ -153,7 +154,9 @@ void SaveManager::fillInFigures(const QList<BackupEntry> &measured)
     changed.reserve(measured.size());
     for (const BackupEntry &entry : measured) {
         const qsizetype row = m_backupRowOf.value(entry.path, -1);
-        if (row < 0)
+        // A row measured again keeps its figures until its walk tells new ones, not only whether
+        // it holds the game's saves.
+        if (row < 0 || (!entry.measured && m_backupEntries.at(row).measured))
             continue;
         m_backupEntries[row] = entry;
         changed.append(backupEntryMap(entry, m_russian));
@@ -191,8 +194,8 @@ void SaveManager::list(bool measureAfresh)
     m_listingRequest = request;
     qCInfo(listingLog).noquote() << QStringLiteral("listing: the saves and backups (%1)")
                                         .arg(QLatin1String(m_measureEverything ? "every backup walked"
-                                                           : measureAfresh  ? "kept figures"
-                                                                            : "figures in memory"));
+                                                           : measureAfresh     ? "kept figures"
+                                                                               : "figures in memory"));
 
     auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
     connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void aWalkCutShortKeepsWhatItMeasured_data();
     void aWalkCutShortKeepsWhatItMeasured();
     void rowsShowAtOnceAndFillInAsMeasured();
+    void everyRowTellsWhetherItHoldsTheGamesSavesBeforeAnyWalk();
     void aLanguageChosenDuringTheListingShowsInItsRows();
     void theBackupsModelChangesOnlyWhatChanged();
     void aPageThatOpensListsOnlyWhenNothingIs_data();
@@ -1178,46 +1179,6 @@ QStringList buildDatedBackups(const QString &backupsRoot, int count)
     return paths;
 }
 
-// Holds a listing's walk of a backup (the holdAt'th, 1-based) until released, and counts the
-// walks; lets it go at the end of the scope whatever the test did. Shared with the listing's
-// thread, which may outlive the scope.
-class HeldWalk
-{
-public:
-    explicit HeldWalk(int holdAt)
-        : m_state(std::make_shared<State>())
-    {
-        m_state->holdAt = holdAt;
-    }
-    ~HeldWalk() { release(); }
-    HeldWalk(const HeldWalk &) = delete;
-    HeldWalk &operator=(const HeldWalk &) = delete;
-
-    std::function<void()> hook() const
-    {
-        return [state = m_state] {
-            if (++state->walks == state->holdAt)
-                state->gate.acquire();
-        };
-    }
-    int walks() const { return m_state->walks; }
-    void release()
-    {
-        if (!std::exchange(m_released, true))
-            m_state->gate.release();
-    }
-
-private:
-    struct State
-    {
-        QSemaphore gate;
-        std::atomic_int walks{0};
-        int holdAt = 0;
-    };
-    std::shared_ptr<State> m_state;
-    bool m_released = false;
-};
-
 // Counts the listings the save managers of this process start, as their log tells them.
 class ListingCount
 {
@@ -1352,6 +1313,61 @@ void SavesListingTest::rowsShowAtOnceAndFillInAsMeasured()
     QCOMPARE(manager->backupsToMeasure(), 0);
 }
 
+// Beside backups no walk has measured yet, every row tells whether it holds the game's saves
+// before the first walk starts (Restore needs no more), and the walks then find the same.
+void SavesListingTest::everyRowTellsWhetherItHoldsTheGamesSavesBeforeAnyWalk()
+{
+    buildSaves();
+    const auto backup = [this](int day) {
+        return backupsRoot() + QStringLiteral("/202501%1_120000").arg(day, 2, 10, QLatin1Char('0'));
+    };
+    writeSlot(slotPath(backup(6), QStringLiteral("1000"), titleId, QStringLiteral("A")), QStringLiteral("A"),
+              false, "a");
+    writeSlot(slotPath(backup(5), QStringLiteral("1000"), otherTitleId, QStringLiteral("B")),
+              QStringLiteral("B"), false, "b");
+    // Only a hidden folder and a file in the title's folder: no slot.
+    QVERIFY(QDir().mkpath(slotPath(backup(4), QStringLiteral("1000"), titleId, QStringLiteral(".hidden"))));
+    QVERIFY(writeFile(slotPath(backup(4), QStringLiteral("1000"), titleId, QStringLiteral("file")), "f"));
+    // Every folder in a backup counts as a user, "trophies" too.
+    writeSlot(slotPath(backup(3), QStringLiteral("trophies"), titleId, QStringLiteral("T")),
+              QStringLiteral("T"), false, "t");
+    // Links lead out of a backup: a savedata folder and a user that are links hold nothing.
+    QVERIFY(QDir().mkpath(backup(2) + QStringLiteral("/1000")));
+    QVERIFY(
+        QFile::link(home() + QStringLiteral("/1000/savedata"), backup(2) + QStringLiteral("/1000/savedata")));
+    QVERIFY(QDir().mkpath(backup(1)));
+    QVERIFY(QFile::link(home() + QStringLiteral("/1000"), backup(1) + QStringLiteral("/1000")));
+    const QString expected =
+        QStringLiteral("20250106_120000 saves, 20250105_120000 none, 20250104_120000 none, "
+                       "20250103_120000 saves, 20250102_120000 none, 20250101_120000 none");
+
+    auto manager = makeManager();
+    HeldWalk held(1);
+    manager->setBeforeBackupWalk(held.hook());
+    manager->refresh();
+    const auto told = [&manager](bool measured) {
+        QStringList rows;
+        for (const QVariant &row : manager->backups()) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("measured")).toBool() != measured)
+                return QStringLiteral("%1 measured: %2")
+                    .arg(map.value(QStringLiteral("name")).toString())
+                    .arg(!measured);
+            rows.append(map.value(QStringLiteral("name")).toString() +
+                        (!map.value(QStringLiteral("titleKnown")).toBool() ? QStringLiteral(" looking")
+                         : map.value(QStringLiteral("hasTitle")).toBool()  ? QStringLiteral(" saves")
+                                                                           : QStringLiteral(" none")));
+        }
+        return rows.join(QStringLiteral(", "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told(false), expected, TestSupport::kWaitBoundMs);
+    QCOMPARE(held.walks(), 1); // held before it read anything
+
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
+    QCOMPARE(told(true), expected);
+}
+
 // The listing builds the rows on its own thread in the language of its start: a language chosen
 // meanwhile is the one its rows show, in the model as in backups().
 void SavesListingTest::aLanguageChosenDuringTheListingShowsInItsRows()
@@ -1434,7 +1450,11 @@ void SavesListingTest::theBackupsModelChangesOnlyWhatChanged()
     QTRY_COMPARE_WITH_TIMEOUT(measuredRows(), rowsFrom(0, measuredFirst - 1), kWaitBoundMs);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(model->rowCount(), count);
-    QCOMPARE(toldRows(changes), rowsFrom(0, measuredFirst - 1));
+    // Every row's look for the game's saves, and the figures of those measured.
+    QList<int> toldFirst = toldRows(changes);
+    std::sort(toldFirst.begin(), toldFirst.end());
+    toldFirst.erase(std::unique(toldFirst.begin(), toldFirst.end()), toldFirst.end());
+    QCOMPARE(toldFirst, rowsFrom(0, count - 1));
     QCOMPARE(listTold.count(), 1); // the rows handed over; their figures came through the model alone
     QList<QPersistentModelIndex> held0;
     for (int row = 0; row < count; ++row)

@@ -273,19 +273,26 @@ Status HeldFolder::readNames(const fs::path &relative, std::vector<FolderEntry> 
     if (m_descriptor < 0)
         return failure(EBADF);
     // Step by step, each folder opened from the one before it: O_NOFOLLOW refuses a link at
-    // each step, which a whole relative path would follow everywhere but at its end.
-    int fd = openAtRetrying(m_descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // each step, which a whole relative path would follow everywhere but at its end. The held
+    // folder itself is listed through a copy of its descriptor, from its start.
+    int fd = relative.empty() ? ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0) : m_descriptor;
     for (const fs::path &step : relative) {
-        if (fd < 0)
-            break;
         const int next = openAtRetrying(fd, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
-        ::close(fd);
+        if (fd != m_descriptor)
+            ::close(fd);
         fd = next;
         errno = error;
+        if (fd < 0)
+            break;
     }
     if (fd < 0)
         return lastFailure();
+    if (relative.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
+        const Status status = lastFailure();
+        ::close(fd);
+        return status;
+    }
     return readFolderAt(fd, entries, false);
 }
 

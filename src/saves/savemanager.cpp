@@ -53,7 +53,9 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
         {QStringLiteral("size"), formatSize(entry.size, russian)},
         {QStringLiteral("saves"), entry.saves},
         {QStringLiteral("hasTitle"), entry.hasTitle},
-        {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created)},
+        // In UTC: the same moment, which the interface shows in local time, without the C
+        // library's look at the system's zone file that a local time costs each of thousands of rows.
+        {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created, Qt::UTC)},
         {QStringLiteral("measured"), entry.measured},
         {QStringLiteral("titleKnown"), entry.titleKnown},
     };

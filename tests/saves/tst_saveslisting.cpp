@@ -13,16 +13,21 @@
 #include <QDirIterator>
 #include <QLoggingCategory>
 #include <QPersistentModelIndex>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <cstdio>
 #include <ctime>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace Launcher;
@@ -42,6 +47,79 @@ void ageFolder(const QString &path)
     std::filesystem::last_write_time(folder, time - std::chrono::hours(1), error);
     QVERIFY(!error);
 }
+
+#ifdef Q_OS_LINUX
+// This test program started again to list the backups while strace watches it (see main).
+const char listingMode[] = "--listing-for-trace";
+
+// The saves page's listing at a launcher's start on userData (after the look for a repair), made
+// in this process; with beforeAnyWalk it ends where the first backup's walk would begin.
+int listForTrace(const QString &userData, bool beforeAnyWalk)
+{
+    GameProfile profile;
+    profile.titleIds = {titleId};
+    SaveManager manager;
+    if (beforeAnyWalk)
+        manager.setBeforeBackupWalk([] { _exit(0); });
+    manager.setGame(&profile, userData);
+    manager.refresh();
+    if (!QTest::qWaitFor([&manager] { return manager.backupsListed() && !manager.backupsLoading(); },
+                         TestSupport::kWaitBoundMs))
+        return 2;
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
+}
+
+// What a traced listing asked of the system by path (strace's %file calls).
+struct TracedListing
+{
+    qint64 calls = 0;
+    QStringList backupCalls; // those that named one of the backups, or a path in one
+    QString error;
+};
+
+TracedListing traceListing(const QString &userData, bool beforeAnyWalk)
+{
+    TracedListing traced;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        traced.error = QStringLiteral("strace is not installed (./setup.sh test installs it)");
+        return traced;
+    }
+    const QTemporaryDir dir;
+    const QString tracePath = dir.filePath(QStringLiteral("trace"));
+    QProcess child;
+    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                         QStringLiteral("trace=%file"), QStringLiteral("-o"), tracePath,
+                         QCoreApplication::applicationFilePath(), QString::fromLatin1(listingMode), userData,
+                         QString::number(int(beforeAnyWalk))});
+    if (!child.waitForFinished(TestSupport::kWaitBoundMs) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        traced.error = QStringLiteral("the traced listing failed: ") +
+                       QString::fromLocal8Bit(child.readAllStandardError());
+        return traced;
+    }
+    QFile trace(tracePath);
+    if (!trace.open(QIODevice::ReadOnly)) {
+        traced.error = QStringLiteral("no trace: ") + trace.errorString();
+        return traced;
+    }
+    // A call cut in two by another thread's shows as its start and its end: counted once. The
+    // status of a descriptor already open (the C library's check of each folder it lists) names
+    // nothing and looks nowhere.
+    const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?20250101_\\d{6}"));
+    const QRegularExpression ofADescriptor(QStringLiteral("^\\d+ \\w+\\(\\d+, \"\","));
+    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.contains(QLatin1String("resumed>")) ||
+            ofADescriptor.match(line).hasMatch())
+            continue;
+        ++traced.calls;
+        if (namesABackup.match(line).hasMatch())
+            traced.backupCalls.append(line);
+    }
+    return traced;
+}
+#endif
 
 } // namespace
 
@@ -77,6 +155,7 @@ private Q_SLOTS:
     void aWalkCutShortKeepsWhatItMeasured();
     void rowsShowAtOnceAndFillInAsMeasured();
     void everyRowTellsWhetherItHoldsTheGamesSavesBeforeAnyWalk();
+    void eachBackupIsLookedAtOnceForEachThingTheListingNeeds();
     void aLanguageChosenDuringTheListingShowsInItsRows();
     void theBackupsModelChangesOnlyWhatChanged();
     void aPageThatOpensListsOnlyWhenNothingIs_data();
@@ -1368,6 +1447,49 @@ void SavesListingTest::everyRowTellsWhetherItHoldsTheGamesSavesBeforeAnyWalk()
     QCOMPARE(told(true), expected);
 }
 
+// Beside thousands of backups, what the listing needs of each backup is read once, as the system
+// sees it (strace on a child that lists, so that a look added by Qt, the C library or a call of
+// our own shows): its kind and time from the listing of the backups folder, and, before any walk
+// where no figures are kept, one look for the game's saves in it. Nothing else the listing does
+// costs a look per backup (a row's time once read the system's zone file, every row).
+void SavesListingTest::eachBackupIsLookedAtOnceForEachThingTheListingNeeds()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the system's calls are counted by strace");
+#else
+    buildSaves();
+    constexpr int backups = 1000;
+    // What the program's own start costs, loading Qt and its plugins: far below a call per backup.
+    constexpr int startCalls = 600;
+    for (int i = 0; i < backups; ++i) {
+        const QString backup = backupsRoot() + QStringLiteral("/20250101_%1").arg(i, 6, 10, QLatin1Char('0'));
+        QVERIFY(writeFile(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                              QStringLiteral("/data.bin"),
+                          "d"));
+    }
+    const auto told = [](const TracedListing &traced) {
+        return QStringLiteral("%1 calls, %2 named a backup, the first: %3")
+            .arg(traced.calls)
+            .arg(traced.backupCalls.size())
+            .arg(traced.backupCalls.mid(0, 4).join(QStringLiteral("; ")));
+    };
+
+    // No figures kept: the listing of the backups folder and the look for the game's saves.
+    TracedListing traced = traceListing(m_userData, true);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY2(traced.backupCalls.size() <= 2 * backups, qPrintable(told(traced)));
+    // The look goes down from the backup it opened: user, savedata, the title's folder.
+    QVERIFY2(traced.calls <= 5 * backups + startCalls, qPrintable(told(traced)));
+
+    // The figures kept: the listing of the backups folder alone.
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), backups);
+    traced = traceListing(m_userData, false);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY2(traced.backupCalls.size() <= backups, qPrintable(told(traced)));
+    QVERIFY2(traced.calls <= backups + startCalls, qPrintable(told(traced)));
+#endif
+}
+
 // The listing builds the rows on its own thread in the language of its start: a language chosen
 // meanwhile is the one its rows show, in the model as in backups().
 void SavesListingTest::aLanguageChosenDuringTheListingShowsInItsRows()
@@ -1538,6 +1660,19 @@ void SavesListingTest::aPageThatOpensListsOnlyWhenNothingIs()
     QCOMPARE(manager->backups().size(), backups);
 }
 
-SAVES_TEST_MAIN(SavesListingTest)
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], listingMode) == 0) {
+        QCoreApplication app(argc, argv);
+        return listForTrace(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "1") == 0);
+    }
+#endif
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    SavesListingTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_saveslisting.moc"

@@ -13,12 +13,10 @@
 #include <QDirIterator>
 #include <QLoggingCategory>
 #include <QPersistentModelIndex>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -81,37 +79,15 @@ struct TracedListing
 TracedListing traceListing(const QString &userData, bool beforeAnyWalk)
 {
     TracedListing traced;
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        traced.error = QStringLiteral("strace is not installed (./setup.sh test installs it)");
-        return traced;
-    }
-    const QTemporaryDir dir;
-    const QString tracePath = dir.filePath(QStringLiteral("trace"));
-    QProcess child;
-    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
-                         QStringLiteral("trace=%file"), QStringLiteral("-o"), tracePath,
-                         QCoreApplication::applicationFilePath(), QString::fromLatin1(listingMode), userData,
-                         QString::number(int(beforeAnyWalk))});
-    if (!child.waitForFinished(TestSupport::kWaitBoundMs) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        traced.error = QStringLiteral("the traced listing failed: ") +
-                       QString::fromLocal8Bit(child.readAllStandardError());
-        return traced;
-    }
-    QFile trace(tracePath);
-    if (!trace.open(QIODevice::ReadOnly)) {
-        traced.error = QStringLiteral("no trace: ") + trace.errorString();
-        return traced;
-    }
-    // A call cut in two by another thread's shows as its start and its end: counted once. The
-    // status of a descriptor already open (the C library's check of each folder it lists) names
-    // nothing and looks nowhere.
+    const TracedCalls calls =
+        traceThisProgram({QString::fromLatin1(listingMode), userData, QString::number(int(beforeAnyWalk))});
+    traced.error = calls.error;
+    // The status of a descriptor already open (the C library's check of each folder it lists)
+    // names nothing and looks nowhere.
     const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?20250101_\\d{6}"));
     const QRegularExpression ofADescriptor(QStringLiteral("^\\d+ \\w+\\(\\d+, \"\","));
-    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
-        if (line.isEmpty() || line.contains(QLatin1String("resumed>")) ||
-            ofADescriptor.match(line).hasMatch())
+    for (const QString &line : calls.calls) {
+        if (ofADescriptor.match(line).hasMatch())
             continue;
         ++traced.calls;
         if (namesABackup.match(line).hasMatch())

@@ -11,6 +11,7 @@
 #include "app/launcherlog.h"
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "game/platformqt.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 #include "saves/saverepair.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #ifdef Q_OS_LINUX
@@ -144,6 +146,7 @@ private Q_SLOTS:
     void restoreWithItsFlush();
     void repairOfARestoreCutBetweenItsMoves();
     void interfaceReadyWithARepairDue();
+    void firstWalkBesideDu();
 };
 
 void BenchSaves::listingAfterOneMoreBackup()
@@ -447,6 +450,71 @@ void BenchSaves::interfaceReadyWithARepairDue()
         "to repair (the repair's message at %.0f ms), %.0f ms with nothing to repair (medians of 3)",
         median(due), median(repairs), median(clean));
 #endif
+}
+
+// A first walk of a long history (no figures kept: a first start, or the file lost) as the saves
+// page makes it, from the request to every backup measured, against `du -s` of the same backups,
+// warm and cold (the page cache dropped before each run where this process may). 1,000 backups of
+// 40 slots, their files hard links to one save's, as in the benchmark of the start.
+void BenchSaves::firstWalkBesideDu()
+{
+    constexpr int backupCount = 1000;
+    constexpr int slots = 40;
+    QTemporaryDir dir;
+    const QString userData = dir.filePath(QStringLiteral("userdata"));
+    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+    QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 1, 2, 16 * 1024));
+    const std::filesystem::path save =
+        toNativePath(userData + QStringLiteral("/home") + titleFolder + QStringLiteral("/0"));
+    for (int i = 0; i < backupCount; ++i) {
+        const QString backup =
+            QStringLiteral("%1/savedata_backups/20240101_%2").arg(userData).arg(100000 + i);
+        for (int slot = 0; slot < slots; ++slot) {
+            const std::filesystem::path folder =
+                toNativePath(backup + titleFolder + QStringLiteral("/SAVE%1/sce_sys").arg(slot));
+            std::error_code failure;
+            std::filesystem::create_directories(folder, failure);
+            if (!failure)
+                std::filesystem::create_hard_link(save / "f0.dat", folder / "param.sfo", failure);
+            if (!failure)
+                std::filesystem::create_hard_link(save / "f1.dat", folder.parent_path() / "data.bin",
+                                                  failure);
+            QVERIFY2(!failure, failure.message().c_str());
+        }
+    }
+    const QString backups = userData + QStringLiteral("/savedata_backups");
+    const auto walk = [&] {
+        QFile::remove(backupFiguresPath(userData));
+        return timeTheFirstRefresh(userData, 1, backupCount).backupsListedMs;
+    };
+    const auto du = [&] {
+        int exitCode = -1;
+        const double ms = milliseconds([&] {
+            exitCode = QProcess::execute(QStringLiteral("du"), {QStringLiteral("-s"), backups});
+        });
+        return exitCode == 0 ? ms : 0.0;
+    };
+    walk(); // the first build's writes settle, and both find the tree alike
+    for (const bool cold : {false, true}) {
+        QList<double> walks;
+        QList<double> dus;
+        bool dropped = true;
+        for (int round = 0; round < 3; ++round) {
+            dropped = (!cold || TestSupport::dropPageCache()) && dropped;
+            walks.append(walk());
+            dropped = (!cold || TestSupport::dropPageCache()) && dropped;
+            dus.append(du());
+            QVERIFY(walks.last() > 0 && dus.last() > 0);
+        }
+        if (cold && !dropped) {
+            qInfo("first walk beside du -s, cold: not measured, the page cache cannot be dropped here");
+            continue;
+        }
+        qInfo("first walk of %d backups of %d slots, %s: %.0f ms to every backup measured on the saves page, "
+              "du -s %.0f ms (medians of 3), ratio %.2f",
+              backupCount, slots, cold ? "cold" : "warm", median(walks), median(dus),
+              median(walks) / median(dus));
+    }
 }
 
 QTEST_GUILESS_MAIN(BenchSaves)

@@ -102,6 +102,8 @@ public:
     Status createUnique(const std::filesystem::path &prefix, std::filesystem::path *path);
     // Fails on a short write as well; returns once the bytes are on the disk.
     Status writeAllAndFlush(std::string_view bytes);
+    // As writeAllAndFlush, but returns once the system has the bytes, without waiting for the disk.
+    Status writeAll(std::string_view bytes);
     void close();
     bool isOpen() const { return m_handle != invalidHandle; }
 
@@ -126,8 +128,13 @@ bool isUniqueNamePart(std::string_view text);
 Status replaceFile(const std::filesystem::path &target, const std::filesystem::path &replacement,
                    const std::filesystem::path &backup);
 
-// Renames a file onto to, replacing a file there; returns once the move is on the disk.
-Status moveFile(const std::filesystem::path &from, const std::filesystem::path &to);
+// Whether a step returns once what it did is on the disk, or once the system has it.
+enum class Flush { ToDisk, Later };
+
+// Renames a file onto to, replacing a file there; with Flush::ToDisk returns once the move is
+// on the disk.
+Status moveFile(const std::filesystem::path &from, const std::filesystem::path &to,
+                Flush flush = Flush::ToDisk);
 
 // Moves a file or folder to a path where nothing exists yet and makes the move durable before
 // returning (both parent folders flushed). Never replaces what is at the target, never copies

@@ -325,14 +325,18 @@ Status OutputFile::createUnique(const fs::path &prefix, fs::path *path)
     return {};
 }
 
-Status OutputFile::writeAllAndFlush(std::string_view bytes)
+Status OutputFile::writeAll(std::string_view bytes)
 {
     if (!isOpen())
         return failure(EBADF);
-    const int fd = int(m_handle);
-    if (Status status = writeAll(fd, bytes.data(), bytes.size()); !status)
+    return Platform::writeAll(int(m_handle), bytes.data(), bytes.size());
+}
+
+Status OutputFile::writeAllAndFlush(std::string_view bytes)
+{
+    if (Status status = writeAll(bytes); !status)
         return status;
-    if (::fsync(fd) != 0)
+    if (::fsync(int(m_handle)) != 0)
         return lastFailure();
     return {};
 }
@@ -363,11 +367,12 @@ Status replaceFile(const fs::path &target, const fs::path &replacement, const fs
     return moveFile(replacement, target);
 }
 
-Status moveFile(const fs::path &from, const fs::path &to)
+Status moveFile(const fs::path &from, const fs::path &to, Flush flush)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastFailure();
-    syncFolderOf(to);
+    if (flush == Flush::ToDisk)
+        syncFolderOf(to);
     return {};
 }
 

@@ -223,6 +223,15 @@ Status OutputFile::createUnique(const fs::path &prefix, fs::path *path)
 
 Status OutputFile::writeAllAndFlush(std::string_view bytes)
 {
+    if (Status status = writeAll(bytes); !status)
+        return status;
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)))
+        return lastFailure();
+    return {};
+}
+
+Status OutputFile::writeAll(std::string_view bytes)
+{
     if (!isOpen())
         return failure(ERROR_INVALID_HANDLE);
     const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
@@ -238,8 +247,6 @@ Status OutputFile::writeAllAndFlush(std::string_view bytes)
             return failure(ERROR_HANDLE_DISK_FULL);
         bytes.remove_prefix(wanted);
     }
-    if (!FlushFileBuffers(handle))
-        return lastFailure();
     return {};
 }
 
@@ -266,9 +273,10 @@ Status replaceFile(const fs::path &target, const fs::path &replacement, const fs
     return status;
 }
 
-Status moveFile(const fs::path &from, const fs::path &to)
+Status moveFile(const fs::path &from, const fs::path &to, Flush flush)
 {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const DWORD throughToDisk = flush == Flush::ToDisk ? MOVEFILE_WRITE_THROUGH : 0;
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | throughToDisk))
         return lastFailure();
     return {};
 }

@@ -222,7 +222,8 @@ bool writeFigures(const QString &userDataDir, const QStringList &titleIds, const
     if (misplaced && !moveFolderThrough(path, uniquePath(path + QStringLiteral(".damaged-") +
                                                          backupStamp(QDateTime::currentDateTime()))))
         return false;
-    return writeFileAtomically(path, figuresBytes(titleIds, figures));
+    // A shortcut, written at every close of a walk: a wait for a busy disk would hold the close.
+    return writeFileAtomically(path, figuresBytes(titleIds, figures), nullptr, FileKeeping::Disposable);
 }
 
 BackupEntry recordedBackup(BackupEntry entry, const Figures &figures)

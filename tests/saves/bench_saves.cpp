@@ -6,7 +6,10 @@
 // wrong result fails.
 
 #include "editionbuilder.h"
+#include "launcherlogreader.h"
 #include "pagecache.h"
+#include "scopedlocalappdata.h"
+#include "xdisplay.h"
 
 #include "app/launcherlog.h"
 #include "game/fileutils.h"
@@ -21,13 +24,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/wait.h>
@@ -55,6 +63,40 @@ bool buildTree(const QString &root, int folders, int filesPerFolder, qsizetype f
             content[0] = char(file); // no two files alike
             if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
                 return false;
+        }
+    }
+    return true;
+}
+
+// The game's one save under userData's home, and count backups of it beside, each of slots
+// slots, named as the launcher names them (six hours apart); their files are hard links to the
+// save's: walked and measured as copies, while thousands of backups cost only their folders.
+bool buildLinkedBackups(const QString &userData, int count, int slots)
+{
+    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+    if (!buildTree(userData + QStringLiteral("/home") + titleFolder, 1, 2, 16 * 1024))
+        return false;
+    const std::filesystem::path save =
+        toNativePath(userData + QStringLiteral("/home") + titleFolder + QStringLiteral("/0"));
+    const QDateTime first(QDate(2020, 1, 2), QTime(8, 0));
+    for (int i = 0; i < count; ++i) {
+        const QString backup =
+            userData + QStringLiteral("/savedata_backups/") +
+            first.addSecs(qint64(i) * 6 * 3600).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        for (int slot = 0; slot < slots; ++slot) {
+            const std::filesystem::path folder =
+                toNativePath(backup + titleFolder + QStringLiteral("/SAVE%1/sce_sys").arg(slot));
+            std::error_code failure;
+            std::filesystem::create_directories(folder, failure);
+            if (!failure)
+                std::filesystem::create_hard_link(save / "f0.dat", folder / "param.sfo", failure);
+            if (!failure)
+                std::filesystem::create_hard_link(save / "f1.dat", folder.parent_path() / "data.bin",
+                                                  failure);
+            if (failure) {
+                qWarning("%s", failure.message().c_str());
+                return false;
+            }
         }
     }
     return true;
@@ -147,6 +189,7 @@ private Q_SLOTS:
     void repairOfARestoreCutBetweenItsMoves();
     void interfaceReadyWithARepairDue();
     void firstWalkBesideDu();
+    void closeMidWalk();
 };
 
 void BenchSaves::listingAfterOneMoreBackup()
@@ -462,26 +505,7 @@ void BenchSaves::firstWalkBesideDu()
     constexpr int slots = 40;
     QTemporaryDir dir;
     const QString userData = dir.filePath(QStringLiteral("userdata"));
-    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
-    QVERIFY(buildTree(userData + QStringLiteral("/home") + titleFolder, 1, 2, 16 * 1024));
-    const std::filesystem::path save =
-        toNativePath(userData + QStringLiteral("/home") + titleFolder + QStringLiteral("/0"));
-    for (int i = 0; i < backupCount; ++i) {
-        const QString backup =
-            QStringLiteral("%1/savedata_backups/20240101_%2").arg(userData).arg(100000 + i);
-        for (int slot = 0; slot < slots; ++slot) {
-            const std::filesystem::path folder =
-                toNativePath(backup + titleFolder + QStringLiteral("/SAVE%1/sce_sys").arg(slot));
-            std::error_code failure;
-            std::filesystem::create_directories(folder, failure);
-            if (!failure)
-                std::filesystem::create_hard_link(save / "f0.dat", folder / "param.sfo", failure);
-            if (!failure)
-                std::filesystem::create_hard_link(save / "f1.dat", folder.parent_path() / "data.bin",
-                                                  failure);
-            QVERIFY2(!failure, failure.message().c_str());
-        }
-    }
+    QVERIFY(buildLinkedBackups(userData, backupCount, slots));
     const QString backups = userData + QStringLiteral("/savedata_backups");
     const auto walk = [&] {
         QFile::remove(backupFiguresPath(userData));
@@ -517,5 +541,108 @@ void BenchSaves::firstWalkBesideDu()
     }
 }
 
-QTEST_GUILESS_MAIN(BenchSaves)
+// From a close of the launcher's window (as a window manager's close button) to the end of its
+// process, in the middle of a first walk of 5,000 backups of 10 slots on the saves page, quiet and
+// beside a busy loop on every processor twice over; and how many backups the figures kept beside
+// them hold after it, so that the next start walks only the rest.
+void BenchSaves::closeMidWalk()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the window is closed through the X server");
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed");
+    constexpr int backupCount = 5000;
+    constexpr int slots = 10;
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Cindral"));
+    QString error;
+    QVERIFY2(TestSupport::buildEdition(root, {}, &error), qPrintable(error));
+    const QString userData = root + QStringLiteral("/userdata");
+    QVERIFY(buildLinkedBackups(userData, backupCount, slots));
+
+    const auto closeOnce = [&](double *closeMs, int *kept) {
+        QFile::remove(backupFiguresPath(userData));
+        const TestSupport::ScopedLocalAppData localAppData;
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // a window of its own on this display
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.lists.info=true"));
+        launcher.setProcessEnvironment(environment);
+        launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        launcher.start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
+                       {QStringLiteral("--game-root"), root, QStringLiteral("--page"),
+                        QStringLiteral("saves"), QStringLiteral("--concept"), QStringLiteral("desktop"),
+                        QStringLiteral("--reduced")});
+        QVERIFY(launcher.waitForStarted());
+        auto stop = qScopeGuard([&launcher] { TestSupport::stopProgram(launcher); });
+        const QString measuring = QStringLiteral("%1 backups being measured").arg(backupCount);
+        QString window;
+        // Mid-walk: the rows on the screen while the walk goes on, some backups measured.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bool onScreen = false;
+                for (const TestSupport::LogLine &line : TestSupport::readLauncherLog())
+                    onScreen = onScreen || (line.text.startsWith(QLatin1String("lists on screen: ")) &&
+                                            line.text.endsWith(measuring));
+                if (onScreen && window.isEmpty())
+                    window = TestSupport::xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                                   QString::number(launcher.processId())});
+                return (onScreen && !window.isEmpty()) || launcher.state() == QProcess::NotRunning;
+            },
+            600000));
+        QVERIFY2(launcher.state() == QProcess::Running, "the walk ended before the close");
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        QVERIFY(TestSupport::closeWindow(window));
+        QVERIFY(launcher.waitForFinished(600000));
+        *closeMs = double(sinceClose.nsecsElapsed()) / 1e6;
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QFile figures(backupFiguresPath(userData));
+        *kept = figures.open(QIODevice::ReadOnly) ? int(figures.readAll().count("\nbackup\t")) : 0;
+    };
+
+    for (const bool loaded : {false, true}) {
+        std::vector<std::unique_ptr<QProcess>> busy;
+        auto stopBusy = qScopeGuard([&busy] {
+            for (const auto &loop : busy) {
+                loop->kill();
+                loop->waitForFinished();
+            }
+        });
+        for (int i = 0; loaded && i < 2 * QThread::idealThreadCount(); ++i) {
+            busy.push_back(std::make_unique<QProcess>());
+            busy.back()->start(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            QVERIFY(busy.back()->waitForStarted());
+        }
+        QList<double> closes;
+        QList<int> kept;
+        for (int round = 0; round < 3; ++round) {
+            double closeMs = 0;
+            int keptBackups = 0;
+            closeOnce(&closeMs, &keptBackups);
+            if (QTest::currentTestFailed())
+                return;
+            closes.append(closeMs);
+            kept.append(keptBackups);
+        }
+        qInfo("close mid-walk beside %d backups of %d slots, %s: the process ended %.0f ms after the close "
+              "(median of 3; each run %.0f, %.0f, %.0f ms), the figures kept then held %d, %d, %d backups",
+              backupCount, slots, loaded ? "beside a busy loop twice per processor" : "quiet", median(closes),
+              closes[0], closes[1], closes[2], kept[0], kept[1], kept[2]);
+    }
+#endif
+}
+
+int main(int argc, char *argv[])
+{
+    // A display of its own for the launcher's window that a benchmark closes.
+    if (!TestSupport::onOwnDisplay(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    BenchSaves bench;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&bench, argc, argv);
+}
 #include "bench_saves.moc"

@@ -202,8 +202,11 @@ std::vector<std::filesystem::path> writeLeftovers(const QString &path)
     if (isReparsePoint(info.absoluteFilePath()))
         return found;
     const std::filesystem::path folder = toNativePath(info.absolutePath());
+    // By names and kinds alone: the file may lie among thousands of others (the backups'
+    // figures beside the backups), each of which a status read would cost a look at every write.
+    Platform::HeldFolder held;
     std::vector<Platform::FolderEntry> entries;
-    if (!Platform::readFolder(folder, &entries))
+    if (!held.open(folder) || !held.readNames({}, &entries))
         return found;
     const QString fileName = info.fileName();
     for (const Platform::FolderEntry &entry : entries) {

@@ -85,7 +85,7 @@ TracedListing traceListing(const QString &userData, bool beforeAnyWalk)
     // The status of a descriptor already open (the C library's check of each folder it lists)
     // names nothing and looks nowhere.
     const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?20250101_\\d{6}"));
-    const QRegularExpression ofADescriptor(QStringLiteral("^\\d+ \\w+\\(\\d+, \"\","));
+    const QRegularExpression ofADescriptor(QStringLiteral("^\\d+\\s+\\w+\\(\\d+, \"\","));
     for (const QString &line : calls.calls) {
         if (ofADescriptor.match(line).hasMatch())
             continue;
@@ -1459,6 +1459,16 @@ void SavesListingTest::eachBackupIsLookedAtOnceForEachThingTheListingNeeds()
 
     // The figures kept: the listing of the backups folder alone.
     QCOMPARE(listBackups(m_userData, {titleId}).size(), backups);
+    traced = traceListing(m_userData, false);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY2(traced.backupCalls.size() <= backups, qPrintable(told(traced)));
+    QVERIFY2(traced.calls <= backups + startCalls, qPrintable(told(traced)));
+
+    // One backup more: its walk, and the figures written with it, look at none of the others.
+    QVERIFY(writeFile(slotPath(backupsRoot() + QStringLiteral("/20250102_000000"), QStringLiteral("1000"),
+                               titleId, QStringLiteral("S")) +
+                          QStringLiteral("/data.bin"),
+                      "d"));
     traced = traceListing(m_userData, false);
     QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
     QVERIFY2(traced.backupCalls.size() <= backups, qPrintable(told(traced)));

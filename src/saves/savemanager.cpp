@@ -140,8 +140,13 @@ void SaveManager::showBackupRows(QList<BackupEntry> rows)
         BackupEntry &row = rows[i];
         m_backupRowOf.insert(row.path, i);
         const qsizetype before = shown.value(row.path, -1);
-        if (!row.measured && before >= 0 && m_backupEntries.at(before).measured)
+        if (!row.measured && before >= 0 && m_backupEntries.at(before).measured) {
             row = m_backupEntries.at(before);
+        } else if (!row.titleKnown && before >= 0 && m_backupEntries.at(before).titleKnown) {
+            // Nor does a row the look has told go back to waiting for it (and its Restore with it).
+            row.hasTitle = m_backupEntries.at(before).hasTitle;
+            row.titleKnown = true;
+        }
     }
     m_backupEntries = std::move(rows);
     Q_EMIT backupsChanged();

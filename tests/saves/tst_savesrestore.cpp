@@ -1005,8 +1005,18 @@ void SavesRestoreTest::aBackupNotMeasuredYetRestoresAtOnce()
     const QString oldest = backups.first();
     const auto oldestSaves = treeHash(oldest + QStringLiteral("/1000/savedata/") + titleId);
     auto manager = makeManager();
-    HeldWalk held(1);
-    manager->setBeforeBackupWalk(held.hook());
+    // Every walk waits, this listing's and the one after the restore, until the end.
+    struct Gate
+    {
+        QSemaphore walks;
+        std::atomic_int waiting{0};
+    };
+    const auto gate = std::make_shared<Gate>();
+    manager->setBeforeBackupWalk([gate] {
+        ++gate->waiting;
+        gate->walks.acquire();
+    });
+    auto release = qScopeGuard([gate] { gate->walks.release(1000); });
     manager->refresh();
     const auto oldestRow = [&manager, &oldest] {
         for (const QVariant &row : manager->backups()) {
@@ -1019,7 +1029,7 @@ void SavesRestoreTest::aBackupNotMeasuredYetRestoresAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(oldestRow().value(QStringLiteral("hasTitle")).toBool(),
                              TestSupport::kWaitBoundMs);
     QVERIFY(!oldestRow().value(QStringLiteral("measured")).toBool());
-    QCOMPARE(held.walks(), 1);
+    QCOMPARE(gate->waiting.load(), 1);
 
     QVERIFY(manager->askRestore(QDir::toNativeSeparators(oldest)));
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
@@ -1027,7 +1037,22 @@ void SavesRestoreTest::aBackupNotMeasuredYetRestoresAtOnce()
     QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
     QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata/") + titleId), oldestSaves);
-    held.release();
+
+    // The listing after the restore lists them all again, the safety copy among them: none of the
+    // rows the look has told goes back to waiting for it, nor its Restore with it.
+    QStringList waitingAgain;
+    connect(manager.get(), &SaveManager::backupsChanged, this, [&] {
+        for (const QVariant &row : manager->backups()) {
+            const QVariantMap map = row.toMap();
+            if (!map.value(QStringLiteral("titleKnown")).toBool() &&
+                backups.contains(QDir::fromNativeSeparators(map.value(QStringLiteral("path")).toString())))
+                waitingAgain.append(map.value(QStringLiteral("name")).toString());
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(gate->waiting.load(), 2, TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->backupsCount(), 4, TestSupport::kWaitBoundMs);
+    QCOMPARE(waitingAgain, QStringList());
+    gate->walks.release(1000);
     QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
 }
 

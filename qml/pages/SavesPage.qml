@@ -618,15 +618,19 @@ Item {
                                         // folder's name, the count and the size (with its unit) all
                                         // stay whole.
                                         // A backup not measured yet shows "…" for what its walk
-                                        // will tell, as the totals do before they are known.
-                                        text: Texts.wrapping(backup.entry.measured === false
+                                        // will tell, as the totals do before they are known. Each
+                                        // says why its Restore waits or stays greyed: the look for
+                                        // the game's saves in it is under way, or it has none.
+                                        text: Texts.wrapping(backup.entry.titleKnown === false
+                                              ? Texts.fillLine(qsTr("%1 · looking for this game's saves…"), [backup.entry.name])
+                                              : backup.entry.hasTitle !== true
+                                              ? Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.entry.name])
+                                              : backup.entry.measured === false
                                               ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
                                                                [backup.entry.name, "\u2026", "\u2026"])
-                                              : backup.entry.hasTitle === true
-                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
+                                              : Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
                                                                [backup.entry.name, backup.entry.saves,
-                                                                backup.entry.size])
-                                              : Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.entry.name]))
+                                                                backup.entry.size]))
                                         textFormat: Text.PlainText
                                         color: Theme.textFaint
                                         font: backupFactsMetrics.font

@@ -621,6 +621,10 @@
         <translation>%1 · сохранений этой игры нет</translation>
     </message>
     <message>
+        <source>%1 · looking for this game's saves…</source>
+        <translation>%1 · ищем сохранения этой игры…</translation>
+    </message>
+    <message>
         <source>Restore</source>
         <translation>Восстановить</translation>
     </message>

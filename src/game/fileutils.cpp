@@ -150,8 +150,10 @@ bool resolveWriteTarget(const QString &path, QString *target, FileFailure *failu
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailure *failure)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailure *failure,
+                         FileKeeping keeping)
 {
+    const bool durable = keeping == FileKeeping::Durable;
     QString target;
     if (!resolveWriteTarget(path, &target, failure))
         return false;
@@ -168,8 +170,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailu
         !status) {
         return failedAt(failure, FileStep::CreatingTheTemporaryFile, status, target);
     }
-    if (const Platform::Status status =
-            file.writeAllAndFlush(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const std::string_view content(bytes.constData(), std::size_t(bytes.size()));
+    if (const Platform::Status status = durable ? file.writeAllAndFlush(content) : file.writeAll(content);
         !status) {
         file.close();
         Platform::deleteFile(temporaryName);
@@ -179,9 +181,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailu
 
     // A backup that cannot be made fails the write: going on would report success while the
     // previous version is lost.
-    const Platform::Status status = QFileInfo::exists(target)
-                                        ? Platform::replaceFile(targetName, temporaryName, backupName)
-                                        : Platform::moveFile(temporaryName, targetName);
+    const Platform::Status status =
+        !durable                    ? Platform::moveFile(temporaryName, targetName, Platform::Flush::Later)
+        : QFileInfo::exists(target) ? Platform::replaceFile(targetName, temporaryName, backupName)
+                                    : Platform::moveFile(temporaryName, targetName);
     if (!status) {
         Platform::deleteFile(temporaryName);
         return failedAt(failure, FileStep::ReplacingTheFile, status, target);
@@ -199,8 +202,11 @@ std::vector<std::filesystem::path> writeLeftovers(const QString &path)
     if (isReparsePoint(info.absoluteFilePath()))
         return found;
     const std::filesystem::path folder = toNativePath(info.absolutePath());
+    // By names and kinds alone: the file may lie among thousands of others (the backups'
+    // figures beside the backups), each of which a status read would cost a look at every write.
+    Platform::HeldFolder held;
     std::vector<Platform::FolderEntry> entries;
-    if (!Platform::readFolder(folder, &entries))
+    if (!held.open(folder) || !held.readNames({}, &entries))
         return found;
     const QString fileName = info.fileName();
     for (const Platform::FolderEntry &entry : entries) {

@@ -136,7 +136,12 @@ using FileStep = FileFailure::Step;
 // that file); a link that leads nowhere is refused. A step that fails, the backup's among them,
 // fails the write and leaves the file and its older backup as they were; no temporary file is
 // left behind, whatever the outcome.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailure *failure = nullptr);
+// Disposable, for a file that only spares work and whose reader tells a torn or missing one from
+// a whole one: no wait for the disk and no ".bak", so that a write costs milliseconds also on a
+// busy disk (a crash right after may lose the new bytes, a reader never sees a mix).
+enum class FileKeeping { Durable, Disposable };
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileFailure *failure = nullptr,
+                         FileKeeping keeping = FileKeeping::Durable);
 
 // Held from reading a file to writing it back, so that launchers editing the same file take
 // turns and each edit starts from the file as the previous one left it. The lock is the file's

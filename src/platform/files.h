@@ -57,6 +57,32 @@ struct FolderEntry
 // regular file, a folder nor a link (a FIFO, a socket, a device) is Other.
 Status readFolder(const std::filesystem::path &folder, std::vector<FolderEntry> *entries);
 
+// A folder held open, for looks below it that neither name its path again nor pass through a
+// link: a look at thousands of folders costs each one a single resolution of its path.
+class HeldFolder
+{
+public:
+    HeldFolder() = default;
+    ~HeldFolder();
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+
+    // Holds the folder at path (a link at path itself is followed).
+    Status open(const std::filesystem::path &path);
+    // The entries of the folder relative names below the held one (the held one itself when
+    // empty), by name and kind only: size and time stay 0, and no entry's status is read where
+    // the listing tells its kind. Each step of relative must be a folder, not a link: a link on
+    // the way, or at relative itself, fails the call as a missing folder would.
+    Status readNames(const std::filesystem::path &relative, std::vector<FolderEntry> *entries) const;
+
+private:
+#ifdef _WIN32
+    std::filesystem::path m_path;
+#else
+    int m_descriptor = -1;
+#endif
+};
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 // A file opened for writing only: created, or truncated when it exists; not shared while open.
@@ -76,6 +102,8 @@ public:
     Status createUnique(const std::filesystem::path &prefix, std::filesystem::path *path);
     // Fails on a short write as well; returns once the bytes are on the disk.
     Status writeAllAndFlush(std::string_view bytes);
+    // As writeAllAndFlush, but returns once the system has the bytes, without waiting for the disk.
+    Status writeAll(std::string_view bytes);
     void close();
     bool isOpen() const { return m_handle != invalidHandle; }
 
@@ -100,8 +128,13 @@ bool isUniqueNamePart(std::string_view text);
 Status replaceFile(const std::filesystem::path &target, const std::filesystem::path &replacement,
                    const std::filesystem::path &backup);
 
-// Renames a file onto to, replacing a file there; returns once the move is on the disk.
-Status moveFile(const std::filesystem::path &from, const std::filesystem::path &to);
+// Whether a step returns once what it did is on the disk, or once the system has it.
+enum class Flush { ToDisk, Later };
+
+// Renames a file onto to, replacing a file there; with Flush::ToDisk returns once the move is
+// on the disk.
+Status moveFile(const std::filesystem::path &from, const std::filesystem::path &to,
+                Flush flush = Flush::ToDisk);
 
 // Moves a file or folder to a path where nothing exists yet and makes the move durable before
 // returning (both parent folders flushed). Never replaces what is at the target, never copies

@@ -33,6 +33,15 @@ int openRetrying(const char *path, int flags, mode_t mode = 0)
     return fd;
 }
 
+int openAtRetrying(int folder, const char *name, int flags)
+{
+    int fd;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 Status writeAll(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
@@ -171,8 +180,26 @@ EntryKind kindOf(mode_t mode)
     return EntryKind::Other;
 }
 
-// Lists the folder open at fd (for reading), which it takes over and closes.
-Status readFolderAt(int fd, std::vector<FolderEntry> *entries)
+// The kind the folder's own record gives an entry, Other where it keeps none (DT_UNKNOWN).
+EntryKind listedKind(unsigned char type, bool *known)
+{
+    *known = type != DT_UNKNOWN;
+    switch (type) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_LNK:
+        return EntryKind::Link;
+    default:
+        return EntryKind::Other;
+    }
+}
+
+// Lists the folder open at fd (for reading), which it takes over and closes. withStatus: each
+// entry's size and time too, from a status read of each; else names and kinds, a status read
+// only where the file system keeps no kind in its folders.
+Status readFolderAt(int fd, std::vector<FolderEntry> *entries, bool withStatus = true)
 {
     entries->clear();
     DIR *dir = ::fdopendir(fd);
@@ -193,6 +220,12 @@ Status readFolderAt(int fd, std::vector<FolderEntry> *entries)
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..")
             continue;
+        bool known = false;
+        const EntryKind kind = listedKind(entry->d_type, &known);
+        if (!withStatus && known) {
+            entries->push_back({fs::path(std::string(name)), kind, 0, 0});
+            continue;
+        }
         struct stat info = {};
         // An entry removed since the folder was read is simply no longer there.
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -200,8 +233,10 @@ Status readFolderAt(int fd, std::vector<FolderEntry> *entries)
         FolderEntry &listed = entries->emplace_back();
         listed.name = fs::path(std::string(name));
         listed.kind = kindOf(info.st_mode);
-        listed.size = S_ISREG(info.st_mode) ? std::uint64_t(info.st_size) : 0;
-        listed.modifiedMs = std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        if (withStatus) {
+            listed.size = S_ISREG(info.st_mode) ? std::uint64_t(info.st_size) : 0;
+            listed.modifiedMs = std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        }
     }
     ::closedir(dir); // closes fd too
     return status;
@@ -216,6 +251,49 @@ Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
     if (fd < 0)
         return lastFailure();
     return readFolderAt(fd, entries);
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+Status HeldFolder::open(const fs::path &path)
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = openRetrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return m_descriptor >= 0 ? Status() : lastFailure();
+}
+
+Status HeldFolder::readNames(const fs::path &relative, std::vector<FolderEntry> *entries) const
+{
+    entries->clear();
+    if (m_descriptor < 0)
+        return failure(EBADF);
+    // Step by step, each folder opened from the one before it: O_NOFOLLOW refuses a link at
+    // each step, which a whole relative path would follow everywhere but at its end. The held
+    // folder itself is listed through a copy of its descriptor, from its start.
+    int fd = relative.empty() ? ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0) : m_descriptor;
+    for (const fs::path &step : relative) {
+        const int next = openAtRetrying(fd, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        if (fd != m_descriptor)
+            ::close(fd);
+        fd = next;
+        errno = error;
+        if (fd < 0)
+            break;
+    }
+    if (fd < 0)
+        return lastFailure();
+    if (relative.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
+        const Status status = lastFailure();
+        ::close(fd);
+        return status;
+    }
+    return readFolderAt(fd, entries, false);
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -247,14 +325,18 @@ Status OutputFile::createUnique(const fs::path &prefix, fs::path *path)
     return {};
 }
 
-Status OutputFile::writeAllAndFlush(std::string_view bytes)
+Status OutputFile::writeAll(std::string_view bytes)
 {
     if (!isOpen())
         return failure(EBADF);
-    const int fd = int(m_handle);
-    if (Status status = writeAll(fd, bytes.data(), bytes.size()); !status)
+    return Platform::writeAll(int(m_handle), bytes.data(), bytes.size());
+}
+
+Status OutputFile::writeAllAndFlush(std::string_view bytes)
+{
+    if (Status status = writeAll(bytes); !status)
         return status;
-    if (::fsync(fd) != 0)
+    if (::fsync(int(m_handle)) != 0)
         return lastFailure();
     return {};
 }
@@ -285,11 +367,12 @@ Status replaceFile(const fs::path &target, const fs::path &replacement, const fs
     return moveFile(replacement, target);
 }
 
-Status moveFile(const fs::path &from, const fs::path &to)
+Status moveFile(const fs::path &from, const fs::path &to, Flush flush)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return lastFailure();
-    syncFolderOf(to);
+    if (flush == Flush::ToDisk)
+        syncFolderOf(to);
     return {};
 }
 
@@ -505,15 +588,6 @@ Status removeEmptyFolder(const fs::path &path)
 }
 
 namespace {
-
-int openAtRetrying(int folder, const char *name, int flags)
-{
-    int fd;
-    do {
-        fd = ::openat(folder, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 // Opens the folder name in the folder open at parent, never through a link: the one place a
 // removal descends, so that nothing below a link is ever reached. access is O_PATH for a folder

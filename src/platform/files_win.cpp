@@ -141,6 +141,43 @@ Status readFolder(const fs::path &folder, std::vector<FolderEntry> *entries)
     return status;
 }
 
+HeldFolder::~HeldFolder() = default;
+
+Status HeldFolder::open(const fs::path &path)
+{
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastFailure();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return failure(ERROR_DIRECTORY);
+    m_path = path;
+    return {};
+}
+
+Status HeldFolder::readNames(const fs::path &relative, std::vector<FolderEntry> *entries) const
+{
+    entries->clear();
+    if (m_path.empty())
+        return failure(ERROR_INVALID_HANDLE);
+    // Windows opens no folder relative to another through its own calls: each step's attributes
+    // prove it a folder and no junction or link before the next is looked at.
+    fs::path folder = m_path;
+    for (const fs::path &step : relative) {
+        folder /= step;
+        const DWORD attributes = attributesOf(folder);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return lastFailure();
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || isReparsePoint(attributes))
+            return failure(ERROR_DIRECTORY);
+    }
+    const Status status = readFolder(folder, entries);
+    for (FolderEntry &entry : *entries) {
+        entry.size = 0;
+        entry.modifiedMs = 0;
+    }
+    return status;
+}
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 OutputFile::~OutputFile()
@@ -186,6 +223,15 @@ Status OutputFile::createUnique(const fs::path &prefix, fs::path *path)
 
 Status OutputFile::writeAllAndFlush(std::string_view bytes)
 {
+    if (Status status = writeAll(bytes); !status)
+        return status;
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)))
+        return lastFailure();
+    return {};
+}
+
+Status OutputFile::writeAll(std::string_view bytes)
+{
     if (!isOpen())
         return failure(ERROR_INVALID_HANDLE);
     const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
@@ -201,8 +247,6 @@ Status OutputFile::writeAllAndFlush(std::string_view bytes)
             return failure(ERROR_HANDLE_DISK_FULL);
         bytes.remove_prefix(wanted);
     }
-    if (!FlushFileBuffers(handle))
-        return lastFailure();
     return {};
 }
 
@@ -229,9 +273,10 @@ Status replaceFile(const fs::path &target, const fs::path &replacement, const fs
     return status;
 }
 
-Status moveFile(const fs::path &from, const fs::path &to)
+Status moveFile(const fs::path &from, const fs::path &to, Flush flush)
 {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const DWORD throughToDisk = flush == Flush::ToDisk ? MOVEFILE_WRITE_THROUGH : 0;
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | throughToDisk))
         return lastFailure();
     return {};
 }

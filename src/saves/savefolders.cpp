@@ -90,6 +90,48 @@ QList<ListedName> listNames(const QString &folder)
     return names;
 }
 
+void forEachBackupTitle(const QString &backup, const QStringList &titleIds,
+                        const std::function<bool(const QString &titleDir, qsizetype slots)> &visit)
+{
+    Platform::HeldFolder held;
+    std::vector<Platform::FolderEntry> users;
+    if (!held.open(toNativePath(backup)) || !held.readNames({}, &users))
+        return;
+    const QString root = QDir(backup).absolutePath();
+    std::vector<Platform::FolderEntry> slots;
+    for (const Platform::FolderEntry &user : users) {
+        const QString userName = fromNativePath(user.name);
+        const QString userPath = root + QLatin1Char('/') + userName;
+        if (user.kind != Platform::EntryKind::Folder ||
+            isHiddenFolder(userName, isHiddenBySystem(userPath, userName)))
+            continue;
+        for (const QString &titleId : titleIds) {
+            const std::filesystem::path relative = user.name / "savedata" / toNativePath(titleId);
+            if (!held.readNames(relative, &slots))
+                continue;
+            const QString titleDir = userPath + QStringLiteral("/savedata/") + titleId;
+            const qsizetype found =
+                std::count_if(slots.cbegin(), slots.cend(), [&](const Platform::FolderEntry &slot) {
+                    const QString name = fromNativePath(slot.name);
+                    return slot.kind == Platform::EntryKind::Folder &&
+                           !isHiddenFolder(name, isHiddenBySystem(titleDir + QLatin1Char('/') + name, name));
+                });
+            if (!visit(titleDir, found))
+                return;
+        }
+    }
+}
+
+bool holdsSavesOf(const QString &backup, const QStringList &titleIds)
+{
+    bool holds = false;
+    forEachBackupTitle(backup, titleIds, [&holds](const QString &, qsizetype slots) {
+        holds = slots > 0;
+        return !holds;
+    });
+    return holds;
+}
+
 FolderReads folderReads()
 {
     return {namesRead.load(), statusesRead.load()};

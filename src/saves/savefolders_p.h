@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Launcher {
 
 // A folder found by listing, under the name the system holds (see toNativePath).
@@ -68,18 +70,16 @@ FolderReads folderReads();
 // user/savedata/<Title ID>; empty when links are left out and one of those two folders is a link.
 QString titleFolder(const Folder &user, const QString &titleId, Links links = Links::LeftOut);
 
-// Calls visit(titleDir) for each folder <user>/savedata/<Title ID> of titleIds in a backup.
-template <typename Visit>
-void forEachBackupTitle(const QString &backup, const QStringList &titleIds, Visit visit)
-{
-    for (const Folder &user : subfolders(backup, false)) {
-        for (const QString &titleId : titleIds) {
-            const QString titleDir = titleFolder(user, titleId);
-            if (!titleDir.isEmpty() && Platform::isFolder(toNativePath(titleDir)))
-                visit(titleDir);
-        }
-    }
-}
+// Calls visit(titleDir, slots) for each folder <user>/savedata/<Title ID> of titleIds in a
+// backup, with the number of slot folders directly in it, until visit returns false. Users and
+// slots are the folders subfolders lists; a link anywhere on the way leaves its folders out. The
+// backup's path is resolved once, however many users and titles are looked at: a listing looks
+// into thousands of backups.
+void forEachBackupTitle(const QString &backup, const QStringList &titleIds,
+                        const std::function<bool(const QString &titleDir, qsizetype slots)> &visit);
+
+// Whether a backup holds a slot folder of titleIds, as a restore of it would find one.
+bool holdsSavesOf(const QString &backup, const QStringList &titleIds);
 
 bool isFolderAt(const QString &path);
 

@@ -92,6 +92,7 @@ BackupEntry backupRow(const Folder &folder, const QTimeZone &zone)
     entry.path = folder.path;
     entry.created = backupTimeFromName(entry.name, folder.modifiedMs, zone);
     entry.measured = false;
+    entry.titleKnown = false;
     return entry;
 }
 
@@ -99,11 +100,13 @@ BackupEntry backupRow(const Folder &folder, const QTimeZone &zone)
 BackupEntry measureBackup(BackupEntry entry, const QStringList &titleIds, const CancelFlag *cancel)
 {
     entry.measured = true;
-    forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir) {
-        const qsizetype slots = countSubfolders(titleDir);
+    entry.titleKnown = true;
+    entry.hasTitle = false;
+    forEachBackupTitle(entry.path, titleIds, [&](const QString &titleDir, qsizetype slots) {
         entry.saves += int(slots);
         entry.hasTitle = entry.hasTitle || slots > 0;
         entry.size += folderStats(titleDir, cancel).bytes;
+        return !isCancelled(cancel);
     });
     return entry;
 }
@@ -219,7 +222,8 @@ bool writeFigures(const QString &userDataDir, const QStringList &titleIds, const
     if (misplaced && !moveFolderThrough(path, uniquePath(path + QStringLiteral(".damaged-") +
                                                          backupStamp(QDateTime::currentDateTime()))))
         return false;
-    return writeFileAtomically(path, figuresBytes(titleIds, figures));
+    // A shortcut, written at every close of a walk: a wait for a busy disk would hold the close.
+    return writeFileAtomically(path, figuresBytes(titleIds, figures), nullptr, FileKeeping::Disposable);
 }
 
 BackupEntry recordedBackup(BackupEntry entry, const Figures &figures)
@@ -228,6 +232,7 @@ BackupEntry recordedBackup(BackupEntry entry, const Figures &figures)
     entry.saves = figures.saves;
     entry.hasTitle = figures.hasTitle;
     entry.measured = true;
+    entry.titleKnown = true;
     return entry;
 }
 
@@ -397,6 +402,20 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
         measuring.progress->done = int(found.size() - toWalk);
         measuring.progress->total = int(found.size());
         measuring.progress->rowsFound(rows);
+    }
+
+    // Whether each backup holds the game's saves, before any walk: what a restore needs, told for
+    // every row while the walks of thousands of backups take minutes. One look into each.
+    if (measuring.progress && toWalk > 0) {
+        for (FoundBackup &backup : found) {
+            if (!backup.toWalk)
+                continue;
+            if (cancel && *cancel)
+                break;
+            backup.entry.hasTitle = holdsSavesOf(backup.folder.path, titleIds);
+            backup.entry.titleKnown = true;
+            measuring.progress->measured(backup.entry);
+        }
     }
 
     FiguresKeeper keeper(userDataDir, titleIds, std::move(vouched), misplaced, measuring.keepEvery);

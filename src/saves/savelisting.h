@@ -42,9 +42,13 @@ struct BackupEntry
     qint64 created = 0; // ms since the epoch
     int saves = 0;
     bool hasTitle = false;
-    // False for a row that the backups folder's listing told and no walk has measured yet: size,
-    // saves and hasTitle are not known.
+    // False for a row that the backups folder's listing told and no walk has measured yet: size
+    // and saves are not known, and hasTitle only once titleKnown is set.
     bool measured = true;
+    // False while the look for the game's saves in a backup not measured yet is under way: until
+    // then hasTitle is not known. That look is one per backup, made for every backup before any
+    // walk, so that each can be restored long before the walks reach it.
+    bool titleKnown = true;
 };
 
 // Saves of the given titles under userDataDir/home, newest first; users named "trophies" are not
@@ -86,8 +90,10 @@ enum class KeptFigures { Used, Ignored };
 
 // How far a listing has got, for another thread to read when it likes. Once the backups folder
 // is listed and some backup needs a walk, the rows (those with kept figures filled in, the others
-// not measured) are handed over, newest first; then each backup as it is measured. done counts
-// the backups with figures of the total found (total stays 0 while nothing needs a walk).
+// not measured, their title not known) are handed over, newest first; then each backup as the
+// look for the game's saves in it tells hasTitle, all of them before the walks start; then each
+// as it is measured. done counts the backups with figures of the total found (total stays 0
+// while nothing needs a walk).
 class BackupsProgress
 {
 public:

@@ -53,8 +53,11 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
         {QStringLiteral("size"), formatSize(entry.size, russian)},
         {QStringLiteral("saves"), entry.saves},
         {QStringLiteral("hasTitle"), entry.hasTitle},
-        {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created)},
+        // In UTC: the same moment, which the interface shows in local time, without the C
+        // library's look at the system's zone file that a local time costs each of thousands of rows.
+        {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created, Qt::UTC)},
         {QStringLiteral("measured"), entry.measured},
+        {QStringLiteral("titleKnown"), entry.titleKnown},
     };
 }
 
@@ -138,8 +141,13 @@ void SaveManager::showBackupRows(QList<BackupEntry> rows)
         BackupEntry &row = rows[i];
         m_backupRowOf.insert(row.path, i);
         const qsizetype before = shown.value(row.path, -1);
-        if (!row.measured && before >= 0 && m_backupEntries.at(before).measured)
+        if (!row.measured && before >= 0 && m_backupEntries.at(before).measured) {
             row = m_backupEntries.at(before);
+        } else if (!row.titleKnown && before >= 0 && m_backupEntries.at(before).titleKnown) {
+            // Nor does a row the look has told go back to waiting for it (and its Restore with it).
+            row.hasTitle = m_backupEntries.at(before).hasTitle;
+            row.titleKnown = true;
+        }
     }
     m_backupEntries = std::move(rows);
     Q_EMIT backupsChanged();
@@ -154,7 +162,9 @@ void SaveManager::fillInFigures(const QList<BackupEntry> &measured)
     changed.reserve(measured.size());
     for (const BackupEntry &entry : measured) {
         const qsizetype row = m_backupRowOf.value(entry.path, -1);
-        if (row < 0)
+        // A row measured again keeps its figures until its walk tells new ones, not only whether
+        // it holds the game's saves.
+        if (row < 0 || (!entry.measured && m_backupEntries.at(row).measured))
             continue;
         m_backupEntries[row] = entry;
         changed.append(backupEntryMap(entry, m_russian));
@@ -192,8 +202,8 @@ void SaveManager::list(bool measureAfresh)
     m_listingRequest = request;
     qCInfo(listingLog).noquote() << QStringLiteral("listing: the saves and backups (%1)")
                                         .arg(QLatin1String(m_measureEverything ? "every backup walked"
-                                                           : measureAfresh  ? "kept figures"
-                                                                            : "figures in memory"));
+                                                           : measureAfresh     ? "kept figures"
+                                                                               : "figures in memory"));
 
     auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
     connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {

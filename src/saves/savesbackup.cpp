@@ -283,9 +283,7 @@ bool createSavesBackup(const QString &userDataDir, const QStringList &titleIds, 
                        const CancelFlag *cancel)
 {
     const BackupCheck holdsSaves = [&](const QString &copy, FileFailure *reason) {
-        bool any = false;
-        forEachBackupTitle(copy, titleIds,
-                           [&any](const QString &titleDir) { any = any || countSubfolders(titleDir) > 0; });
+        const bool any = holdsSavesOf(copy, titleIds);
         if (!any) {
             *reason = FileFailure::of(FileFailure::Kind::NoSavesOf, savesFolder(userDataDir));
             reason->names = titleIds;

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void init();
 
     void atomicWriteKeepsBackup();
+    void disposableWriteReplacesTheFileAlone();
     void atomicWriteReportsFailedStep_data();
     void atomicWriteReportsFailedStep();
     void atomicWriteGoesThroughALink();
@@ -154,6 +155,21 @@ void TestFiles::atomicWriteKeepsBackup()
              QStringList({QStringLiteral("settings.toml"), QStringLiteral("settings.toml.bak"),
                           QStringLiteral("settings.toml.tmp")}));
     QVERIFY(!error.failed());
+}
+
+// A file that only spares work is replaced whole as any other, with no ".bak" beside it and no
+// temporary file left.
+void TestFiles::disposableWriteReplacesTheFileAlone()
+{
+    const QString target = path(QStringLiteral("figures/kept"));
+    FileFailure error;
+    for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second, longer"), QByteArray()}) {
+        QVERIFY2(writeFileAtomically(target, bytes, &error, FileKeeping::Disposable),
+                 qPrintable(error.text(false)));
+        QCOMPARE(readFile(target), bytes);
+        QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("kept")}));
+    }
 }
 
 void TestFiles::atomicWriteReportsFailedStep_data()

@@ -517,6 +517,35 @@ TEST_CASE("a folder's listing tells files, folders and links apart")
     checkFailed(readFolder(temp.path("tree") / "five", &entries));
 }
 
+TEST_CASE("a held folder's looks below it tell names and kinds and never pass a link")
+{
+    TempTree temp;
+    fs::create_directories(temp.path("held") / "user" / "data" / "slot");
+    writeText(temp.path("held") / "user" / "data" / "file", "12345");
+    fs::create_directories(temp.path("outside") / "data" / "slot");
+    const FolderLink link = makeFolderLink(temp.path("outside"), temp.path("held") / "linked");
+
+    HeldFolder held;
+    REQUIRE(held.open(temp.path("held")));
+    std::vector<FolderEntry> entries;
+    REQUIRE(held.readNames(fs::path("user") / "data", &entries));
+    std::map<std::string, FolderEntry> byName;
+    for (const FolderEntry &entry : entries)
+        byName[entry.name.string()] = entry;
+    CHECK(byName.size() == 2u);
+    CHECK(byName["slot"].kind == EntryKind::Folder);
+    CHECK(byName["file"].kind == EntryKind::File);
+    REQUIRE(held.readNames({}, &entries));
+    CHECK(entries.size() == (link != FolderLink::None ? 2u : 1u));
+    if (link != FolderLink::None) {
+        checkFailed(held.readNames("linked", &entries));
+        checkFailed(held.readNames(fs::path("linked") / "data", &entries));
+        CHECK(unlinkFolderLink(link, temp.path("held") / "linked"));
+    }
+    checkFailed(held.readNames("missing", &entries));
+    checkFailed(held.readNames(fs::path("user") / "data" / "file", &entries));
+}
+
 TEST_CASE("a folder is created once, in an existing parent, and a written tree is flushed")
 {
     TempTree temp;

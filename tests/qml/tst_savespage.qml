@@ -367,24 +367,61 @@ Item {
             compare(headingY(page, "backupsHeading"), backupsAt)
         }
 
+        // A row not measured yet restores as soon as the look has found the game's saves in it;
+        // a row whose Restore is greyed says why in its own facts (the page's strips tell the
+        // game and the work under way).
         function test_restoreEnabled_data() {
+            const facts = "20260614_093000_launcher · saves: 2 · 2.4 MB"
             return [
-                { tag: "free", hasTitle: true, locked: false, busy: false, enabled: true },
-                { tag: "no saves of this game", hasTitle: false, locked: false, busy: false, enabled: false },
-                { tag: "game running", hasTitle: true, locked: true, busy: false, enabled: false },
-                { tag: "operation running", hasTitle: true, locked: false, busy: true, enabled: false },
+                { tag: "free", hasTitle: true, locked: false, busy: false, enabled: true, facts: facts },
+                { tag: "no saves of this game", hasTitle: false, locked: false, busy: false, enabled: false,
+                  facts: "20260614_093000_launcher · no saves of this game" },
+                { tag: "game running", hasTitle: true, locked: true, busy: false, enabled: false, facts: facts },
+                { tag: "operation running", hasTitle: true, locked: false, busy: true, enabled: false, facts: facts },
+                { tag: "not measured, its saves found", hasTitle: true, measured: false, locked: false, busy: false,
+                  enabled: true, facts: "20260614_093000_launcher · saves: … · …" },
+                { tag: "not measured, no saves of this game", hasTitle: false, measured: false, locked: false,
+                  busy: false, enabled: false, facts: "20260614_093000_launcher · no saves of this game" },
+                { tag: "not measured, its look under way", hasTitle: false, measured: false, titleKnown: false,
+                  locked: false, busy: false, enabled: false,
+                  facts: "20260614_093000_launcher · looking for this game's saves…" },
             ]
         }
 
         function test_restoreEnabled(data) {
             Saves.locked = data.locked
             Saves.busy = data.busy
-            Saves.listedBackups = [backupEntry({ hasTitle: data.hasTitle, saves: data.hasTitle ? 2 : 0 })]
+            Saves.listedBackups = [backupEntry({ hasTitle: data.hasTitle, saves: data.hasTitle ? 2 : 0,
+                                                 measured: data.measured !== false,
+                                                 titleKnown: data.titleKnown !== false })]
             const page = createPage()
             const restore = findChild(row(page, "backupList", 0), "restoreButton")
             compare(restore.enabled, data.enabled)
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.facts))
             mouseClick(restore)
             compare(confirmDialog().opened, data.enabled)
+            if (!data.enabled)
+                return
+            // The question names that backup, and its answer restores exactly it.
+            compare(Saves.callsTo("askRestore").map(call => call.args[0]), [backupEntry().path])
+            mouseClick(findChild(confirmDialog(), "acceptButton"))
+            compare(Saves.callsTo("restore").map(call => call.args[0]), [backupEntry().path])
+        }
+
+        function test_aRowLookingForTheGamesSavesSaysSo_data() {
+            return [
+                { tag: "en", language: "en", facts: "old · looking for this game's saves…" },
+                { tag: "ru", language: "ru", facts: "old · ищем сохранения этой игры…" },
+            ]
+        }
+
+        function test_aRowLookingForTheGamesSavesSaysSo(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.listedBackups = [backupEntry({ name: "old", hasTitle: false, saves: 0, measured: false,
+                                                 titleKnown: false })]
+            const page = createPage()
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.facts))
+            verify(!findChild(row(page, "backupList", 0), "restoreButton").enabled)
         }
 
         // While the game runs the strip shows and nothing can be restored, yet backing up and
@@ -662,20 +699,20 @@ Item {
 
         function test_rowsShowBeforeTheirWalks_data() {
             return [
-                { tag: "en", language: "en", progress: "measured 1 of 2", waiting: "backup0 · saves: … · …",
+                { tag: "en", language: "en", progress: "measured 1 of 2", waiting: "backup0 · looking for this game's saves…",
                   measured: "backup1 · saves: 2 · 2.4 MB" },
-                { tag: "ru", language: "ru", progress: "измерено 1 из 2", waiting: "backup0 · сохранений: … · …",
+                { tag: "ru", language: "ru", progress: "измерено 1 из 2", waiting: "backup0 · ищем сохранения этой игры…",
                   measured: "backup1 · сохранений: 2 · 2.4 MB" },
             ]
         }
 
         // The first listing beside a long history shows the backups' rows before it has walked
-        // them: a row not measured yet says so where its count and size will be, and offers no
-        // restore until its walk has found this game's saves in it.
+        // them: a row whose look for this game's saves is under way says so, and offers no
+        // restore until that look has found them.
         function test_rowsShowBeforeTheirWalks(data) {
             verify(Harness.setLanguage(data.language))
             const list = backups(2)
-            Object.assign(list[0], { measured: false, hasTitle: false, saves: 0, size: "0 B" })
+            Object.assign(list[0], { measured: false, titleKnown: false, hasTitle: false, saves: 0, size: "0 B" })
             list[1].measured = true
             Saves.listedBackups = list
             Saves.backupsListed = false

@@ -6,11 +6,15 @@
 // wrong result fails.
 
 #include "editionbuilder.h"
+#include "launcherlogreader.h"
 #include "pagecache.h"
+#include "scopedlocalappdata.h"
+#include "xdisplay.h"
 
 #include "app/launcherlog.h"
 #include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "game/platformqt.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 #include "saves/saverepair.h"
@@ -20,12 +24,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/wait.h>
@@ -53,6 +63,40 @@ bool buildTree(const QString &root, int folders, int filesPerFolder, qsizetype f
             content[0] = char(file); // no two files alike
             if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
                 return false;
+        }
+    }
+    return true;
+}
+
+// The game's one save under userData's home, and count backups of it beside, each of slots
+// slots, named as the launcher names them (six hours apart); their files are hard links to the
+// save's: walked and measured as copies, while thousands of backups cost only their folders.
+bool buildLinkedBackups(const QString &userData, int count, int slots)
+{
+    const QString titleFolder = QStringLiteral("/1000/savedata/") + titleId;
+    if (!buildTree(userData + QStringLiteral("/home") + titleFolder, 1, 2, 16 * 1024))
+        return false;
+    const std::filesystem::path save =
+        toNativePath(userData + QStringLiteral("/home") + titleFolder + QStringLiteral("/0"));
+    const QDateTime first(QDate(2020, 1, 2), QTime(8, 0));
+    for (int i = 0; i < count; ++i) {
+        const QString backup =
+            userData + QStringLiteral("/savedata_backups/") +
+            first.addSecs(qint64(i) * 6 * 3600).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        for (int slot = 0; slot < slots; ++slot) {
+            const std::filesystem::path folder =
+                toNativePath(backup + titleFolder + QStringLiteral("/SAVE%1/sce_sys").arg(slot));
+            std::error_code failure;
+            std::filesystem::create_directories(folder, failure);
+            if (!failure)
+                std::filesystem::create_hard_link(save / "f0.dat", folder / "param.sfo", failure);
+            if (!failure)
+                std::filesystem::create_hard_link(save / "f1.dat", folder.parent_path() / "data.bin",
+                                                  failure);
+            if (failure) {
+                qWarning("%s", failure.message().c_str());
+                return false;
+            }
         }
     }
     return true;
@@ -144,6 +188,8 @@ private Q_SLOTS:
     void restoreWithItsFlush();
     void repairOfARestoreCutBetweenItsMoves();
     void interfaceReadyWithARepairDue();
+    void firstWalkBesideDu();
+    void closeMidWalk();
 };
 
 void BenchSaves::listingAfterOneMoreBackup()
@@ -449,5 +495,154 @@ void BenchSaves::interfaceReadyWithARepairDue()
 #endif
 }
 
-QTEST_GUILESS_MAIN(BenchSaves)
+// A first walk of a long history (no figures kept: a first start, or the file lost) as the saves
+// page makes it, from the request to every backup measured, against `du -s` of the same backups,
+// warm and cold (the page cache dropped before each run where this process may). 1,000 backups of
+// 40 slots, their files hard links to one save's, as in the benchmark of the start.
+void BenchSaves::firstWalkBesideDu()
+{
+    constexpr int backupCount = 1000;
+    constexpr int slots = 40;
+    QTemporaryDir dir;
+    const QString userData = dir.filePath(QStringLiteral("userdata"));
+    QVERIFY(buildLinkedBackups(userData, backupCount, slots));
+    const QString backups = userData + QStringLiteral("/savedata_backups");
+    const auto walk = [&] {
+        QFile::remove(backupFiguresPath(userData));
+        return timeTheFirstRefresh(userData, 1, backupCount).backupsListedMs;
+    };
+    const auto du = [&] {
+        int exitCode = -1;
+        const double ms = milliseconds([&] {
+            exitCode = QProcess::execute(QStringLiteral("du"), {QStringLiteral("-s"), backups});
+        });
+        return exitCode == 0 ? ms : 0.0;
+    };
+    walk(); // the first build's writes settle, and both find the tree alike
+    for (const bool cold : {false, true}) {
+        QList<double> walks;
+        QList<double> dus;
+        bool dropped = true;
+        for (int round = 0; round < 3; ++round) {
+            dropped = (!cold || TestSupport::dropPageCache()) && dropped;
+            walks.append(walk());
+            dropped = (!cold || TestSupport::dropPageCache()) && dropped;
+            dus.append(du());
+            QVERIFY(walks.last() > 0 && dus.last() > 0);
+        }
+        if (cold && !dropped) {
+            qInfo("first walk beside du -s, cold: not measured, the page cache cannot be dropped here");
+            continue;
+        }
+        qInfo("first walk of %d backups of %d slots, %s: %.0f ms to every backup measured on the saves page, "
+              "du -s %.0f ms (medians of 3), ratio %.2f",
+              backupCount, slots, cold ? "cold" : "warm", median(walks), median(dus),
+              median(walks) / median(dus));
+    }
+}
+
+// From a close of the launcher's window (as a window manager's close button) to the end of its
+// process, in the middle of a first walk of 5,000 backups of 10 slots on the saves page, quiet and
+// beside a busy loop on every processor twice over; and how many backups the figures kept beside
+// them hold after it, so that the next start walks only the rest.
+void BenchSaves::closeMidWalk()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the window is closed through the X server");
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed");
+    constexpr int backupCount = 5000;
+    constexpr int slots = 10;
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Cindral"));
+    QString error;
+    QVERIFY2(TestSupport::buildEdition(root, {}, &error), qPrintable(error));
+    const QString userData = root + QStringLiteral("/userdata");
+    QVERIFY(buildLinkedBackups(userData, backupCount, slots));
+
+    const auto closeOnce = [&](double *closeMs, int *kept) {
+        QFile::remove(backupFiguresPath(userData));
+        const TestSupport::ScopedLocalAppData localAppData;
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // a window of its own on this display
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.lists.info=true"));
+        launcher.setProcessEnvironment(environment);
+        launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        launcher.start(QStringLiteral(LAUNCHER_PROGRAM_PATH),
+                       {QStringLiteral("--game-root"), root, QStringLiteral("--page"),
+                        QStringLiteral("saves"), QStringLiteral("--concept"), QStringLiteral("desktop"),
+                        QStringLiteral("--reduced")});
+        QVERIFY(launcher.waitForStarted());
+        auto stop = qScopeGuard([&launcher] { TestSupport::stopProgram(launcher); });
+        const QString measuring = QStringLiteral("%1 backups being measured").arg(backupCount);
+        QString window;
+        // Mid-walk: the rows on the screen while the walk goes on, some backups measured.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bool onScreen = false;
+                for (const TestSupport::LogLine &line : TestSupport::readLauncherLog())
+                    onScreen = onScreen || (line.text.startsWith(QLatin1String("lists on screen: ")) &&
+                                            line.text.endsWith(measuring));
+                if (onScreen && window.isEmpty())
+                    window = TestSupport::xdotool({QStringLiteral("search"), QStringLiteral("--pid"),
+                                                   QString::number(launcher.processId())});
+                return (onScreen && !window.isEmpty()) || launcher.state() == QProcess::NotRunning;
+            },
+            600000));
+        QVERIFY2(launcher.state() == QProcess::Running, "the walk ended before the close");
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        QVERIFY(TestSupport::closeWindow(window));
+        QVERIFY(launcher.waitForFinished(600000));
+        *closeMs = double(sinceClose.nsecsElapsed()) / 1e6;
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QFile figures(backupFiguresPath(userData));
+        *kept = figures.open(QIODevice::ReadOnly) ? int(figures.readAll().count("\nbackup\t")) : 0;
+    };
+
+    for (const bool loaded : {false, true}) {
+        std::vector<std::unique_ptr<QProcess>> busy;
+        auto stopBusy = qScopeGuard([&busy] {
+            for (const auto &loop : busy) {
+                loop->kill();
+                loop->waitForFinished();
+            }
+        });
+        for (int i = 0; loaded && i < 2 * QThread::idealThreadCount(); ++i) {
+            busy.push_back(std::make_unique<QProcess>());
+            busy.back()->start(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            QVERIFY(busy.back()->waitForStarted());
+        }
+        QList<double> closes;
+        QList<int> kept;
+        for (int round = 0; round < 3; ++round) {
+            double closeMs = 0;
+            int keptBackups = 0;
+            closeOnce(&closeMs, &keptBackups);
+            if (QTest::currentTestFailed())
+                return;
+            closes.append(closeMs);
+            kept.append(keptBackups);
+        }
+        qInfo("close mid-walk beside %d backups of %d slots, %s: the process ended %.0f ms after the close "
+              "(median of 3; each run %.0f, %.0f, %.0f ms), the figures kept then held %d, %d, %d backups",
+              backupCount, slots, loaded ? "beside a busy loop twice per processor" : "quiet", median(closes),
+              closes[0], closes[1], closes[2], kept[0], kept[1], kept[2]);
+    }
+#endif
+}
+
+int main(int argc, char *argv[])
+{
+    // A display of its own for the launcher's window that a benchmark closes.
+    if (!TestSupport::onOwnDisplay(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    BenchSaves bench;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&bench, argc, argv);
+}
 #include "bench_saves.moc"

@@ -24,6 +24,7 @@
 #include "saves/savesbackup.h"
 #include "waitbound.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -293,6 +294,41 @@ QString SavesFixture::buildOneSlotBackup()
     writeSlot(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")), QStringLiteral("S"),
               false, "s");
     return backup;
+}
+
+TracedCalls traceThisProgram(const QStringList &arguments)
+{
+    TracedCalls traced;
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        traced.error = QStringLiteral("strace is not installed (./setup.sh test installs it)");
+        return traced;
+    }
+    const QTemporaryDir dir;
+    const QString tracePath = dir.filePath(QStringLiteral("trace"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                                    QStringLiteral("trace=%file"), QStringLiteral("-o"), tracePath,
+                                    QCoreApplication::applicationFilePath()} +
+                            arguments);
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        traced.error = QStringLiteral("the traced program failed: ") +
+                       QString::fromLocal8Bit(child.readAllStandardError());
+        return traced;
+    }
+    traced.output = child.readAllStandardOutput();
+    QFile trace(tracePath);
+    if (!trace.open(QIODevice::ReadOnly)) {
+        traced.error = QStringLiteral("no trace: ") + trace.errorString();
+        return traced;
+    }
+    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
+        if (!line.isEmpty() && !line.contains(QLatin1String("resumed>")))
+            traced.calls.append(line);
+    }
+    return traced;
 }
 
 } // namespace SavesTests

@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSemaphore>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,56 @@ void addTreeTooDeepToCopy(const QString &under, qsizetype totalLength);
 
 // No listing, backup or restore is under way.
 bool settled(const SaveManager &manager);
+
+// The calls by path (strace's %file) that this test program made, started again with arguments
+// and every thread watched: one line each, a call that another thread's cut in two counted once.
+struct TracedCalls
+{
+    QStringList calls;
+    QByteArray output; // what the program printed
+    QString error;     // why there are none: strace missing, the program failed
+};
+TracedCalls traceThisProgram(const QStringList &arguments);
+
+// Holds a listing's walk of a backup (the holdAt'th, 1-based) until released, and counts the
+// walks; lets it go at the end of the scope whatever the test did. Shared with the listing's
+// thread, which may outlive the scope.
+class HeldWalk
+{
+public:
+    explicit HeldWalk(int holdAt)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->holdAt = holdAt;
+    }
+    ~HeldWalk() { release(); }
+    HeldWalk(const HeldWalk &) = delete;
+    HeldWalk &operator=(const HeldWalk &) = delete;
+
+    std::function<void()> hook() const
+    {
+        return [state = m_state] {
+            if (++state->walks == state->holdAt)
+                state->gate.acquire();
+        };
+    }
+    int walks() const { return m_state->walks; }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_state->gate.release();
+    }
+
+private:
+    struct State
+    {
+        QSemaphore gate;
+        std::atomic_int walks{0};
+        int holdAt = 0;
+    };
+    std::shared_ptr<State> m_state;
+    bool m_released = false;
+};
 
 using TestSupport::deliverEveryJobsReport;
 

@@ -14,17 +14,20 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace Launcher;
@@ -44,6 +47,57 @@ void ageFolder(const QString &path)
     std::filesystem::last_write_time(folder, time - std::chrono::hours(1), error);
     QVERIFY(!error);
 }
+
+#ifdef Q_OS_LINUX
+// This test program started again to list the backups while strace watches it (see main).
+const char listingMode[] = "--listing-for-trace";
+
+// The saves page's listing at a launcher's start on userData (after the look for a repair), made
+// in this process; with beforeAnyWalk it ends where the first backup's walk would begin.
+int listForTrace(const QString &userData, bool beforeAnyWalk)
+{
+    GameProfile profile;
+    profile.titleIds = {titleId};
+    SaveManager manager;
+    if (beforeAnyWalk)
+        manager.setBeforeBackupWalk([] { _exit(0); });
+    manager.setGame(&profile, userData);
+    manager.refresh();
+    if (!QTest::qWaitFor([&manager] { return manager.backupsListed() && !manager.backupsLoading(); },
+                         TestSupport::kWaitBoundMs))
+        return 2;
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
+}
+
+// What a traced listing asked of the system by path (strace's %file calls).
+struct TracedListing
+{
+    qint64 calls = 0;
+    QStringList backupCalls; // those that named one of the backups, or a path in one
+    QString error;
+};
+
+TracedListing traceListing(const QString &userData, bool beforeAnyWalk)
+{
+    TracedListing traced;
+    const TracedCalls calls =
+        traceThisProgram({QString::fromLatin1(listingMode), userData, QString::number(int(beforeAnyWalk))});
+    traced.error = calls.error;
+    // The status of a descriptor already open (the C library's check of each folder it lists)
+    // names nothing and looks nowhere.
+    const QRegularExpression namesABackup(QStringLiteral("\"([^\"]*/)?20250101_\\d{6}"));
+    const QRegularExpression ofADescriptor(QStringLiteral("^\\d+\\s+\\w+\\(\\d+, \"\","));
+    for (const QString &line : calls.calls) {
+        if (ofADescriptor.match(line).hasMatch())
+            continue;
+        ++traced.calls;
+        if (namesABackup.match(line).hasMatch())
+            traced.backupCalls.append(line);
+    }
+    return traced;
+}
+#endif
 
 } // namespace
 
@@ -79,6 +133,8 @@ private Q_SLOTS:
     void aWalkCutShortKeepsWhatItMeasured();
     void aLongWalkKeepsItsFiguresEverySecond();
     void rowsShowAtOnceAndFillInAsMeasured();
+    void everyRowTellsWhetherItHoldsTheGamesSavesBeforeAnyWalk();
+    void eachBackupIsLookedAtOnceForEachThingTheListingNeeds();
     void aLanguageChosenDuringTheListingShowsInItsRows();
     void theBackupsModelChangesOnlyWhatChanged();
     void aPageThatOpensListsOnlyWhenNothingIs_data();
@@ -1181,46 +1237,6 @@ QStringList buildDatedBackups(const QString &backupsRoot, int count)
     return paths;
 }
 
-// Holds a listing's walk of a backup (the holdAt'th, 1-based) until released, and counts the
-// walks; lets it go at the end of the scope whatever the test did. Shared with the listing's
-// thread, which may outlive the scope.
-class HeldWalk
-{
-public:
-    explicit HeldWalk(int holdAt)
-        : m_state(std::make_shared<State>())
-    {
-        m_state->holdAt = holdAt;
-    }
-    ~HeldWalk() { release(); }
-    HeldWalk(const HeldWalk &) = delete;
-    HeldWalk &operator=(const HeldWalk &) = delete;
-
-    std::function<void()> hook() const
-    {
-        return [state = m_state] {
-            if (++state->walks == state->holdAt)
-                state->gate.acquire();
-        };
-    }
-    int walks() const { return m_state->walks; }
-    void release()
-    {
-        if (!std::exchange(m_released, true))
-            m_state->gate.release();
-    }
-
-private:
-    struct State
-    {
-        QSemaphore gate;
-        std::atomic_int walks{0};
-        int holdAt = 0;
-    };
-    std::shared_ptr<State> m_state;
-    bool m_released = false;
-};
-
 // Counts the listings the save managers of this process start, as their log tells them.
 class ListingCount
 {
@@ -1383,6 +1399,114 @@ void SavesListingTest::rowsShowAtOnceAndFillInAsMeasured()
     QCOMPARE(manager->backupsToMeasure(), 0);
 }
 
+// Beside backups no walk has measured yet, every row tells whether it holds the game's saves
+// before the first walk starts (Restore needs no more), and the walks then find the same.
+void SavesListingTest::everyRowTellsWhetherItHoldsTheGamesSavesBeforeAnyWalk()
+{
+    buildSaves();
+    const auto backup = [this](int day) {
+        return backupsRoot() + QStringLiteral("/202501%1_120000").arg(day, 2, 10, QLatin1Char('0'));
+    };
+    writeSlot(slotPath(backup(6), QStringLiteral("1000"), titleId, QStringLiteral("A")), QStringLiteral("A"),
+              false, "a");
+    writeSlot(slotPath(backup(5), QStringLiteral("1000"), otherTitleId, QStringLiteral("B")),
+              QStringLiteral("B"), false, "b");
+    // Only a hidden folder and a file in the title's folder: no slot.
+    QVERIFY(QDir().mkpath(slotPath(backup(4), QStringLiteral("1000"), titleId, QStringLiteral(".hidden"))));
+    QVERIFY(writeFile(slotPath(backup(4), QStringLiteral("1000"), titleId, QStringLiteral("file")), "f"));
+    // Every folder in a backup counts as a user, "trophies" too.
+    writeSlot(slotPath(backup(3), QStringLiteral("trophies"), titleId, QStringLiteral("T")),
+              QStringLiteral("T"), false, "t");
+    // Links lead out of a backup: a savedata folder and a user that are links hold nothing.
+    QVERIFY(QDir().mkpath(backup(2) + QStringLiteral("/1000")));
+    QVERIFY(
+        QFile::link(home() + QStringLiteral("/1000/savedata"), backup(2) + QStringLiteral("/1000/savedata")));
+    QVERIFY(QDir().mkpath(backup(1)));
+    QVERIFY(QFile::link(home() + QStringLiteral("/1000"), backup(1) + QStringLiteral("/1000")));
+    const QString expected =
+        QStringLiteral("20250106_120000 saves, 20250105_120000 none, 20250104_120000 none, "
+                       "20250103_120000 saves, 20250102_120000 none, 20250101_120000 none");
+
+    auto manager = makeManager();
+    HeldWalk held(1);
+    manager->setBeforeBackupWalk(held.hook());
+    manager->refresh();
+    const auto told = [&manager](bool measured) {
+        QStringList rows;
+        for (const QVariant &row : manager->backups()) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("measured")).toBool() != measured)
+                return QStringLiteral("%1 measured: %2")
+                    .arg(map.value(QStringLiteral("name")).toString())
+                    .arg(!measured);
+            rows.append(map.value(QStringLiteral("name")).toString() +
+                        (!map.value(QStringLiteral("titleKnown")).toBool() ? QStringLiteral(" looking")
+                         : map.value(QStringLiteral("hasTitle")).toBool()  ? QStringLiteral(" saves")
+                                                                           : QStringLiteral(" none")));
+        }
+        return rows.join(QStringLiteral(", "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told(false), expected, TestSupport::kWaitBoundMs);
+    QCOMPARE(held.walks(), 1); // held before it read anything
+
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
+    QCOMPARE(told(true), expected);
+}
+
+// Beside thousands of backups, what the listing needs of each backup is read once, as the system
+// sees it (strace on a child that lists, so that a look added by Qt, the C library or a call of
+// our own shows): its kind and time from the listing of the backups folder, and, before any walk
+// where no figures are kept, one look for the game's saves in it. Nothing else the listing does
+// costs a look per backup (a row's time once read the system's zone file, every row).
+void SavesListingTest::eachBackupIsLookedAtOnceForEachThingTheListingNeeds()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the system's calls are counted by strace");
+#else
+    buildSaves();
+    constexpr int backups = 1000;
+    // What the program's own start costs, loading Qt and its plugins: far below a call per backup.
+    constexpr int startCalls = 600;
+    for (int i = 0; i < backups; ++i) {
+        const QString backup = backupsRoot() + QStringLiteral("/20250101_%1").arg(i, 6, 10, QLatin1Char('0'));
+        QVERIFY(writeFile(slotPath(backup, QStringLiteral("1000"), titleId, QStringLiteral("S")) +
+                              QStringLiteral("/data.bin"),
+                          "d"));
+    }
+    const auto told = [](const TracedListing &traced) {
+        return QStringLiteral("%1 calls, %2 named a backup, the first: %3")
+            .arg(traced.calls)
+            .arg(traced.backupCalls.size())
+            .arg(traced.backupCalls.mid(0, 4).join(QStringLiteral("; ")));
+    };
+
+    // No figures kept: the listing of the backups folder and the look for the game's saves.
+    TracedListing traced = traceListing(m_userData, true);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY2(traced.backupCalls.size() <= 2 * backups, qPrintable(told(traced)));
+    // The look goes down from the backup it opened: user, savedata, the title's folder.
+    QVERIFY2(traced.calls <= 5 * backups + startCalls, qPrintable(told(traced)));
+
+    // The figures kept: the listing of the backups folder alone.
+    QCOMPARE(listBackups(m_userData, {titleId}).size(), backups);
+    traced = traceListing(m_userData, false);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY2(traced.backupCalls.size() <= backups, qPrintable(told(traced)));
+    QVERIFY2(traced.calls <= backups + startCalls, qPrintable(told(traced)));
+
+    // One backup more: its walk, and the figures written with it, look at none of the others.
+    QVERIFY(writeFile(slotPath(backupsRoot() + QStringLiteral("/20250102_000000"), QStringLiteral("1000"),
+                               titleId, QStringLiteral("S")) +
+                          QStringLiteral("/data.bin"),
+                      "d"));
+    traced = traceListing(m_userData, false);
+    QVERIFY2(traced.error.isEmpty(), qPrintable(traced.error));
+    QVERIFY2(traced.backupCalls.size() <= backups, qPrintable(told(traced)));
+    QVERIFY2(traced.calls <= backups + startCalls, qPrintable(told(traced)));
+#endif
+}
+
 // The listing builds the rows on its own thread in the language of its start: a language chosen
 // meanwhile is the one its rows show, in the model as in backups().
 void SavesListingTest::aLanguageChosenDuringTheListingShowsInItsRows()
@@ -1465,7 +1589,11 @@ void SavesListingTest::theBackupsModelChangesOnlyWhatChanged()
     QTRY_COMPARE_WITH_TIMEOUT(measuredRows(), rowsFrom(0, measuredFirst - 1), kWaitBoundMs);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(model->rowCount(), count);
-    QCOMPARE(toldRows(changes), rowsFrom(0, measuredFirst - 1));
+    // Every row's look for the game's saves, and the figures of those measured.
+    QList<int> toldFirst = toldRows(changes);
+    std::sort(toldFirst.begin(), toldFirst.end());
+    toldFirst.erase(std::unique(toldFirst.begin(), toldFirst.end()), toldFirst.end());
+    QCOMPARE(toldFirst, rowsFrom(0, count - 1));
     QCOMPARE(listTold.count(), 1); // the rows handed over; their figures came through the model alone
     QList<QPersistentModelIndex> held0;
     for (int row = 0; row < count; ++row)
@@ -1549,6 +1677,19 @@ void SavesListingTest::aPageThatOpensListsOnlyWhenNothingIs()
     QCOMPARE(manager->backups().size(), backups);
 }
 
-SAVES_TEST_MAIN(SavesListingTest)
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    if (argc == 4 && qstrcmp(argv[1], listingMode) == 0) {
+        QCoreApplication app(argc, argv);
+        return listForTrace(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "1") == 0);
+    }
+#endif
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    SavesListingTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_saveslisting.moc"

@@ -153,36 +153,14 @@ struct TracedLooks
 TracedLooks traceLooks(const QString &userData, int looks)
 {
     TracedLooks traced;
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        traced.error = QStringLiteral("strace is not installed (./setup.sh test installs it)");
-        return traced;
-    }
-    const QTemporaryDir dir;
-    const QString tracePath = dir.filePath(QStringLiteral("trace"));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    // Every call that takes a path, from every thread of the child.
-    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
-                         QStringLiteral("trace=%file"), QStringLiteral("-o"), tracePath,
-                         QCoreApplication::applicationFilePath(), QString::fromLatin1(looksMode), userData,
-                         QString::number(looks)});
-    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        traced.error = QStringLiteral("the traced looks failed: ") +
-                       QString::fromLocal8Bit(child.readAllStandardError());
-        return traced;
-    }
-    traced.looks = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toInt();
-    QFile trace(tracePath);
-    if (!trace.open(QIODevice::ReadOnly)) {
-        traced.error = QStringLiteral("no trace: ") + trace.errorString();
-        return traced;
-    }
+    const TracedCalls calls =
+        traceThisProgram({QString::fromLatin1(looksMode), userData, QString::number(looks)});
+    traced.error = calls.error;
+    traced.looks = QString::fromLatin1(calls.output).trimmed().toInt();
     const QString backupsFolder = QLatin1Char('"') + userData + QStringLiteral("/savedata_backups\"");
     const QRegularExpression namesABackup(
         QStringLiteral("\"([^\"]*/)?%1").arg(traceableBackupName(0).left(9)));
-    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
+    for (const QString &line : calls.calls) {
         if (line.contains(backupsFolder) && line.contains(QLatin1String("O_DIRECTORY")))
             ++traced.listings;
         if (namesABackup.match(line).hasMatch())

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void aFolderARestoreCannotWriteIsRefusedBeforeAnyMove();
     void demoSavesRoundTripEveryByte();
     void gameStartedLaterRefusesTheRestore();
+    void aBackupNotMeasuredYetRestoresAtOnce();
     void aSetAsideFolderThatCannotBeRemovedIsToldOnce_data();
     void aSetAsideFolderThatCannotBeRemovedIsToldOnce();
 };
@@ -390,7 +391,8 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem_data()
     QTest::addColumn<InTheWay>("blocked");
     QTest::newRow("nothing") << AtTheSwap::Nothing << false << false << InTheWay::Nothing;
     QTest::newRow("a new save") << AtTheSwap::NewSave << false << true << InTheWay::Nothing;
-    QTest::newRow("a save rewritten, of the same size") << AtTheSwap::Rewritten << false << true << InTheWay::Nothing;
+    QTest::newRow("a save rewritten, of the same size")
+        << AtTheSwap::Rewritten << false << true << InTheWay::Nothing;
     QTest::newRow("an empty slot folder") << AtTheSwap::EmptySlot << false << true << InTheWay::Nothing;
     QTest::newRow("nothing, the backups on another volume")
         << AtTheSwap::Nothing << true << false << InTheWay::Nothing;
@@ -421,11 +423,9 @@ void SavesRestoreTest::setAsideSavesGoOnlyWhenTheSafetyCopyHoldsThem()
     const QString aside = live + QStringLiteral(".replaced-") + fixedStamp;
     const auto atTheSwap = std::make_shared<QMap<QString, QByteArray>>();
     const FolderMove move = [=](const QString &from, const QString &to) {
-        if (blocked == InTheWay::Backup && isInsideFolder(backups, to) &&
-            QDir::cleanPath(from) == aside)
+        if (blocked == InTheWay::Backup && isInsideFolder(backups, to) && QDir::cleanPath(from) == aside)
             QDir().mkpath(to + QStringLiteral("/in the way"));
-        if (blocked == InTheWay::Journal && QDir::cleanPath(to) == live &&
-            from.contains(u".restore-")) {
+        if (blocked == InTheWay::Journal && QDir::cleanPath(to) == live && from.contains(u".restore-")) {
             QFile::remove(journalBackup);
             QDir().mkpath(journalBackup + QStringLiteral("/in the way"));
         }
@@ -619,9 +619,10 @@ void SavesRestoreTest::setAsideSavesThatCannotBeKeptAreToldPerFolder()
         QVERIFY(!journalText(m_userData).isEmpty());
     } else {
         const QString again = start(true);
-        QVERIFY2(again.startsWith(completed + QStringLiteral(" The saves that were replaced could not be kept "
-                                                             "as a backup (")),
-                 qPrintable(again));
+        QVERIFY2(
+            again.startsWith(completed + QStringLiteral(" The saves that were replaced could not be kept "
+                                                        "as a backup (")),
+            qPrintable(again));
         QVERIFY(!journalText(m_userData).isEmpty());
         QVERIFY(QDir(marker).removeRecursively());
         QVERIFY(writeFile(marker, {})); // as the restore had left it
@@ -992,6 +993,71 @@ void SavesRestoreTest::demoSavesRoundTripEveryByte()
 
 // The game may be started from its own folder after the launcher opened, or while the restore
 // copies: the check is made right before the live saves are replaced.
+// Beside backups no walk has measured yet, a row that the listing's look found the game's saves
+// in restores as soon as it shows, while the walks wait, and brings exactly that backup back.
+void SavesRestoreTest::aBackupNotMeasuredYetRestoresAtOnce()
+{
+    buildSaves();
+    QStringList backups;
+    for (int day = 1; day <= 3; ++day) {
+        backups.append(backupsRoot() + QStringLiteral("/2025010%1_120000").arg(day));
+        writeSlot(slotPath(backups.last(), QStringLiteral("1000"), titleId, QStringLiteral("SAVE0")),
+                  QStringLiteral("Day %1").arg(day), false, QByteArray(100 * day, char('a' + day)));
+    }
+    const QString oldest = backups.first();
+    const auto oldestSaves = treeHash(oldest + QStringLiteral("/1000/savedata/") + titleId);
+    auto manager = makeManager();
+    // Every walk waits, this listing's and the one after the restore, until the end.
+    struct Gate
+    {
+        QSemaphore walks;
+        std::atomic_int waiting{0};
+    };
+    const auto gate = std::make_shared<Gate>();
+    manager->setBeforeBackupWalk([gate] {
+        ++gate->waiting;
+        gate->walks.acquire();
+    });
+    auto release = qScopeGuard([gate] { gate->walks.release(1000); });
+    manager->refresh();
+    const auto oldestRow = [&manager, &oldest] {
+        for (const QVariant &row : manager->backups()) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("path")).toString() == QDir::toNativeSeparators(oldest))
+                return map;
+        }
+        return QVariantMap();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(oldestRow().value(QStringLiteral("hasTitle")).toBool(),
+                             TestSupport::kWaitBoundMs);
+    QVERIFY(!oldestRow().value(QStringLiteral("measured")).toBool());
+    QCOMPARE(gate->waiting.load(), 1);
+
+    QVERIFY(manager->askRestore(QDir::toNativeSeparators(oldest)));
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+    manager->confirmRestore();
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
+    QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
+    QCOMPARE(treeHash(home() + QStringLiteral("/1000/savedata/") + titleId), oldestSaves);
+
+    // The listing after the restore lists them all again, the safety copy among them: none of the
+    // rows the look has told goes back to waiting for it, nor its Restore with it.
+    QStringList waitingAgain;
+    connect(manager.get(), &SaveManager::backupsChanged, this, [&] {
+        for (const QVariant &row : manager->backups()) {
+            const QVariantMap map = row.toMap();
+            if (!map.value(QStringLiteral("titleKnown")).toBool() &&
+                backups.contains(QDir::fromNativeSeparators(map.value(QStringLiteral("path")).toString())))
+                waitingAgain.append(map.value(QStringLiteral("name")).toString());
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(gate->waiting.load(), 2, TestSupport::kWaitBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->backupsCount(), 4, TestSupport::kWaitBoundMs);
+    QCOMPARE(waitingAgain, QStringList());
+    gate->walks.release(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager), TestSupport::kWaitBoundMs);
+}
+
 void SavesRestoreTest::gameStartedLaterRefusesTheRestore()
 {
     buildSaves();

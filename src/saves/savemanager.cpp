@@ -247,11 +247,6 @@ QString SaveManager::repairWaitReason() const
                            m_russian);
 }
 
-SaveManager::RepairWait SaveManager::repairWait() const
-{
-    return RepairWait(int(RepairState::wait(m_repair)));
-}
-
 void SaveManager::startRepair()
 {
     if (!holdsTheLists() && !waitsForTheLock())

@@ -6,6 +6,7 @@
 #include "app/keyedlistmodel.h"
 #include "saves/repairnotices.h"
 #include "saves/repairstate.h"
+#include "saves/repairwait.h"
 #include "saves/savelisting.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
@@ -45,7 +46,7 @@ class SaveManager : public QObject
     Q_PROPERTY(int backupsToMeasure READ backupsToMeasure NOTIFY measuringChanged FINAL)
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
-    Q_PROPERTY(Launcher::SaveManager::RepairWait repairWait READ repairWait NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(Launcher::RepairWaits::Wait repairWait READ repairWait NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
@@ -56,13 +57,6 @@ class SaveManager : public QObject
 
 public:
     using Clock = std::function<QDateTime()>;
-
-    // What a waiting repair waits for: the game to end, another launcher that holds the saves
-    // (Restore: to restore them), a launcher on another computer that holds them, or room to make
-    // the lock (or to replace the one an ended launcher left). NotWaiting while it works or when
-    // none is due. RepairState::Wait, value for value.
-    enum class RepairWait { NotWaiting, Game, Lock, Restore, Remote, Disk };
-    Q_ENUM(RepairWait)
 
     explicit SaveManager(QObject *parent = nullptr);
     ~SaveManager() override;
@@ -135,7 +129,7 @@ public:
     // What a launcher stopped half-way left in the saves is being settled, or waits for the game
     // to end or for another launcher; backups and restores wait for it.
     bool repairing() const { return RepairState::repairing(m_repair); }
-    RepairWait repairWait() const;
+    RepairWait repairWait() const { return RepairState::wait(m_repair); }
     // For Remote and Disk, why the lock cannot be had, in the chosen language, naming the lock
     // file (and its holder) that the user can clear; empty otherwise.
     QString repairWaitReason() const;

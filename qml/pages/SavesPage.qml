@@ -171,7 +171,7 @@ Item {
                     size: Theme.px(14)
                     // Only while it works: a wait for the game or for another launcher may be long.
                     // The enum stands first, where the QML linter checks its name.
-                    visible: SaveManager.NotWaiting === Saves.repairWait && Saves.repairing
+                    visible: RepairWait.NotWaiting === Saves.repairWait && Saves.repairing
                 }
                 AppIcon {
                     objectName: "waitIcon"

@@ -2,11 +2,13 @@
 
 // The enums of the objects the launcher publishes, for the interface to compare with by name:
 // the objects themselves reach it as root-context properties ("Saves"), never created there.
-// The kinds of the messages the interface raises (App.message). And the keyed list model, which a
-// view makes of a manager's list and a manager may own.
+// What a repair waits for (Saves.repairWait) and the kinds of the messages the interface raises
+// (App.message). And the keyed list model, which a view makes of a manager's list and a manager
+// may own.
 
 #include "app/keyedlistmodel.h"
 #include "app/messagekind.h"
+#include "saves/repairwait.h"
 #include "saves/savemanager.h"
 
 #include <QtQml/qqml.h>
@@ -20,6 +22,12 @@ struct SaveManagerForeign
     QML_NAMED_ELEMENT(SaveManager)
     QML_UNCREATABLE("The save manager is published as Saves.")
 };
+
+namespace RepairWaitForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Launcher::RepairWaits)
+QML_NAMED_ELEMENT(RepairWait)
+} // namespace RepairWaitForeign
 
 namespace MessageKindForeign {
 Q_NAMESPACE

@@ -19,9 +19,9 @@ QString heldElsewhereText(bool restoring, bool russian)
                     "is done.");
 }
 
-QString repairWaitText(SaveManager::RepairWait wait, const QString &reason, bool russian)
+QString repairWaitText(RepairWait wait, const QString &reason, bool russian)
 {
-    using Wait = SaveManager::RepairWait;
+    using Wait = RepairWait;
     if (wait == Wait::Game)
         return pickText(russian,
                         "Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; "

@@ -8,7 +8,7 @@ namespace Launcher {
 namespace {
 
 using Stage = RepairState::Stage;
-using Wait = RepairState::Wait;
+using Wait = RepairWait;
 using Outcome = LockFile::Outcome;
 
 struct Row
@@ -65,7 +65,7 @@ bool RepairState::repairing(Stage stage)
     return rowOf(stage).repairing;
 }
 
-RepairState::Wait RepairState::wait(Stage stage)
+RepairWait RepairState::wait(Stage stage)
 {
     return rowOf(stage).wait;
 }

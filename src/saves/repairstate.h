@@ -4,6 +4,7 @@
 // means for the lists, the saves' lock and the page, in one table: a state added or regrouped is
 // changed in one row.
 
+#include "saves/repairwait.h"
 #include "saves/saverepair.h"
 
 #include <QMetaObject>
@@ -29,9 +30,6 @@ public:
         WaitingForThisLauncher
     };
     Q_ENUM(Stage)
-    // What the page is told that a repair waits for: SaveManager::RepairWait, value for value.
-    enum class Wait { NotWaiting, Game, Lock, Restore, Remote, Disk };
-    Q_ENUM(Wait)
 
     // The lists wait while it looks or works: what it moves would be listed half-way.
     static bool holdsTheLists(Stage stage);
@@ -40,7 +38,7 @@ public:
     // The page says that the saves are being repaired or that the repair waits; backups and
     // restores wait for it.
     static bool repairing(Stage stage);
-    static Wait wait(Stage stage);
+    static RepairWait wait(Stage stage);
     // Why the lock cannot be had is told (the lock file and its holder, which the user can clear).
     static bool toldWhy(Stage stage);
     // What a repair waits for when the saves' lock could not be had (report.lockFailure); None when

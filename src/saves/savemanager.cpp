@@ -101,7 +101,7 @@ void SaveManager::refreshIfIdle()
     // The start's listing (or any other that no page has taken yet, under way or done), one under
     // way, or one that follows the look for a repair or the backup or restore running now, lists
     // the disk as it is now: a second one would only walk it all again.
-    if (std::exchange(m_listingUnclaimed, false) || m_listing || m_backupsLoading || m_operationRunning ||
+    if (std::exchange(m_listingUnclaimed, false) || m_listingState.underWay() || m_operationRunning ||
         (holdsTheLists() && m_listAfterRepair))
         return;
     refresh();
@@ -197,7 +197,7 @@ void SaveManager::list(bool measureAfresh)
         *m_listingCancel = true;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_listingCancel = cancel;
-    setListing(true, true);
+    moveListing(ListingState::Event::Started);
     const qint64 request = ++m_generation;
     m_listingRequest = request;
     qCInfo(listingLog).noquote() << QStringLiteral("listing: the saves and backups (%1)")
@@ -245,11 +245,6 @@ QString SaveManager::repairWaitReason() const
                            pickText(m_russian, "с этими сохранениями работает другой лаунчер",
                                     "another launcher is using these saves"),
                            m_russian);
-}
-
-SaveManager::RepairWait SaveManager::repairWait() const
-{
-    return RepairWait(int(RepairState::wait(m_repair)));
 }
 
 void SaveManager::startRepair()
@@ -443,7 +438,7 @@ bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
     if (request != m_generation || *cancel) {
         // The game changed while it ran and no listing of the new one was asked for, or the
         // jobs were cancelled.
-        setListing(false, false);
+        moveListing(ListingState::Event::Dropped);
         return false;
     }
     return true;
@@ -454,8 +449,7 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
     if (!acceptListing(request, cancel))
         return;
     m_saveEntries = saves;
-    m_savesListed = true;
-    setListing(false, true);
+    moveListing(ListingState::Event::SavesListed);
     // The backups' rows stay as they are until their listing tells them.
     publishChange(Lists::Saves);
 
@@ -499,12 +493,11 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         return;
     m_backupEntries = listing.backups;
     m_backupMeasurements = listing.measured;
-    m_backupsListed = true;
     if (listing.afresh)
         m_measureAfresh = false;
     if (listing.everything)
         m_measureEverything = false;
-    setListing(false, false);
+    moveListing(ListingState::Event::BackupsListed);
     // The language may have changed while it ran.
     publishChange(Lists::Both, listing.russian == m_russian ? std::optional(listing.rows) : std::nullopt);
     // What the listing met incomplete among the backups is settled by a look of its own, which
@@ -518,24 +511,20 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
     }
 }
 
-void SaveManager::setListing(bool listing, bool backupsLoading)
+void SaveManager::moveListing(ListingState::Event event)
 {
-    // A walk that ended, or was overtaken or dropped, counts no more.
-    if (!backupsLoading || listing) {
+    using Tell = ListingState::Tell;
+    const ListingState::Told told = m_listingState.move(event);
+    if (told.testFlag(Tell::MeasuringEnds)) {
         m_measuringTick.stop();
         m_measuring.reset();
         m_backupRowOf.clear();
         setMeasuring(0, 0);
     }
-    // A start is told also when busy was set already: the interface counts on a notify per request.
-    if (listing != m_listing || listing) {
-        m_listing = listing;
+    if (told.testFlag(Tell::Busy))
         Q_EMIT busyChanged();
-    }
-    if (backupsLoading != m_backupsLoading) {
-        m_backupsLoading = backupsLoading;
+    if (told.testFlag(Tell::BackupsLoading))
         Q_EMIT backupsLoadingChanged();
-    }
 }
 
 void SaveManager::backupNow()
@@ -664,7 +653,7 @@ QString SaveManager::backupsRoot() const
 QString SaveManager::totalSize() const
 {
     // "0 B" before the listing would read as saves that are gone.
-    if (!m_savesListed)
+    if (!m_listingState.savesListed())
         return QStringLiteral("\u2026");
     qint64 total = 0;
     for (const SaveEntry &entry : m_saveEntries)
@@ -685,8 +674,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupMeasurements.clear();
     m_measureAfresh = true;
     m_measureEverything = false;
-    m_savesListed = false;
-    m_backupsListed = false;
+    moveListing(ListingState::Event::GameChanged);
     publishChange();
     // A restore asked for among the last game's backups is no answer for this one's.
     if (m_restoreAsked || !m_restoreChoice.isEmpty()) {

@@ -4,8 +4,10 @@
 // thread, a backup on request and the restore of a backup, one operation at a time.
 
 #include "app/keyedlistmodel.h"
+#include "saves/listingstate.h"
 #include "saves/repairnotices.h"
 #include "saves/repairstate.h"
+#include "saves/repairwait.h"
 #include "saves/savelisting.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
@@ -45,7 +47,7 @@ class SaveManager : public QObject
     Q_PROPERTY(int backupsToMeasure READ backupsToMeasure NOTIFY measuringChanged FINAL)
     Q_PROPERTY(bool changingFiles READ isChangingFiles NOTIFY changingFilesChanged FINAL)
     Q_PROPERTY(bool repairing READ repairing NOTIFY repairingChanged FINAL)
-    Q_PROPERTY(Launcher::SaveManager::RepairWait repairWait READ repairWait NOTIFY repairingChanged FINAL)
+    Q_PROPERTY(Launcher::RepairWaits::Wait repairWait READ repairWait NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairWaitReason READ repairWaitReason NOTIFY repairingChanged FINAL)
     Q_PROPERTY(QString repairNotice READ repairNotice NOTIFY repairNoticeChanged FINAL)
     Q_PROPERTY(bool repairNoticeOk READ repairNoticeOk NOTIFY repairNoticeChanged FINAL)
@@ -56,13 +58,6 @@ class SaveManager : public QObject
 
 public:
     using Clock = std::function<QDateTime()>;
-
-    // What a waiting repair waits for: the game to end, another launcher that holds the saves
-    // (Restore: to restore them), a launcher on another computer that holds them, or room to make
-    // the lock (or to replace the one an ended launcher left). NotWaiting while it works or when
-    // none is due. RepairState::Wait, value for value.
-    enum class RepairWait { NotWaiting, Game, Lock, Restore, Remote, Disk };
-    Q_ENUM(RepairWait)
 
     explicit SaveManager(QObject *parent = nullptr);
     ~SaveManager() override;
@@ -111,9 +106,9 @@ public:
     int backupsCount() const { return int(m_backupEntries.size()); }
     // The saves are being listed, a backup or restore runs, or the repair looks or works (its
     // waits for the game or for another launcher are not: the lists are shown meanwhile).
-    bool busy() const { return m_listing || m_operationRunning || holdsTheLists(); }
+    bool busy() const { return m_listingState.listingSaves() || m_operationRunning || holdsTheLists(); }
     // The backups are being listed and measured (after the saves: it may take long).
-    bool backupsLoading() const { return m_backupsLoading; }
+    bool backupsLoading() const { return m_listingState.underWay(); }
     // While a listing walks backups (refreshFromDisk's walk of every backup, or a listing that
     // meets backups without kept figures): the backups with figures so far of those it found (0
     // of 0 until it has found them; both 0 when no backup needs a walk or no walk runs). Told a
@@ -125,7 +120,7 @@ public:
     // The saves' total size; "…" until the saves of the game set now have been listed.
     QString totalSize() const;
     // The backups of the game set now have been listed at least once.
-    bool backupsListed() const { return m_backupsListed; }
+    bool backupsListed() const { return m_listingState.backupsListed(); }
     bool locked() const { return m_locked; }
     // A backup or restore of this launcher runs.
     bool operationRunning() const { return m_operationRunning; }
@@ -135,7 +130,7 @@ public:
     // What a launcher stopped half-way left in the saves is being settled, or waits for the game
     // to end or for another launcher; backups and restores wait for it.
     bool repairing() const { return RepairState::repairing(m_repair); }
-    RepairWait repairWait() const;
+    RepairWait repairWait() const { return RepairState::wait(m_repair); }
     // For Remote and Disk, why the lock cannot be had, in the chosen language, naming the lock
     // file (and its holder) that the user can clear; empty otherwise.
     QString repairWaitReason() const;
@@ -285,7 +280,8 @@ private:
     // False when the listing's result is to be dropped; ends its busy state when no other
     // listing will.
     bool acceptListing(qint64 request, const Cancel &cancel);
-    void setListing(bool listing, bool backupsLoading);
+    // Moves the listing's state on and tells what the move changed.
+    void moveListing(ListingState::Event event);
     QStringList titleIds() const;
     // Rebuilds what saves() returns and announces the change, and unless only the saves are new
     // the backups' rows too.
@@ -317,9 +313,8 @@ private:
     int m_backupsToMeasure = 0;
     // A listing was asked for that no page that opened has taken as its own (refreshIfIdle).
     bool m_listingUnclaimed = false;
-    // A listing that ends must not release a running backup or restore, so each keeps its own flag.
-    bool m_listing = false;
-    bool m_backupsLoading = false;
+    // A listing that ends must not release a running backup or restore, so each keeps its own state.
+    ListingState m_listingState;
     bool m_operationRunning = false;
     Repair m_repair = Repair::None; // of the game set now
     bool m_repairRunning = false;   // maybe of the game set before
@@ -336,8 +331,6 @@ private:
     // once per game, so that what cannot be settled is not tried again after every listing.
     IncompleteBackups m_incompleteBackups;
     bool m_backupsSettleAsked = false;
-    bool m_savesListed = false;
-    bool m_backupsListed = false;
     RepairNotices *m_notices = new RepairNotices(this);
     QVariantMap m_restoreChoice;
     bool m_restoreAsked = false;

@@ -341,8 +341,8 @@ void TestApplication::notifications()
 
 void TestApplication::repairWaitIsOneText_data()
 {
-    QTest::addColumn<SaveManager::RepairWait>("wait");
-    using Wait = SaveManager::RepairWait;
+    QTest::addColumn<RepairWait>("wait");
+    using Wait = RepairWait;
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("russian");
     QTest::addColumn<QString>("expected");
@@ -401,7 +401,7 @@ void TestApplication::repairWaitIsOneText_data()
 // answer to a press.
 void TestApplication::repairWaitIsOneText()
 {
-    QFETCH(SaveManager::RepairWait, wait);
+    QFETCH(RepairWait, wait);
     QFETCH(QString, reason);
     QFETCH(bool, russian);
     QFETCH(QString, expected);
@@ -439,7 +439,7 @@ void TestApplication::heldElsewhereText()
     QFETCH(QString, expected);
     QCOMPARE(Launcher::heldElsewhereText(restoring, russian), expected);
     if (restoring)
-        QCOMPARE(repairWaitText(SaveManager::RepairWait::Restore, {}, russian), expected);
+        QCOMPARE(repairWaitText(RepairWait::Restore, {}, russian), expected);
 }
 
 void TestApplication::commandLineOverridesAreNotStored()

@@ -1,7 +1,7 @@
 # Fails on a name the interface compares with that does not exist, wherever it stands (left or
 # right of a comparison, a switch's case, an argument): a misspelt name reads as undefined at run
 # time, matches nothing and fails nowhere. The names are
-# - the enum values of the module's C++ types (SaveManager.NotWaiting), as the build's type
+# - the enum values of the module's C++ types (RepairWait.NotWaiting), as the build's type
 #   description of the module lists them;
 # - the names of States.js (States.Launch.idle), the one place that holds the words in which the
 #   application's objects publish states, pages, concepts, message kinds and check states.

@@ -454,11 +454,11 @@ Item {
                            ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: SaveManager.NotWaiting, spinner: true, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: RepairWait.NotWaiting, spinner: true, reason: held[language], text: held[language] })
                 // A game this launcher runs, or one started outside it that it has not adopted.
-                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: SaveManager.Game, spinner: false, reason: held[language], text: held[language] })
-                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: SaveManager.Game, spinner: false, reason: held[language], text: held[language] })
-                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: SaveManager.Remote, spinner: false,
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: RepairWait.Game, spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: RepairWait.Game, spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: RepairWait.Remote, spinner: false,
                             reason: held[language].replace("studio-pc", "\u202estudio-pc"), text: held[language] })
             }
             return rows

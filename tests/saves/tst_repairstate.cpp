@@ -8,14 +8,23 @@
 #include "saves/savemanager.h"
 
 #include <QMetaEnum>
+#include <QMetaProperty>
 #include <QTest>
+
+#include <type_traits>
+#include <utility>
 
 using namespace Launcher;
 
 namespace {
 
 using Stage = RepairState::Stage;
-using Wait = SaveManager::RepairWait;
+using Wait = RepairWait;
+
+// The manager publishes the very wait the states give: a second enum for it would need a cast here
+// and fail to build.
+static_assert(std::is_same_v<decltype(std::declval<const SaveManager &>().repairWait()),
+                             decltype(RepairState::wait(Stage::None))>);
 
 const QString item = QStringLiteral("1000\\savedata\\CUSA00001");
 
@@ -50,7 +59,7 @@ class RepairStateTest : public QObject
 private Q_SLOTS:
     void eachStateMeansItsOwn_data();
     void eachStateMeansItsOwn();
-    void theWaitShownIsTheStatesWait();
+    void thePageComparesTheWaitByName();
     void aLockThatWasNotHadIsWaitedFor_data();
     void aLockThatWasNotHadIsWaitedFor();
     void everythingSettled_data();
@@ -93,20 +102,27 @@ void RepairStateTest::eachStateMeansItsOwn()
     QCOMPARE(RepairState::holdsTheLists(stage), holdsTheLists);
     QCOMPARE(RepairState::waitsForTheLock(stage), waitsForTheLock);
     QCOMPARE(RepairState::repairing(stage), repairing);
-    QCOMPARE(Wait(int(RepairState::wait(stage))), wait);
+    QCOMPARE(RepairState::wait(stage), wait);
     QCOMPARE(RepairState::toldWhy(stage), toldWhy);
 }
 
-// The page reads SaveManager's enum; the states' table gives its own, value for value.
-void RepairStateTest::theWaitShownIsTheStatesWait()
+// The page compares Saves.repairWait with the wait's names (RepairWait.Game): the property is
+// published as that enum, whose keys are the names the interface uses.
+void RepairStateTest::thePageComparesTheWaitByName()
 {
-    const QMetaEnum shown = QMetaEnum::fromType<Wait>();
-    const QMetaEnum states = QMetaEnum::fromType<RepairState::Wait>();
-    QCOMPARE(states.keyCount(), shown.keyCount());
-    for (int i = 0; i < shown.keyCount(); ++i) {
-        QCOMPARE(states.key(i), shown.key(i));
-        QCOMPARE(states.value(i), shown.value(i));
-    }
+    const QMetaObject &manager = SaveManager::staticMetaObject;
+    const QMetaProperty property = manager.property(manager.indexOfProperty("repairWait"));
+    QVERIFY(property.isValid());
+    QCOMPARE(property.metaType(), QMetaType::fromType<RepairWait>());
+    QVERIFY(property.isEnumType());
+    const QMetaEnum published = property.enumerator();
+    QCOMPARE(QByteArray(published.scope()), QByteArray("Launcher::RepairWaits"));
+    QStringList keys;
+    for (int i = 0; i < published.keyCount(); ++i)
+        keys << QString::fromLatin1(published.key(i));
+    QCOMPARE(keys,
+             QStringList({QStringLiteral("NotWaiting"), QStringLiteral("Game"), QStringLiteral("Lock"),
+                          QStringLiteral("Restore"), QStringLiteral("Remote"), QStringLiteral("Disk")}));
 }
 
 void RepairStateTest::aLockThatWasNotHadIsWaitedFor_data()

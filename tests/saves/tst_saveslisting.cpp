@@ -890,12 +890,11 @@ void SavesListingTest::propertiesNotifyOncePerChange()
             [&] { changingSeen.append(QLatin1String(manager->isChangingFiles() ? "changing" : "still")); });
     QStringList repairSeen;
     connect(manager.get(), &SaveManager::repairingChanged, this, [&] {
-        const SaveManager::RepairWait wait = manager->repairWait();
-        repairSeen.append(
-            !manager->repairing() ? QStringLiteral("none")
-            : wait == SaveManager::RepairWait::NotWaiting
-                ? QStringLiteral("repairing")
-                : QString::fromLatin1(QMetaEnum::fromType<SaveManager::RepairWait>().valueToKey(int(wait))));
+        const RepairWait wait = manager->repairWait();
+        repairSeen.append(!manager->repairing() ? QStringLiteral("none")
+                          : wait == RepairWait::NotWaiting
+                              ? QStringLiteral("repairing")
+                              : QString::fromLatin1(QMetaEnum::fromType<RepairWait>().valueToKey(int(wait))));
     });
 
     switch (operation) {
@@ -917,7 +916,7 @@ void SavesListingTest::propertiesNotifyOncePerChange()
     case Operation::RepairAfterTheGame:
         manager->setGame(&m_profile, m_userData);
         manager->refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Game,
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == RepairWait::Game,
                                  TestSupport::kWaitBoundMs);
         *gameRuns = false;
         manager->retryRepair();

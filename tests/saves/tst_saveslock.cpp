@@ -167,7 +167,7 @@ void SavesLockTest::aBackupBesideARestoreInAnotherLauncherSaysSo()
     auto manager = makeManager();
     manager->setLockRetryInterval(20);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Restore,
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == RepairWait::Restore,
                              TestSupport::kWaitBoundMs);
     manager->backupNow();
     QVERIFY(!manager->busy());
@@ -219,7 +219,7 @@ void SavesLockTest::aRepairWaitsForTheLockHeldElsewhere()
     const auto looks = countLooks(*manager);
     QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
     manager->refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == SaveManager::RepairWait::Lock,
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->repairWait() == RepairWait::Lock,
                              TestSupport::kWaitBoundMs);
     QVERIFY(manager->repairing());
     QVERIFY(manager->isChangingFiles()); // Play waits
@@ -267,7 +267,7 @@ void SavesLockTest::aListingBesideThisLaunchersOwnCopyWaitsForIt()
     // Play waits behind the copy
     QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->isChangingFiles(), TestSupport::kWaitBoundMs);
     QVERIFY(!manager->repairing());
-    QCOMPARE(manager->repairWait(), SaveManager::RepairWait::NotWaiting);
+    QCOMPARE(manager->repairWait(), RepairWait::NotWaiting);
     QCOMPARE(manager->repairWaitReason(), QString());
     QCOMPARE(manager->saves().size(), 3);
     QVERIFY(QFileInfo::exists(partial));
@@ -293,18 +293,17 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor_data()
 {
     QTest::addColumn<Blocker>("blocker");
     QTest::addColumn<LockFile::Outcome>("outcome");
-    QTest::addColumn<SaveManager::RepairWait>("wait");
+    QTest::addColumn<RepairWait>("wait");
     QTest::newRow("a file where the backups' folder belongs")
-        << Blocker::FileForBackupsFolder << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
+        << Blocker::FileForBackupsFolder << LockFile::Outcome::CannotCreate << RepairWait::Disk;
     QTest::newRow("a folder where the lock file belongs (a full disk)")
-        << Blocker::FolderForLockFile << LockFile::Outcome::CannotCreate << SaveManager::RepairWait::Disk;
+        << Blocker::FolderForLockFile << LockFile::Outcome::CannotCreate << RepairWait::Disk;
 #ifdef Q_OS_LINUX
     QTest::newRow("a lock left by an ended launcher on a full disk")
-        << Blocker::EndedHolder << LockFile::Outcome::Abandoned << SaveManager::RepairWait::Disk;
+        << Blocker::EndedHolder << LockFile::Outcome::Abandoned << RepairWait::Disk;
 #endif
     QTest::newRow("a lock held from another computer, however old")
-        << Blocker::AnotherComputer << LockFile::Outcome::HeldFromAnotherComputer
-        << SaveManager::RepairWait::Remote;
+        << Blocker::AnotherComputer << LockFile::Outcome::HeldFromAnotherComputer << RepairWait::Remote;
 }
 
 // A lock the repair cannot have, though no launcher of this computer holds it: none can be made
@@ -317,7 +316,7 @@ void SavesLockTest::aLockTheRepairCannotHaveIsWaitedFor()
 {
     QFETCH(Blocker, blocker);
     QFETCH(LockFile::Outcome, outcome);
-    QFETCH(SaveManager::RepairWait, wait);
+    QFETCH(RepairWait, wait);
     buildSaves();
     QVERIFY(QDir().rename(live(QStringLiteral("1000")),
                           live(QStringLiteral("1000")) + QStringLiteral(".replaced-") + fixedStamp));
@@ -578,7 +577,7 @@ void SavesLockTest::anotherLaunchersHoldIsFollowed()
                              TestSupport::kWaitBoundMs);
     manager->backupNow();
     if (manager->repairing()) {
-        QCOMPARE(manager->repairWait(), SaveManager::RepairWait::Restore);
+        QCOMPARE(manager->repairWait(), RepairWait::Restore);
         QVERIFY(!manager->busy());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kWaitBoundMs);

@@ -1327,7 +1327,7 @@ void SavesRepairTest::theRepairWaitsForTheEventLoopAndTheGame()
 
     // The game runs: the repair waits for its end, and the saves are listed meanwhile.
     manager.refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(manager) && manager.repairWait() == SaveManager::RepairWait::Game,
+    QTRY_VERIFY_WITH_TIMEOUT(settled(manager) && manager.repairWait() == RepairWait::Game,
                              TestSupport::kWaitBoundMs);
     QVERIFY(manager.repairing());
     QCOMPARE(manager.saves().size(), 1); // user 1000's folder is set aside

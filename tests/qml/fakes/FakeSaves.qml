@@ -21,7 +21,7 @@ Fake {
     property bool locked: false
     property bool repairing: false
     property bool heldElsewhere: false
-    property int repairWait: SaveManager.NotWaiting
+    property int repairWait: RepairWait.NotWaiting
     property string repairWaitReason: ""
     property string repairNotice: ""
     property bool repairNoticeOk: true

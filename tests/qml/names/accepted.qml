@@ -6,12 +6,12 @@ Shell {
     id: shell
     shownPage: null
     shownEntry: null
-    visible: Saves.repairWait === SaveManager.NotWaiting && SaveManager.RepairWait.Lock !== Saves.repairWait
+    visible: Saves.repairWait === RepairWait.NotWaiting && RepairWait.Wait.Lock !== Saves.repairWait
     property string kind: "ghost"
     readonly property bool ghost: kind === "ghost" && kind !== ""
     function reason(wait) {
         switch (wait) {
-        case SaveManager.Game:
+        case RepairWait.Game:
             return States.Page.home === shell.page ? States.Message.info : States.Check.warn
         }
         return ""

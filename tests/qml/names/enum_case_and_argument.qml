@@ -1,16 +1,16 @@
-// refused: SaveManager.Gam
-// refused: SaveManager.RepairWait.Lok
+// refused: RepairWait.Gam
+// refused: RepairWait.Wait.Lok
 import QtQuick
 import Launcher
 
 Item {
     function reason(wait) {
         switch (wait) {
-        case SaveManager.Gam:
+        case RepairWait.Gam:
             return "game"
         default:
             return String(wait)
         }
     }
-    property string shown: reason(SaveManager.RepairWait.Lok)
+    property string shown: reason(RepairWait.Wait.Lok)
 }

@@ -1,7 +1,7 @@
-// refused: SaveManager.NotWaitin
+// refused: RepairWait.NotWaitin
 import QtQuick
 import Launcher
 
 Item {
-    visible: SaveManager.NotWaitin !== Saves.repairWait
+    visible: RepairWait.NotWaitin !== Saves.repairWait
 }

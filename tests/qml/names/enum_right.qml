@@ -1,7 +1,7 @@
-// refused: SaveManager.NotWaitin
+// refused: RepairWait.NotWaitin
 import QtQuick
 import Launcher
 
 Item {
-    visible: Saves.repairWait === SaveManager.NotWaitin
+    visible: Saves.repairWait === RepairWait.NotWaitin
 }

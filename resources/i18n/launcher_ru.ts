@@ -699,6 +699,9 @@
         <source>Launcher</source>
         <translation>Лаунчер</translation>
     </message>
+</context>
+<context>
+    <name>SettingsSaveBar</name>
     <message>
         <source>Cannot be saved: see the problem above</source>
         <translation>Сохранить нельзя: см. выше</translation>

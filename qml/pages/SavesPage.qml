@@ -112,156 +112,27 @@ Item {
             }
         }
 
-        Rectangle {
+        GameRunningStrip {
             objectName: "lockStrip"
-            // Says what the saves are going through: no toast stands over it.
-            ToastObstacle {}
             Layout.fillWidth: true
-            implicitHeight: Math.max(Theme.px(40), lockText.implicitHeight + Theme.px(20))
             // While the saves wait, backing up waits too: the wait strip says so instead.
             visible: Saves.locked && !page.savesWait
-            radius: Theme.radiusM
-            color: Qt.rgba(Theme.warn.r, Theme.warn.g, Theme.warn.b, 0.12)
-            border.width: 1
-            border.color: Qt.rgba(Theme.warn.r, Theme.warn.g, Theme.warn.b, 0.4)
-
-            RowLayout {
-                anchors.fill: parent
-                anchors.margins: Theme.px(10)
-
-                AppIcon {
-                    name: "lock"
-                    color: Theme.warn
-                }
-                Text {
-                    id: lockText
-                    objectName: "lockText"
-                    Layout.fillWidth: true
-                    text: qsTr("The game is running: saves can be viewed and backed up, not restored.")
-                    color: Theme.text
-                    font.family: Theme.body
-                    font.pixelSize: Theme.px(13)
-                    wrapMode: Text.Wrap
-                }
-            }
         }
 
         // What a launcher stopped half-way left in the saves is settled before anything else
         // touches them, and another launcher that holds them is waited for; until then the page
         // says so, and backing up, restoring and playing wait.
-        Rectangle {
+        SavesWaitStrip {
             objectName: "repairStrip"
-            // Says what the saves are going through: no toast stands over it.
-            ToastObstacle {}
             Layout.fillWidth: true
-            implicitHeight: Math.max(Theme.px(40), repairText.implicitHeight + Theme.px(20))
             visible: page.savesWait
-            radius: Theme.radiusM
-            color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.12)
-            border.width: 1
-            border.color: Qt.rgba(Theme.info.r, Theme.info.g, Theme.info.b, 0.4)
-
-            RowLayout {
-                anchors.fill: parent
-                anchors.margins: Theme.px(10)
-
-                Spinner {
-                    id: repairSpinner
-                    objectName: "repairSpinner"
-                    size: Theme.px(14)
-                    // Only while it works: a wait for the game or for another launcher may be long.
-                    // The enum stands first, where the QML linter checks its name.
-                    visible: RepairWait.NotWaiting === Saves.repairWait && Saves.repairing
-                }
-                AppIcon {
-                    objectName: "waitIcon"
-                    name: "clock"
-                    color: Theme.info
-                    visible: !repairSpinner.visible
-                }
-                Text {
-                    id: repairText
-                    objectName: "repairText"
-                    Layout.fillWidth: true
-                    // Its width is what the strip leaves, never what its own text asks for.
-                    Layout.preferredWidth: 0
-                    // The application's one reason why Play, backups and restores wait for it.
-                    // A value in it (a lock file's computer and program) turns no word round.
-                    text: Texts.withoutDirectionMarks(App.playWaitReason)
-                    // It may name a computer and a program as a lock file wrote them.
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.family: Theme.body
-                    font.pixelSize: Theme.px(13)
-                    wrapMode: Text.Wrap
-                }
-            }
         }
 
         // What the last repair did stays until the user has read it: it may have moved saves
         // aside or failed, and it may have ended before this page was ever shown.
-        Rectangle {
-            id: repairNotice
+        RepairNoticeStrip {
             objectName: "repairNotice"
-            // Says what the saves are going through: no toast stands over it.
-            ToastObstacle {}
-            readonly property color tone: Saves.repairNoticeOk ? Theme.ok : Theme.danger
-            // Read here, the notice counts as seen as much as its toast, by the same rule (its
-            // time in frames that draw the strip, its page shown, on the screen of a window the
-            // player is at): the record that keeps it for a later start may then go. The strip
-            // says which notice it shows; whether it is drawn is the rule's to judge.
-            readonly property real shownNotice: Saves.repairNoticeSerial
-            onShownNoticeChanged: App.noticeInView(repairNotice, shownNotice)
-            Component.onCompleted: App.noticeInView(repairNotice, shownNotice)
             Layout.fillWidth: true
-            implicitHeight: Math.max(Theme.px(40), noticeRow.implicitHeight + 2 * Theme.px(8))
-            visible: Saves.repairNotice !== ""
-            radius: Theme.radiusM
-            color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-            border.width: 1
-            border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.4)
-
-            RowLayout {
-                id: noticeRow
-                anchors.fill: parent
-                anchors.leftMargin: Theme.px(10)
-                anchors.rightMargin: Theme.px(8)
-                anchors.topMargin: Theme.px(8)
-                anchors.bottomMargin: Theme.px(8)
-                spacing: Theme.px(10)
-
-                AppIcon {
-                    Layout.alignment: Qt.AlignTop
-                    name: Saves.repairNoticeOk ? "check" : "alert"
-                    color: repairNotice.tone
-                }
-                Text {
-                    objectName: "repairNoticeText"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 0
-                    // Paths and system errors, as the manager wrote them; a path breaks only
-                    // at its separators.
-                    text: Texts.wrapping(Saves.repairNotice)
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.family: Theme.body
-                    font.pixelSize: Theme.px(12)
-                    // At spaces and separators where it can, inside a long name where it must;
-                    // never cut, as it says where the saves are.
-                    wrapMode: Text.Wrap
-                }
-                LButton {
-                    id: dismissNotice
-                    objectName: "dismissNoticeButton"
-                    Layout.alignment: Qt.AlignTop
-                    compact: true
-                    kind: "ghost"
-                    text: qsTr("Dismiss")
-                    // The button goes with the notice: the window's focus keeper takes the focus
-                    // on to the control after it, where Tab would have taken it.
-                    onClicked: Saves.dismissRepairNotice()
-                }
-            }
         }
 
         // Two columns side by side on a wide page, else one above the other; either way the two
@@ -347,104 +218,9 @@ Item {
                         keyRole: "path"
                         spacing: Theme.px(8)
 
-                        delegate: ListRow {
-                            id: save
-
-                            required property var entry
-
-                            // A save's folder opens, as its folder button does.
-                            onActivated: saveFolderButton.clicked()
-
+                        delegate: SaveRow {
                             width: savesList.width
-                            height: Theme.px(92)
-                            radius: Theme.radiusM
-                            color: Qt.rgba(1, 1, 1, 0.04)
-                            border.width: 1
-                            border.color: Theme.stroke
-
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.margins: Theme.px(10)
-                                spacing: Theme.px(12)
-
-                                Rectangle {
-                                    Layout.preferredWidth: Theme.px(72)
-                                    Layout.preferredHeight: Theme.px(72)
-                                    radius: Theme.radiusS
-                                    color: Theme.bg2
-                                    clip: true
-
-                                    Image {
-                                        objectName: "thumbnail"
-                                        anchors.fill: parent
-                                        source: save.entry.icon
-                                        visible: save.entry.icon !== ""
-                                        fillMode: Image.PreserveAspectCrop
-                                        asynchronous: true
-                                        // Save pictures can be large; the row never needs more.
-                                        sourceSize: Qt.size(144, 144)
-                                    }
-                                    AppIcon {
-                                        objectName: "thumbnailFallback"
-                                        anchors.centerIn: parent
-                                        name: "saves"
-                                        size: Theme.px(28)
-                                        color: Theme.textFaint
-                                        visible: save.entry.icon === ""
-                                    }
-                                }
-
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: Theme.px(2)
-
-                                    Text {
-                                        objectName: "saveName"
-                                        Layout.fillWidth: true
-                                        text: Texts.line(save.entry.title !== "" ? save.entry.title : save.entry.dir)
-                                        textFormat: Text.PlainText
-                                        color: Theme.text
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(14)
-                                        font.weight: Font.DemiBold
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        objectName: "saveSubtitle"
-                                        Layout.fillWidth: true
-                                        visible: save.entry.subtitle !== ""
-                                        text: Texts.line(save.entry.subtitle)
-                                        textFormat: Text.PlainText
-                                        color: Theme.textDim
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(12)
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        objectName: "saveFacts"
-                                        Layout.fillWidth: true
-                                        text: [App.formatDate(save.entry.modified), save.entry.size,
-                                               Texts.line(save.entry.dir)].join(" · ")
-                                        textFormat: Text.PlainText
-                                        color: Theme.textFaint
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(11)
-                                        elide: Text.ElideRight
-                                        style: Text.Outline
-                                        styleColor: page.factsOutline
-                                    }
-                                }
-
-                                LButton {
-                                    id: saveFolderButton
-                                    objectName: "saveFolderButton"
-                                    activeFocusOnTab: save.current || activeFocus
-                                    compact: true
-                                    kind: "ghost"
-                                    iconName: "folder"
-                                    onClicked: Saves.reveal(save.entry.path)
-                                }
-                            }
+                            factsOutline: page.factsOutline
                         }
                     }
 
@@ -562,109 +338,11 @@ Item {
                         keyedRows: Saves.backupsModel
                         spacing: Theme.px(6)
 
-                        delegate: ListRow {
-                            id: backup
-
-                            required property var entry
-
-                            // A restore, which asks first; nothing where Restore could not act.
-                            onActivated: {
-                                if (Keyboard.acts(restoreButton))
-                                    restoreButton.clicked()
-                            }
-
+                        delegate: BackupRow {
                             width: backupList.width
-                            // Taller when the facts wrap: a backup's folder name is what tells
-                            // backups apart, and shows whole.
-                            height: Math.max(Theme.px(58), backupTexts.implicitHeight + Theme.px(16))
-                            radius: Theme.radiusM
-                            color: hoverB.hovered ? Theme.surfaceHover : Qt.rgba(1, 1, 1, 0.03)
-                            border.width: 1
-                            border.color: Theme.stroke
-
-                            HoverHandler {
-                                id: hoverB
-                            }
-
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.leftMargin: Theme.px(12)
-                                anchors.rightMargin: Theme.px(6)
-                                spacing: Theme.px(10)
-
-                                // A positioner, not a layout: a layout kept the height the facts had
-                                // while they wrapped at an earlier width, over the row's edge.
-                                Column {
-                                    id: backupTexts
-                                    Layout.fillWidth: true
-                                    Layout.preferredWidth: 0
-                                    spacing: Theme.px(2)
-
-                                    Text {
-                                        objectName: "backupDate"
-                                        width: backupTexts.width
-                                        text: App.formatDate(backup.entry.created)
-                                        textFormat: Text.PlainText
-                                        color: Theme.text
-                                        font.family: Theme.body
-                                        font.pixelSize: Theme.px(13)
-                                        font.weight: Font.DemiBold
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        objectName: "backupFacts"
-                                        width: backupTexts.width
-                                        // Wrapped at its words where it is too long for the row: the
-                                        // folder's name, the count and the size (with its unit) all
-                                        // stay whole.
-                                        // A backup not measured yet shows "…" for what its walk
-                                        // will tell, as the totals do before they are known. Each
-                                        // says why its Restore waits or stays greyed: the look for
-                                        // the game's saves in it is under way, or it has none.
-                                        text: Texts.wrapping(backup.entry.titleKnown === false
-                                              ? Texts.fillLine(qsTr("%1 · looking for this game's saves…"), [backup.entry.name])
-                                              : backup.entry.hasTitle !== true
-                                              ? Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.entry.name])
-                                              : backup.entry.measured === false
-                                              ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                                               [backup.entry.name, "\u2026", "\u2026"])
-                                              : Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                                               [backup.entry.name, backup.entry.saves,
-                                                                backup.entry.size]))
-                                        textFormat: Text.PlainText
-                                        color: Theme.textFaint
-                                        font: backupFactsMetrics.font
-                                        wrapMode: Text.Wrap
-                                        // Outlined as the save rows' facts are, for the art's bright spots.
-                                        style: Text.Outline
-                                        styleColor: page.factsOutline
-                                    }
-                                }
-
-                                LButton {
-                                    id: restoreButton
-                                    objectName: "restoreButton"
-                                    activeFocusOnTab: backup.current || activeFocus
-                                    compact: true
-                                    kind: "secondary"
-                                    iconName: "undo"
-                                    text: qsTr("Restore")
-                                    enabled: backup.entry.hasTitle === true && !Saves.locked && !Saves.busy && !page.savesWait
-                                    // The manager asks, and the confirmation below opens; the
-                                    // window's focus keeper gives this button the focus back
-                                    // once the restore has ended.
-                                    onClicked: Saves.askRestore(backup.entry.path)
-                                }
-                                LButton {
-                                    id: backupFolderButton
-                                    objectName: "backupFolderButton"
-                                    activeFocusOnTab: backup.current || activeFocus
-                                    compact: true
-                                    kind: "ghost"
-                                    iconName: "folder"
-                                    onClicked: Saves.reveal(backup.entry.path)
-                                }
-                            }
+                            savesWait: page.savesWait
+                            factsOutline: page.factsOutline
+                            factsFont: backupFactsMetrics.font
                         }
                     }
                 }

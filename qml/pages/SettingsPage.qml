@@ -530,96 +530,22 @@ Item {
                     }
                 }
 
-                Rectangle {
+                SettingsSaveBar {
                     id: saveBar
                     objectName: "saveBar"
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.margins: Theme.px(10)
-                    // Taller when its sentence wraps (a narrow window, a longer language).
-                    height: Math.max(Theme.px(54), (saveBarContents.item ? saveBarContents.item.implicitHeight : 0)
-                                                   + Theme.px(16))
-                    radius: Theme.radiusM
-                    color: Theme.surfaceSolid
-                    border.width: 1
-                    border.color: Theme.accent
-                    readonly property bool wanted: GameSettings.dirty && !page.onLauncher
-                    // Revert or Save hides the bar under the focus: its buttons take no focus
-                    // from then on, though the bar still fades, and the window's focus keeper
+                    wanted: GameSettings.dirty && !page.onLauncher
+                    blocked: page.fileBlocksSaving
+                    // Revert or Save hides the bar under the focus: the window's focus keeper
                     // takes the focus back to the control of the last edit (scrolled into view,
                     // as any control given the focus), or, where that row went with its section
                     // or a rebuilt catalogue, to the shown section's entry, where the user can
                     // see it.
-                    readonly property bool leaving: !saveBar.wanted
                     function focusGoesBackTo() {
                         return page.lastEditShown() ?? page.sectionEntry(page.section)
-                    }
-
-                    opacity: saveBar.wanted ? 1 : 0
-                    // A faded bar takes no clicks.
-                    visible: opacity > 0
-                    // The fade, so that a test can hold it (a duration of its own).
-                    readonly property alias fade: saveBarFade
-
-                    Behavior on opacity {
-                        NumberAnimation {
-                            id: saveBarFade
-                            duration: Theme.normal
-                        }
-                    }
-
-                    // Hidden until there are edits: its contents follow the page's first frame,
-                    // well before anything can be edited.
-                    Loader {
-                        id: saveBarContents
-                        objectName: "saveBarContents"
-                        anchors.fill: parent
-                        anchors.leftMargin: Theme.px(16)
-                        anchors.rightMargin: Theme.px(10)
-                        asynchronous: true
-
-                        sourceComponent: RowLayout {
-                            spacing: Theme.px(10)
-
-                            AppIcon {
-                                name: "info"
-                                color: Theme.accent
-                            }
-
-                            Text {
-                                objectName: "pendingText"
-                                Layout.fillWidth: true
-                                // While the file has a problem nothing can be saved: the bar says so.
-                                text: page.fileBlocksSaving
-                                      ? qsTr("Cannot be saved: see the problem above")
-                                      : qsTr("Unsaved changes: %1. The game reads them at its next start.")
-                                        .arg(GameSettings.pendingCount)
-                                textFormat: Text.PlainText
-                                color: Theme.text
-                                font.family: Theme.body
-                                font.pixelSize: Theme.px(13)
-                                wrapMode: Text.Wrap
-                            }
-
-                            LButton {
-                                objectName: "revertButton"
-                                kind: "ghost"
-                                compact: true
-                                text: qsTr("Revert")
-                                onClicked: GameSettings.revert()
-                            }
-
-                            LButton {
-                                objectName: "saveButton"
-                                kind: "primary"
-                                compact: true
-                                iconName: "check"
-                                text: qsTr("Save")
-                                enabled: GameSettings.editable && !page.fileBlocksSaving
-                                onClicked: GameSettings.save()
-                            }
-                        }
                     }
                 }
             }

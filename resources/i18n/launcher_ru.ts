@@ -17,6 +17,25 @@
     </message>
 </context>
 <context>
+    <name>BackupRow</name>
+    <message>
+        <source>%1 · saves: %2 · %3</source>
+        <translation>%1 · сохранений: %2 · %3</translation>
+    </message>
+    <message>
+        <source>%1 · no saves of this game</source>
+        <translation>%1 · сохранений этой игры нет</translation>
+    </message>
+    <message>
+        <source>%1 · looking for this game's saves…</source>
+        <translation>%1 · ищем сохранения этой игры…</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+</context>
+<context>
     <name>CinematicShell</name>
     <message>
         <source>Home</source>
@@ -198,6 +217,13 @@
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>GameRunningStrip</name>
+    <message>
+        <source>The game is running: saves can be viewed and backed up, not restored.</source>
+        <translation>Игра запущена: сохранения можно смотреть и копировать, но не восстанавливать.</translation>
     </message>
 </context>
 <context>
@@ -531,6 +557,13 @@
     </message>
 </context>
 <context>
+    <name>RepairNoticeStrip</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Скрыть</translation>
+    </message>
+</context>
+<context>
     <name>SavesPage</name>
     <message>
         <source>Saves</source>
@@ -553,10 +586,6 @@
         <translation>Создать копию</translation>
     </message>
     <message>
-        <source>The game is running: saves can be viewed and backed up, not restored.</source>
-        <translation>Игра запущена: сохранения можно смотреть и копировать, но не восстанавливать.</translation>
-    </message>
-    <message>
         <source>Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.</source>
         <translation>Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать.</translation>
     </message>
@@ -571,10 +600,6 @@
     <message>
         <source>Saves work that was cut short is being settled: backups, restores and Play wait for it.</source>
         <translation>Прерванная работа с сохранениями доводится до конца: копирование, восстановление и запуск игры ждут её.</translation>
-    </message>
-    <message>
-        <source>Dismiss</source>
-        <translation>Скрыть</translation>
     </message>
     <message>
         <source>Game saves</source>
@@ -611,18 +636,6 @@
     <message>
         <source>No backups yet.</source>
         <translation>Резервных копий пока нет.</translation>
-    </message>
-    <message>
-        <source>%1 · saves: %2 · %3</source>
-        <translation>%1 · сохранений: %2 · %3</translation>
-    </message>
-    <message>
-        <source>%1 · no saves of this game</source>
-        <translation>%1 · сохранений этой игры нет</translation>
-    </message>
-    <message>
-        <source>%1 · looking for this game's saves…</source>
-        <translation>%1 · ищем сохранения этой игры…</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -686,6 +699,9 @@
         <source>Launcher</source>
         <translation>Лаунчер</translation>
     </message>
+</context>
+<context>
+    <name>SettingsSaveBar</name>
     <message>
         <source>Cannot be saved: see the problem above</source>
         <translation>Сохранить нельзя: см. выше</translation>

@@ -164,11 +164,7 @@ Item {
     }
 
     function sectionEntry(id) {
-        for (let i = 0; i < entries.children.length; ++i) {
-            if (entries.children[i].objectName === "section_" + id)
-                return entries.children[i]
-        }
-        return null
+        return sectionList.entry(id)
     }
 
     // A toast over Revert or Save would take the click meant for them: the toasts stand above
@@ -293,7 +289,8 @@ Item {
             Layout.fillHeight: true
             spacing: Theme.px(14)
 
-            GlassPanel {
+            SettingsSectionList {
+                id: sectionList
                 objectName: "sectionList"
                 // Longer words (Russian) would run into a section's count: the column then
                 // widens to its widest entry, as far as the content panel keeps most of the page.
@@ -301,79 +298,9 @@ Item {
                                                                         page.width * 0.4))
                 Layout.fillHeight: true
 
-                readonly property real widestEntry: {
-                    let widest = 0
-                    for (let i = 0; i < entries.children.length; ++i) {
-                        const needed = entries.children[i].neededWidth
-                        if (needed !== undefined)
-                            widest = Math.max(widest, needed)
-                    }
-                    return widest
-                }
-
-                Column {
-                    id: entries
-                    anchors.fill: parent
-                    anchors.margins: Theme.px(10)
-                    spacing: Theme.px(4)
-
-                    // By position: a list handed to a Repeater is converted whole into a
-                    // copy, and again for each delegate's entry.
-                    Repeater {
-                        model: page.sections ? page.sections.length : 0
-
-                        NavButton {
-                            id: entry
-
-                            required property int index
-                            readonly property var entryData: page.sections[index] ?? ({})
-
-                            // The bold label, a gap and the count with its margin.
-                            readonly property real neededWidth: selectedRowWidth + Theme.px(12)
-                                                                + (count.visible ? count.implicitWidth + Theme.px(12) : 0)
-
-                            objectName: "section_" + entryData.id
-                            kind: "list"
-                            width: entries.width
-                            text: entryData.title
-                            iconName: entryData.icon
-                            selected: page.section === entryData.id
-                            onClicked: page.section = entryData.id
-
-                            Text {
-                                id: count
-                                objectName: "count"
-                                anchors.right: parent.right
-                                anchors.rightMargin: Theme.px(12)
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: entry.entryData.available + "/" + entry.entryData.total
-                                textFormat: Text.PlainText
-                                visible: entry.entryData.available < entry.entryData.total
-                                color: Theme.textFaint
-                                font.family: Theme.body
-                                font.pixelSize: Theme.px(11)
-                            }
-                        }
-                    }
-
-                    Rectangle {
-                        width: entries.width
-                        height: 1
-                        color: Theme.stroke
-                    }
-
-                    NavButton {
-                        readonly property real neededWidth: selectedRowWidth + Theme.px(12)
-
-                        objectName: "section_launcher"
-                        kind: "list"
-                        width: entries.width
-                        text: qsTr("Launcher")
-                        iconName: "palette"
-                        selected: page.section === "launcher"
-                        onClicked: page.section = "launcher"
-                    }
-                }
+                sections: page.sections
+                section: page.section
+                onChosen: sectionId => page.section = sectionId
             }
 
             GlassPanel {

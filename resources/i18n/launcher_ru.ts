@@ -705,10 +705,6 @@
         <source>Defaults</source>
         <translation>По умолчанию</translation>
     </message>
-    <message>
-        <source>Launcher</source>
-        <translation>Лаунчер</translation>
-    </message>
 </context>
 <context>
     <name>SettingsSaveBar</name>
@@ -727,6 +723,13 @@
     <message>
         <source>Save</source>
         <translation>Сохранить</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSectionList</name>
+    <message>
+        <source>Launcher</source>
+        <translation>Лаунчер</translation>
     </message>
 </context>
 </TS>

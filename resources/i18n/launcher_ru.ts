@@ -596,22 +596,6 @@
         <translation>Создать копию</translation>
     </message>
     <message>
-        <source>Saves work that was cut short is settled once the game is closed; until then the saves can only be viewed.</source>
-        <translation>Прерванная работа с сохранениями будет доведена до конца, когда игра закроется; до тех пор сохранения можно только просматривать.</translation>
-    </message>
-    <message>
-        <source>Another launcher is using these saves: work cut short here is settled once it is done. Backups, restores and Play wait.</source>
-        <translation>С этими сохранениями работает другой лаунчер: прерванная работа будет доведена до конца, когда он закончит. Копирование, восстановление и запуск игры ждут.</translation>
-    </message>
-    <message>
-        <source>Saves work that was cut short waits, and any saves it set aside stay aside until then: %1. It is tried again every second; backups, restores and Play wait.</source>
-        <translation>Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: %1. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут.</translation>
-    </message>
-    <message>
-        <source>Saves work that was cut short is being settled: backups, restores and Play wait for it.</source>
-        <translation>Прерванная работа с сохранениями доводится до конца: копирование, восстановление и запуск игры ждут её.</translation>
-    </message>
-    <message>
         <source>Game saves</source>
         <translation>Сохранения игры</translation>
     </message>

@@ -63,6 +63,7 @@
 
 #ifdef Q_OS_LINUX
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void aLockTheRepairCannotHaveIsWaitedFor();
     void aLockThatNamesNoHolderIsTakenOnceOld();
     void aRestoringLauncherIsNeverSaidToBackUp();
+    void aLookTellsEachHoldByItsWork();
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
@@ -496,6 +498,114 @@ void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
 #endif
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// One byte through a pipe if one has come; 0 when none has, -1 once its writer has ended.
+int byteIfAny(int descriptor)
+{
+    pollfd ready{descriptor, POLLIN, 0};
+    if (poll(&ready, 1, 0) != 1)
+        return 0;
+    char byte = 0;
+    return ::read(descriptor, &byte, 1) == 1 ? byte : -1;
+}
+
+} // namespace
+#endif
+
+// Another launcher backs up and restores in turn, and before each of its holds a restore killed
+// while it held its mark has left that mark; this one looks at who holds the saves as fast as it
+// can, through every moment of each taking, holding and letting go. No look tells a backup as a
+// restore or a restore as a backup, and a look while the other holds the saves tells its work.
+void SavesLockTest::aLookTellsEachHoldByItsWork()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    const QString mark = SavesLock::restoringMarkPath(m_userData);
+    QCOMPARE(waitForChild(runInChild([&] {
+                 LockFile killedRestore(mark);
+                 _exit(killedRestore.tryLock(0) == LockFile::Outcome::Taken ? 0 : 2);
+             })),
+             0);
+    QFile leftoverFile(mark);
+    QVERIFY(leftoverFile.open(QIODevice::ReadOnly));
+    const QByteArray leftover = leftoverFile.readAll();
+    leftoverFile.close();
+
+    int toChild[2];
+    int toParent[2];
+    QVERIFY(pipe(toChild) == 0 && pipe(toParent) == 0);
+    const QString userData = m_userData;
+    // Told b or r, it takes the saves for that work, says h, waits for g, lets go and says d.
+    const pid_t other = runInChild([&] {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        char work = 0;
+        while (::read(toChild[0], &work, 1) == 1 && work != 'q') {
+            if (!writeFile(mark, leftover))
+                _exit(2);
+            {
+                SavesLock lock(userData);
+                const bool taken = work == 'r' ? lock.lockToRestore(nullptr) : lock.lock(nullptr);
+                char go = 0;
+                if (!taken || ::write(toParent[1], "h", 1) != 1 || ::read(toChild[0], &go, 1) != 1)
+                    _exit(3);
+            }
+            if (::write(toParent[1], "d", 1) != 1)
+                _exit(4);
+        }
+        _exit(0);
+    });
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+    auto release = qScopeGuard([&] {
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        waitForChild(other);
+    });
+
+    const auto nameOf = [](SavesLock::Holder holder) {
+        return holder == SavesLock::Holder::Restore  ? QStringLiteral("a restore")
+               : holder == SavesLock::Holder::Backup ? QStringLiteral("a backup")
+                                                     : QStringLiteral("nobody");
+    };
+    constexpr int holds = 300;
+    int looks = 0;
+    for (int hold = 0; hold < holds; ++hold) {
+        const bool restores = hold % 3 == 2;
+        const SavesLock::Holder work = restores ? SavesLock::Holder::Restore : SavesLock::Holder::Backup;
+        QVERIFY(::write(toChild[1], restores ? "r" : "b", 1) == 1);
+        bool holding = false; // between its h and this launcher's g
+        for (;;) {
+            const SavesLock::Holder seen = SavesLock::holderNow(m_userData);
+            ++looks;
+            // While it holds them for sure, nothing but its work; before and after, nothing else.
+            if (seen != work && (holding || seen != SavesLock::Holder::None))
+                QFAIL(qPrintable(QStringLiteral("hold %1 of %2: %3 told as %4")
+                                     .arg(hold)
+                                     .arg(holds)
+                                     .arg(nameOf(work), nameOf(seen))));
+            if (std::exchange(holding, false))
+                QVERIFY(::write(toChild[1], "g", 1) == 1);
+            const int said = byteIfAny(toParent[0]);
+            QVERIFY2(said >= 0, "the other launcher ended");
+            if (said == 'd')
+                break;
+            holding = said == 'h';
+        }
+    }
+    QVERIFY(::write(toChild[1], "q", 1) == 1);
+    release.dismiss();
+    ::close(toChild[1]);
+    ::close(toParent[0]);
+    QCOMPARE(waitForChild(other), 0);
+    qDebug("%d looks", looks);
+#endif
+}
+
 void SavesLockTest::anotherLaunchersHoldIsFollowed_data()
 {
     QTest::addColumn<QString>("step"); // where the other launcher stops while it holds the saves
@@ -605,12 +715,12 @@ void SavesLockTest::theWatchTellsATakingAtOnce()
         QVERIFY(own.lockToRestore(nullptr));
         QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::None);
     }
-    SavesLockWatch watch;
-    watch.setPollInterval(24 * 60 * 60 * 1000);
-    watch.follow(m_userData);
-
+    // Taken before the watch begins, so that its first look finds it held.
     QLockFile lock(SavesLock::path(m_userData));
     QVERIFY(lock.tryLock(0));
+    SavesLockWatch watch;
+    watch.setPollInterval(24 * 60 * 60 * 1000);
+    watch.watchLockOf(m_userData);
     QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::Backup);
     QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::Backup, TestSupport::kWaitBoundMs);
     lock.unlock();

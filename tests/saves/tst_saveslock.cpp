@@ -87,6 +87,7 @@ private Q_SLOTS:
     void aLockThatNamesNoHolderIsTakenOnceOld();
     void aRestoringLauncherIsNeverSaidToBackUp();
     void aLookTellsEachHoldByItsWork();
+    void aRestoreBesideThisLaunchersOwnBackupNeverMarksIt();
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
@@ -573,7 +574,6 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
                                                      : QStringLiteral("nobody");
     };
     constexpr int holds = 300;
-    int looks = 0;
     for (int hold = 0; hold < holds; ++hold) {
         const bool restores = hold % 3 == 2;
         const SavesLock::Holder work = restores ? SavesLock::Holder::Restore : SavesLock::Holder::Backup;
@@ -581,7 +581,6 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
         bool holding = false; // between its h and this launcher's g
         for (;;) {
             const SavesLock::Holder seen = SavesLock::holderNow(m_userData);
-            ++looks;
             // While it holds them for sure, nothing but its work; before and after, nothing else.
             if (seen != work && (holding || seen != SavesLock::Holder::None))
                 QFAIL(qPrintable(QStringLiteral("hold %1 of %2: %3 told as %4")
@@ -602,7 +601,64 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
     ::close(toChild[1]);
     ::close(toParent[0]);
     QCOMPARE(waitForChild(other), 0);
-    qDebug("%d looks", looks);
+#endif
+}
+
+// This launcher's restore asked for while its own backup holds the saves is refused as its own
+// work without ever marking the saves as restored: another launcher that looks meanwhile tells
+// the backup each time.
+void SavesLockTest::aRestoreBesideThisLaunchersOwnBackupNeverMarksIt()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    int toLooker[2];
+    int fromLooker[2];
+    QVERIFY(pipe(toLooker) == 0 && pipe(fromLooker) == 0);
+    const QString userData = m_userData;
+    // Forked before the backup: a child of its holder would take the hold for its own.
+    const pid_t looker = runInChild([&] {
+        ::close(toLooker[1]);
+        ::close(fromLooker[0]);
+        char start = 0;
+        if (::read(toLooker[0], &start, 1) != 1)
+            _exit(2);
+        char verdict = 'b';
+        for (int look = 0; look < 3000 && verdict == 'b'; ++look) {
+            switch (SavesLock::holderNow(userData)) {
+            case SavesLock::Holder::Backup:
+                break;
+            case SavesLock::Holder::Restore:
+                verdict = 'r';
+                break;
+            case SavesLock::Holder::None:
+                verdict = 'n';
+                break;
+            }
+        }
+        _exit(::write(fromLooker[1], &verdict, 1) == 1 ? 0 : 3);
+    });
+    ::close(toLooker[0]);
+    ::close(fromLooker[1]);
+    auto release = qScopeGuard([&] {
+        ::close(toLooker[1]);
+        ::close(fromLooker[0]);
+        waitForChild(looker);
+    });
+
+    SavesLock backup(m_userData);
+    QVERIFY(backup.lock(nullptr));
+    QVERIFY(::write(toLooker[1], "s", 1) == 1);
+    int verdict = 0;
+    while ((verdict = byteIfAny(fromLooker[0])) == 0) {
+        SavesLock restore(m_userData);
+        SavesFailure failure;
+        QVERIFY(!restore.lockToRestore(&failure));
+        QVERIFY(restore.heldByThisLauncher());
+        QCOMPARE(failure.kind, SavesFailure::Kind::OwnWorkRunning);
+    }
+    QCOMPARE(char(verdict), 'b'); // r: told as a restore, n: not told at all
 #endif
 }
 

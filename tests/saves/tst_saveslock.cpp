@@ -440,6 +440,71 @@ void SavesLockTest::aLockThatNamesNoHolderIsTakenOnceOld()
     QCOMPARE(treeHash(path), treeHash(home()));
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// Another launcher, forked from this one, that the two talk with a byte at a time. Hanging up
+// ends its talk: what it waits to hear is nothing then, and it is waited for.
+class OtherLauncher
+{
+public:
+    explicit OtherLauncher(const std::function<void(OtherLauncher &thisLauncher)> &body)
+    {
+        if (pipe(m_down) != 0 || pipe(m_up) != 0)
+            return;
+        m_pid = runInChild([&] {
+            ::close(m_down[1]);
+            ::close(m_up[0]);
+            m_inChild = true;
+            body(*this);
+        });
+        ::close(m_down[0]);
+        ::close(m_up[1]);
+    }
+    ~OtherLauncher() { hangUp(); }
+    OtherLauncher(const OtherLauncher &) = delete;
+    OtherLauncher &operator=(const OtherLauncher &) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Either side: false once the other has hung up.
+    bool say(char byte) { return ::write(m_inChild ? m_up[1] : m_down[1], &byte, 1) == 1; }
+    // Either side, waiting for it: 0 once the other has hung up.
+    char hear()
+    {
+        char byte = 0;
+        return ::read(m_inChild ? m_down[0] : m_up[0], &byte, 1) == 1 ? byte : 0;
+    }
+    // This launcher's side, never waiting: 0 when nothing has come, -1 once it has ended.
+    int heardIfAny()
+    {
+        pollfd ready{m_up[0], POLLIN, 0};
+        if (poll(&ready, 1, 0) != 1)
+            return 0;
+        const char byte = hear();
+        return byte != 0 ? byte : -1;
+    }
+    // Its exit status (-1 when killed) once it has ended.
+    int hangUp()
+    {
+        if (m_pid > 0) {
+            ::close(m_down[1]);
+            ::close(m_up[0]);
+            m_status = waitForChild(std::exchange(m_pid, 0));
+        }
+        return m_status;
+    }
+
+private:
+    int m_down[2] = {-1, -1};
+    int m_up[2] = {-1, -1};
+    pid_t m_pid = 0;
+    int m_status = -1;
+    bool m_inChild = false;
+};
+
+} // namespace
+#endif
+
 // Another launcher restores again and again while this one asks for the saves: whenever it is
 // found holding them, at any moment of its taking or letting go, it is said to restore.
 void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
@@ -450,33 +515,20 @@ void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
     // The other launcher restores again and again; each time it holds the saves it waits until
     // this one has looked, so that every look that finds the saves held finds them held by a
     // restore, while the looks in between fall on every moment of its taking them.
-    int toChild[2];
-    int toParent[2];
-    QVERIFY(pipe(toChild) == 0 && pipe(toParent) == 0);
     const QString userData = m_userData;
-    const pid_t restorer = runInChild([&] {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
+    OtherLauncher restorer([&](OtherLauncher &thisLauncher) {
         for (;;) {
             auto lock = std::make_unique<SavesLock>(userData);
             if (!lock->lockToRestore(nullptr))
                 continue;
-            char answer = 0;
-            if (::read(toChild[0], &answer, 1) != 1 || answer == 'q')
+            if (thisLauncher.hear() != 'g')
                 _exit(0);
             lock.reset(); // let go before saying so: the next look must not meet this hold
-            if (::write(toParent[1], "r", 1) != 1)
+            if (!thisLauncher.say('r'))
                 _exit(2);
         }
     });
-    ::close(toChild[0]);
-    ::close(toParent[1]);
-    auto release = qScopeGuard([&] {
-        (void)::write(toChild[1], "q", 1);
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        waitForChild(restorer);
-    });
+    QVERIFY(restorer.started());
     int found = 0;
     QStringList said;
     for (int attempt = 0; attempt < 10000000 && found < 300; ++attempt) {
@@ -490,30 +542,13 @@ void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
         const QString error = failure.text(false);
         if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
             said.append(error);
-        char released = 0;
-        QVERIFY(::write(toChild[1], "g", 1) == 1);
-        QVERIFY(::read(toParent[0], &released, 1) == 1);
+        QVERIFY(restorer.say('g'));
+        QCOMPARE(restorer.hear(), 'r');
     }
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
     QCOMPARE(found, 300);
 #endif
 }
-
-#ifdef Q_OS_LINUX
-namespace {
-
-// One byte through a pipe if one has come; 0 when none has, -1 once its writer has ended.
-int byteIfAny(int descriptor)
-{
-    pollfd ready{descriptor, POLLIN, 0};
-    if (poll(&ready, 1, 0) != 1)
-        return 0;
-    char byte = 0;
-    return ::read(descriptor, &byte, 1) == 1 ? byte : -1;
-}
-
-} // namespace
-#endif
 
 // Another launcher backs up and restores in turn, and before each of its holds a restore killed
 // while it held its mark has left that mark; this one looks at who holds the saves as fast as it
@@ -536,37 +571,24 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
     const QByteArray leftover = leftoverFile.readAll();
     leftoverFile.close();
 
-    int toChild[2];
-    int toParent[2];
-    QVERIFY(pipe(toChild) == 0 && pipe(toParent) == 0);
     const QString userData = m_userData;
     // Told b or r, it takes the saves for that work, says h, waits for g, lets go and says d.
-    const pid_t other = runInChild([&] {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        char work = 0;
-        while (::read(toChild[0], &work, 1) == 1 && work != 'q') {
-            if (!writeFile(mark, leftover))
+    OtherLauncher other([&](OtherLauncher &thisLauncher) {
+        for (char work = thisLauncher.hear(); work != 'q'; work = thisLauncher.hear()) {
+            if (work == 0 || !writeFile(mark, leftover))
                 _exit(2);
             {
                 SavesLock lock(userData);
                 const bool taken = work == 'r' ? lock.lockToRestore(nullptr) : lock.lock(nullptr);
-                char go = 0;
-                if (!taken || ::write(toParent[1], "h", 1) != 1 || ::read(toChild[0], &go, 1) != 1)
+                if (!taken || !thisLauncher.say('h') || thisLauncher.hear() != 'g')
                     _exit(3);
             }
-            if (::write(toParent[1], "d", 1) != 1)
+            if (!thisLauncher.say('d'))
                 _exit(4);
         }
         _exit(0);
     });
-    ::close(toChild[0]);
-    ::close(toParent[1]);
-    auto release = qScopeGuard([&] {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        waitForChild(other);
-    });
+    QVERIFY(other.started());
 
     const auto nameOf = [](SavesLock::Holder holder) {
         return holder == SavesLock::Holder::Restore  ? QStringLiteral("a restore")
@@ -577,7 +599,7 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
     for (int hold = 0; hold < holds; ++hold) {
         const bool restores = hold % 3 == 2;
         const SavesLock::Holder work = restores ? SavesLock::Holder::Restore : SavesLock::Holder::Backup;
-        QVERIFY(::write(toChild[1], restores ? "r" : "b", 1) == 1);
+        QVERIFY(other.say(restores ? 'r' : 'b'));
         bool holding = false; // between its h and this launcher's g
         for (;;) {
             const SavesLock::Holder seen = SavesLock::holderNow(m_userData);
@@ -588,19 +610,16 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
                                      .arg(holds)
                                      .arg(nameOf(work), nameOf(seen))));
             if (std::exchange(holding, false))
-                QVERIFY(::write(toChild[1], "g", 1) == 1);
-            const int said = byteIfAny(toParent[0]);
+                QVERIFY(other.say('g'));
+            const int said = other.heardIfAny();
             QVERIFY2(said >= 0, "the other launcher ended");
             if (said == 'd')
                 break;
             holding = said == 'h';
         }
     }
-    QVERIFY(::write(toChild[1], "q", 1) == 1);
-    release.dismiss();
-    ::close(toChild[1]);
-    ::close(toParent[0]);
-    QCOMPARE(waitForChild(other), 0);
+    QVERIFY(other.say('q'));
+    QCOMPARE(other.hangUp(), 0);
 #endif
 }
 
@@ -613,16 +632,10 @@ void SavesLockTest::aRestoreBesideThisLaunchersOwnBackupNeverMarksIt()
     QSKIP("the other launcher is a forked process");
 #else
     QVERIFY(QDir().mkpath(backupsRoot()));
-    int toLooker[2];
-    int fromLooker[2];
-    QVERIFY(pipe(toLooker) == 0 && pipe(fromLooker) == 0);
     const QString userData = m_userData;
     // Forked before the backup: a child of its holder would take the hold for its own.
-    const pid_t looker = runInChild([&] {
-        ::close(toLooker[1]);
-        ::close(fromLooker[0]);
-        char start = 0;
-        if (::read(toLooker[0], &start, 1) != 1)
+    OtherLauncher looker([&](OtherLauncher &thisLauncher) {
+        if (thisLauncher.hear() != 's')
             _exit(2);
         char verdict = 'b';
         for (int look = 0; look < 3000 && verdict == 'b'; ++look) {
@@ -637,21 +650,15 @@ void SavesLockTest::aRestoreBesideThisLaunchersOwnBackupNeverMarksIt()
                 break;
             }
         }
-        _exit(::write(fromLooker[1], &verdict, 1) == 1 ? 0 : 3);
+        _exit(thisLauncher.say(verdict) ? 0 : 3);
     });
-    ::close(toLooker[0]);
-    ::close(fromLooker[1]);
-    auto release = qScopeGuard([&] {
-        ::close(toLooker[1]);
-        ::close(fromLooker[0]);
-        waitForChild(looker);
-    });
+    QVERIFY(looker.started());
 
     SavesLock backup(m_userData);
     QVERIFY(backup.lock(nullptr));
-    QVERIFY(::write(toLooker[1], "s", 1) == 1);
+    QVERIFY(looker.say('s'));
     int verdict = 0;
-    while ((verdict = byteIfAny(fromLooker[0])) == 0) {
+    while ((verdict = looker.heardIfAny()) == 0) {
         SavesLock restore(m_userData);
         SavesFailure failure;
         QVERIFY(!restore.lockToRestore(&failure));

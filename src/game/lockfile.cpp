@@ -28,6 +28,9 @@ namespace {
 // this long after it was made was left by a process that ended between the two (a kill, a power
 // cut).
 constexpr qint64 unnamedLockGraceMs = 2000;
+// How long a look waits for a maker to name itself in the file it has just made: it does so at
+// once, unless the computer is very busy or it has ended.
+constexpr qint64 namingWaitMs = 100;
 
 // Added to a lock's name for the guard of its takeover: the name Qt's own takeover of a dead
 // holder's lock uses as well, so that the two exclude each other.
@@ -132,6 +135,15 @@ QString obstacleText(const LockFailure &failure, bool russian)
     return {};
 }
 
+// Whether a lock file that names nobody was left so by a process that ended between making it and
+// naming itself in it.
+bool leftUnnamed(const QString &fileName)
+{
+    // Either way round: a clock set back must not make a lock young for hours.
+    const qint64 age = qAbs(QFileInfo(fileName).lastModified().msecsTo(QDateTime::currentDateTime()));
+    return age > unnamedLockGraceMs;
+}
+
 bool holderRuns(const LockHolder &holder)
 {
     if (holder.pid > std::numeric_limits<std::uint32_t>::max())
@@ -167,6 +179,17 @@ bool readLockHolder(const QString &fileName, LockHolder *holder)
     holder->host = QString::fromUtf8(lines.value(2));
     holder->hostId = lines.value(3);
     holder->bootId = lines.value(4);
+    return true;
+}
+
+bool readLockHolderOnceNamed(const QString &fileName, LockHolder *holder)
+{
+    const QDeadlineTimer deadline(namingWaitMs);
+    while (!readLockHolder(fileName, holder)) {
+        if (standingAt(fileName) != Standing::File || leftUnnamed(fileName) || deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
     return true;
 }
 
@@ -266,6 +289,26 @@ LockFile::Outcome LockFile::attempt()
 
 LockFile::Outcome LockFile::takeOver()
 {
+    Finding finding = Finding::Ended;
+    if (const std::optional<Outcome> kept = removeEndedHoldersFile(&finding))
+        return *kept;
+    if (m_lock.tryLock(0))
+        return Outcome::Taken;
+    if (m_lock.error() == QLockFile::LockFailedError)
+        return Outcome::Held; // a launcher that found no lock file at all came first
+    return finding == Finding::Ended ? Outcome::Abandoned : Outcome::CannotCreate;
+}
+
+void LockFile::removeIfAbandoned()
+{
+    Finding finding = Finding::Ended;
+    if (inspect() == Finding::Ended)
+        removeEndedHoldersFile(&finding);
+}
+
+// Nothing when the lock's file is gone now, removed or not; else what keeps the lock.
+std::optional<LockFile::Outcome> LockFile::removeEndedHoldersFile(Finding *foundUnderGuard)
+{
     QLockFile guard(m_lock.fileName() + guardSuffix);
     // Held for an instant only: an older one was left by a process that ended while it held it.
     guard.setStaleLockTime(int(unnamedLockGraceMs));
@@ -278,19 +321,15 @@ LockFile::Outcome LockFile::takeOver()
     }
     // The look repeated under the guard: another launcher may have taken the lock over between
     // the first look and the guard, and its new lock file must not be removed by name.
-    const Finding finding = inspect();
-    if (finding == Finding::Ended) {
+    *foundUnderGuard = inspect();
+    if (*foundUnderGuard == Finding::Ended) {
         // Refused while the file is held open by its maker: the holder runs after all.
         if (!m_lock.removeStaleLockFile() && QFileInfo::exists(m_lock.fileName()))
             return Outcome::Held;
-    } else if (finding != Finding::Gone) {
-        return outcomeOf(finding);
+    } else if (*foundUnderGuard != Finding::Gone) {
+        return outcomeOf(*foundUnderGuard);
     }
-    if (m_lock.tryLock(0))
-        return Outcome::Taken;
-    if (m_lock.error() == QLockFile::LockFailedError)
-        return Outcome::Held; // a launcher that found no lock file at all came first
-    return finding == Finding::Ended ? Outcome::Abandoned : Outcome::CannotCreate;
+    return std::nullopt;
 }
 
 LockFile::Finding LockFile::inspect()
@@ -305,11 +344,8 @@ LockFile::Finding LockFile::inspect()
         break;
     }
     m_holder = {};
-    if (!readLockHolder(name, &m_holder)) {
-        // Either way round: a clock set back must not make a lock young for hours.
-        const qint64 age = qAbs(QFileInfo(name).lastModified().msecsTo(QDateTime::currentDateTime()));
-        return age > unnamedLockGraceMs ? Finding::Ended : Finding::Live;
-    }
+    if (!readLockHolder(name, &m_holder))
+        return leftUnnamed(name) ? Finding::Ended : Finding::Live;
     if (!onThisComputer(m_holder))
         return Finding::Remote;
     // Process ids start over with each start of the computer.

@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <optional>
+
 namespace Launcher {
 
 struct LockFailure;
@@ -52,6 +54,9 @@ public:
     // its file does), by a look at its file that never takes it, and so never stands in the way
     // of a launcher taking it. A file left by a holder that has ended holds nothing.
     bool isHeldOnThisComputer();
+    // Removes the lock file when its holder has ended, as tryLock would before taking it over, but
+    // never takes the lock: nobody who reads the file meanwhile finds this process named in it.
+    void removeIfAbandoned();
 
     Outcome outcome() const { return m_outcome; }
     bool heldByAnother() const
@@ -70,6 +75,7 @@ private:
     static Outcome outcomeOf(Finding finding);
     Outcome attempt();
     Outcome takeOver();
+    std::optional<Outcome> removeEndedHoldersFile(Finding *foundUnderGuard);
     Finding inspect();
     void clearAbandonedGuards();
 
@@ -108,5 +114,9 @@ QString lockFailureText(const LockFailure &failure, const QString &heldText, boo
 // Reads who a lock file names; false when it names nobody (empty, cut short, not there, or not
 // a file).
 bool readLockHolder(const QString &fileName, LockHolder *holder);
+// As readLockHolder, but a file its maker has not named itself in yet is read again for a moment
+// until it does, so that a look never judges by a file half written. False when it is gone, or
+// names nobody still.
+bool readLockHolderOnceNamed(const QString &fileName, LockHolder *holder);
 
 } // namespace Launcher

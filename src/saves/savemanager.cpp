@@ -688,7 +688,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();
-    m_lockWatch->follow(profile ? userDataDir : QString());
+    m_lockWatch->watchLockOf(profile ? userDataDir : QString());
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
     // left in them is settled. Both the look and the work wait for the event loop and run on the
     // pool, so that the window shows first, and for a running backup or restore of the previous

@@ -78,16 +78,17 @@ QString SavesLock::path(const QString &userDataDir)
 
 SavesLock::~SavesLock()
 {
-    // The saves' lock first: while it is held, the mark says what its holder does.
-    if (m_held) {
-        HeldHere &held = heldHere();
-        const QMutexLocker locker(&held.mutex);
-        m_lock->unlock();
-        held.lockFiles.remove(heldHereKey(m_userDataDir));
-        held.released.wakeAll();
-    }
-    if (m_restoring)
-        m_restoring->unlock();
+    if (!m_held)
+        return;
+    // The saves' lock first: while it is held, the mark says what its holder does. Both are let
+    // go under the registry's mutex: a backup of this process that takes the lock next must never
+    // stand beside a mark that names this process too.
+    HeldHere &held = heldHere();
+    const QMutexLocker locker(&held.mutex);
+    m_lock->unlock();
+    letGoOfRestoringMark();
+    held.lockFiles.remove(heldHereKey(m_userDataDir));
+    held.released.wakeAll();
 }
 
 bool SavesLock::isHeldByThisLauncher(const QString &userDataDir)
@@ -97,54 +98,61 @@ bool SavesLock::isHeldByThisLauncher(const QString &userDataDir)
     return held.lockFiles.contains(heldHereKey(userDataDir));
 }
 
+bool SavesLock::lock(SavesFailure *failure)
+{
+    return take(Holder::Backup, failure);
+}
+
 bool SavesLock::lockToRestore(SavesFailure *failure)
 {
-    std::error_code ignored; // a folder that cannot be made shows as the lock's failure
-    std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
+    return take(Holder::Restore, failure);
+}
+
+bool SavesLock::takeRestoringMark()
+{
     m_restoring = std::make_unique<LockFile>(restoringMarkPath(m_userDataDir));
     switch (m_restoring->tryLock(0)) {
     case LockFile::Outcome::Taken:
-        break;
+        return true;
     case LockFile::Outcome::Held:
     case LockFile::Outcome::HeldFromAnotherComputer:
         // Another launcher restores these saves, or is about to.
-        if (failure) {
-            *failure = SavesFailure::of(SavesFailure::Kind::Lock);
-            failure->lock = m_restoring->failure();
-            failure->restoring = true;
-        }
-        m_restoring.reset();
-        m_heldElsewhere = true;
         return false;
     case LockFile::Outcome::Abandoned:
     case LockFile::Outcome::CannotCreate:
-        // Only the others' words depend on it: the restore goes on without it.
-        m_restoring.reset();
         break;
     }
-    if (lock(failure))
-        return true;
+    // Only the others' words depend on it: the restore goes on without it.
+    m_restoring.reset();
+    return true;
+}
+
+void SavesLock::letGoOfRestoringMark()
+{
     if (m_restoring)
         m_restoring->unlock();
     m_restoring.reset();
-    return false;
 }
 
-SavesLock::OtherWork SavesLock::otherWork() const
+// A look at another launcher's work may fall between any two steps of its taking or letting go
+// of the lock: a restore takes its mark, then the saves' lock, and lets go of them the other way
+// round; nothing else ever names itself in the mark, not even a backup that clears one left by
+// an ended restore; the lock file names nobody for a moment after it is made.
+SavesLock::Holder SavesLock::otherWork() const
 {
     if (QFileInfo::exists(RestoreJournal::path(m_userDataDir)))
-        return OtherWork::Restore;
-    // The mark is held from before the saves' lock until after it: a holder that still holds the
-    // saves' lock and is not named by the mark backs up. A lock file that names nobody yet is
-    // being written by whoever takes it, and a launcher that holds the mark then is the one
-    // taking it to restore.
+        return Holder::Restore;
+    // A lock file still being written would leave a mark beside it unexplained: its maker could be
+    // a backup as well as the restore that holds the mark.
+    LockHolder holder;
+    if (!readLockHolderOnceNamed(path(m_userDataDir), &holder))
+        return Holder::None;
     LockHolder marked;
-    if (readLockHolder(restoringMarkPath(m_userDataDir), &marked) &&
-        (m_lock->holder().pid == 0 || sameHolder(marked, m_lock->holder())))
-        return OtherWork::Restore;
+    if (readLockHolder(restoringMarkPath(m_userDataDir), &marked) && sameHolder(marked, holder))
+        return Holder::Restore;
+    // A restore that held the lock and let go of its mark meanwhile has let go of the lock before.
     LockHolder now;
-    return readLockHolder(path(m_userDataDir), &now) && sameHolder(now, m_lock->holder()) ? OtherWork::Backup
-                                                                                          : OtherWork::Ended;
+    return readLockHolder(path(m_userDataDir), &now) && sameHolder(now, holder) ? Holder::Backup : Holder::None;
 }
 
 QString SavesLock::restoringMarkPath(const QString &userDataDir)
@@ -168,50 +176,57 @@ SavesLock::Holder SavesLock::holderNow(const QString &userDataDir)
         if (held.lockFiles.contains(heldHereKey(userDataDir)) || !look.m_lock->isHeldOnThisComputer())
             return Holder::None;
     }
-    switch (look.otherWork()) {
-    case OtherWork::Backup:
-        return Holder::Backup;
-    case OtherWork::Restore:
-        return Holder::Restore;
-    case OtherWork::Ended:
-        break;
-    }
-    return Holder::None;
+    return look.otherWork();
 }
 
-bool SavesLock::lock(SavesFailure *failure)
+bool SavesLock::take(Holder work, SavesFailure *failure)
 {
     std::error_code ignored; // a folder that cannot be made shows as the lock's failure
     std::filesystem::create_directories(toNativePath(backupsFolder(m_userDataDir)), ignored);
     const QString key = heldHereKey(m_userDataDir);
     // A holder that lets go while its work is looked at is no longer in the way: tried again.
-    OtherWork other = OtherWork::Ended;
-    for (int round = 0; round < 3 && other == OtherWork::Ended; ++round) {
+    Holder other = Holder::None;
+    for (int round = 0; round < 3 && other == Holder::None; ++round) {
         bool taken = false;
+        bool markRefused = false;
         {
             // Taken and recorded in one step, so that a failed attempt beside it knows whose it is.
+            // A restore's mark is taken and let go in the same step: a backup of this process
+            // beside it would hold the saves' lock under a mark that names this process.
             HeldHere &held = heldHere();
             const QMutexLocker locker(&held.mutex);
-            // Never waited for: a backup or restore may hold it for minutes.
-            taken = m_lock->tryLock(0) == LockFile::Outcome::Taken;
-            m_heldByThisLauncher = !taken && held.lockFiles.contains(key);
-            if (taken)
-                held.lockFiles.insert(key);
+            m_heldByThisLauncher = held.lockFiles.contains(key);
+            if (!m_heldByThisLauncher) {
+                markRefused = work == Holder::Restore && !takeRestoringMark();
+                // Never waited for: a backup or restore may hold it for minutes.
+                taken = !markRefused && m_lock->tryLock(0) == LockFile::Outcome::Taken;
+                if (taken)
+                    held.lockFiles.insert(key);
+                else if (!markRefused)
+                    letGoOfRestoringMark();
+            }
         }
         m_held = taken;
+        if (markRefused) {
+            if (failure) {
+                *failure = SavesFailure::of(SavesFailure::Kind::Lock);
+                failure->lock = m_restoring->failure();
+                failure->restoring = true;
+            }
+            m_restoring.reset();
+            m_heldElsewhere = true;
+            return false;
+        }
         m_heldElsewhere = !m_heldByThisLauncher && m_lock->heldByAnother();
         if (taken) {
-            // What a restore that has ended left, unless it is the mark of this one or of a
-            // launcher about to restore.
-            if (!m_restoring) {
-                LockFile mark(restoringMarkPath(m_userDataDir));
-                if (mark.tryLock(0) == LockFile::Outcome::Taken)
-                    mark.unlock();
-            }
+            // A mark that a restore which has ended left is removed, never taken: a look by
+            // another launcher at this moment would find it naming the holder of the saves' lock.
+            if (!m_restoring)
+                LockFile(restoringMarkPath(m_userDataDir)).removeIfAbandoned();
             removeWriteLeftovers(restoringMarkPath(m_userDataDir)); // of earlier versions' marks
             return true;
         }
-        if (m_heldByThisLauncher || !m_heldElsewhere)
+        if (!m_heldElsewhere)
             break;
         other = otherWork();
     }
@@ -221,7 +236,7 @@ bool SavesLock::lock(SavesFailure *failure)
         } else {
             *failure = SavesFailure::of(SavesFailure::Kind::Lock);
             failure->lock = m_lock->failure();
-            failure->restoring = other == OtherWork::Restore;
+            failure->restoring = other == Holder::Restore;
         }
     }
     return false;

@@ -23,6 +23,10 @@ namespace Launcher {
 class SavesLock
 {
 public:
+    // What a holder of the lock does. None: nobody holds it, or (for holderNow) this launcher's own
+    // work does, its holder has ended, or a launcher of another computer holds it.
+    enum class Holder { None, Backup, Restore };
+
     explicit SavesLock(const QString &userDataDir);
     ~SavesLock();
     // The lock's file, among the backups: it guards them as much as the saves.
@@ -50,8 +54,8 @@ public:
     LockFailure failure() const { return m_lock->failure(); }
     // As lock(), for a restore: the launchers that find the lock held learn that it restores
     // (before its journal exists, its safety copy would read as a backup) from a mark beside the
-    // lock file, a lock of its own taken before the saves' and let go after them, so that no
-    // moment shows the saves' lock without it.
+    // lock file, a lock of its own that only a restore ever takes, before the saves' and let go
+    // after them, so that no moment shows the saves' lock without it.
     bool lockToRestore(SavesFailure *failure);
     // The mark of a restore that holds the lock, beside the lock file.
     static QString restoringMarkPath(const QString &userDataDir);
@@ -59,21 +63,23 @@ public:
     // remove.
     static bool isMarkLeftOver(const QString &userDataDir);
     // What another launcher of this computer holds the saves for now, by a look at the lock's
-    // files that never takes the lock: None when nobody holds it, this launcher's own work does,
-    // its holder has ended, or a launcher of another computer holds it.
-    enum class Holder { None, Backup, Restore };
+    // files that never takes the lock.
     static Holder holderNow(const QString &userDataDir);
 
 private:
+    bool take(Holder work, SavesFailure *failure);
+    // Takes the mark before a restore takes the saves' lock; false when another launcher holds it.
+    bool takeRestoringMark();
+    void letGoOfRestoringMark();
+    // What the holder of the lock does now, by its files; None when it has let the lock go.
+    Holder otherWork() const;
+
     QString m_userDataDir;
     std::unique_ptr<LockFile> m_lock;
     bool m_held = false;
     bool m_heldElsewhere = false;
     bool m_heldByThisLauncher = false;
     std::unique_ptr<LockFile> m_restoring; // the mark, while held
-    enum class OtherWork { Backup, Restore, Ended };
-    // What the holder that the last attempt found does; Ended when it has let the lock go since.
-    OtherWork otherWork() const;
 };
 
 // createBackup under the saves' lock: the backup on request and the copy before each launch. This

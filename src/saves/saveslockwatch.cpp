@@ -18,7 +18,7 @@ SavesLockWatch::SavesLockWatch(QObject *parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SavesLockWatch::look);
 }
 
-void SavesLockWatch::follow(const QString &userDataDir)
+void SavesLockWatch::watchLockOf(const QString &userDataDir)
 {
     if (userDataDir == m_userDataDir)
         return;

@@ -24,11 +24,11 @@ public:
 
     explicit SavesLockWatch(QObject *parent = nullptr);
 
-    // Follows the saves of userDataDir from now on; none when empty. The holder reads None until
-    // the first look has ended.
-    void follow(const QString &userDataDir);
-    // Follows nothing more: the program is closing.
-    void stop() { follow({}); }
+    // Watches the lock of the saves of userDataDir from now on, instead of any other's; none when
+    // empty. The holder reads None until the first look has ended.
+    void watchLockOf(const QString &userDataDir);
+    // Watches nothing more: the program is closing.
+    void stop() { watchLockOf({}); }
     // What another launcher holds the saves for, as the latest look found.
     Holder holder() const { return m_holder; }
     // How often the slow look comes; a second by default.

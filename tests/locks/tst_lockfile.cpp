@@ -110,6 +110,8 @@ private Q_SLOTS:
 
     void judgesTheLockFileFound_data();
     void judgesTheLockFileFound();
+    void aLockIsClearedUntakenOnlyOnceItsHolderHasEnded_data() { judgesTheLockFileFound_data(); }
+    void aLockIsClearedUntakenOnlyOnceItsHolderHasEnded();
     void anEndedHoldersLockThatCannotBeReplacedSaysSo_data();
     void anEndedHoldersLockThatCannotBeReplacedSaysSo();
     void theHolderClearsGuardsThatEndedTakeoversLeft();
@@ -117,6 +119,10 @@ private Q_SLOTS:
     void oneOfSeveralProcessesTakesOverAnAbandonedLock();
 
 private:
+#ifdef Q_OS_LINUX
+    void placeFoundLock(QLockFile &holder, QByteArray *before);
+#endif
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_lockPath;
     QProcess m_otherProgram;
@@ -137,36 +143,15 @@ void TestLockFile::cleanup()
     }
 }
 
-void TestLockFile::judgesTheLockFileFound_data()
+#ifdef Q_OS_LINUX
+// Makes the lock file that the row of judgesTheLockFileFound_data finds (holder holds it for
+// "held"); before is what the file holds then.
+void TestLockFile::placeFoundLock(QLockFile &holder, QByteArray *before)
 {
-    QTest::addColumn<QString>("found");
-    QTest::addColumn<Outcome>("outcome");
-    QTest::newRow("left by a holder on this computer that has ended") << "ended" << Outcome::Taken;
-    QTest::newRow("left before this computer last started") << "other boot" << Outcome::Taken;
-    QTest::newRow("naming a holder whose id another program has now") << "id reused" << Outcome::Taken;
-    QTest::newRow("naming nobody, made a minute ago") << "unnamed, old" << Outcome::Taken;
-    QTest::newRow("held by a launcher on this computer") << "held" << Outcome::Held;
-    QTest::newRow("naming nobody, just made") << "unnamed, new" << Outcome::Held;
-    QTest::newRow("from another computer, by its machine id")
-        << "other computer" << Outcome::HeldFromAnotherComputer;
-    QTest::newRow("from another computer, by its name alone (an older writer)")
-        << "other computer by name" << Outcome::HeldFromAnotherComputer;
-    QTest::newRow("a folder where the lock file belongs") << "folder" << Outcome::CannotCreate;
-}
-
-// A lock file already there is taken over only when its holder has ended; a holder on another
-// computer cannot be asked, so its lock stays, however old, and the message says whose it is.
-void TestLockFile::judgesTheLockFileFound()
-{
-#ifndef Q_OS_LINUX
-    QSKIP("ended processes are made by fork");
-#else
     QFETCH(QString, found);
-    QFETCH(Outcome, outcome);
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
     const QByteArray machine = QSysInfo::machineUniqueId();
     const QByteArray boot = QSysInfo::bootUniqueId();
-    QLockFile holder(m_lockPath);
     if (found == QLatin1String("ended")) {
         leaveLockOfEndedProcess(m_lockPath);
     } else if (found == QLatin1String("other boot")) {
@@ -193,7 +178,40 @@ void TestLockFile::judgesTheLockFileFound()
     } else {
         QVERIFY(QDir().mkpath(m_lockPath));
     }
-    const QByteArray before = QFileInfo(m_lockPath).isFile() ? readFile(m_lockPath) : QByteArray();
+    *before = QFileInfo(m_lockPath).isFile() ? readFile(m_lockPath) : QByteArray();
+}
+#endif
+
+void TestLockFile::judgesTheLockFileFound_data()
+{
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("left by a holder on this computer that has ended") << "ended" << Outcome::Taken;
+    QTest::newRow("left before this computer last started") << "other boot" << Outcome::Taken;
+    QTest::newRow("naming a holder whose id another program has now") << "id reused" << Outcome::Taken;
+    QTest::newRow("naming nobody, made a minute ago") << "unnamed, old" << Outcome::Taken;
+    QTest::newRow("held by a launcher on this computer") << "held" << Outcome::Held;
+    QTest::newRow("naming nobody, just made") << "unnamed, new" << Outcome::Held;
+    QTest::newRow("from another computer, by its machine id")
+        << "other computer" << Outcome::HeldFromAnotherComputer;
+    QTest::newRow("from another computer, by its name alone (an older writer)")
+        << "other computer by name" << Outcome::HeldFromAnotherComputer;
+    QTest::newRow("a folder where the lock file belongs") << "folder" << Outcome::CannotCreate;
+}
+
+// A lock file already there is taken over only when its holder has ended; a holder on another
+// computer cannot be asked, so its lock stays, however old, and the message says whose it is.
+void TestLockFile::judgesTheLockFileFound()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("ended processes are made by fork");
+#else
+    QFETCH(Outcome, outcome);
+    QLockFile holder(m_lockPath);
+    QByteArray before;
+    placeFoundLock(holder, &before);
+    if (QTest::currentTestFailed())
+        return;
 
     LockFile lock(m_lockPath);
     QCOMPARE(lock.tryLock(), outcome);
@@ -232,6 +250,32 @@ void TestLockFile::judgesTheLockFileFound()
         QCOMPARE(lockFailureText(lock.failure(), QStringLiteral("another launcher is writing"), false),
                  QStringLiteral("cannot create the lock file %1: %1 is a folder, not a file").arg(file));
     }
+#endif
+}
+
+// What tryLock would take over, and only that, is removed without the lock ever being taken: a
+// lock whose holder runs, or may still be naming itself in its file, or runs on another computer,
+// stays exactly as it was.
+void TestLockFile::aLockIsClearedUntakenOnlyOnceItsHolderHasEnded()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("ended processes are made by fork");
+#else
+    QFETCH(Outcome, outcome);
+    QLockFile holder(m_lockPath);
+    QByteArray before;
+    placeFoundLock(holder, &before);
+    if (QTest::currentTestFailed())
+        return;
+
+    LockFile(m_lockPath).removeIfAbandoned();
+    QVERIFY(!QFileInfo::exists(m_lockPath + QStringLiteral(".rmlock")));
+    if (outcome == Outcome::Taken)
+        QVERIFY(!QFileInfo::exists(m_lockPath));
+    else if (outcome == Outcome::CannotCreate)
+        QVERIFY(QFileInfo(m_lockPath).isDir());
+    else
+        QCOMPARE(readFile(m_lockPath), before);
 #endif
 }
 

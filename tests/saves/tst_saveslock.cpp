@@ -63,6 +63,7 @@
 
 #ifdef Q_OS_LINUX
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void aLockTheRepairCannotHaveIsWaitedFor();
     void aLockThatNamesNoHolderIsTakenOnceOld();
     void aRestoringLauncherIsNeverSaidToBackUp();
+    void aLookTellsEachHoldByItsWork();
+    void aRestoreBesideThisLaunchersOwnBackupNeverMarksIt();
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
@@ -437,6 +440,71 @@ void SavesLockTest::aLockThatNamesNoHolderIsTakenOnceOld()
     QCOMPARE(treeHash(path), treeHash(home()));
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// Another launcher, forked from this one, that the two talk with a byte at a time. Hanging up
+// ends its talk: what it waits to hear is nothing then, and it is waited for.
+class OtherLauncher
+{
+public:
+    explicit OtherLauncher(const std::function<void(OtherLauncher &thisLauncher)> &body)
+    {
+        if (pipe(m_down) != 0 || pipe(m_up) != 0)
+            return;
+        m_pid = runInChild([&] {
+            ::close(m_down[1]);
+            ::close(m_up[0]);
+            m_inChild = true;
+            body(*this);
+        });
+        ::close(m_down[0]);
+        ::close(m_up[1]);
+    }
+    ~OtherLauncher() { hangUp(); }
+    OtherLauncher(const OtherLauncher &) = delete;
+    OtherLauncher &operator=(const OtherLauncher &) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Either side: false once the other has hung up.
+    bool say(char byte) { return ::write(m_inChild ? m_up[1] : m_down[1], &byte, 1) == 1; }
+    // Either side, waiting for it: 0 once the other has hung up.
+    char hear()
+    {
+        char byte = 0;
+        return ::read(m_inChild ? m_down[0] : m_up[0], &byte, 1) == 1 ? byte : 0;
+    }
+    // This launcher's side, never waiting: 0 when nothing has come, -1 once it has ended.
+    int heardIfAny()
+    {
+        pollfd ready{m_up[0], POLLIN, 0};
+        if (poll(&ready, 1, 0) != 1)
+            return 0;
+        const char byte = hear();
+        return byte != 0 ? byte : -1;
+    }
+    // Its exit status (-1 when killed) once it has ended.
+    int hangUp()
+    {
+        if (m_pid > 0) {
+            ::close(m_down[1]);
+            ::close(m_up[0]);
+            m_status = waitForChild(std::exchange(m_pid, 0));
+        }
+        return m_status;
+    }
+
+private:
+    int m_down[2] = {-1, -1};
+    int m_up[2] = {-1, -1};
+    pid_t m_pid = 0;
+    int m_status = -1;
+    bool m_inChild = false;
+};
+
+} // namespace
+#endif
+
 // Another launcher restores again and again while this one asks for the saves: whenever it is
 // found holding them, at any moment of its taking or letting go, it is said to restore.
 void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
@@ -447,33 +515,20 @@ void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
     // The other launcher restores again and again; each time it holds the saves it waits until
     // this one has looked, so that every look that finds the saves held finds them held by a
     // restore, while the looks in between fall on every moment of its taking them.
-    int toChild[2];
-    int toParent[2];
-    QVERIFY(pipe(toChild) == 0 && pipe(toParent) == 0);
     const QString userData = m_userData;
-    const pid_t restorer = runInChild([&] {
-        ::close(toChild[1]);
-        ::close(toParent[0]);
+    OtherLauncher restorer([&](OtherLauncher &thisLauncher) {
         for (;;) {
             auto lock = std::make_unique<SavesLock>(userData);
             if (!lock->lockToRestore(nullptr))
                 continue;
-            char answer = 0;
-            if (::read(toChild[0], &answer, 1) != 1 || answer == 'q')
+            if (thisLauncher.hear() != 'g')
                 _exit(0);
             lock.reset(); // let go before saying so: the next look must not meet this hold
-            if (::write(toParent[1], "r", 1) != 1)
+            if (!thisLauncher.say('r'))
                 _exit(2);
         }
     });
-    ::close(toChild[0]);
-    ::close(toParent[1]);
-    auto release = qScopeGuard([&] {
-        (void)::write(toChild[1], "q", 1);
-        ::close(toChild[1]);
-        ::close(toParent[0]);
-        waitForChild(restorer);
-    });
+    QVERIFY(restorer.started());
     int found = 0;
     QStringList said;
     for (int attempt = 0; attempt < 10000000 && found < 300; ++attempt) {
@@ -487,12 +542,130 @@ void SavesLockTest::aRestoringLauncherIsNeverSaidToBackUp()
         const QString error = failure.text(false);
         if (error != QLatin1String("another launcher is restoring these saves") && !said.contains(error))
             said.append(error);
-        char released = 0;
-        QVERIFY(::write(toChild[1], "g", 1) == 1);
-        QVERIFY(::read(toParent[0], &released, 1) == 1);
+        QVERIFY(restorer.say('g'));
+        QCOMPARE(restorer.hear(), 'r');
     }
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QStringLiteral(" | "))));
     QCOMPARE(found, 300);
+#endif
+}
+
+// Another launcher backs up and restores in turn, and before each of its holds a restore killed
+// while it held its mark has left that mark; this one looks at who holds the saves as fast as it
+// can, through every moment of each taking, holding and letting go. No look tells a backup as a
+// restore or a restore as a backup, and a look while the other holds the saves tells its work.
+void SavesLockTest::aLookTellsEachHoldByItsWork()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    const QString mark = SavesLock::restoringMarkPath(m_userData);
+    QCOMPARE(waitForChild(runInChild([&] {
+                 LockFile killedRestore(mark);
+                 _exit(killedRestore.tryLock(0) == LockFile::Outcome::Taken ? 0 : 2);
+             })),
+             0);
+    QFile leftoverFile(mark);
+    QVERIFY(leftoverFile.open(QIODevice::ReadOnly));
+    const QByteArray leftover = leftoverFile.readAll();
+    leftoverFile.close();
+
+    const QString userData = m_userData;
+    // Told b or r, it takes the saves for that work, says h, waits for g, lets go and says d.
+    OtherLauncher other([&](OtherLauncher &thisLauncher) {
+        for (char work = thisLauncher.hear(); work != 'q'; work = thisLauncher.hear()) {
+            if (work == 0 || !writeFile(mark, leftover))
+                _exit(2);
+            {
+                SavesLock lock(userData);
+                const bool taken = work == 'r' ? lock.lockToRestore(nullptr) : lock.lock(nullptr);
+                if (!taken || !thisLauncher.say('h') || thisLauncher.hear() != 'g')
+                    _exit(3);
+            }
+            if (!thisLauncher.say('d'))
+                _exit(4);
+        }
+        _exit(0);
+    });
+    QVERIFY(other.started());
+
+    const auto nameOf = [](SavesLock::Holder holder) {
+        return holder == SavesLock::Holder::Restore  ? QStringLiteral("a restore")
+               : holder == SavesLock::Holder::Backup ? QStringLiteral("a backup")
+                                                     : QStringLiteral("nobody");
+    };
+    constexpr int holds = 300;
+    for (int hold = 0; hold < holds; ++hold) {
+        const bool restores = hold % 3 == 2;
+        const SavesLock::Holder work = restores ? SavesLock::Holder::Restore : SavesLock::Holder::Backup;
+        QVERIFY(other.say(restores ? 'r' : 'b'));
+        bool holding = false; // between its h and this launcher's g
+        for (;;) {
+            const SavesLock::Holder seen = SavesLock::holderNow(m_userData);
+            // While it holds them for sure, nothing but its work; before and after, nothing else.
+            if (seen != work && (holding || seen != SavesLock::Holder::None))
+                QFAIL(qPrintable(QStringLiteral("hold %1 of %2: %3 told as %4")
+                                     .arg(hold)
+                                     .arg(holds)
+                                     .arg(nameOf(work), nameOf(seen))));
+            if (std::exchange(holding, false))
+                QVERIFY(other.say('g'));
+            const int said = other.heardIfAny();
+            QVERIFY2(said >= 0, "the other launcher ended");
+            if (said == 'd')
+                break;
+            holding = said == 'h';
+        }
+    }
+    QVERIFY(other.say('q'));
+    QCOMPARE(other.hangUp(), 0);
+#endif
+}
+
+// This launcher's restore asked for while its own backup holds the saves is refused as its own
+// work without ever marking the saves as restored: another launcher that looks meanwhile tells
+// the backup each time.
+void SavesLockTest::aRestoreBesideThisLaunchersOwnBackupNeverMarksIt()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    const QString userData = m_userData;
+    // Forked before the backup: a child of its holder would take the hold for its own.
+    OtherLauncher looker([&](OtherLauncher &thisLauncher) {
+        if (thisLauncher.hear() != 's')
+            _exit(2);
+        char verdict = 'b';
+        for (int look = 0; look < 3000 && verdict == 'b'; ++look) {
+            switch (SavesLock::holderNow(userData)) {
+            case SavesLock::Holder::Backup:
+                break;
+            case SavesLock::Holder::Restore:
+                verdict = 'r';
+                break;
+            case SavesLock::Holder::None:
+                verdict = 'n';
+                break;
+            }
+        }
+        _exit(thisLauncher.say(verdict) ? 0 : 3);
+    });
+    QVERIFY(looker.started());
+
+    SavesLock backup(m_userData);
+    QVERIFY(backup.lock(nullptr));
+    QVERIFY(looker.say('s'));
+    int verdict = 0;
+    while ((verdict = looker.heardIfAny()) == 0) {
+        SavesLock restore(m_userData);
+        SavesFailure failure;
+        QVERIFY(!restore.lockToRestore(&failure));
+        QVERIFY(restore.heldByThisLauncher());
+        QCOMPARE(failure.kind, SavesFailure::Kind::OwnWorkRunning);
+    }
+    QCOMPARE(char(verdict), 'b'); // r: told as a restore, n: not told at all
 #endif
 }
 
@@ -605,12 +778,12 @@ void SavesLockTest::theWatchTellsATakingAtOnce()
         QVERIFY(own.lockToRestore(nullptr));
         QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::None);
     }
-    SavesLockWatch watch;
-    watch.setPollInterval(24 * 60 * 60 * 1000);
-    watch.follow(m_userData);
-
+    // Taken before the watch begins, so that its first look finds it held.
     QLockFile lock(SavesLock::path(m_userData));
     QVERIFY(lock.tryLock(0));
+    SavesLockWatch watch;
+    watch.setPollInterval(24 * 60 * 60 * 1000);
+    watch.watchLockOf(m_userData);
     QCOMPARE(SavesLock::holderNow(m_userData), SavesLock::Holder::Backup);
     QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::Backup, TestSupport::kWaitBoundMs);
     lock.unlock();

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/launcherlog.h"
+#include "diagnostics/diagnosticsmanager.h"
 #include "game/lockfile.h"
 #include "saves/savesbackup.h"
 
@@ -274,7 +275,12 @@ void TestGameLifetime::handlersRecordTheRun()
         QVERIFY(!app->settingsManager()->isEditable());
         QVERIFY(!app->settingsManager()->lockReason().isEmpty());
         QVERIFY(app->saveManager()->locked());
-        QVERIFY(app->diagnosticsManager()->isGameRunning());
+        // A cache clear asked while the game runs leaves it a request at once, removing nothing.
+        DiagnosticsManager *diagnostics = app->diagnosticsManager();
+        QSignalSpy cleared(diagnostics, &DiagnosticsManager::clearFinished);
+        diagnostics->clearShaderCache();
+        QCOMPARE(cleared.size(), 1);
+        QVERIFY(!diagnostics->isClearing());
         QCOMPARE(minimizeSpy.size(), minimizeRequests);
         // The run under way shows its start alone: the previous run's length and error are gone.
         QCOMPARE(lastLaunch.size(), 1);
@@ -287,7 +293,10 @@ void TestGameLifetime::handlersRecordTheRun()
         Q_EMIT app->processManager()->finished(exitCode, 75, crashedEarly);
         QVERIFY(app->settingsManager()->isEditable());
         QVERIFY(!app->saveManager()->locked());
-        QVERIFY(!app->diagnosticsManager()->isGameRunning());
+        // Once it ended, a clear removes the generations itself.
+        diagnostics->clearShaderCache();
+        QVERIFY(diagnostics->isClearing());
+        QTRY_COMPARE_WITH_TIMEOUT(cleared.size(), 2, TestSupport::kWaitBoundMs);
         QCOMPARE(lastLaunch.size(), 2);
         QCOMPARE(restoreSpy.size(), restoreRequests);
         QVERIFY(app->lastLaunchText().contains(QStringLiteral("1 min")));

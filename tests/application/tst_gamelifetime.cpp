@@ -821,7 +821,7 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
         return messages->data(messages->index(row, 0), messages->roleNames().key(role));
     };
     QCOMPARE(cell(0, "text").toString(), saves->repairNotice());
-    QCOMPARE(cell(0, "kind").toString(), QStringLiteral("ok"));
+    QCOMPARE(cell(0, "kind").value<MessageKind>(), MessageKind::Ok);
     const QString record =
         QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
     app.reportInterfaceReady();

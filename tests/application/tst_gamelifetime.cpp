@@ -559,9 +559,10 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
     seedPreviousRun(QStringLiteral("cindral"));
     const QDateTime beforeStart = QDateTime::currentDateTime();
-    // A game without a window, which the launcher never sees starting.
+    // A game without a window, which the launcher never sees starting; it runs until this test
+    // stops it.
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "20000"}, {"FAKEGAME_WINDOW", "0"}});
+                               {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     // The launcher opens clearly later than the game started.
     QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() >= beforeStart.addMSecs(2500),
@@ -605,7 +606,7 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
     const auto app = makeApp(QStringLiteral("cindral"), root);
     QVERIFY(!app->saveManager()->locked());
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+                               {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(app->saveManager()->locked(), TestSupport::kWaitBoundMs);
     QVERIFY(app->processManager()->gameRunning());
@@ -630,7 +631,7 @@ void TestGameLifetime::theCacheIsMeasuredWhenTheGameStarts()
     QVERIFY(TestSupport::writeFile(generation + QStringLiteral("/shaders.bin"), QByteArray(4096, 'a')));
     TestSupport::FakeGame game(
         exePath(root, QStringLiteral("Cindral")),
-        {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
+        {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(app->processManager()->gameRunning(), TestSupport::kWaitBoundMs);
     QTRY_COMPARE_WITH_TIMEOUT(diagnostics->cacheGenerations(), 1, TestSupport::kWaitBoundMs);
@@ -773,7 +774,7 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
     const QString live = leaveSavesSetAside(root);
     QVERIFY(!live.isEmpty());
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+                               {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(ProcessManager::openRunning(exePath(root, QStringLiteral("Cindral"))).isValid(),
                              TestSupport::kWaitBoundMs);

@@ -23,14 +23,6 @@ var Detection = Object.freeze({
     notFound: "notfound"
 });
 
-// The word of a message's kind, as the messages' model gives it (its "kind" role); App.message
-// takes the kind itself, a MessageKind.
-var Message = Object.freeze({
-    ok: "ok",
-    info: "info",
-    error: "error"
-});
-
 // The state of a fact on the diagnostics page.
 var Check = Object.freeze({
     ok: "ok",

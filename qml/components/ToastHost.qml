@@ -156,9 +156,9 @@ Item {
                 required property int index
                 required property int messageId
                 required property string text
-                required property string kind
-                readonly property bool isError: kind === States.Message.error
-                readonly property bool isOk: kind === States.Message.ok
+                required property int kind
+                readonly property bool isError: kind === MessageKind.Error
+                readonly property bool isOk: kind === MessageKind.Ok
 
                 y: (stack.tops[card.index] ?? stack.y) - stack.y
                 width: host.cardWidth

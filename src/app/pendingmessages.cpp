@@ -82,7 +82,7 @@ QVariant PendingMessages::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return message.text;
     case KindRole:
-        return messageKindWord(message.kind);
+        return QVariant::fromValue(message.kind);
     default:
         return {};
     }

@@ -13,9 +13,9 @@ namespace Launcher {
 // The messages for the player that wait to be seen, oldest first: each stays a row until its
 // toast has stood its whole time in a window on the screen or was dismissed, so that a message
 // raised before any window exists, or while nobody could see it, is shown when someone can.
-// Roles: "messageId" (int, unique in the run), "text", "kind" (the word of its MessageKind, which
-// the views compare with: "ok", "error", "info"). A
-// message that tells a repair's notice carries that notice's serial from where it was raised.
+// Roles: "messageId" (int, unique in the run), "text", "kind" (its MessageKind, which the views
+// compare with MessageKind's values). A message that tells a repair's notice carries that notice's
+// serial from where it was raised.
 class PendingMessages : public QAbstractListModel
 {
     Q_OBJECT

@@ -244,7 +244,7 @@ void DiagnosticsManager::appendCacheItems(QVariantList &items) const
     add(QStringLiteral("folder"), localized("Папка", "Folder"), folder,
         !folderPath.isEmpty() && QFileInfo(folderPath).isDir() ? stateOk : stateUnknown, folderPath);
 
-    if (m_cacheKnown) {
+    if (m_cacheState.known()) {
         // The generations alone, as the size beside the clear and on the home screens counts:
         // they are all a clear removes.
         const qint64 files = m_cache.generationFiles;

@@ -68,12 +68,12 @@ QString DiagnosticsManager::gameLogFilePath() const
 
 void DiagnosticsManager::setContext(const DetectionCandidate &game, SettingsManager *settings)
 {
-    const bool cacheWasKnown = m_cacheKnown;
+    const bool cacheWasKnown = m_cacheState.known();
     m_game = game;
     m_settings = settings;
     ++m_contextSerial;
     m_cacheFloor = m_cacheSerial;
-    m_cacheKnown = false;
+    moveCache(CacheState::Event::GameChanged);
     m_gameLog = GameLogInfo();
     rebuildItems();
     // The figures stay until measured again, but bindings must learn that they are no longer
@@ -104,11 +104,11 @@ void DiagnosticsManager::setSystemFacts(const SystemInfo &system, const QList<Mo
 
 void DiagnosticsManager::refresh()
 {
-    if (m_loading) {
+    if (m_cacheState.loading()) {
         m_refreshQueued = true;
         return;
     }
-    setLoading(true);
+    moveCache(CacheState::Event::RefreshStarted);
 
     const bool includeSystem = !m_systemKnown;
     const QString shaderCacheDir = m_game ? m_game->shaderCacheDir : QString();
@@ -150,7 +150,7 @@ void DiagnosticsManager::applyRefreshResult(QFutureWatcher<Result> *watcher, boo
         acceptCacheMeasurement(result.cache, cacheSerial);
         m_gameLog = result.gameLog;
     }
-    setLoading(false);
+    moveCache(CacheState::Event::RefreshEnded);
     Q_EMIT cacheChanged();
     rebuildItems();
     if (m_refreshQueued) {
@@ -165,7 +165,7 @@ bool DiagnosticsManager::acceptCacheMeasurement(const CacheInfo &info, quint64 c
         return false;
     m_cache = info;
     m_cacheAppliedSerial = cacheSerial;
-    m_cacheKnown = true;
+    moveCache(CacheState::Event::Measured);
     return true;
 }
 
@@ -207,7 +207,7 @@ QString DiagnosticsManager::cacheDir() const
 
 QString DiagnosticsManager::cacheSize() const
 {
-    return m_cacheKnown ? formatSize(m_cache.generationBytes, m_russian) : QString();
+    return m_cacheState.known() ? formatSize(m_cache.generationBytes, m_russian) : QString();
 }
 
 void DiagnosticsManager::setGameRunning(bool running)
@@ -221,43 +221,30 @@ void DiagnosticsManager::setGameRunning(bool running)
 // A running game holds its generations; it clears them all itself at its next start.
 bool DiagnosticsManager::isCacheClearable() const
 {
-    return m_cacheKnown && (m_gameRunning ? m_cache.generations : m_cache.removableGenerations) > 0;
+    return m_cacheState.known() && (m_gameRunning ? m_cache.generations : m_cache.removableGenerations) > 0;
 }
 
 QString DiagnosticsManager::cacheClearSize() const
 {
-    if (!m_cacheKnown)
+    if (!m_cacheState.known())
         return {};
     return formatSize(m_gameRunning ? m_cache.generationBytes : m_cache.removableBytes, m_russian);
 }
 
-void DiagnosticsManager::setLastClearFailed(bool failed)
+void DiagnosticsManager::moveCache(CacheState::Event event)
 {
-    if (m_lastClearFailed == failed)
-        return;
-    m_lastClearFailed = failed;
-    Q_EMIT lastClearFailedChanged();
-}
-
-void DiagnosticsManager::setClearing(bool clearing)
-{
-    if (m_clearing == clearing)
-        return;
-    m_clearing = clearing;
-    Q_EMIT clearingChanged();
-}
-
-void DiagnosticsManager::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    Q_EMIT loadingChanged();
+    const CacheState::Told told = m_cacheState.move(event);
+    if (told.testFlag(CacheState::Tell::Loading))
+        Q_EMIT loadingChanged();
+    if (told.testFlag(CacheState::Tell::Clearing))
+        Q_EMIT clearingChanged();
+    if (told.testFlag(CacheState::Tell::LastClearFailed))
+        Q_EMIT lastClearFailedChanged();
 }
 
 void DiagnosticsManager::finishClear(bool ok, const QString &message)
 {
-    setLastClearFailed(!ok);
+    moveCache(ok ? CacheState::Event::ClearSucceeded : CacheState::Event::ClearFailed);
     Q_EMIT clearFinished(ok, message);
 }
 
@@ -285,7 +272,7 @@ void DiagnosticsManager::writeClearRequest(const QString &cacheFolder)
 
 void DiagnosticsManager::clearShaderCache()
 {
-    if (!hasGameProfile() || m_clearing)
+    if (!hasGameProfile() || m_cacheState.clearing())
         return;
     const QString shaderCacheDir = m_game->shaderCacheDir;
     if (m_gameRunning) {
@@ -296,7 +283,7 @@ void DiagnosticsManager::clearShaderCache()
     // Tens of thousands of files take seconds to remove: the window must go on meanwhile.
     // Figures measured before the clear no longer hold once it has begun.
     m_cacheFloor = m_cacheSerial;
-    setClearing(true);
+    moveCache(CacheState::Event::ClearStarted);
     const QStringList cacheRoots = m_game->profile->titleIds;
     const quint64 clearSerial = ++m_clearSerial;
     auto *watcher = new QFutureWatcher<CacheClearing>(this);
@@ -328,7 +315,7 @@ void DiagnosticsManager::applyClearing(QFutureWatcher<CacheClearing> *watcher, q
     // Figures measured while the removal ran no longer hold either.
     m_cacheFloor = m_cacheSerial;
     refreshCache();
-    setClearing(false);
+    moveCache(CacheState::Event::ClearEnded);
 
     QString message =
         localized("Удалено поколений кэша: %1.", "Cache generations removed: %1.").arg(clearing.removed);
@@ -348,8 +335,7 @@ void DiagnosticsManager::cancelJobs()
     m_refreshQueued = false;
     m_cacheFloor = m_cacheSerial;
     ++m_clearSerial;
-    setLoading(false);
-    setClearing(false);
+    moveCache(CacheState::Event::Cancelled);
 }
 
 void DiagnosticsManager::copyReport() const

@@ -5,6 +5,7 @@
 // shader cache, log tails, file checks, the clipboard and the file manager. Lives on the GUI
 // thread; everything slow runs on the global thread pool and comes back as a value.
 
+#include "diagnostics/cachestate.h"
 #include "diagnostics/diagnosticchecks.h"
 #include "diagnostics/shadercache.h"
 #include "diagnostics/systeminfo.h"
@@ -75,15 +76,14 @@ public:
     // Set by the application object while the game process runs: a cache clear then leaves a
     // request for the game instead of deleting, and so promises every generation.
     void setGameRunning(bool running);
-    bool isGameRunning() const { return m_gameRunning; }
 
     QVariantList items() const { return m_items; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_cacheState.loading(); }
     // The generations' size: what a clear can ever remove.
     QString cacheSize() const;
     qlonglong cacheBytes() const { return m_cache.generationBytes; }
     int cacheGenerations() const { return m_cache.generations; }
-    bool isCacheKnown() const { return m_cacheKnown; }
+    bool isCacheKnown() const { return m_cacheState.known(); }
     // Whether a clear now would remove something (or leave the running game a request to);
     // cacheClearSize is how much.
     bool isCacheClearable() const;
@@ -92,9 +92,9 @@ public:
     QString logPath() const;
     QString launcherLogPath() const;
     // Whether the latest clear failed: a removal that failed or a request not written.
-    bool lastClearFailed() const { return m_lastClearFailed; }
+    bool lastClearFailed() const { return m_cacheState.lastClearFailed(); }
     // A clear started by clearShaderCache() is removing generations on a pool thread.
-    bool isClearing() const { return m_clearing; }
+    bool isClearing() const { return m_cacheState.clearing(); }
 
     // Gathers the computer's facts (the first time only), the cache and the game log. Asked
     // while one runs, it runs again once that one has been applied.
@@ -151,9 +151,8 @@ private:
     QString gameLogFilePath() const; // logPath with "/" separators
     void writeClearRequest(const QString &cacheFolder);
     void finishClear(bool ok, const QString &message);
-    void setLastClearFailed(bool failed);
-    void setClearing(bool clearing);
-    void setLoading(bool loading);
+    // Moves the cache's state on and tells what changed.
+    void moveCache(CacheState::Event event);
 
     void applyRefreshResult(QFutureWatcher<Result> *watcher, bool includeSystem, qint64 serial,
                             quint64 contextSerial, quint64 cacheSerial);
@@ -172,12 +171,9 @@ private:
     SettingsManager *m_settings = nullptr;
     bool m_russian = true;
     bool m_gameRunning = false;
-    bool m_loading = false;
     bool m_systemKnown = false;
     bool m_systemFactsGiven = false;
-    bool m_cacheKnown = false;
-    bool m_lastClearFailed = false;
-    bool m_clearing = false;
+    CacheState m_cacheState;
     SystemInfo m_system;
     VulkanInfo m_vulkan;
     QList<MonitorInfo> m_monitors;

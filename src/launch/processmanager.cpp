@@ -95,11 +95,6 @@ ProcessManager::~ProcessManager()
     m_process.close();
 }
 
-bool ProcessManager::busy() const
-{
-    return m_state == StatePreparing || m_state == StateStarting || m_process.isValid();
-}
-
 QString ProcessManager::localized(const char *russianText, const char *englishText) const
 {
     return pickText(m_russian, russianText, englishText);
@@ -110,7 +105,6 @@ void ProcessManager::setState(const QString &state, const QString &message, cons
     m_state = state;
     m_message = message;
     m_details = details;
-    m_ownLaunch = m_ownLaunch && busy();
     Q_EMIT stateChanged();
 }
 
@@ -124,7 +118,7 @@ void ProcessManager::launch(const LaunchSpec &spec)
 {
     if (busy())
         return;
-    m_ownLaunch = true;
+    m_phase.move(LaunchPhase::Event::LaunchPressed);
     setState(StatePreparing,
              localized("Проверка файлов и копия сохранений…", "Checking files and copying the saves…"), {});
     const qint64 serial = ++m_launchSerial;
@@ -219,13 +213,14 @@ void ProcessManager::onPrepared(const LaunchSpec &spec, qint64 serial, const Pre
         startProcess(spec, prepared);
         return;
     }
+    m_phase.move(LaunchPhase::Event::LaunchFailed);
     setState(StateError, prepared.error, prepared.details);
     Q_EMIT failed(m_message, m_details);
 }
 
 void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepared)
 {
-    // Never two games: a watch that began meanwhile keeps the place.
+    // Never two games: a watch that began meanwhile keeps the place, and its phase.
     if (m_process.isValid()) {
         setState(StateError, localized("Игра уже запущена", "The game is already running"),
                  QFileInfo(spec.exePath).fileName());
@@ -238,6 +233,7 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
     Platform::Process process;
     const Platform::Status status = Platform::spawnProcess(request, &process);
     if (!status) {
+        m_phase.move(LaunchPhase::Event::LaunchFailed);
         setState(StateError, startFailedText(m_russian),
                  QStringLiteral("CreateProcessW: %1 (Win32 %2)\n%3")
                      .arg(fromUtf8(status.errorText), QString::number(status.errorCode), m_commandLine));
@@ -247,7 +243,7 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
 
     m_startTime = QDateTime::currentDateTime();
     const qlonglong pid = process.id();
-    attachProcess(std::move(process));
+    attachProcess(std::move(process), LaunchPhase::Event::Spawned);
     QString details;
     if (prepared.backupCopied)
         details = localized("Копия сохранений: %1", "Saves copied to %1").arg(prepared.backupNote);
@@ -267,12 +263,11 @@ void ProcessManager::startProcess(const LaunchSpec &spec, const Prepared &prepar
     Q_EMIT started(pid);
 }
 
-void ProcessManager::attachProcess(Platform::Process process)
+void ProcessManager::attachProcess(Platform::Process process, LaunchPhase::Event came)
 {
     m_process = std::move(process);
     m_pid = m_process.id();
-    m_windowSeen = false;
-    m_pastEarlyCrashTime = false;
+    m_phase.move(came);
     m_probeTicks = 0;
     m_windowLookup = Platform::canListTopLevelWindows();
 
@@ -305,7 +300,7 @@ bool ProcessManager::gameWindowShown() const
 
 void ProcessManager::onWindowFound()
 {
-    m_windowSeen = true;
+    m_phase.move(LaunchPhase::Event::WindowShown);
     m_probeTimer.stop();
     setState(StateRunning, localized("Игра запущена", "The game is running"), m_details);
     Q_EMIT windowShown();
@@ -315,7 +310,7 @@ void ProcessManager::onEarlyCrashTimePassed()
 {
     if (!m_process.isValid())
         return;
-    m_pastEarlyCrashTime = true;
+    m_phase.move(LaunchPhase::Event::EarlyCrashTimePassed);
     // An adopted game is "running" already.
     if (m_state != StateStarting)
         return;
@@ -358,7 +353,8 @@ void ProcessManager::onProcessExited()
     m_earlyCrashTimer.stop();
     const qlonglong seconds = m_startTime.secsTo(QDateTime::currentDateTime());
 
-    const bool crashedEarly = !m_windowSeen && !m_pastEarlyCrashTime && exitCode != 0;
+    const bool crashedEarly = m_phase.early() && exitCode != 0;
+    m_phase.move(LaunchPhase::Event::Exited);
     if (crashedEarly) {
         const QString code = QString::number(quint32(exitCode), 16).toUpper();
         setState(StateError, startFailedText(m_russian),
@@ -421,7 +417,7 @@ bool ProcessManager::attachRunning(const QString &exePath)
     if (!process.isValid())
         return false;
     adoptStartFacts(process);
-    attachProcess(std::move(process));
+    attachProcess(std::move(process), LaunchPhase::Event::Adopted);
     m_details.clear();
     if (gameWindowShown()) {
         onWindowFound();

@@ -2,6 +2,7 @@
 
 #include "game/fileutils.h"
 #include "launch/launchcommand.h"
+#include "launch/launchphase.h"
 #include "platform/process.h"
 
 #include <QDateTime>
@@ -50,12 +51,12 @@ public:
     QString message() const { return m_message; }
     QString details() const { return m_details; }
     // "preparing" or "starting", or a game process held: Play is not offered.
-    bool busy() const;
+    bool busy() const { return m_phase.busy(); }
     // A game process is held, from its creation or adoption until its exit is handled.
-    bool gameRunning() const { return m_process.isValid(); }
+    bool gameRunning() const { return m_phase.holdsGame(); }
     // The launch under way, or the game held, came from launch() (the Play button), not from a
     // game found running; false once neither is left.
-    bool ownLaunch() const { return m_ownLaunch; }
+    bool ownLaunch() const { return m_phase.ownLaunch(); }
     qlonglong pid() const { return m_pid; }
     QString commandLine() const { return m_commandLine; }
     // When the game held now was started: by us, or (for an adopted one) as the system tells.
@@ -115,7 +116,8 @@ private:
     void onPrepared(const LaunchSpec &spec, qint64 serial, const Prepared &prepared);
     void startProcess(const LaunchSpec &spec, const Prepared &prepared);
     void adoptStartFacts(const Platform::Process &process);
-    void attachProcess(Platform::Process process);
+    // Holds the process, as the event (Spawned or Adopted) says it came.
+    void attachProcess(Platform::Process process, LaunchPhase::Event came);
     // A top-level window of the game process held now is visible.
     bool gameWindowShown() const;
     void onWindowFound();
@@ -136,15 +138,13 @@ private:
 #endif
     QTimer m_probeTimer;
     int m_probeTicks = 0;
-    bool m_windowSeen = false;
     // Whether the game's window can be looked up on this desktop, as found at its attach.
     bool m_windowLookup = true;
     QTimer m_earlyCrashTimer;
     std::chrono::milliseconds m_earlyCrashTime = std::chrono::seconds(10);
-    bool m_pastEarlyCrashTime = false;
     QDateTime m_startTime;
     bool m_russian = true;
-    bool m_ownLaunch = false;
+    LaunchPhase m_phase;
     qint64 m_launchSerial = 0;
     std::shared_ptr<CancelFlag> m_preparationCancel; // of the latest launch being prepared
 };

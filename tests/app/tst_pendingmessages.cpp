@@ -16,8 +16,8 @@ class TestPendingMessages : public QObject
 
 private Q_SLOTS:
     void messagesWaitInOrderUntilTakenOut();
-    void theViewsCompareEachKindByItsWord_data();
-    void theViewsCompareEachKindByItsWord();
+    void theViewsGetEachKindAsItself_data();
+    void theViewsGetEachKindAsItself();
     void aMessageCarriesItsNotice();
 };
 
@@ -62,22 +62,23 @@ void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
     QCOMPARE(messages.data(messages.index(1), idRole).toInt(), fourth);
 }
 
-void TestPendingMessages::theViewsCompareEachKindByItsWord_data()
+void TestPendingMessages::theViewsGetEachKindAsItself_data()
 {
     QTest::addColumn<MessageKind>("kind");
-    QTest::addColumn<QString>("word");
-    QTest::newRow("info") << MessageKind::Info << "info";
-    QTest::newRow("ok") << MessageKind::Ok << "ok";
-    QTest::newRow("error") << MessageKind::Error << "error";
+    QTest::newRow("info") << MessageKind::Info;
+    QTest::newRow("ok") << MessageKind::Ok;
+    QTest::newRow("error") << MessageKind::Error;
 }
 
-void TestPendingMessages::theViewsCompareEachKindByItsWord()
+// The role holds the enum itself, which QML compares with MessageKind's values.
+void TestPendingMessages::theViewsGetEachKindAsItself()
 {
     QFETCH(MessageKind, kind);
-    QFETCH(QString, word);
     PendingMessages messages;
     const int id = messages.add(QStringLiteral("a"), kind);
-    QCOMPARE(messages.data(messages.index(0), messages.roleNames().key("kind")).toString(), word);
+    const QVariant role = messages.data(messages.index(0), messages.roleNames().key("kind"));
+    QCOMPARE(role.metaType(), QMetaType::fromType<MessageKind>());
+    QCOMPARE(role.value<MessageKind>(), kind);
     QVERIFY(messages.kindOf(id) == kind);
 }
 

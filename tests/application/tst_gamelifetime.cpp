@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/launcherlog.h"
+#include "diagnostics/diagnosticsmanager.h"
 #include "game/lockfile.h"
 #include "saves/savesbackup.h"
 
@@ -274,7 +275,12 @@ void TestGameLifetime::handlersRecordTheRun()
         QVERIFY(!app->settingsManager()->isEditable());
         QVERIFY(!app->settingsManager()->lockReason().isEmpty());
         QVERIFY(app->saveManager()->locked());
-        QVERIFY(app->diagnosticsManager()->isGameRunning());
+        // A cache clear asked while the game runs leaves it a request at once, removing nothing.
+        DiagnosticsManager *diagnostics = app->diagnosticsManager();
+        QSignalSpy cleared(diagnostics, &DiagnosticsManager::clearFinished);
+        diagnostics->clearShaderCache();
+        QCOMPARE(cleared.size(), 1);
+        QVERIFY(!diagnostics->isClearing());
         QCOMPARE(minimizeSpy.size(), minimizeRequests);
         // The run under way shows its start alone: the previous run's length and error are gone.
         QCOMPARE(lastLaunch.size(), 1);
@@ -287,7 +293,10 @@ void TestGameLifetime::handlersRecordTheRun()
         Q_EMIT app->processManager()->finished(exitCode, 75, crashedEarly);
         QVERIFY(app->settingsManager()->isEditable());
         QVERIFY(!app->saveManager()->locked());
-        QVERIFY(!app->diagnosticsManager()->isGameRunning());
+        // Once it ended, a clear removes the generations itself.
+        diagnostics->clearShaderCache();
+        QVERIFY(diagnostics->isClearing());
+        QTRY_COMPARE_WITH_TIMEOUT(cleared.size(), 2, TestSupport::kWaitBoundMs);
         QCOMPARE(lastLaunch.size(), 2);
         QCOMPARE(restoreSpy.size(), restoreRequests);
         QVERIFY(app->lastLaunchText().contains(QStringLiteral("1 min")));
@@ -550,9 +559,10 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
     const QString root = makeEdition(QStringLiteral("Cindral"), true);
     seedPreviousRun(QStringLiteral("cindral"));
     const QDateTime beforeStart = QDateTime::currentDateTime();
-    // A game without a window, which the launcher never sees starting.
+    // A game without a window, which the launcher never sees starting; it runs until this test
+    // stops it.
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "20000"}, {"FAKEGAME_WINDOW", "0"}});
+                               {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     // The launcher opens clearly later than the game started.
     QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() >= beforeStart.addMSecs(2500),
@@ -596,7 +606,7 @@ void TestGameLifetime::gameStartedLaterLocksTheSaves()
     const auto app = makeApp(QStringLiteral("cindral"), root);
     QVERIFY(!app->saveManager()->locked());
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+                               {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(app->saveManager()->locked(), TestSupport::kWaitBoundMs);
     QVERIFY(app->processManager()->gameRunning());
@@ -621,7 +631,7 @@ void TestGameLifetime::theCacheIsMeasuredWhenTheGameStarts()
     QVERIFY(TestSupport::writeFile(generation + QStringLiteral("/shaders.bin"), QByteArray(4096, 'a')));
     TestSupport::FakeGame game(
         exePath(root, QStringLiteral("Cindral")),
-        {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
+        {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}, {"FAKEGAME_GAME_FILES", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(app->processManager()->gameRunning(), TestSupport::kWaitBoundMs);
     QTRY_COMPARE_WITH_TIMEOUT(diagnostics->cacheGenerations(), 1, TestSupport::kWaitBoundMs);
@@ -764,7 +774,7 @@ void TestGameLifetime::theRepairWaitsForTheGameItFindsRunning()
     const QString live = leaveSavesSetAside(root);
     QVERIFY(!live.isEmpty());
     TestSupport::FakeGame game(exePath(root, QStringLiteral("Cindral")),
-                               {{"FAKEGAME_EXIT_AFTER_MS", "60000"}, {"FAKEGAME_WINDOW", "0"}});
+                               {{"FAKEGAME_STAY", "1"}, {"FAKEGAME_WINDOW", "0"}});
     QVERIFY(game.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(ProcessManager::openRunning(exePath(root, QStringLiteral("Cindral"))).isValid(),
                              TestSupport::kWaitBoundMs);
@@ -812,7 +822,7 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
         return messages->data(messages->index(row, 0), messages->roleNames().key(role));
     };
     QCOMPARE(cell(0, "text").toString(), saves->repairNotice());
-    QCOMPARE(cell(0, "kind").toString(), QStringLiteral("ok"));
+    QCOMPARE(cell(0, "kind").value<MessageKind>(), MessageKind::Ok);
     const QString record =
         QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
     app.reportInterfaceReady();

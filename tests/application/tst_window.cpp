@@ -259,9 +259,9 @@ void TestWindow::toastsShowEachMessage()
     const QList<QQuickItem *> shown = toasts();
     // The newest below the others.
     QCOMPARE(shown.at(0)->property("text").toString(), QStringLiteral("first"));
-    QCOMPARE(shown.at(0)->property("kind").toString(), QStringLiteral("error"));
+    QCOMPARE(shown.at(0)->property("kind").toInt(), int(MessageKind::Error));
     QCOMPARE(shown.at(2)->property("text").toString(), QStringLiteral("third"));
-    QCOMPARE(shown.at(2)->property("kind").toString(), QStringLiteral("info"));
+    QCOMPARE(shown.at(2)->property("kind").toInt(), int(MessageKind::Info));
     // Bottom right of the window.
     const QPointF corner = shown.at(2)->mapToScene(QPointF(shown.at(2)->width(), shown.at(2)->height()));
     QVERIFY(corner.x() > m_window->width() - 60);

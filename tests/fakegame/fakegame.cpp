@@ -3,6 +3,8 @@
 //   FAKEGAME_EXIT_CODE       exit code (default 0)
 //   FAKEGAME_EXIT_AFTER_MS   exit after this many milliseconds (default: when the window closes)
 //   FAKEGAME_WINDOW          "0" shows no window (default "1")
+//   FAKEGAME_STAY            "1": with no window and no exit time, runs until it is stopped
+//                            (default "0": such a game ends at once)
 //   FAKEGAME_WINDOW_TITLE    the window's title (default "Fake Game")
 //   FAKEGAME_WINDOW_DELAY_MS show the window only after this many milliseconds (default 0)
 //   FAKEGAME_RECORD          write a JSON file here at start: "arguments" (as received, without
@@ -259,7 +261,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&] { app.exit(exitCode); });
     if (exitAfterMs >= 0)
         QTimer::singleShot(exitAfterMs, &app, [&] { app.exit(exitCode); });
-    else if (!showWindow)
+    else if (!showWindow && qEnvironmentVariable("FAKEGAME_STAY") != QLatin1String("1"))
         return exitCode;
     const int result = app.exec();
     gameFiles.log(QStringLiteral("session ended"));

@@ -64,10 +64,10 @@ TestCase {
 
     function test_lookByKind_data() {
         return [
-            { tag: "error", kind: MessageKind.Error, stored: "error", border: "danger", icon: "error", tone: "danger" },
-            { tag: "ok", kind: MessageKind.Ok, stored: "ok", border: "ok60", icon: "check", tone: "ok" },
-            { tag: "info", kind: MessageKind.Info, stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
-            { tag: "no kind", kind: undefined, stored: "info", border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "error", kind: MessageKind.Error, stored: MessageKind.Error, border: "danger", icon: "error", tone: "danger" },
+            { tag: "ok", kind: MessageKind.Ok, stored: MessageKind.Ok, border: "ok60", icon: "check", tone: "ok" },
+            { tag: "info", kind: MessageKind.Info, stored: MessageKind.Info, border: "strokeStrong", icon: "info", tone: "info" },
+            { tag: "no kind", kind: undefined, stored: MessageKind.Info, border: "strokeStrong", icon: "info", tone: "info" },
         ]
     }
     function test_lookByKind(data) {

@@ -92,12 +92,10 @@ Fake {
         gameChanged()
     }
 
-    // The real model gives a message's kind to the views as its word.
+    // As the real model, the messages keep their MessageKind.
     onMessage: (text, kind) => {
         lastMessageId += 1
-        const word = kind === MessageKind.Ok ? States.Message.ok
-                   : kind === MessageKind.Error ? States.Message.error : States.Message.info
-        messages.append({ messageId: lastMessageId, text: text, kind: word })
+        messages.append({ messageId: lastMessageId, text: text, kind: kind })
     }
     function messageShown(id) {
         record("messageShown", arguments)

@@ -12,7 +12,7 @@ Shell {
     function reason(wait) {
         switch (wait) {
         case RepairWait.Game:
-            return States.Page.home === shell.page ? States.Message.info : States.Check.warn
+            return States.Page.home === shell.page ? States.Check.ok : States.Check.warn
         }
         return ""
     }

@@ -1,6 +1,6 @@
-// refused: States.Message.okay
+// refused: States.Check.okay
 .pragma library
 
 function isOk(kind) {
-    return States.Message.okay === kind;
+    return States.Check.okay === kind;
 }

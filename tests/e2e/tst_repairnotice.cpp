@@ -46,7 +46,7 @@ class BusyWork
 public:
     BusyWork()
     {
-        for (int n = 0; n < 2 * QThread::idealThreadCount(); ++n) {
+        for (int n = 0; n < 4 * QThread::idealThreadCount(); ++n) {
             m_loops.emplace_back([this] {
                 unsigned spin = 0;
                 while (!m_stop.load(std::memory_order_relaxed))

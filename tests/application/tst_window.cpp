@@ -17,6 +17,7 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -104,10 +105,13 @@ private Q_SLOTS:
     void aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn_data();
     void aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn();
     void aNoticeCountsNothingWhileItsShellIsBeingBuilt();
+    void aNoticeCountsNothingUnderADialog();
     void clearingTheCacheLeavesTheWindowGoing();
 
 private:
     void load(const CommandLineOptions &options);
+    // Closes the window and ends the application.
+    void endRun();
     // Loads the window and waits until it is exposed; its shell is built by `incubation` (by the
     // window's own controller when null).
     void startLoading(const CommandLineOptions &options, QQmlIncubationController *incubation = nullptr);
@@ -121,6 +125,10 @@ private:
     // Follows the window's frames into `frames` (marked by the caller); the connections to drop.
     QList<QMetaObject::Connection> followFrames(const std::shared_ptr<FrameLog> &frames,
                                                 int holdMarkedMs = 0);
+    // The player comes to the window, which presents frame after frame: message `id` counts
+    // none of them and still waits. The frames are followed into `frames` from then on.
+    void verifyFramesCountNothingFor(int id, const std::shared_ptr<FrameLog> &frames,
+                                     QList<QMetaObject::Connection> *watching);
     // Waits until the message is seen (`seenAt` set by the frames' clock), stops following the
     // frames and checks that it stood its whole time after the first frame presented from the
     // marked state, said `since` in the failure.
@@ -236,9 +244,14 @@ QStringList TestWindow::toastTexts() const
 
 void TestWindow::cleanup()
 {
+    endRun();
+    m_localAppData.reset();
+}
+
+void TestWindow::endRun()
+{
     m_engine.reset();
     m_app.reset();
-    m_localAppData.reset();
 }
 
 void TestWindow::windowSizeLimits()
@@ -448,6 +461,20 @@ QList<QMetaObject::Connection> TestWindow::followFrames(const std::shared_ptr<Fr
                 Qt::DirectConnection)};
 }
 
+void TestWindow::verifyFramesCountNothingFor(int id, const std::shared_ptr<FrameLog> &frames,
+                                             QList<QMetaObject::Connection> *watching)
+{
+    giveFocus();
+    *watching = followFrames(frames);
+    for (int presented = 0; presented < 3; ++presented) {
+        const int swaps = frames->swaps;
+        m_window->update();
+        QTRY_VERIFY_WITH_TIMEOUT(frames->swaps > swaps, TestSupport::kWaitBoundMs);
+    }
+    QVERIFY(!m_app->messageSight().counting(id));
+    QVERIFY(m_app->messageSight().inView(id));
+}
+
 void TestWindow::verifySeenAfterItsWholeTime(const std::shared_ptr<FrameLog> &frames,
                                              const QList<QMetaObject::Connection> &watching,
                                              const qint64 &seenAt, const char *since)
@@ -626,6 +653,9 @@ void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
     options.initialPage = QStringLiteral("saves");
     options.gameRoot = dir.path();
     HeldIncubation incubation;
+    // The engine uses the controller, and the run keeps lock files in the edition's folder: both
+    // end before these go.
+    const auto endTheRun = qScopeGuard([this] { endRun(); });
     startLoading(options, &incubation);
     // The repair ends before anything of the shell is built.
     QAbstractItemModel *messages = m_app->messages();
@@ -664,15 +694,11 @@ void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
     QVERIFY(!m_window->property("built").toBool());
 
     // The player is at the window, which draws frame after frame: none counts.
-    giveFocus();
     const auto frames = std::make_shared<FrameLog>();
-    const QList<QMetaObject::Connection> watching = followFrames(frames);
-    for (int presented = 0; presented < 3; ++presented) {
-        const int swaps = frames->swaps;
-        m_window->update();
-        QTRY_VERIFY_WITH_TIMEOUT(frames->swaps > swaps, TestSupport::kWaitBoundMs);
-    }
-    QVERIFY(!m_app->messageSight().counting(id));
+    QList<QMetaObject::Connection> watching;
+    verifyFramesCountNothingFor(id, frames, &watching);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(messages->rowCount(), 1);
 
     // Built whole: from the first frame presented with the shell, the strip's whole time. Its
@@ -689,6 +715,51 @@ void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
     });
     incubation.release();
     verifySeenAfterItsWholeTime(frames, watching, seenAt, "its shell was first presented built");
+}
+
+// The saves page's strip under the veil of a dialog of the window (a restore's question): the
+// player reads the dialog, not the notice under it, which counts nothing until the dialog is gone.
+void TestWindow::aNoticeCountsNothingUnderADialog()
+{
+    QTemporaryDir dir;
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    options.visualConcept = QStringLiteral("desktop");
+    options.initialPage = QStringLiteral("saves");
+    // The run keeps lock files in the edition's folder: it ends before the folder goes.
+    const auto endTheRun = qScopeGuard([this] { endRun(); });
+    QVERIFY(!loadWithARepairDue(&dir, options).isEmpty());
+    QVERIFY(!m_window->isActive());
+    item(QStringLiteral("toastHost"))->setVisible(false);
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((strip = item(QStringLiteral("repairNotice"))) && strip->isVisible(),
+                             TestSupport::kWaitBoundMs);
+    QAbstractItemModel *messages = m_app->messages();
+    QCOMPARE(messages->rowCount(), 1);
+    const int id = messages->data(messages->index(0, 0), messages->roleNames().key("messageId")).toInt();
+    QQuickItem *dialog = item(QStringLiteral("restoreConfirm"));
+    QVERIFY(dialog);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->opacity(), 1.0, TestSupport::kWaitBoundMs);
+
+    const auto frames = std::make_shared<FrameLog>();
+    QList<QMetaObject::Connection> watching;
+    verifyFramesCountNothingFor(id, frames, &watching);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(messages->rowCount(), 1);
+
+    // Gone: from the first frame without it, the strip's whole time.
+    QObject context;
+    qint64 seenAt = -1;
+    connect(messages, &QAbstractItemModel::rowsRemoved, &context,
+            [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
+    connect(m_window, &QQuickWindow::afterAnimating, &context, [dialog, frames] {
+        if (!dialog->isVisible())
+            frames->marked = true;
+    });
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its dialog was gone");
 }
 
 // Removing many generations takes seconds: the window meanwhile draws, changes page, and then

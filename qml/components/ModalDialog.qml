@@ -201,6 +201,11 @@ Item {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.6)
 
+        // What it dims is not in the player's sight: a message under it counts no time.
+        MessageCover {
+            anchors.fill: parent
+        }
+
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true

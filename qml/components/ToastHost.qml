@@ -214,7 +214,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton
-                    onClicked: App.messageShown(card.messageId)
+                    onClicked: App.dismissMessage(card.messageId)
                 }
             }
         }

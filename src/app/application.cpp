@@ -176,7 +176,7 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     connect(&PathRevealer::instance(), &PathRevealer::failed, this, &Application::onOpenFailed);
     // Every message, the interface's own included, waits in the model until it was seen.
     connect(this, &Application::message, this, &Application::onMessage);
-    connect(&m_sight, &MessageSight::seen, this, &Application::messageShown);
+    connect(&m_sight, &MessageSight::seen, this, &Application::messageSeen);
     connect(&m_saveManager, &SaveManager::noticeSeen, this, &Application::onNoticeSeen);
     m_gameWatch.setInterval(gameWatchIntervalMs);
     connect(&m_gameWatch, &QTimer::timeout, this, &Application::adoptGameStartedElsewhere);
@@ -379,7 +379,17 @@ void Application::onMessage(const QString &text, MessageKind kind, qint64 notice
     m_messages.add(text, kind, notice);
 }
 
-void Application::messageShown(int id)
+void Application::messageSeen(int id)
+{
+    retireMessage(id);
+}
+
+void Application::dismissMessage(int id)
+{
+    retireMessage(id);
+}
+
+void Application::retireMessage(int id)
 {
     const qint64 notice = m_messages.noticeOf(id);
     if (!m_messages.remove(id))
@@ -405,7 +415,7 @@ void Application::onNoticeSeen(qint64 notice)
     logInfo(QStringLiteral("saves: the repair's notice was seen"));
     // Seen on the saves page, or dismissed there: its toast has nothing more to tell.
     if (const int id = m_messages.messageOfNotice(notice); id != 0)
-        messageShown(id);
+        messageSeen(id);
 }
 
 void Application::reportPageRead()

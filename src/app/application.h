@@ -161,9 +161,12 @@ public:
     // The window shows its shell or detection screen, so keys reach what the user sees: logged
     // once.
     Q_INVOKABLE void reportInterfaceReady();
-    // The player has seen the message (it stood its time in sight) or clicked it away: it no
-    // longer waits, and a repair's notice lets its record on the disk go.
-    Q_INVOKABLE void messageShown(int id);
+    // The player has seen the message: it stood its time in sight (MessageSight), or its notice
+    // was read or dismissed on the saves page. It no longer waits, and a repair's notice lets
+    // its record on the disk go.
+    void messageSeen(int id);
+    // The player clicked the message's toast away: it goes as a seen one does.
+    Q_INVOKABLE void dismissMessage(int id);
     // The view (a toast's card, an item of the window) shows the waiting message `id`; 0: it
     // shows none (any more). Whether it is on the screen, and when that counts as seen, is
     // MessageSight's to say: the view only says what it shows.
@@ -225,6 +228,8 @@ private:
     void onMessage(const QString &text, MessageKind kind, qint64 notice);
     // The save manager counts the notice as seen, whichever way the player saw it: logged once.
     void onNoticeSeen(qint64 notice);
+    // Takes a message the player is done with out of those that wait.
+    void retireMessage(int id);
     // The window system destroyed the window: the program ends, as it would with the window closed.
     void endWithoutWindow();
     // With the lists' log on: tells "lists on screen: …" at the first frame swapped with the

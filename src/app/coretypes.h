@@ -4,10 +4,11 @@
 // the objects themselves reach it as root-context properties ("Saves"), never created there.
 // What a repair waits for (Saves.repairWait) and the kinds of the messages the interface raises
 // (App.message). And the keyed list model, which a view makes of a manager's list and a manager
-// may own.
+// may own. And the cover that hides a message under a dialog's veil.
 
 #include "app/keyedlistmodel.h"
 #include "app/messagekind.h"
+#include "app/messagesight.h"
 #include "saves/repairwait.h"
 #include "saves/savemanager.h"
 
@@ -40,6 +41,13 @@ struct KeyedListModelForeign
     Q_GADGET
     QML_FOREIGN(Launcher::KeyedListModel)
     QML_NAMED_ELEMENT(KeyedListModel)
+};
+
+struct MessageCoverForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Launcher::MessageCover)
+    QML_NAMED_ELEMENT(MessageCover)
 };
 
 } // namespace Launcher

@@ -3,8 +3,10 @@
 #include "app/windowwatch.h"
 
 #include <QLoggingCategory>
-#include <QQuickItem>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QQuickWindow>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -15,6 +17,64 @@ namespace {
 // driven from outside that must know what the rule decided, never what it guessed from a time
 // (QT_LOGGING_RULES="launcher.sight.info=true"); silent otherwise.
 Q_LOGGING_CATEGORY(sightLog, "launcher.sight", QtWarningMsg)
+
+// QQuickItem tells whether its component is complete to its subclasses only; a pointer to the
+// member taken through one reads it for any item.
+struct CompletionProbe : QQuickItem
+{
+    static bool complete(const QQuickItem *item) { return (item->*(&CompletionProbe::isComponentComplete))(); }
+};
+
+// Whether the item is a Loader still building what it loads (asynchronously): until it is ready,
+// what it holds of it is not the finished shell or page, whatever of it is complete already.
+bool stillLoading(const QQuickItem *item)
+{
+    if (!item->inherits("QQuickLoader"))
+        return false;
+    const QMetaObject *type = item->metaObject();
+    const QMetaProperty status = type->property(type->indexOfProperty("status"));
+    const QMetaEnum statuses = status.enumerator();
+    return status.read(item).toInt() != statuses.keyToValue("Ready");
+}
+
+// Whether Qt Quick paints `over` after `under` in a frame: an item before its children (but after
+// those with a negative z), and siblings by their z, then in the order they were added.
+bool paintedAfter(const QQuickItem *over, const QQuickItem *under)
+{
+    QVarLengthArray<const QQuickItem *, 32> underChain;
+    for (const QQuickItem *up = under; up; up = up->parentItem())
+        underChain.append(up);
+    const QQuickItem *overBranch = nullptr;
+    for (const QQuickItem *up = over; up; overBranch = up, up = up->parentItem()) {
+        const qsizetype at = underChain.indexOf(up);
+        if (at < 0)
+            continue;
+        // `under` lies inside `over` (or is it): painted over it.
+        if (up == over)
+            return false;
+        // `over` lies inside `under`.
+        if (at == 0)
+            return overBranch->z() >= 0;
+        const QQuickItem *underBranch = underChain.at(at - 1);
+        if (overBranch->z() != underBranch->z())
+            return overBranch->z() > underBranch->z();
+        // Both are the children of one item; a dialog's veil never sits among a list's rows.
+        const QList<QQuickItem *> siblings = up->childItems();
+        return siblings.indexOf(overBranch) > siblings.indexOf(underBranch);
+    }
+    return false;
+}
+
+QRectF sceneArea(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QList<Launcher::MessageCover *> &coverRegistry()
+{
+    static QList<Launcher::MessageCover *> list;
+    return list;
+}
 
 } // namespace
 
@@ -71,7 +131,7 @@ bool itemDrawn(const QQuickItem *item, const QQuickWindow *window)
         return false;
     // Fractions of a pixel from layouts and scaling are not a part left out.
     constexpr qreal slack = 0.5;
-    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF area = sceneArea(item);
     const auto within = [&area](const QRectF &bounds) {
         return bounds.adjusted(-slack, -slack, slack, slack).contains(area);
     };
@@ -79,13 +139,44 @@ bool itemDrawn(const QQuickItem *item, const QQuickWindow *window)
         return false;
     qreal opacity = 1;
     for (const QQuickItem *up = item; up; up = up->parentItem()) {
-        if (!up->isVisible())
+        if (!up->isVisible() || !CompletionProbe::complete(up) || stillLoading(up))
             return false;
         opacity *= up->opacity();
-        if (up != item && up->clip() && !within(up->mapRectToScene(QRectF(0, 0, up->width(), up->height()))))
+        if (up != item && up->clip() && !within(sceneArea(up)))
             return false;
     }
-    return opacity >= 1;
+    if (opacity < 1)
+        return false;
+    const QList<MessageCover *> &open = MessageCover::all();
+    return std::none_of(open.cbegin(), open.cend(), [item](const MessageCover *cover) { return cover->covers(item); });
+}
+
+MessageCover::MessageCover(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    coverRegistry().append(this);
+}
+
+MessageCover::~MessageCover()
+{
+    coverRegistry().removeOne(this);
+}
+
+const QList<MessageCover *> &MessageCover::all()
+{
+    return coverRegistry();
+}
+
+bool MessageCover::covers(const QQuickItem *item) const
+{
+    if (window() != item->window() || !isVisible() || width() <= 0 || height() <= 0)
+        return false;
+    // Even a veil that only begins to fade in dims what is under it.
+    for (const QQuickItem *up = this; up; up = up->parentItem()) {
+        if (up->opacity() <= 0)
+            return false;
+    }
+    return sceneArea(this).intersects(sceneArea(item)) && paintedAfter(this, item);
 }
 
 void MessageSight::updateWatched()
@@ -124,6 +215,7 @@ void MessageSight::setInView(QQuickItem *view, int id, MessageKind kind)
     Subject &subject = m_subjects[id];
     subject.standingMs = standingTimeMs(kind);
     subject.views.insert(view);
+    qCInfo(sightLog, "sight: message %d is shown in a view", id);
     // Judged as the next frame is prepared.
     if (m_window && m_watched)
         m_window->update();
@@ -161,6 +253,12 @@ bool MessageSight::counting(int id) const
     return subject != m_subjects.cend() && (subject->awaitedFrame != 0 || subject->since >= 0);
 }
 
+qint64 MessageSight::stoodMs(int id) const
+{
+    const auto subject = m_subjects.constFind(id);
+    return subject != m_subjects.cend() && subject->since >= 0 ? m_clock.elapsed() - subject->since : 0;
+}
+
 bool MessageSight::drawn(const Subject &subject) const
 {
     // Only items are kept as views (setInView), and only while they live (dropView).
@@ -177,7 +275,7 @@ void MessageSight::pause(int id, Subject &subject)
     subject.since = -1;
 }
 
-void MessageSight::follow(int id, Subject &subject)
+void MessageSight::startOrPauseTime(int id, Subject &subject)
 {
     if (!m_watched || !drawn(subject)) {
         pause(id, subject);
@@ -195,7 +293,7 @@ void MessageSight::onFramePrepared()
     if (m_subjects.isEmpty())
         return;
     for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it)
-        follow(it.key(), *it);
+        startOrPauseTime(it.key(), *it);
     settle();
 }
 

@@ -6,13 +6,13 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
 
-class QQuickItem;
 class QQuickWindow;
 
 namespace Launcher {
@@ -47,11 +47,34 @@ private:
 };
 
 // Whether the item is drawn in the window's next frame as it stands now: an item of that window,
-// it and every item above it visible, their opacities together full (a page's fade included), a
-// size, and all of it inside the window's content and inside every item above it that clips. It
-// reads the item's chain of ancestors and nothing else, so that its cost does not grow with what
-// the page around it holds.
+// built whole (Qt Quick draws nothing of an item whose component is not complete, as while an
+// asynchronous Loader still incubates the shell or page that holds it, though it already sits in
+// the window, visible and sized; nor is a Loader above it still loading), it and every item above
+// it visible, their opacities together full (a page's fade included), a size, all of it inside
+// the window's content and inside every item above it that clips, and no open cover of ours
+// (MessageCover) over any of it. It reads the item's chain of ancestors and the few covers there
+// are, and nothing else, so that its cost does not grow with what the page around it holds.
 bool itemDrawn(const QQuickItem *item, const QQuickWindow *window);
+
+// What stands between the player and the window's items painted under it: a dialog's veil. While
+// it is visible and not wholly transparent, a message under any part of it counts as unseen.
+// Each cover keeps itself in the list itemDrawn reads, so that the rule looks at the few covers
+// there are rather than at what the pages hold; its area is its own geometry.
+class MessageCover : public QQuickItem
+{
+    Q_OBJECT
+
+public:
+    explicit MessageCover(QQuickItem *parent = nullptr);
+    ~MessageCover() override;
+    MessageCover(const MessageCover &) = delete;
+    MessageCover &operator=(const MessageCover &) = delete;
+
+    // Whether the cover is painted over some part of the item in its window's frame.
+    bool covers(const QQuickItem *item) const;
+    // The covers that exist now, on the thread of the interface.
+    static const QList<MessageCover *> &all();
+};
 
 // The one rule for when a message counts as seen, for every view that shows one (a toast, the
 // page that keeps a repair's notice): the views only say which message they show, this decides
@@ -81,6 +104,11 @@ public:
     bool watched() const { return m_watched; }
     // Whether the message's time runs, or waits for the first frame that shows it drawn.
     bool counting(int id) const;
+    // How long the message has stood in sight since its time last started; 0 while it does not
+    // run.
+    qint64 stoodMs(int id) const;
+    // Whether some view shows the message now, drawn or not.
+    bool inView(int id) const { return m_subjects.contains(id); }
 
 Q_SIGNALS:
     // The message has stood its whole time in sight; emitted once for it.
@@ -100,7 +128,7 @@ private:
     // Stops the time of message `id`, to be started whole again.
     static void pause(int id, Subject &subject);
     // Starts or stops the time of message `id` by whether it is drawn in the frame prepared now.
-    void follow(int id, Subject &subject);
+    void startOrPauseTime(int id, Subject &subject);
     // Each frame, as the window's thread has set what it draws and before the scene graph takes it.
     void onFramePrepared();
     void onPresented(quint64 synchronisation);

@@ -7,7 +7,32 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <memory>
+
 using namespace Launcher;
+
+namespace {
+
+// Where a dialog of ours stands beside the view, built as a modal dialog is: its veil (with the
+// cover the rule reads) over the whole page, its card painted after the veil.
+enum class Veil {
+    None,
+    Open,             // over the page, the view under it
+    FadingIn,         // open, the first step of its fade in
+    Closed,           // hidden
+    BelowThePage,     // stacked under the page that holds the view
+    BesideTheView,    // a veil over another part of the window
+    HoldsTheView,     // the view sits in the dialog's own card
+};
+
+// The part of the tree whose component is still being built, as an asynchronous Loader leaves
+// the items it incubates.
+enum class Building { Nothing, TheView, ThePage };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Veil)
+Q_DECLARE_METATYPE(Building)
 
 class TestMessageSight : public QObject
 {
@@ -21,43 +46,79 @@ private Q_SLOTS:
 void TestMessageSight::aViewCountsOnlyWhileItIsDrawn_data()
 {
     QTest::addColumn<bool>("visible");
+    QTest::addColumn<qreal>("opacity");
     QTest::addColumn<bool>("ancestorVisible");
     QTest::addColumn<qreal>("ancestorOpacity");
     QTest::addColumn<bool>("bandClips");
     // In the page, which fills the window's content, inside a band of its upper 100 pixels.
     QTest::addColumn<QRectF>("place");
     QTest::addColumn<bool>("inTheWindow");
+    QTest::addColumn<Building>("building");
+    QTest::addColumn<Veil>("veil");
     QTest::addColumn<bool>("drawn");
 
     const QRectF inside(20, 20, 200, 40);
-    QTest::newRow("drawn") << true << true << 1.0 << false << inside << true << true;
-    QTest::newRow("a fraction of a pixel over the edge")
-        << true << true << 1.0 << false << QRectF(0, -0.3, 400, 40.3) << true << true;
-    QTest::newRow("invisible") << false << true << 1.0 << false << inside << true << false;
-    QTest::newRow("an ancestor invisible") << true << false << 1.0 << false << inside << true << false;
-    QTest::newRow("an ancestor at half opacity") << true << true << 0.5 << false << inside << true << false;
-    QTest::newRow("an ancestor fading in") << true << true << 0.999 << false << inside << true << false;
-    QTest::newRow("no height") << true << true << 1.0 << false << QRectF(20, 20, 200, 0) << true << false;
-    QTest::newRow("no width") << true << true << 1.0 << false << QRectF(20, 20, 0, 40) << true << false;
-    QTest::newRow("partly below the window's content")
-        << true << true << 1.0 << false << QRectF(20, 280, 200, 40) << true << false;
-    QTest::newRow("left of the window's content")
-        << true << true << 1.0 << false << QRectF(-300, 20, 200, 40) << true << false;
-    QTest::newRow("below its band, which does not clip")
-        << true << true << 1.0 << false << QRectF(20, 150, 200, 40) << true << true;
-    QTest::newRow("below its band, which clips")
-        << true << true << 1.0 << true << QRectF(20, 150, 200, 40) << true << false;
-    QTest::newRow("not in the window") << true << true << 1.0 << false << inside << false << false;
+    const auto row = [&](const char *name) -> QTestData & {
+        return QTest::newRow(name);
+    };
+    row("drawn") << true << 1.0 << true << 1.0 << false << inside << true << Building::Nothing << Veil::None << true;
+    row("a fraction of a pixel over the edge") << true << 1.0 << true << 1.0 << false << QRectF(0, -0.3, 400, 40.3)
+                                               << true << Building::Nothing << Veil::None << true;
+    row("invisible") << false << 1.0 << true << 1.0 << false << inside << true << Building::Nothing << Veil::None
+                     << false;
+    row("at half opacity") << true << 0.5 << true << 1.0 << false << inside << true << Building::Nothing << Veil::None
+                           << false;
+    row("fading in") << true << 0.999 << true << 1.0 << false << inside << true << Building::Nothing << Veil::None
+                     << false;
+    row("an ancestor invisible") << true << 1.0 << false << 1.0 << false << inside << true << Building::Nothing
+                                 << Veil::None << false;
+    row("an ancestor at half opacity") << true << 1.0 << true << 0.5 << false << inside << true << Building::Nothing
+                                       << Veil::None << false;
+    row("an ancestor fading in") << true << 1.0 << true << 0.999 << false << inside << true << Building::Nothing
+                                 << Veil::None << false;
+    row("no height") << true << 1.0 << true << 1.0 << false << QRectF(20, 20, 200, 0) << true << Building::Nothing
+                     << Veil::None << false;
+    row("no width") << true << 1.0 << true << 1.0 << false << QRectF(20, 20, 0, 40) << true << Building::Nothing
+                    << Veil::None << false;
+    row("partly below the window's content") << true << 1.0 << true << 1.0 << false << QRectF(20, 280, 200, 40)
+                                             << true << Building::Nothing << Veil::None << false;
+    row("left of the window's content") << true << 1.0 << true << 1.0 << false << QRectF(-300, 20, 200, 40) << true
+                                        << Building::Nothing << Veil::None << false;
+    row("below its band, which does not clip") << true << 1.0 << true << 1.0 << false << QRectF(20, 150, 200, 40)
+                                               << true << Building::Nothing << Veil::None << true;
+    row("below its band, which clips") << true << 1.0 << true << 1.0 << true << QRectF(20, 150, 200, 40) << true
+                                       << Building::Nothing << Veil::None << false;
+    row("not in the window") << true << 1.0 << true << 1.0 << false << inside << false << Building::Nothing
+                             << Veil::None << false;
+    row("its component still being built") << true << 1.0 << true << 1.0 << false << inside << true
+                                           << Building::TheView << Veil::None << false;
+    row("its page still being built") << true << 1.0 << true << 1.0 << false << inside << true << Building::ThePage
+                                      << Veil::None << false;
+    row("under an open dialog's veil") << true << 1.0 << true << 1.0 << false << inside << true << Building::Nothing
+                                       << Veil::Open << false;
+    row("under a dialog's veil as it starts to fade in") << true << 1.0 << true << 1.0 << false << inside << true
+                                                         << Building::Nothing << Veil::FadingIn << false;
+    row("a closed dialog") << true << 1.0 << true << 1.0 << false << inside << true << Building::Nothing
+                           << Veil::Closed << true;
+    row("a dialog's veil stacked under its page") << true << 1.0 << true << 1.0 << false << inside << true
+                                                  << Building::Nothing << Veil::BelowThePage << true;
+    row("a dialog's veil over another part of the window")
+        << true << 1.0 << true << 1.0 << false << inside << true << Building::Nothing << Veil::BesideTheView << true;
+    row("in the card of an open dialog") << true << 1.0 << true << 1.0 << false << inside << true << Building::Nothing
+                                         << Veil::HoldsTheView << true;
 }
 
 void TestMessageSight::aViewCountsOnlyWhileItIsDrawn()
 {
     QFETCH(bool, visible);
+    QFETCH(qreal, opacity);
     QFETCH(bool, ancestorVisible);
     QFETCH(qreal, ancestorOpacity);
     QFETCH(bool, bandClips);
     QFETCH(QRectF, place);
     QFETCH(bool, inTheWindow);
+    QFETCH(Building, building);
+    QFETCH(Veil, veil);
     QFETCH(bool, drawn);
 
     QQuickWindow window;
@@ -75,12 +136,39 @@ void TestMessageSight::aViewCountsOnlyWhileItIsDrawn()
     view.setPosition(place.topLeft());
     view.setSize(place.size());
     view.setVisible(visible);
+    view.setOpacity(opacity);
+
+    // A modal dialog: the veil fills its area, under its card.
+    std::unique_ptr<QQuickItem> dialog;
+    if (veil != Veil::None) {
+        dialog = std::make_unique<QQuickItem>(window.contentItem());
+        dialog->setSize(veil == Veil::BesideTheView ? QSizeF(400, 100) : QSizeF(400, 300));
+        dialog->setY(veil == Veil::BesideTheView ? 200 : 0);
+        dialog->setZ(veil == Veil::BelowThePage ? -1 : 100);
+        dialog->setVisible(veil != Veil::Closed);
+        dialog->setOpacity(veil == Veil::FadingIn ? 0.01 : 1);
+        auto *dim = new QQuickItem(dialog.get());
+        dim->setSize(dialog->size());
+        auto *cover = new MessageCover(dim);
+        cover->setSize(dim->size());
+        auto *card = new QQuickItem(dialog.get());
+        card->setSize(QSizeF(400, 100));
+        if (veil == Veil::HoldsTheView)
+            view.setParentItem(card);
+    }
+    QQmlParserStatus *const incomplete = building == Building::TheView ? static_cast<QQmlParserStatus *>(&view)
+                                         : building == Building::ThePage ? static_cast<QQmlParserStatus *>(&page)
+                                                                         : nullptr;
+    if (incomplete)
+        incomplete->classBegin();
 
     QCOMPARE(itemDrawn(&view, &window), drawn);
     // Another window's item is in no frame of this one.
     QQuickWindow other;
     other.resize(400, 300);
     QVERIFY(!itemDrawn(&view, &other));
+    if (incomplete)
+        incomplete->componentComplete();
 }
 
 QTEST_MAIN(TestMessageSight)

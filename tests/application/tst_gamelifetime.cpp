@@ -826,12 +826,12 @@ void TestGameLifetime::aRepairsNoticeWaitsUntilItWasSeen()
     const QString record =
         QDir::fromNativeSeparators(saves->backupsRoot()) + QStringLiteral("/.launcher-repair-notice");
     app.reportInterfaceReady();
-    app.messageShown(cell(1, "messageId").toInt());
+    app.messageSeen(cell(1, "messageId").toInt());
     QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     QVERIFY(QFileInfo::exists(record));
     QCOMPARE(messages->rowCount(), 1);
 
-    app.messageShown(cell(0, "messageId").toInt());
+    app.messageSeen(cell(0, "messageId").toInt());
     QCOMPARE(messages->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);
 }
@@ -872,13 +872,13 @@ void TestGameLifetime::anOlderNoticeSeenLeavesTheNewerOnesRecord()
     QVERIFY(QFileInfo::exists(record(older)));
     QVERIFY(QFileInfo::exists(record(newer)));
 
-    app.messageShown(messageId(0));
+    app.messageSeen(messageId(0));
     TestSupport::deliverEveryJobsReport();
     QVERIFY(!QFileInfo::exists(record(older)));
     QVERIFY(QFileInfo::exists(record(newer)));
     QCOMPARE(messages->rowCount(), 1);
 
-    app.messageShown(messageId(0));
+    app.messageSeen(messageId(0));
     TestSupport::deliverEveryJobsReport();
     QVERIFY(!QFileInfo::exists(record(newer)));
     QCOMPARE(messages->rowCount(), 0);

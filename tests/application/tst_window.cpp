@@ -11,10 +11,13 @@
 #include "scopedlocalappdata.h"
 #include "waitbound.h"
 
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,6 +43,48 @@ struct FrameLog
     std::atomic<int> swaps{0};
 };
 
+// Gives the building of asynchronous components time only when the test says so, as a machine
+// too busy to incubate leaves the window's shell half built while the window draws its frames.
+class HeldIncubation : public QObject, public QQmlIncubationController
+{
+public:
+    // Builds until `go` is cleared (between two objects) or nothing is left to build.
+    void buildWhile(std::atomic<bool> *go) { incubateWhile(go); }
+    // Builds for that long, at least one step.
+    void buildFor(int ms) { incubateFor(ms); }
+    // From now on everything is built as it comes, a slice at a time between events.
+    void release()
+    {
+        m_released = true;
+        buildOn();
+    }
+
+protected:
+    void incubatingObjectCountChanged(int) override
+    {
+        if (m_released)
+            QMetaObject::invokeMethod(this, &HeldIncubation::buildOn, Qt::QueuedConnection);
+    }
+
+private:
+    void buildOn()
+    {
+        if (incubatingObjectCount() == 0)
+            return;
+        incubateFor(5);
+        if (incubatingObjectCount() > 0)
+            QMetaObject::invokeMethod(this, &HeldIncubation::buildOn, Qt::QueuedConnection);
+    }
+
+    bool m_released = false;
+};
+
+// QQuickItem tells whether its component is complete to its subclasses only.
+struct CompletionProbe : QQuickItem
+{
+    static bool complete(const QQuickItem *item) { return (item->*(&CompletionProbe::isComponentComplete))(); }
+};
+
 class TestWindow : public QObject
 {
     Q_OBJECT
@@ -59,10 +104,17 @@ private Q_SLOTS:
     void aToastStandsItsWholeTimeAgainAfterAMinimise();
     void aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn_data();
     void aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn();
+    void aNoticeCountsNothingWhileItsShellIsBeingBuilt();
+    void aNoticeCountsNothingUnderADialog();
     void clearingTheCacheLeavesTheWindowGoing();
 
 private:
     void load(const CommandLineOptions &options);
+    // Closes the window and ends the application.
+    void endRun();
+    // Loads the window and waits until it is exposed; its shell is built by `incubation` (by the
+    // window's own controller when null).
+    void startLoading(const CommandLineOptions &options, QQmlIncubationController *incubation = nullptr);
     QQuickItem *item(const QString &objectName) const;
     QStringList toastTexts() const;
     // Gives the window the keyboard, as a desktop does with the window the player clicks or
@@ -73,9 +125,22 @@ private:
     // Follows the window's frames into `frames` (marked by the caller); the connections to drop.
     QList<QMetaObject::Connection> followFrames(const std::shared_ptr<FrameLog> &frames,
                                                 int holdMarkedMs = 0);
+    // The player comes to the window, which presents frame after frame: message `id` counts
+    // none of them and still waits. The frames are followed into `frames` from then on.
+    void verifyFramesCountNothingFor(int id, const std::shared_ptr<FrameLog> &frames,
+                                     QList<QMetaObject::Connection> *watching);
+    // Waits until the message is seen (`seenAt` set by the frames' clock), stops following the
+    // frames and checks that it stood its whole time after the first frame presented from the
+    // marked state, said `since` in the failure.
+    void verifySeenAfterItsWholeTime(const std::shared_ptr<FrameLog> &frames,
+                                     const QList<QMetaObject::Connection> &watching, const qint64 &seenAt,
+                                     const char *since);
     // Loads the window on an edition whose last restore was cut short: the start repairs it and
     // tells its notice. Returns the folder of the edition's live saves.
     QString loadWithARepairDue(QTemporaryDir *dir, CommandLineOptions options);
+    // Makes an edition there whose last restore was cut short; returns the folder of its live
+    // saves, empty when it could not be made.
+    static QString makeEditionWithARepairDue(QTemporaryDir *dir);
 
     std::unique_ptr<TestSupport::ScopedLocalAppData> m_localAppData;
     std::unique_ptr<Application> m_app;
@@ -94,11 +159,31 @@ void TestWindow::init()
 
 void TestWindow::load(const CommandLineOptions &options)
 {
+    startLoading(options);
+    if (QTest::currentTestFailed())
+        return;
+    // The shell is built after the window's first frame; a user acts on it only once it is drawn
+    // and laid out, and so does a test.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), TestSupport::kWaitBoundMs);
+    // Shared with the render thread, which may still be in the slot as it is disconnected.
+    const auto frames = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = connect(
+        m_window, &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::DirectConnection);
+    m_window->update();
+    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, TestSupport::kWaitBoundMs);
+    disconnect(counting);
+}
+
+void TestWindow::startLoading(const CommandLineOptions &options, QQmlIncubationController *incubation)
+{
     m_engine.reset();
     m_app = std::make_unique<Application>(options);
     m_app->detect();
     keepInterfaceTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The window takes the engine's controller when it has one.
+    if (incubation)
+        m_engine->setIncubationController(incubation);
     m_app->setEngine(m_engine.get());
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("App"), m_app.get());
@@ -112,16 +197,6 @@ void TestWindow::load(const CommandLineOptions &options)
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window, TestSupport::kWaitBoundMs));
-    // The shell is built after the window's first frame; a user acts on it only once it is drawn
-    // and laid out, and so does a test.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->property("built").toBool(), TestSupport::kWaitBoundMs);
-    // Shared with the render thread, which may still be in the slot as it is disconnected.
-    const auto frames = std::make_shared<std::atomic<int>>(0);
-    const QMetaObject::Connection counting = connect(
-        m_window, &QQuickWindow::frameSwapped, this, [frames] { ++*frames; }, Qt::DirectConnection);
-    m_window->update();
-    QTRY_VERIFY_WITH_TIMEOUT(*frames > 0, TestSupport::kWaitBoundMs);
-    disconnect(counting);
 }
 
 QQuickItem *TestWindow::item(const QString &objectName) const
@@ -169,9 +244,14 @@ QStringList TestWindow::toastTexts() const
 
 void TestWindow::cleanup()
 {
+    endRun();
+    m_localAppData.reset();
+}
+
+void TestWindow::endRun()
+{
     m_engine.reset();
     m_app.reset();
-    m_localAppData.reset();
 }
 
 void TestWindow::windowSizeLimits()
@@ -304,7 +384,7 @@ void TestWindow::aRepairDueAtStartShowsItsNoticeOnTheHomePage_data()
                              << "Прерванное восстановление сохранений отменено, сохранения";
 }
 
-QString TestWindow::loadWithARepairDue(QTemporaryDir *dir, CommandLineOptions options)
+QString TestWindow::makeEditionWithARepairDue(QTemporaryDir *dir)
 {
     const TestSupport::EditionSpec spec;
     if (!TestSupport::buildEdition(dir->path(), spec))
@@ -312,6 +392,14 @@ QString TestWindow::loadWithARepairDue(QTemporaryDir *dir, CommandLineOptions op
     // A restore cut short between setting the live saves aside and moving its copy in.
     const QString live = dir->filePath(QStringLiteral("userdata/home/1000/savedata/")) + spec.titleId;
     if (!TestSupport::writeFile(live + QStringLiteral(".replaced-20260314_092653/S/data"), "save"))
+        return {};
+    return live;
+}
+
+QString TestWindow::loadWithARepairDue(QTemporaryDir *dir, CommandLineOptions options)
+{
+    const QString live = makeEditionWithARepairDue(dir);
+    if (live.isEmpty())
         return {};
     options.gameRoot = dir->path();
     load(options);
@@ -373,6 +461,32 @@ QList<QMetaObject::Connection> TestWindow::followFrames(const std::shared_ptr<Fr
                 Qt::DirectConnection)};
 }
 
+void TestWindow::verifyFramesCountNothingFor(int id, const std::shared_ptr<FrameLog> &frames,
+                                             QList<QMetaObject::Connection> *watching)
+{
+    giveFocus();
+    *watching = followFrames(frames);
+    for (int presented = 0; presented < 3; ++presented) {
+        const int swaps = frames->swaps;
+        m_window->update();
+        QTRY_VERIFY_WITH_TIMEOUT(frames->swaps > swaps, TestSupport::kWaitBoundMs);
+    }
+    QVERIFY(!m_app->messageSight().counting(id));
+    QVERIFY(m_app->messageSight().inView(id));
+}
+
+void TestWindow::verifySeenAfterItsWholeTime(const std::shared_ptr<FrameLog> &frames,
+                                             const QList<QMetaObject::Connection> &watching,
+                                             const qint64 &seenAt, const char *since)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
+    for (const QMetaObject::Connection &connection : watching)
+        disconnect(connection);
+    QVERIFY(frames->firstSwap >= 0);
+    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
+             qPrintable(QStringLiteral("seen %1 ms after %2").arg(seenAt - frames->firstSwap).arg(QLatin1String(since))));
+}
+
 // A toast's time counts from the first frame swapped with it, not from when the window's thread
 // put it in: the first frame drawn with it is held back (as a loaded machine's render loop would),
 // and its time starts only once that frame has reached the screen.
@@ -396,13 +510,7 @@ void TestWindow::aToastsTimeCountsFromItsFirstPresentedFrame()
     };
     connect(card, &QQuickItem::opacityChanged, &context, markCameIn);
     markCameIn();
-    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
-    for (const QMetaObject::Connection &connection : watching)
-        disconnect(connection);
-    QVERIFY(frames->firstSwap >= 0);
-    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
-             qPrintable(QStringLiteral("seen %1 ms after its first frame on the screen")
-                            .arg(seenAt - frames->firstSwap)));
+    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its first frame on the screen");
 }
 
 // Nobody sees a minimised window: a toast that stood part of its time, then was minimised, stands
@@ -419,10 +527,9 @@ void TestWindow::aToastStandsItsWholeTimeAgainAfterAMinimise()
     QQuickItem *card = showToast(QStringLiteral("while away"), MessageKind::Ok);
     QVERIFY(card);
     const int id = card->property("messageId").toInt();
-    // Part of its time in sight: once its time runs, the player looks at the window a while, then
-    // minimises it. The pause stops its time, and it waits.
-    QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().counting(id), TestSupport::kWaitBoundMs);
-    QTest::qWait(standing / 2);
+    // Part of its time in sight: the player looks at the window until half its time has run,
+    // then minimises it. The pause stops its time, and it waits.
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->messageSight().stoodMs(id) >= standing / 2, TestSupport::kWaitBoundMs);
     m_window->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!m_app->messageSight().watched(), TestSupport::kWaitBoundMs);
     QVERIFY2(seenAt < 0, "seen before the window was minimised: the test's wait overran the toast's time");
@@ -508,15 +615,151 @@ void TestWindow::aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn()
     fade->setProperty("duration", 1);
     m_window->setProperty("page", QStringLiteral("home"));
     m_window->setProperty("page", QStringLiteral("saves"));
-    QTRY_VERIFY_WITH_TIMEOUT(seenAt >= 0, TestSupport::kWaitBoundMs);
-    for (const QMetaObject::Connection &connection : watching)
-        disconnect(connection);
+    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its page was first drawn whole");
     fade->setProperty("duration", fadeMs);
-    QVERIFY(frames->firstSwap >= 0);
-    QVERIFY2(seenAt - frames->firstSwap >= standingTimeMs(MessageKind::Ok),
-             qPrintable(QStringLiteral("seen %1 ms after its page was first drawn whole")
-                            .arg(seenAt - frames->firstSwap)));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestSupport::kWaitBoundMs);
+}
+
+namespace {
+
+// Clears the flag as the launcher's rule of what the player has seen is told that a view shows a
+// message: the building it interrupts stops right after the view said so.
+std::atomic<bool> *stopBuildingAtAView = nullptr;
+QtMessageHandler formerHandler = nullptr;
+
+void stopAtAView(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (stopBuildingAtAView && qstrcmp(context.category, "launcher.sight") == 0 &&
+        message.contains(QLatin1String("is shown in a view")))
+        *stopBuildingAtAView = false;
+    formerHandler(type, context, message);
+}
+
+} // namespace
+
+// A start on the saves page on a machine too busy to build the window's shell: the strip that
+// shows the repair's notice sits in the window, visible, and says which notice it shows while
+// its shell is still being built, of which Qt Quick draws nothing. The window's frames meanwhile
+// count nothing; once the shell is built, the strip stands its whole time from the first frame
+// presented with it.
+void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
+{
+    QTemporaryDir dir;
+    QVERIFY(!makeEditionWithARepairDue(&dir).isEmpty());
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    options.visualConcept = QStringLiteral("desktop");
+    options.reducedEffects = true;
+    options.initialPage = QStringLiteral("saves");
+    options.gameRoot = dir.path();
+    HeldIncubation incubation;
+    // The engine uses the controller, and the run keeps lock files in the edition's folder: both
+    // end before these go.
+    const auto endTheRun = qScopeGuard([this] { endRun(); });
+    startLoading(options, &incubation);
+    // The repair ends before anything of the shell is built.
+    QAbstractItemModel *messages = m_app->messages();
+    QTRY_COMPARE_WITH_TIMEOUT(messages->rowCount(), 1, TestSupport::kWaitBoundMs);
+    const int id = messages->data(messages->index(0, 0), messages->roleNames().key("messageId")).toInt();
+
+    // Built until the strip tells the notice, not a step further.
+    QLoggingCategory::setFilterRules(QStringLiteral("launcher.sight.info=true"));
+    std::atomic<bool> go{true};
+    stopBuildingAtAView = &go;
+    formerHandler = qInstallMessageHandler(stopAtAView);
+    const auto buildUntilShown = [&] {
+        incubation.buildWhile(&go);
+        return !go;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(buildUntilShown(), TestSupport::kWaitBoundMs);
+    qInstallMessageHandler(formerHandler);
+    stopBuildingAtAView = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(m_app->messageSight().inView(id));
+    QQuickItem *strip = item(QStringLiteral("repairNotice"));
+    QVERIFY(strip);
+    QVERIFY(strip->isVisible());
+    // On, an object at a time, until the layout that places the strip is complete and lays it
+    // out in the next frame, while the page around it is still being built.
+    QQuickItem *page = strip;
+    while (page && !page->inherits("QQuickLoader"))
+        page = page->parentItem();
+    QVERIFY(page);
+    QVERIFY(page->property("status").toInt() == 2); // Loader.Loading
+    QQuickItem *layout = strip->parentItem();
+    while (!CompletionProbe::complete(layout) && incubation.incubatingObjectCount() > 0)
+        incubation.buildFor(0);
+    QVERIFY(CompletionProbe::complete(layout));
+    QVERIFY(page->property("status").toInt() == 2);
+    QVERIFY(!m_window->property("built").toBool());
+
+    // The player is at the window, which draws frame after frame: none counts.
+    const auto frames = std::make_shared<FrameLog>();
+    QList<QMetaObject::Connection> watching;
+    verifyFramesCountNothingFor(id, frames, &watching);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(messages->rowCount(), 1);
+
+    // Built whole: from the first frame presented with the shell, the strip's whole time. Its
+    // toast, which tells the notice too, is hidden, so that the strip alone counts it.
+    QObject context;
+    qint64 seenAt = -1;
+    connect(messages, &QAbstractItemModel::rowsRemoved, &context,
+            [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
+    item(QStringLiteral("toastHost"))->setVisible(false);
+    // Marked as the first frame with the shell built is prepared, before it is synchronised.
+    connect(m_window, &QQuickWindow::afterAnimating, &context, [this, frames] {
+        if (m_window->property("built").toBool())
+            frames->marked = true;
+    });
+    incubation.release();
+    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its shell was first presented built");
+}
+
+// The saves page's strip under the veil of a dialog of the window (a restore's question): the
+// player reads the dialog, not the notice under it, which counts nothing until the dialog is gone.
+void TestWindow::aNoticeCountsNothingUnderADialog()
+{
+    QTemporaryDir dir;
+    CommandLineOptions options;
+    options.language = QStringLiteral("en");
+    options.visualConcept = QStringLiteral("desktop");
+    options.initialPage = QStringLiteral("saves");
+    // The run keeps lock files in the edition's folder: it ends before the folder goes.
+    const auto endTheRun = qScopeGuard([this] { endRun(); });
+    QVERIFY(!loadWithARepairDue(&dir, options).isEmpty());
+    QVERIFY(!m_window->isActive());
+    item(QStringLiteral("toastHost"))->setVisible(false);
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((strip = item(QStringLiteral("repairNotice"))) && strip->isVisible(),
+                             TestSupport::kWaitBoundMs);
+    QAbstractItemModel *messages = m_app->messages();
+    QCOMPARE(messages->rowCount(), 1);
+    const int id = messages->data(messages->index(0, 0), messages->roleNames().key("messageId")).toInt();
+    QQuickItem *dialog = item(QStringLiteral("restoreConfirm"));
+    QVERIFY(dialog);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->opacity(), 1.0, TestSupport::kWaitBoundMs);
+
+    const auto frames = std::make_shared<FrameLog>();
+    QList<QMetaObject::Connection> watching;
+    verifyFramesCountNothingFor(id, frames, &watching);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(messages->rowCount(), 1);
+
+    // Gone: from the first frame without it, the strip's whole time.
+    QObject context;
+    qint64 seenAt = -1;
+    connect(messages, &QAbstractItemModel::rowsRemoved, &context,
+            [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
+    connect(m_window, &QQuickWindow::afterAnimating, &context, [dialog, frames] {
+        if (!dialog->isVisible())
+            frames->marked = true;
+    });
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its dialog was gone");
 }
 
 // Removing many generations takes seconds: the window meanwhile draws, changes page, and then

@@ -11,6 +11,7 @@
 #include "waitbound.h"
 #include "xdisplay.h"
 
+#include "app/messagesight.h"
 #include "game/lockfile.h"
 #include "saves/savesbackup.h"
 
@@ -23,7 +24,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDateTime>
+#include <QThread>
+
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +38,48 @@ namespace {
 // window was ready, closed while minimised, or while under another window that took the keyboard
 // (a full-screen game or video say).
 enum class End { Kill, Close, Minimised, Covered };
+
+// Busy loops on every core and then some, until it goes: a machine that gives the launcher's
+// window less time than it asks for.
+class BusyWork
+{
+public:
+    BusyWork()
+    {
+        for (int n = 0; n < 4 * QThread::idealThreadCount(); ++n) {
+            m_loops.emplace_back([this] {
+                unsigned spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin * 1664525u + 1013904223u;
+                m_sink += spin;
+            });
+        }
+    }
+    ~BusyWork()
+    {
+        m_stop = true;
+        for (std::thread &loop : m_loops)
+            loop.join();
+    }
+    BusyWork(const BusyWork &) = delete;
+    BusyWork &operator=(const BusyWork &) = delete;
+
+private:
+    std::atomic_bool m_stop{false};
+    std::atomic<unsigned> m_sink{0};
+    std::vector<std::thread> m_loops;
+};
+
+// The time of each of the launcher's log lines that holds `text`, in the order they came.
+QList<QDateTime> loggedAt(const QString &log, const QString &text)
+{
+    QList<QDateTime> times;
+    for (const QStringView line : QStringView(log).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')) && line.contains(text))
+            times.append(QDateTime::fromString(line.mid(1, 23).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    }
+    return times;
+}
 
 } // namespace
 
@@ -47,12 +96,14 @@ private Q_SLOTS:
     void aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_data();
     void aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart();
     void aNoticeThatStoodItsTimeIsNotToldAgain();
+    void aNoticeOnTheSavesPageStandsItsTimeAfterTheWindowIsBuiltBesideBusyWork();
 
 private:
     // An edition whose last restore was cut short between setting the saves aside and moving
     // the copy in: the next start puts them back and says so.
     void makeEditionWithARepairDue();
-    bool start(const QString &language, const QString &page = QStringLiteral("home"));
+    bool start(const QString &language, const QString &page = QStringLiteral("home"),
+               const QStringList &more = {});
     // The text of the notice the running launcher told, once it has told it.
     QString waitForTheNotice();
     // Whether the running launcher's rule of what the player has seen last said that nobody is
@@ -103,15 +154,16 @@ void TestRepairNotice::makeEditionWithARepairDue()
         "save"));
 }
 
-bool TestRepairNotice::start(const QString &language, const QString &page)
+bool TestRepairNotice::start(const QString &language, const QString &page, const QStringList &more)
 {
     m_launcher = std::make_unique<TestSupport::LauncherWindow>(QStringLiteral(LAUNCHER_PROGRAM_PATH));
     // The launcher says when the player is at its window and when a message's time runs: what
     // was not seen is checked against what it decided, not after a guessed time.
     QProcessEnvironment sight;
     sight.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("launcher.sight.info=true"));
-    const bool started = m_launcher->start({QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
-                                            language, QStringLiteral("--page"), page},
+    const bool started = m_launcher->start(QStringList{QStringLiteral("--game-root"), m_root, QStringLiteral("--lang"),
+                                                       language, QStringLiteral("--page"), page}
+                                               + more,
                                            sight);
     if (!started)
         qWarning("%s", qPrintable(m_launcher->errorString()));
@@ -242,6 +294,36 @@ void TestRepairNotice::aNoticeThatStoodItsTimeIsNotToldAgain()
     QVERIFY(start(QStringLiteral("ru")));
     QVERIFY2(!m_launcher->log().contains(QLatin1String("saves: ")), qPrintable(m_launcher->log()));
     QVERIFY(!QFileInfo::exists(record()));
+}
+
+// A start on the saves page while the machine is busy, which leaves the window's shell long in
+// the building: the notice's strip sits in the window meanwhile, of which nothing is drawn before
+// the shell is built ("interface: ready"). No message's time may start before that, and the
+// notice counts as seen only once it stood its whole time after it.
+void TestRepairNotice::aNoticeOnTheSavesPageStandsItsTimeAfterTheWindowIsBuiltBesideBusyWork()
+{
+    makeEditionWithARepairDue();
+    {
+        BusyWork busy;
+        QVERIFY(start(QStringLiteral("en"), QStringLiteral("saves"),
+                      {QStringLiteral("--concept"), QStringLiteral("desktop"), QStringLiteral("--reduced")}));
+        QVERIFY(!waitForTheNotice().isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(record()), qPrintable(m_launcher->log()),
+                                  TestSupport::kWaitBoundMs);
+    }
+    const QString log = m_launcher->log();
+    const QList<QDateTime> ready = loggedAt(log, QStringLiteral("interface: ready"));
+    QCOMPARE(ready.size(), 1);
+    const qsizetype readyLine = log.indexOf(QLatin1String("interface: ready"));
+    QVERIFY2(log.indexOf(QLatin1String("its time runs")) > readyLine, qPrintable(log));
+    const QList<QDateTime> stood = loggedAt(log, QStringLiteral("has stood its time"));
+    QVERIFY2(!stood.isEmpty(), qPrintable(log));
+    for (const QDateTime &seen : stood) {
+        QVERIFY2(ready.constFirst().msecsTo(seen) >= Launcher::messageStandingMs,
+                 qPrintable(QStringLiteral("seen %1 ms after the window was built\n%2")
+                                .arg(ready.constFirst().msecsTo(seen))
+                                .arg(log)));
+    }
 }
 
 int main(int argc, char *argv[])

@@ -335,7 +335,7 @@ TestCase {
         host.show("Copied.", MessageKind.Ok)
         const brief = cards(host).find(c => c.text === "Copied.")
         tryVerify(() => brief.opacity === 1, Harness.timeout, "the second card came in")
-        App.messageShown(brief.messageId)
+        App.dismissMessage(brief.messageId)
         tryVerify(() => cards(host).length === 1, Harness.timeout, "the short card left")
         const whileTwo = placements.count - cameIn
         verify(whileTwo <= 6, "placed " + whileTwo + " times while the second card showed")
@@ -527,7 +527,7 @@ TestCase {
         verify(told().some(([view, id]) => view === brief && id === brief.messageId))
         verify(told().some(([view, id]) => view === lasting && id === lasting.messageId))
 
-        App.messageShown(brief.messageId)
+        App.dismissMessage(brief.messageId)
         compare(laidOut(host, 1)[0], lasting)
         lasting.visible = false
         lasting.opacity = 0.5
@@ -550,7 +550,7 @@ TestCase {
         host.show("clicked", MessageKind.Info)
         const [stays, clicked] = laidOut(host, 2)
         mouseClick(clicked, clicked.width / 2, clicked.height / 2)
-        compare(App.callsTo("messageShown").map(call => call.args[0]), [clicked.messageId])
+        compare(App.callsTo("dismissMessage").map(call => call.args[0]), [clicked.messageId])
         compare(laidOut(host, 1)[0], stays)
     }
 

@@ -44,7 +44,7 @@ Fake {
     property size contentSize: Qt.size(-1, -1)
     property string graphicsApi: "OpenGL"
     // The messages that wait to be seen, as the real object keeps them: every message() adds
-    // one, messageShown() takes it out. Whether a message shown counts as seen is the real
+    // one, dismissMessage() takes it out. Whether a message shown counts as seen is the real
     // object's rule: the fake records what the views tell it (messageInView, noticeInView).
     property ListModel messages: ListModel {}
     property int lastMessageId: 0
@@ -97,8 +97,8 @@ Fake {
         lastMessageId += 1
         messages.append({ messageId: lastMessageId, text: text, kind: kind })
     }
-    function messageShown(id) {
-        record("messageShown", arguments)
+    function dismissMessage(id) {
+        record("dismissMessage", arguments)
         for (let i = 0; i < messages.count; ++i) {
             if (messages.get(i).messageId === id) {
                 messages.remove(i)

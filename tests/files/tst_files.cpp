@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +102,8 @@ private Q_SLOTS:
 
     void folderStatsCounts();
     void walksStopWhenCancelled();
+    void aCancelInTheMiddleOfAFolderStopsTheWalkThere_data();
+    void aCancelInTheMiddleOfAFolderStopsTheWalkThere();
     void formatSize_data();
     void formatSize();
     void openRegularFileOpensOnlyFiles_data();
@@ -736,6 +739,43 @@ void TestFiles::walksStopWhenCancelled()
     QCOMPARE(folderStats(from, &cancel).files, 2);
     QVERIFY(copyFolder(from, path(QStringLiteral("to")), &error, &copied, &cancel));
     QCOMPARE(copied, 12);
+}
+
+void TestFiles::aCancelInTheMiddleOfAFolderStopsTheWalkThere_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("a copy") << true;
+    QTest::newRow("a measurement") << false;
+}
+
+// A close that comes while one save's folder of many files is copied or measured ends the walk
+// within a file or two, not at the folder's end: the window waits for it.
+void TestFiles::aCancelInTheMiddleOfAFolderStopsTheWalkThere()
+{
+    QFETCH(bool, copy);
+    const QString from = path(QStringLiteral("from"));
+    const int fileCount = 60;
+    for (int i = 0; i < fileCount; ++i)
+        writeFile(from + QStringLiteral("/SAVE0001/file%1.bin").arg(i), "12345");
+    CancelFlag cancel(false);
+    const qint64 cancelledAt = 5;
+    qint64 visited = 0;
+    setWalkStepHook([&](qint64 count) {
+        visited = count;
+        if (count == cancelledAt)
+            cancel = true;
+    });
+    const auto unhook = qScopeGuard([] { setWalkStepHook({}); });
+
+    if (copy) {
+        FileFailure error;
+        QVERIFY(!copyFolder(from, path(QStringLiteral("to")), &error, nullptr, &cancel));
+        QCOMPARE(error.kind, FileFailure::Kind::Cancelled);
+    } else {
+        QVERIFY(folderStats(from, &cancel).files < fileCount);
+    }
+    QVERIFY2(visited >= cancelledAt && visited <= cancelledAt + 2,
+             qPrintable(QStringLiteral("%1 entries of %2 visited").arg(visited).arg(fileCount + 1)));
 }
 
 void TestFiles::formatSize_data()

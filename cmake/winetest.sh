@@ -21,15 +21,68 @@ fi
 # the redirection comes first, since cmd reads "3>" after a one-digit code as a redirection of
 # handle 3, and would write "Echo is ON" instead.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# The command line that hands the program its arguments as given, as a line of a batch file. Each
+# argument is quoted as the program's C runtime splits a command line (backslashes before a quote
+# doubled, the quote escaped); then cmd's own reading is undone: it expands %...% even inside
+# quotes (a batch file's "%%" is one "%"), and outside its quotes (each '"' toggles them, escaped
+# or not) it acts on & | < > ( ) and ^, which a caret makes plain. Delayed expansion (!...!) is
+# off, as cmd is started with /v:off. A line break ends the batch file's line, and cmd reads the
+# file in the console's code page, not UTF-8: such an argument is refused rather than changed.
+batch_command() {
+    LC_ALL=C awk '
+    function quoted(argument,    line, backslashes, i, c) {
+        line = "\""
+        backslashes = ""
+        for (i = 1; i <= length(argument); ++i) {
+            c = substr(argument, i, 1)
+            if (c == "\\") {
+                backslashes = backslashes "\\"
+                continue
+            }
+            line = line backslashes (c == "\"" ? backslashes "\\" : "") c
+            backslashes = ""
+        }
+        return line backslashes backslashes "\""
+    }
+    function for_cmd(line,    shown, inQuotes, i, c) {
+        shown = ""
+        inQuotes = 0
+        for (i = 1; i <= length(line); ++i) {
+            c = substr(line, i, 1)
+            if (c == "%")
+                c = "%%"
+            else if (c == "\"")
+                inQuotes = !inQuotes
+            else if (!inQuotes && index("^&|<>()", c) > 0)
+                c = "^" c
+            shown = shown c
+        }
+        return shown
+    }
+    BEGIN {
+        line = ""
+        for (i = 1; i < ARGC; ++i) {
+            if (ARGV[i] ~ /[^\t -~]/) {
+                printf "winetest: argument %d holds a line break, a control character or a byte"     \
+                       " beyond ASCII, which a batch file cannot pass as it is\n", i - 1 > "/dev/stderr"
+                exit 1
+            }
+            line = line (i > 1 ? " " : "") quoted(ARGV[i])
+        }
+        printf "%s", for_cmd(line)
+        exit 0
+    }' "$@"
+}
+
 folder=$(mktemp -d) || exit 1
 trap 'rm -rf "$folder"' EXIT
-{
-    printf '@"%s"' "$(windows_path "$1")"
-    shift
-    for argument in "$@"; do printf ' "%s"' "$argument"; done
-    printf '\r\n@>"%s" echo %%ERRORLEVEL%%\r\n' "$(windows_path "$folder/exitcode")"
-} > "$folder/run.bat"
-"$wine" cmd /c "$(windows_path "$folder/run.bat")"
+program=$(windows_path "$1")
+shift
+command=$(batch_command "$program" "$@") || exit 1
+exitcode_file=$(batch_command "$(windows_path "$folder/exitcode")") || exit 1
+printf '@%s\r\n@>%s echo %%ERRORLEVEL%%\r\n' "$command" "$exitcode_file" > "$folder/run.bat" || exit 1
+"$wine" cmd /v:off /c "$(windows_path "$folder/run.bat")"
 status=$?
 code=$(tr -d '\r\n ' < "$folder/exitcode" 2>/dev/null)
 version=$("$wine" --version 2>/dev/null)

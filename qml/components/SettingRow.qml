@@ -9,7 +9,10 @@ Item {
     property var model: ({})
 
     readonly property string sid: row.text("id")
-    readonly property int rev: GameSettings.revision
+    // The manager's count of its changes of values and states, which tells the row to ask again;
+    // also published under its short name.
+    readonly property int settingsRevision: GameSettings.revision
+    readonly property int rev: row.settingsRevision
     // The manager's five answers for this row, asked again on each revision and for another id.
     // An answer is kept only when it differs from the one before, so a change of another
     // setting leaves every binding of this row, its control's among them, untouched.
@@ -52,7 +55,7 @@ Item {
         answers.issue = GameSettings.fileIssue(row.sid)
     }
 
-    onRevChanged: row.ask()
+    onSettingsRevisionChanged: row.ask()
     onSidChanged: row.ask()
     Component.onCompleted: row.ask()
 

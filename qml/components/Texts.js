@@ -32,6 +32,18 @@ function fillLine(text, values) {
     return fill(text, values.map(line));
 }
 
+// What parts the items of a line of facts ("name · saves: 3 · 246 KB").
+const itemSeparator = " \u00b7 ";
+
+// fillLine() for a line of items apart by itemSeparator, for a view that keeps each item whole
+// and breaks the line only between them: each item is filled alone (a value holding the
+// separator stays in its item) and all but the last end with the separator's dot, bound to
+// them, so that a line ends on it and the next begins with an item.
+function fillItems(text, values) {
+    const items = String(text).split(itemSeparator);
+    return items.map((item, i) => fillLine(item, values) + (i < items.length - 1 ? "\u00a0\u00b7" : ""));
+}
+
 // fillLine() for a line that keeps its words: when the filled line is wider than `width`, only
 // the value of placeholder `number` gives way, shortened with `mode` (Qt.ElideMiddle for a path,
 // Qt.ElideRight for a name), so that the launcher's words and the other values stay whole.

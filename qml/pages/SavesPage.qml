@@ -342,7 +342,7 @@ Item {
                             width: backupList.width
                             savesWait: page.savesWait
                             factsOutline: page.factsOutline
-                            factsFont: backupFactsMetrics.font
+                            factsMetrics: backupFactsMetrics
                         }
                     }
                 }

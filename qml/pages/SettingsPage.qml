@@ -23,7 +23,6 @@ Item {
     readonly property bool onLauncher: section === "launcher"
     // A settings file the launcher cannot read or edit is never saved over.
     readonly property bool fileBlocksSaving: String(GameSettings.fileProblem).length > 0
-    readonly property var noGroup: ({ title: "", rows: [] })
 
     // The file may have been changed by hand while another page was on show, in a folder the
     // manager could not watch yet.
@@ -149,18 +148,9 @@ Item {
     }
 
     // The row of the list that shows the setting `sid`; null when the section on show has none.
+    // Asked late, from the focus keeper, it may find the page already going with its window.
     function rowShowing(sid) {
-        // Asked late, from the focus keeper, it may find the page already going with its window.
-        const blocks = rows?.item?.children ?? []
-        for (let b = 0; b < blocks.length; ++b) {
-            const slots = blocks[b].children
-            for (let s = 0; s < slots.length; ++s) {
-                const slot = slots[s]
-                if (slot.objectName === "rowSlot" && slot.item && slot.item.sid === sid)
-                    return slot.item
-            }
-        }
-        return null
+        return rows?.item?.rowFor(sid) ?? null
     }
 
     function sectionEntry(id) {
@@ -342,84 +332,13 @@ Item {
                             restoreMode: Binding.RestoreNone
                         }
 
-                        sourceComponent: Column {
-                            id: blocks
-
-                            // The rows built with the page, until another section or catalogue
-                            // comes: those are built at once.
-                            property bool firstBuild: true
-                            readonly property var leastTops: page.leastRowTops(page.current)
-
+                        sourceComponent: SettingRows {
+                            section: page.current
+                            leastTops: page.leastRowTops(page.current)
+                            viewHeight: rowList.height
+                            rowWidth: rowList.width - Theme.px(16)
                             spacing: rowList.spacing
-
-                            Connections {
-                                target: page
-                                function onCurrentChanged() {
-                                    blocks.firstBuild = false
-                                }
-                            }
-
-                            Repeater {
-                                model: page.current ? page.current.groups.length : 0
-
-                                Column {
-                                    id: block
-
-                                    required property int index
-                                    // Empty while the repeater catches up with a section of fewer
-                                    // groups.
-                                    readonly property var group: page.current?.groups[index] ?? page.noGroup
-
-                                    objectName: "group"
-                                    width: rowList.width - Theme.px(16)
-                                    spacing: Theme.px(2)
-
-                                    Text {
-                                        objectName: "groupTitle"
-                                        width: block.width
-                                        text: block.group.title
-                                        textFormat: Text.PlainText
-                                        color: Theme.accent2
-                                        font.family: Theme.display
-                                        font.pixelSize: Theme.px(14)
-                                        font.weight: Font.Bold
-                                        font.capitalization: Font.AllUppercase
-                                        font.letterSpacing: 1.5
-                                        topPadding: Theme.px(10)
-                                        bottomPadding: Theme.px(4)
-                                        leftPadding: Theme.px(14)
-                                    }
-
-                                    Repeater {
-                                        model: block.group.rows.length
-
-                                        // Most of the page's first build is its rows: on that
-                                        // build, a row that surely starts below the part of the
-                                        // list in view comes just after the page's first frame.
-                                        // Decided from the rows' maps alone, never from rows
-                                        // already built: a row in view whose turn came before its
-                                        // neighbours had loaded would miss that frame.
-                                        Loader {
-                                            id: slot
-
-                                            required property int index
-                                            readonly property real leastTop: blocks.leastTops[block.index]?.[slot.index] ?? 0
-
-                                            objectName: "rowSlot"
-                                            width: block.width
-                                            // Turned off during a load (a taller list, another
-                                            // section), it finishes the load at once.
-                                            asynchronous: blocks.firstBuild && slot.leastTop >= rowList.height
-
-                                            sourceComponent: SettingRow {
-                                                id: settingRow
-                                                model: block.group.rows[slot.index] ?? ({})
-                                                onEdited: control => page.noteEdit(control, settingRow)
-                                            }
-                                        }
-                                    }
-                                }
-                            }
+                            onEdited: (control, row) => page.noteEdit(control, row)
                         }
                     }
 

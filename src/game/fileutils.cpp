@@ -41,6 +41,8 @@ bool failedAt(FileFailure *failure, FileStep step, const Platform::Status &statu
     return false;
 }
 
+WalkStepHook walkStepHook;
+
 // What a walk meets below its root: the entry's path relative to the root, and the entry.
 using TreeVisitor =
     std::function<bool(const std::filesystem::path &relative, const Platform::FolderEntry &entry)>;
@@ -74,6 +76,7 @@ struct TreeWalk
     LinkDecider enterLink;
     Platform::Status failure;
     std::filesystem::path failedFolder;
+    qint64 visited = 0;
 
     bool walk(const std::filesystem::path &relative)
     {
@@ -100,6 +103,8 @@ struct TreeWalk
             }
             if (!visit(path, met))
                 return false;
+            if (walkStepHook)
+                walkStepHook(++visited);
             if (met.kind == Platform::EntryKind::Folder && !walk(path))
                 return false;
         }
@@ -618,6 +623,11 @@ bool removeInside(const QString &root, const QString &path, FileFailure *failure
         break;
     }
     return failedAt(failure, FileStep::RemovingAFolder, removal.status, fromNativePath(removal.path));
+}
+
+void setWalkStepHook(WalkStepHook hook)
+{
+    walkStepHook = std::move(hook);
 }
 
 FolderStats folderStats(const QString &path, const CancelFlag *cancel)

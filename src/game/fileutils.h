@@ -43,6 +43,12 @@ inline bool isCancelled(const CancelFlag *cancel)
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
+// For a test that acts in the middle of a walk (a close that comes while a copy or a measurement
+// goes on): called on the walking thread after each entry a walk has visited, with how many it
+// has visited so far. Unset in the program.
+using WalkStepHook = std::function<void(qint64 visited)>;
+void setWalkStepHook(WalkStepHook hook);
+
 // Totals of a folder tree; links and junctions are not counted.
 struct FolderStats
 {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -100,6 +102,8 @@ private Q_SLOTS:
 
     void folderStatsCounts();
     void walksStopWhenCancelled();
+    void aCancelInTheMiddleOfAFolderStopsTheWalkThere_data();
+    void aCancelInTheMiddleOfAFolderStopsTheWalkThere();
     void formatSize_data();
     void formatSize();
     void openRegularFileOpensOnlyFiles_data();
@@ -737,6 +741,43 @@ void TestFiles::walksStopWhenCancelled()
     QCOMPARE(copied, 12);
 }
 
+void TestFiles::aCancelInTheMiddleOfAFolderStopsTheWalkThere_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("a copy") << true;
+    QTest::newRow("a measurement") << false;
+}
+
+// A close that comes while one save's folder of many files is copied or measured ends the walk
+// within a file or two, not at the folder's end: the window waits for it.
+void TestFiles::aCancelInTheMiddleOfAFolderStopsTheWalkThere()
+{
+    QFETCH(bool, copy);
+    const QString from = path(QStringLiteral("from"));
+    const int fileCount = 60;
+    for (int i = 0; i < fileCount; ++i)
+        writeFile(from + QStringLiteral("/SAVE0001/file%1.bin").arg(i), "12345");
+    CancelFlag cancel(false);
+    const qint64 cancelledAt = 5;
+    qint64 visited = 0;
+    setWalkStepHook([&](qint64 count) {
+        visited = count;
+        if (count == cancelledAt)
+            cancel = true;
+    });
+    const auto unhook = qScopeGuard([] { setWalkStepHook({}); });
+
+    if (copy) {
+        FileFailure error;
+        QVERIFY(!copyFolder(from, path(QStringLiteral("to")), &error, nullptr, &cancel));
+        QCOMPARE(error.kind, FileFailure::Kind::Cancelled);
+    } else {
+        QVERIFY(folderStats(from, &cancel).files < fileCount);
+    }
+    QVERIFY2(visited >= cancelledAt && visited <= cancelledAt + 2,
+             qPrintable(QStringLiteral("%1 entries of %2 visited").arg(visited).arg(fileCount + 1)));
+}
+
 void TestFiles::formatSize_data()
 {
     QTest::addColumn<qint64>("bytes");
@@ -827,6 +868,48 @@ void TestFiles::openRegularFileOpensOnlyFiles()
 }
 
 #ifdef Q_OS_UNIX
+namespace {
+
+// Whether the thread sleeps in an open() of a path, as Linux tells of its threads: a blocking
+// open of a FIFO sleeps there until a writer turns up.
+bool sleepsInOpen(pid_t thread)
+{
+    const QString task = QStringLiteral("/proc/self/task/%1/").arg(thread);
+    QFile stat(task + QStringLiteral("stat"));
+    QFile call(task + QStringLiteral("syscall"));
+    if (thread == 0 || !stat.open(QIODevice::ReadOnly) || !call.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the name, which is in parentheses and may hold any character.
+    const QByteArray status = stat.readAll();
+    const qsizetype nameEnd = status.lastIndexOf(") ");
+    if (nameEnd < 0 || status.mid(nameEnd + 2, 1) != "S")
+        return false;
+    bool isNumber = false;
+    const long number = call.readAll().split(' ').value(0).toLong(&isNumber);
+    return isNumber && (number == SYS_openat
+#ifdef SYS_open
+                        || number == SYS_open
+#endif
+                        );
+}
+
+// Opens each FIFO for writing without waiting, which succeeds where a reader has it open or waits
+// in its open (and lets that reader go). Whether one did.
+bool openForWriting(const QStringList &fifos)
+{
+    bool found = false;
+    for (const QString &fifo : fifos) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 // The path turns from a file into a FIFO and back while it is read: a reader that looked at the
 // path before opening it would sometimes open the FIFO and wait for a writer.
 void TestFiles::aFifoSwappedInIsNeverWaitedOn()
@@ -839,7 +922,9 @@ void TestFiles::aFifoSwappedInIsNeverWaitedOn()
     std::atomic<bool> stop = false;
     std::atomic<bool> readerDone = false;
     std::atomic<int> reads = 0;
+    std::atomic<pid_t> readerThread = 0;
     std::thread reader([&] {
+        readerThread = ::gettid();
         while (!stop) {
             QFile file(path);
             QString error;
@@ -863,20 +948,20 @@ void TestFiles::aFifoSwappedInIsNeverWaitedOn()
     }
     stop = true;
 
-    // A reader that never waits in a FIFO ends by itself once stopped. Opening the FIFOs for
-    // writing meanwhile would count the reader's own brief non-blocking open of one as a wait, so
-    // they are opened only to let go a reader that did not end, and the test fails then.
-    QElapsedTimer ending;
-    ending.start();
-    while (!readerDone && ending.elapsed() < 30000)
-        QThread::msleep(10);
-    const bool endedByItself = readerDone;
+    // A reader that never waits in a FIFO ends by itself once stopped; one caught in a FIFO sleeps
+    // in its open. Opening the FIFOs for writing would also find the reader's own brief
+    // non-blocking open of one, so that is asked only of a reader seen asleep in an open: a
+    // writer then finds it in its FIFO, and lets it go.
+    bool caughtInFifo = false;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            caughtInFifo = !readerDone && sleepsInOpen(readerThread) && openForWriting(fifos);
+            return readerDone || caughtInFifo;
+        },
+        TestSupport::kWaitBoundMs);
+    const bool endedByItself = settled && !caughtInFifo;
     for (int round = 0; !readerDone && round < 3000; ++round) {
-        for (const QString &fifo : std::as_const(fifos)) {
-            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer);
-        }
+        openForWriting(fifos);
         QThread::msleep(10);
     }
     if (!readerDone) {

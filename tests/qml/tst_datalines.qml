@@ -52,6 +52,19 @@ TestCase {
         compare(item.text, expected)
     }
 
+    // oneLine() for a line laid out as items: each of them one line, all on the same one.
+    function oneLineOfItems(line, expected) {
+        const items = Array.from(line.children).filter(child => child.objectName !== "" && child.text !== undefined)
+        verify(items.length > 0, line.objectName)
+        for (const item of items) {
+            oneLine(item, item.text)
+            compare(item.y, items[0].y, item.text)
+        }
+        verify(!/[\u0000-\u001f\u007f-\u009f\u2028\u2029\u202a-\u202e\u2066-\u2069]/.test(line.text),
+               JSON.stringify(line.text))
+        compare(line.text, expected)
+    }
+
     function test_editionLines_data() {
         return [
             { tag: "cinematic home", concept: "cinematic", parts: [["edition", "Version 01.00 build 7 · ZKVA 40021"]] },
@@ -97,8 +110,8 @@ TestCase {
         const second = savesList.itemAtIndex(1)
         oneLine(part(second, "saveName"), "SAVE 0002")
         oneLine(part(second, "saveFacts"), date + " · 500 B · SAVE 0002")
-        oneLine(part(backupList.itemAtIndex(0), "backupFacts"), Texts.wrapping("20240106_120000_line1 line2 · saves: 1 · 500 B"))
-        oneLine(part(backupList.itemAtIndex(1), "backupFacts"), "20240107_120000 · no saves of this game")
+        oneLineOfItems(part(backupList.itemAtIndex(0), "backupFacts"), "20240106_120000_line1 line2 · saves: 1 · 500 B")
+        oneLineOfItems(part(backupList.itemAtIndex(1), "backupFacts"), "20240107_120000 · no saves of this game")
 
         // The rows keep their height: nothing spills into the next one.
         const rowBottom = (list, i) => list.itemAtIndex(i).y + list.itemAtIndex(i).height

@@ -132,6 +132,23 @@ TestCase {
                   total: rows.length, available: rows.length }]
     }
 
+    // A section of sliders in the same groups as the first: shown after it, its rows keep their
+    // items and their sliders, which now show its own settings.
+    function cameraSection() {
+        const display = sliderSection(false)[0]
+        const groups = display.groups.map(group => ({ title: group.title, rows: group.rows.map(row => Object.assign(
+            {}, row, { id: row.id.replace("display.", "camera."), label: row.label.replace("display.", "camera.") })) }))
+        return [Object.assign({}, display, { id: "camera", title: "Camera", groups: groups })]
+    }
+
+    // The setting that the row holding `control` shows.
+    function settingOf(control) {
+        let up = control
+        while (up && up.sid === undefined)
+            up = up.parent
+        return up ? up.sid : ""
+    }
+
     function sliders(window) {
         const found = []
         const walk = item => {
@@ -217,6 +234,23 @@ TestCase {
         GameSettings.dirty = false
     }
 
+    // An edit, then another section of sliders shown and Revert while it shows: the edited slider
+    // is still there, in the row that now shows another setting.
+    function editThenRevertInAnotherSectionOfSliders(window) {
+        tryVerify(() => sliders(window).length === 13, Harness.timeout, "every row is built")
+        const edited = editFirstSlider(window, sliders(window))
+        GameSettings.pendingCount = 1
+        GameSettings.dirty = true
+        const bar = part(window, "saveBar")
+        tryCompare(bar, "opacity", 1, Harness.timeout)
+        bar.fade.duration = 3600 * 1000
+        press(window, "section_camera")
+        tryVerify(() => settingOf(edited) === "camera.window0", Harness.timeout,
+                  "the edited slider stays, for the other section's first setting: " + settingOf(edited))
+        press(window, "revertButton")
+        GameSettings.dirty = false
+    }
+
     function candidates() {
         App.dropGame("ambiguous")
         App.detectionCandidates = [
@@ -295,6 +329,10 @@ TestCase {
                     before: () => { GameSettings.sections = sliderSection(false).concat(switchSection()) },
                     act: editElsewhereThenRevert, focus: "slider",
                     then: window => verify(sliders(window)[0].activeFocus, "the slider of the row last edited, the first") })
+        // The edited slider shows another section's setting now: the edit is not on show.
+        rows.push({ tag: "save bar hidden by Revert in another section of sliders", concept: "desktop", page: "settings",
+                    before: () => { GameSettings.sections = sliderSection(false).concat(cameraSection()) },
+                    act: editThenRevertInAnotherSectionOfSliders, focus: "section_camera" })
         rows.push({ tag: "save bar hidden by Save, the rows built anew", concept: "desktop", page: "settings",
                     before: () => { GameSettings.sections = sliderSection(false) },
                     act: window => editThenPress(window, "saveButton", editLastSlider, true), focus: "section_display" })

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Launcher
 import "keywalk.js" as KeyWalk
@@ -25,6 +26,11 @@ Item {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+
+    Component {
+        id: mainComponent
+        Main {}
     }
 
     TestCase {
@@ -81,6 +87,15 @@ Item {
             return list.itemAtIndex(index)
         }
 
+        // The items of a backup row's facts, in their order.
+        function factItems(backupRow) {
+            const facts = findChild(backupRow, "backupFacts")
+            verify(facts)
+            const items = Array.from(facts.children).filter(child => child.objectName === "backupFact")
+            verify(items.length > 0, "the facts' items")
+            return items
+        }
+
         function confirmDialog() {
             const dialog = findChild(overlay, "restoreConfirm")
             verify(dialog)
@@ -117,23 +132,80 @@ Item {
             const page = createPage()
             const backups = [row(page, "backupList", 0), row(page, "backupList", 1)]
             const shown = backups.map(backup => findChild(backup, "backupFacts"))
-            // The size keeps its unit, and the count its label, where the facts wrap.
-            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений:\u00a03 · 246\u00a0КБ")
+            compare(shown[0].text, "20261216_022000_before_restore_after_a_long_evening · сохранений: 3 · 246 КБ")
             compare(shown[1].text, "20261216_021500_before_restore_after_a_long_evening · сохранений этой игры нет")
             for (let i = 0; i < shown.length; ++i) {
                 const facts = shown[i]
-                tryVerify(() => facts.lineCount > 1, Harness.timeout, "wraps: " + facts.text)
-                verify(facts.contentWidth <= facts.width + 0.5, facts.text)
+                const items = factItems(backups[i])
+                tryVerify(() => items[items.length - 1].y > items[0].y, Harness.timeout, "wraps: " + facts.text)
+                for (const item of items)
+                    verify(item.x + item.contentWidth <= facts.width + 0.5, item.text)
                 tryVerify(() => facts.mapToItem(backups[i], 0, facts.height).y <= backups[i].height, Harness.timeout,
                           "inside its row: " + facts.mapToItem(backups[i], 0, facts.height).y + " > " + backups[i].height
-                          + " " + facts.height + " " + facts.implicitHeight + " " + facts.lineCount)
+                          + " " + facts.height + " " + facts.implicitHeight)
             }
             const subtitle = findChild(page, "subtitle")
             verify(subtitle.text.startsWith("Vantor: Cindral · Title ID ZKVA40021 · C:\\"), subtitle.text)
             verify(subtitle.text.endsWith("\\home"), subtitle.text)
             verify(subtitle.text.indexOf("…") > 0, subtitle.text)
-            for (const line of shown.concat([subtitle]))
+            for (const line of factItems(backups[0]).concat(factItems(backups[1]), [subtitle]))
                 verify(!line.truncated, line.text)
+        }
+
+        function test_backupFactsBreakBetweenItems_data() {
+            const rows = []
+            for (const concept of ["cinematic", "neon", "desktop"]) {
+                for (const language of ["en", "ru"]) {
+                    for (const size of [[960, 600], [1280, 760]])
+                        rows.push({ tag: concept + " " + language + " " + size[0] + "x" + size[1], concept: concept,
+                                    language: language, width: size[0], height: size[1] })
+                }
+            }
+            return rows
+        }
+
+        // In each design's window, a backup row's facts break only between their items: the
+        // folder's name (the launcher's own, as long as they come), the count with its label, the
+        // size with its unit and the phrase that says the backup holds no saves of this game each
+        // stay on one line.
+        function test_backupFactsBreakBetweenItems(data) {
+            verify(Harness.setLanguage(data.language))
+            App.concept = data.concept
+            App.initialPage = "saves"
+            const name = "20240107_120000_before_restore"
+            Saves.listedBackups = [
+                backupEntry({ name: name, saves: 1, size: data.language === "ru" ? "4 КБ" : "4 KB" }),
+                backupEntry({ name: name, path: "C:\\b\\2", hasTitle: false, saves: 0 }),
+                backupEntry({ name: name, path: "C:\\b\\3", measured: false }),
+                backupEntry({ name: name, path: "C:\\b\\4", measured: false, titleKnown: false, hasTitle: false })]
+            const window = createTemporaryObject(mainComponent, testCase, { width: data.width, height: data.height })
+            verify(window !== null)
+            tryVerify(() => window.visibility !== Window.Hidden, Harness.timeout)
+            tryVerify(() => window.built, Harness.timeout, "the shell is built")
+            tryCompare(window.contentItem, "width", data.width, Harness.timeout)
+            const list = findChild(window.contentItem, "backupList")
+            verify(list)
+            tryVerify(() => list.itemAtIndex(3) !== null, Harness.timeout, "the backups' rows")
+            verify(Harness.waitForFrame(list))
+            for (let i = 0; i < 4; ++i) {
+                const backupRow = list.itemAtIndex(i)
+                const facts = findChild(backupRow, "backupFacts")
+                const items = factItems(backupRow)
+                compare(items.map(item => Texts.unwrapped(item.text)).join(" "), facts.text)
+                for (let k = 0; k < items.length; ++k) {
+                    const item = items[k]
+                    compare(item.lineCount, 1, item.text + " at " + facts.width)
+                    verify(item.x + item.contentWidth <= facts.width + 0.5, item.text)
+                    if (k === 0)
+                        continue
+                    // The next item on the same line, or at the start of the next.
+                    const before = items[k - 1]
+                    verify(item.y === before.y ? item.x >= before.x + before.contentWidth
+                                               : item.y >= before.y + before.height && item.x === 0,
+                           item.text + " after " + before.text)
+                }
+                verify(facts.mapToItem(backupRow, 0, facts.height).y <= backupRow.height, facts.text + " inside its row")
+            }
         }
 
         function test_backupsNoteReadableOverWhiteArt_data() {
@@ -158,7 +230,7 @@ Item {
             // The rows' faint facts are outlined in a colour darker than any glass behind them.
             Saves.saves = [saveEntry()]
             Saves.listedBackups = [backupEntry()]
-            for (const [list, name] of [["savesList", "saveFacts"], ["backupList", "backupFacts"]]) {
+            for (const [list, name] of [["savesList", "saveFacts"], ["backupList", "backupFact"]]) {
                 const facts = findChild(row(page, list, 0), name)
                 compare(facts.style, Text.Outline)
                 const outline = Colors.over(facts.styleColor, glass)
@@ -191,12 +263,12 @@ Item {
             Saves.backupsModel.changeEntries([
                 backupEntry({ name: "backup1", path: "C:\\b\\backup1", size: "7.5 MB", saves: 4, measured: true }),
                 backupEntry({ name: "backup3", path: "C:\\b\\backup3", size: "1.1 MB", saves: 1, measured: true })])
-            tryCompare(findChild(second, "backupFacts"), "text", Texts.wrapping("backup1 · saves: 4 · 7.5 MB"), Harness.timeout)
-            tryCompare(findChild(row(page, "backupList", 3), "backupFacts"), "text", Texts.wrapping("backup3 · saves: 1 · 1.1 MB"),
+            tryCompare(findChild(second, "backupFacts"), "text", "backup1 · saves: 4 · 7.5 MB", Harness.timeout)
+            tryCompare(findChild(row(page, "backupList", 3), "backupFacts"), "text", "backup3 · saves: 1 · 1.1 MB",
                        Harness.timeout)
             compare(reads.sort(), ["backup1", "backup3"])
             verify(list.itemAtIndex(1) === second)
-            compare(findChild(row(page, "backupList", 2), "backupFacts").text, Texts.wrapping("backup2 · saves: … · …"))
+            compare(findChild(row(page, "backupList", 2), "backupFacts").text, "backup2 · saves: … · …")
             compare(list.count, 5000)
         }
 
@@ -245,7 +317,7 @@ Item {
             Saves.listedBackups = [backupEntry(), backupEntry({ name: "old", hasTitle: false, saves: 0 })]
             const page = createPage()
             compare(findChild(page, "lockText").text, data.strip)
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.backupFacts))
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.backupFacts)
             compare(findChild(row(page, "backupList", 1), "backupFacts").text, data.noTitle)
             compare(findChild(row(page, "backupList", 0), "restoreButton").text, data.restore)
         }
@@ -282,7 +354,9 @@ Item {
             const name = findChild(row(page, "savesList", 0), "saveName")
             compare(name.text, "<b>%1</b>")
             compare(name.textFormat, Text.PlainText)
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, "<i>%2</i> · saves:\u00a02 · %1")
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, "<i>%2</i> · saves: 2 · %1")
+            for (const item of factItems(row(page, "backupList", 0)))
+                compare(item.textFormat, Text.PlainText)
         }
 
         function test_thumbnail() {
@@ -397,7 +471,7 @@ Item {
             const page = createPage()
             const restore = findChild(row(page, "backupList", 0), "restoreButton")
             compare(restore.enabled, data.enabled)
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.facts))
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.facts)
             mouseClick(restore)
             compare(confirmDialog().opened, data.enabled)
             if (!data.enabled)
@@ -420,7 +494,7 @@ Item {
             Saves.listedBackups = [backupEntry({ name: "old", hasTitle: false, saves: 0, measured: false,
                                                  titleKnown: false })]
             const page = createPage()
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.facts))
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.facts)
             verify(!findChild(row(page, "backupList", 0), "restoreButton").enabled)
         }
 
@@ -676,7 +750,7 @@ Item {
             Saves.listedBackups = backups(2)
             const page = createPage()
             const facts = () => findChild(row(page, "backupList", 0), "backupFacts").text
-            compare(facts(), Texts.wrapping(data.before))
+            compare(facts(), data.before)
             mouseClick(findChild(page, "refreshButton"))
             compare(Saves.callsTo("refreshFromDisk").length, 1)
             Saves.busy = true
@@ -684,7 +758,7 @@ Item {
             Saves.backupsToMeasure = 40
             Saves.backupsMeasured = 12
             compare(findChild(page, "copiesCount").text, data.progress)
-            compare(facts(), Texts.wrapping(data.before))
+            compare(facts(), data.before)
 
             const measured = backups(2)
             measured[0].size = "50.4 MB"
@@ -694,7 +768,7 @@ Item {
             Saves.backupsLoading = false
             Saves.busy = false
             compare(findChild(page, "copiesCount").text, data.copies)
-            compare(facts(), Texts.wrapping(data.after))
+            compare(facts(), data.after)
         }
 
         function test_rowsShowBeforeTheirWalks_data() {
@@ -721,9 +795,9 @@ Item {
             Saves.backupsMeasured = 1
             const page = createPage()
             compare(findChild(page, "copiesCount").text, data.progress)
-            compare(findChild(row(page, "backupList", 0), "backupFacts").text, Texts.wrapping(data.waiting))
+            compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.waiting)
             verify(!findChild(row(page, "backupList", 0), "restoreButton").enabled)
-            compare(findChild(row(page, "backupList", 1), "backupFacts").text, Texts.wrapping(data.measured))
+            compare(findChild(row(page, "backupList", 1), "backupFacts").text, data.measured)
             verify(findChild(row(page, "backupList", 1), "restoreButton").enabled)
             verify(!findChild(page, "backupsEmpty").visible)
         }

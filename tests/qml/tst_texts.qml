@@ -56,6 +56,23 @@ TestCase {
         compare(Texts.fillLine("Version %1 · %2", ["%2\n", "ZKVA40021"]), "Version %2  · ZKVA40021")
     }
 
+    // A line's items are filled alone: a value holding the separator or a placeholder stays in
+    // its item, and the dot of each separator stays bound to the item before it.
+    function test_fillItems_data() {
+        return [
+            { tag: "name, count and size", text: "%1 · сохранений: %2 · %3", values: ["20240107_120000_before_restore", 1, "4 КБ"],
+              items: ["20240107_120000_before_restore\u00a0·", "сохранений: 1\u00a0·", "4 КБ"] },
+            { tag: "a phrase", text: "%1 · no saves of this game", values: ["old"],
+              items: ["old\u00a0·", "no saves of this game"] },
+            { tag: "a value holding the separator and a placeholder", text: "%1 · saves: %2", values: ["a · %2\nb", 3],
+              items: ["a · %2 b\u00a0·", "saves: 3"] },
+            { tag: "no separator", text: "%1 saves", values: ["\u202e3"], items: ["3 saves"] },
+        ]
+    }
+    function test_fillItems(data) {
+        compare(Texts.fillItems(data.text, data.values), data.items)
+    }
+
     FontMetrics {
         id: metrics
         font.family: "DejaVu Sans"

@@ -10,9 +10,16 @@ ListRow {
     required property var entry
     // Backing up and restoring wait while the saves do (a repair, another launcher).
     property bool savesWait: false
-    // The facts' outline and font, the same for the page's every row.
+    // The facts' outline and the metrics of their font, the same for the page's every row.
     property color factsOutline
-    property font factsFont
+    property FontMetrics factsMetrics
+
+    // The width of a fact's text on one line. By the metrics, not the Text's own implicit width:
+    // that width changes as the width given to the Text does, a binding loop.
+    function factWidth(text) {
+        const metrics = backup.factsMetrics
+        return metrics && metrics.font.pixelSize > 0 ? Math.ceil(metrics.advanceWidth(text)) : 0
+    }
 
     // A restore, which asks first; nothing where Restore could not act.
     onActivated: {
@@ -57,33 +64,55 @@ ListRow {
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
-            Text {
+            // The facts as items on lines of their own: a line breaks only between the
+            // folder's name, the count and the size (with its unit), or the phrase that
+            // stands for them, and each stays whole; a name wider than the whole line
+            // alone breaks inside itself.
+            // A backup not measured yet shows "…" for what its walk
+            // will tell, as the totals do before they are known. Each
+            // says why its Restore waits or stays greyed: the look for
+            // the game's saves in it is under way, or it has none.
+            Flow {
+                id: facts
                 objectName: "backupFacts"
                 width: backupTexts.width
-                // Wrapped at its words where it is too long for the row: the
-                // folder's name, the count and the size (with its unit) all
-                // stay whole.
-                // A backup not measured yet shows "…" for what its walk
-                // will tell, as the totals do before they are known. Each
-                // says why its Restore waits or stays greyed: the look for
-                // the game's saves in it is under way, or it has none.
-                text: Texts.wrapping(backup.entry.titleKnown === false
-                      ? Texts.fillLine(qsTr("%1 · looking for this game's saves…"), [backup.entry.name])
+
+                readonly property string template: backup.entry.titleKnown === false
+                      ? qsTr("%1 · looking for this game's saves…")
                       : backup.entry.hasTitle !== true
-                      ? Texts.fillLine(qsTr("%1 · no saves of this game"), [backup.entry.name])
-                      : backup.entry.measured === false
-                      ? Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                       [backup.entry.name, "\u2026", "\u2026"])
-                      : Texts.fillLine(qsTr("%1 · saves: %2 · %3"),
-                                       [backup.entry.name, backup.entry.saves,
-                                        backup.entry.size]))
-                textFormat: Text.PlainText
-                color: Theme.textFaint
-                font: backup.factsFont
-                wrapMode: Text.Wrap
-                // Outlined as the save rows' facts are, for the art's bright spots.
-                style: Text.Outline
-                styleColor: backup.factsOutline
+                      ? qsTr("%1 · no saves of this game")
+                      : qsTr("%1 · saves: %2 · %3")
+                readonly property var values: backup.entry.titleKnown !== false && backup.entry.hasTitle === true
+                      && backup.entry.measured === false
+                      ? [backup.entry.name, "\u2026", "\u2026"]
+                      : [backup.entry.name, backup.entry.saves, backup.entry.size]
+                // The facts as one line, as a screen reader says them.
+                readonly property string text: Texts.fillLine(template, values)
+                Accessible.name: text
+
+                Repeater {
+                    id: factItems
+                    model: Texts.fillItems(facts.template, facts.values)
+
+                    Text {
+                        required property string modelData
+                        required property int index
+                        objectName: "backupFact"
+                        // The space after an item's separator, where the line goes on.
+                        readonly property real lineWidth: backup.factWidth(text)
+                                                          + (index < factItems.count - 1 ? backup.factWidth(" ") : 0)
+                        width: Math.min(lineWidth, facts.width)
+                        text: Texts.wrapping(modelData)
+                        textFormat: Text.PlainText
+                        color: Theme.textFaint
+                        font: backup.factsMetrics.font
+                        // Only a name wider than the whole line breaks, anywhere in it.
+                        wrapMode: lineWidth > facts.width ? Text.WrapAnywhere : Text.NoWrap
+                        // Outlined as the save rows' facts are, for the art's bright spots.
+                        style: Text.Outline
+                        styleColor: backup.factsOutline
+                    }
+                }
             }
         }
 

@@ -86,7 +86,7 @@ SaveManager::SaveManager(QObject *parent)
     m_measuringTick.setInterval(100);
     m_backupsModel->setKeyRole(QStringLiteral("path"));
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
-    connect(m_lockWatch, &SavesLockWatch::holderChanged, this, &SaveManager::heldElsewhereChanged);
+    connect(m_lockWatch, &SavesLockWatch::holderChanged, this, &SaveManager::onHolderChanged);
 }
 
 SaveManager::~SaveManager() = default;
@@ -94,6 +94,18 @@ SaveManager::~SaveManager() = default;
 void SaveManager::refresh()
 {
     list(true);
+}
+
+void SaveManager::onHolderChanged()
+{
+    const bool held = heldElsewhere();
+    Q_EMIT heldElsewhereChanged();
+    // Another launcher that lets the saves go has made a backup, or restored and left a safety
+    // copy: the lists follow without a Refresh. Only its change is new, so the backups measured
+    // before keep their figures. This launcher's own work lists when it ends, and a repair that
+    // holds the lists lists after it.
+    if (std::exchange(m_heldElsewhereSeen, held) && !held && !m_operationRunning)
+        list(false);
 }
 
 void SaveManager::refreshIfIdle()
@@ -618,6 +630,7 @@ void SaveManager::cancelJobs()
     }
     m_notices->cancel();
     m_lockRetry.stop();
+    m_heldElsewhereSeen = false; // the program closes: nothing lists again
     m_lockWatch->stop();
 }
 
@@ -688,6 +701,8 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();
+    // A hold on the last game's saves lets nothing of this one's go.
+    m_heldElsewhereSeen = false;
     m_lockWatch->follow(profile ? userDataDir : QString());
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
     // left in them is settled. Both the look and the work wait for the event loop and run on the

@@ -221,6 +221,8 @@ private:
     using Cancel = std::shared_ptr<CancelFlag>;
 
     void runOperation(std::function<OperationResult(const CancelFlag *cancel)> task);
+    // Tells a change of another launcher's hold, and lists again once it has let the saves go.
+    void onHolderChanged();
     // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
@@ -335,6 +337,7 @@ private:
     QVariantMap m_restoreChoice;
     bool m_restoreAsked = false;
     SavesLockWatch *m_lockWatch = new SavesLockWatch(this);
+    bool m_heldElsewhereSeen = false; // as last told, of the saves of the game set now
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

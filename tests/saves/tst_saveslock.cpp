@@ -88,7 +88,28 @@ private Q_SLOTS:
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
+    void anotherLaunchersWorkIsListedOnceItLetsGo();
 };
+
+namespace {
+
+// Where another launcher stops while it holds the saves, until this one has seen it hold them.
+void stopUntilGo(const QString &ready, const QString &go)
+{
+    writeFile(ready, {});
+    while (!QFileInfo::exists(go))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+QStringList valuesOf(const QVariantList &rows, const QString &key)
+{
+    QStringList values;
+    for (const QVariant &row : rows)
+        values.append(row.toMap().value(key).toString());
+    return values;
+}
+
+} // namespace
 
 // Two launchers may be open: the one that starts while the other restores leaves that restore be.
 void SavesLockTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
@@ -536,11 +557,8 @@ void SavesLockTest::anotherLaunchersHoldIsFollowed()
         other = runInChild([&] {
             bool waited = false;
             const auto stopHere = [&](bool here) {
-                if (!here || std::exchange(waited, true))
-                    return;
-                writeFile(ready, {});
-                while (!QFileInfo::exists(go))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (here && !std::exchange(waited, true))
+                    stopUntilGo(ready, go);
             };
             const bool ok = restoreBackup(
                 userData, {titleId}, backup, nullptr, fixedNow,
@@ -625,6 +643,78 @@ void SavesLockTest::theWatchTellsATakingAtOnce()
     lock.unlock();
     mark.unlock();
     QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::None, TestSupport::kWaitBoundMs);
+}
+
+// A launcher left open beside another that backs the saves up, then restores one slot: once the
+// other lets the saves go, each time, the lists show what it made, with no call (its backup; the
+// restore's safety copy and the slot it put back), and the backups measured before are not walked
+// again.
+void SavesLockTest::anotherLaunchersWorkIsListedOnceItLetsGo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    auto manager = makeManager();
+    manager->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->backupsListed(), TestSupport::kWaitBoundMs);
+    QCOMPARE(valuesOf(manager->saves(), QStringLiteral("dir")).size(), 3);
+    auto walks = std::make_shared<std::atomic_int>(0);
+    manager->setBeforeBackupWalk([walks] { ++*walks; });
+
+    const QString userData = m_userData;
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    // Each is seen holding the saves before it lets them go: a hold shorter than a look at the
+    // lock is not the case here.
+    const auto letGo = [&](pid_t other) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->heldElsewhere(), TestSupport::kWaitBoundMs);
+        QVERIFY(writeFile(go, {}));
+        QCOMPARE(waitForChild(other), 0);
+        QVERIFY(QFile::remove(ready) && QFile::remove(go));
+    };
+    const auto listed = [&](const QString &folder) {
+        return settled(*manager) &&
+               valuesOf(manager->backups(), QStringLiteral("path")).contains(QDir::toNativeSeparators(folder));
+    };
+
+    const QString itsBackup = backupsRoot() + QStringLiteral("/20260314_092753_launcher");
+    letGo(runInChild([&] {
+        const bool ok = backUpSaves(userData, QStringLiteral("_launcher"), nullptr, nullptr, fixedNow.addSecs(60),
+                                    nullptr, [&](const QString &, FileFailure *) {
+                                        stopUntilGo(ready, go);
+                                        return true;
+                                    });
+        _exit(ok ? 0 : 2);
+    }));
+    QVERIFY(QFileInfo(itsBackup).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(itsBackup), TestSupport::kWaitBoundMs);
+    QCOMPARE(walks->load(), 1);
+    QCOMPARE(manager->backupsCount(), 2);
+
+    const QString safetyCopy = backupsRoot() + QStringLiteral("/20260314_092853_before_restore");
+    letGo(runInChild([&] {
+        bool stopped = false;
+        const bool ok = restoreBackup(userData, {titleId}, backup, nullptr, fixedNow.addSecs(120),
+                                      [&](const QString &from, const QString &to) {
+                                          if (!std::exchange(stopped, true))
+                                              stopUntilGo(ready, go);
+                                          return moveFolderThrough(from, to);
+                                      });
+        _exit(ok ? 0 : 2);
+    }));
+    QVERIFY(QFileInfo(safetyCopy).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(safetyCopy), TestSupport::kWaitBoundMs);
+    QCOMPARE(walks->load(), 2);
+    QCOMPARE(manager->backupsCount(), 3);
+    // User 1000's slots are the backup's one now; user 2000's stays.
+    QStringList slots = valuesOf(manager->saves(), QStringLiteral("dir"));
+    slots.sort();
+    QCOMPARE(slots, QStringList({QStringLiteral("S"), QStringLiteral("SAVE0")}));
+    QVERIFY(!manager->isChangingFiles());
+#endif
 }
 
 SAVES_TEST_MAIN(SavesLockTest)

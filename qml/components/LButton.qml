@@ -15,7 +15,11 @@ AbstractButton {
     // busy one keeps the focus and its place in the order of Tab, looks as when disabled and
     // ignores presses until the work ends.
     property bool busy: false
-    readonly property bool acts: enabled && !busy
+    // It cannot act until something outside it ends (a repair of the saves, another launcher that
+    // holds them): it looks as a busy one and keeps the focus as one, but a press still clicks, so
+    // that its handler says what it waits for.
+    property bool waits: false
+    readonly property bool acts: enabled && !busy && !waits
 
     readonly property bool primary: kind === "primary"
     readonly property bool danger: !primary && kind === "danger"
@@ -39,7 +43,7 @@ AbstractButton {
     background: Rectangle {
         id: face
         radius: Theme.radiusM
-        readonly property bool lit: control.hovered && !control.busy
+        readonly property bool lit: control.hovered && control.acts
         color: {
             if (control.primary)
                 return control.down ? Qt.darker(Theme.accent, 1.15)

@@ -12,8 +12,8 @@ Item {
     // size): a dark outline keeps them apart from any light behind them.
     readonly property color factsOutline: Qt.rgba(0, 0, 0, 0.6)
 
-    // Backing up and restoring wait while a repair is due or waits, and while another launcher
-    // holds the saves; the wait strip says why.
+    // The saves wait while a repair is due or waits, and while another launcher holds them: the
+    // wait strip says why (the manager holds backups and restores for it).
     readonly property bool savesWait: Saves.repairing || Saves.heldElsewhere
 
     // A restore that the manager asks about opens its question; a page that goes takes its
@@ -106,8 +106,10 @@ Item {
                 kind: "primary"
                 iconName: "archive"
                 text: qsTr("Back up now")
-                enabled: !page.savesWait
-                busy: Saves.busy
+                // The manager's rule: a wait keeps the focus here, and a press says why.
+                enabled: SavesAction.Off !== Saves.backupAction
+                busy: SavesAction.Busy === Saves.backupAction
+                waits: SavesAction.Waits === Saves.backupAction
                 onClicked: Saves.backupNow()
             }
         }
@@ -340,7 +342,6 @@ Item {
 
                         delegate: BackupRow {
                             width: backupList.width
-                            savesWait: page.savesWait
                             factsOutline: page.factsOutline
                             factsMetrics: backupFactsMetrics
                         }

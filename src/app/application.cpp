@@ -167,7 +167,12 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     // interface's bindings: the button reads it beside the process manager's ownLaunch, which
     // changes with the same state, and never sees the one without the other.
     connect(&m_processManager, &ProcessManager::stateChanged, this, &Application::updateCanPlay);
-    connect(&m_saveManager, &SaveManager::changingFilesChanged, this, &Application::updateCanPlay);
+    for (const auto change : {&SaveManager::changingFilesChanged, &SaveManager::repairingChanged,
+                              &SaveManager::heldElsewhereChanged})
+        connect(&m_saveManager, change, this, &Application::updateCanPlay);
+    // A backup or restore pressed while the saves wait is answered as Play's press is.
+    connect(&m_saveManager, &SaveManager::refusedWhileWaiting, this,
+            [this] { refuseWhileSavesWait(QStringLiteral("saves")); });
     connect(this, &Application::gameChanged, this, &Application::updateCanPlay);
     connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
         m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));

@@ -75,6 +75,7 @@ class Application : public QObject
     Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged FINAL)
     Q_PROPERTY(QString playWaitReason READ playWaitReason NOTIFY playWaitReasonChanged FINAL)
     Q_PROPERTY(bool canPlay READ canPlay NOTIFY canPlayChanged FINAL)
+    Q_PROPERTY(bool playWaits READ playWaits NOTIFY canPlayChanged FINAL)
     Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT FINAL)
     Q_PROPERTY(QString initialPage READ initialPage CONSTANT FINAL)
     Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
@@ -132,6 +133,9 @@ public:
     // and neither this launcher's saves work nor a repair changes the saves that the launch's
     // copy reads. Play acts exactly while this holds; play() refuses or waits otherwise.
     bool canPlay() const { return m_canPlay; }
+    // Play cannot act because the saves wait (a repair is due or waits, another launcher holds
+    // them), and only for that: the button keeps the focus, and a press is answered with why.
+    bool playWaits() const { return m_playWaits; }
 
     // The chosen game's last start from this launcher as one sentence: date, duration, outcome.
     QString lastLaunchText() const;
@@ -261,6 +265,10 @@ private:
     // Why Play waits for the repair, by what the repair waits for.
     QString playWaitsForTheRepairText() const;
     bool playActsNow() const;
+    bool playWaitsNow() const;
+    // A press of Play, Back up now or Restore (what) while the saves wait: answered with the
+    // wait's words, the same that stand under Play and on the saves page.
+    void refuseWhileSavesWait(const QString &what);
     void updateCanPlay();
     // Why Play waits for the saves now; empty when it does not.
     QString playWaitText() const;
@@ -300,6 +308,7 @@ private:
     bool m_playWhenSavesFree = false;
     QString m_playWaitReason;
     bool m_canPlay = false;
+    bool m_playWaits = false;
     bool m_systemFactsGathered = false;
     SystemInfo m_systemInfo;
     QList<MonitorInfo> m_monitors;

@@ -25,10 +25,9 @@ void Application::play()
     if (!playActsNow()) {
         if (!m_currentGame || m_processManager.busy())
             return;
-        // The pre-launch copy reads the saves that a running backup, restore or repair is changing.
-        if (m_saveManager.repairing()) {
-            logInfo(QStringLiteral("play: refused while the saves are repaired"));
-            Q_EMIT message(playWaitsForTheRepairText(), MessageKind::Error);
+        // The pre-launch copy reads the saves that a repair or another launcher is changing.
+        if (m_saveManager.savesWait()) {
+            refuseWhileSavesWait(QStringLiteral("play"));
             return;
         }
         // This launcher's own saves work takes turns: the game starts, with its copy, once it is
@@ -66,16 +65,30 @@ QString Application::playWaitsForTheRepairText() const
 
 bool Application::playActsNow() const
 {
-    return m_currentGame && !m_processManager.busy() && !m_saveManager.isChangingFiles();
+    return m_currentGame && !m_processManager.busy() && !m_saveManager.isChangingFiles() &&
+           !m_saveManager.heldElsewhere();
+}
+
+bool Application::playWaitsNow() const
+{
+    return m_currentGame && !m_processManager.busy() && m_saveManager.savesWait();
 }
 
 void Application::updateCanPlay()
 {
     const bool acts = playActsNow();
-    if (acts == m_canPlay)
+    const bool waits = playWaitsNow();
+    if (acts == m_canPlay && waits == m_playWaits)
         return;
     m_canPlay = acts;
+    m_playWaits = waits;
     Q_EMIT canPlayChanged();
+}
+
+void Application::refuseWhileSavesWait(const QString &what)
+{
+    logInfo(QStringLiteral("%1: refused while the saves wait").arg(what));
+    Q_EMIT message(playWaitText(), MessageKind::Error);
 }
 
 QString Application::playWaitText() const

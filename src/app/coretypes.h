@@ -2,7 +2,8 @@
 
 // The enums of the objects the launcher publishes, for the interface to compare with by name:
 // the objects themselves reach it as root-context properties ("Saves"), never created there.
-// What a repair waits for (Saves.repairWait) and the kinds of the messages the interface raises
+// What a repair waits for (Saves.repairWait), what Back up now and Restore do (Saves.backupAction,
+// Saves.restoreAction) and the kinds of the messages the interface raises
 // (App.message). And the keyed list model, which a view makes of a manager's list and a manager
 // may own. And the cover that hides a message under a dialog's veil.
 
@@ -11,6 +12,7 @@
 #include "app/messagesight.h"
 #include "saves/repairwait.h"
 #include "saves/savemanager.h"
+#include "saves/savesaction.h"
 
 #include <QtQml/qqml.h>
 
@@ -29,6 +31,12 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(Launcher::RepairWaits)
 QML_NAMED_ELEMENT(RepairWait)
 } // namespace RepairWaitForeign
+
+namespace SavesActionForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Launcher::SavesActions)
+QML_NAMED_ELEMENT(SavesAction)
+} // namespace SavesActionForeign
 
 namespace MessageKindForeign {
 Q_NAMESPACE

@@ -58,6 +58,9 @@ QVariantMap backupEntryMap(const BackupEntry &entry, bool russian)
         {QStringLiteral("created"), QDateTime::fromMSecsSinceEpoch(entry.created, Qt::UTC)},
         {QStringLiteral("measured"), entry.measured},
         {QStringLiteral("titleKnown"), entry.titleKnown},
+        // Its Restore can act at all: the game's saves were found in it. What holds every restore
+        // at once is restoreAction, so that it changes no row.
+        {QStringLiteral("restorable"), entry.titleKnown && entry.hasTitle},
     };
 }
 
@@ -86,7 +89,7 @@ SaveManager::SaveManager(QObject *parent)
     m_measuringTick.setInterval(100);
     m_backupsModel->setKeyRole(QStringLiteral("path"));
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
-    connect(m_lockWatch, &SavesLockWatch::holderChanged, this, &SaveManager::heldElsewhereChanged);
+    connect(m_lockWatch, &SavesLockWatch::holderChanged, this, &SaveManager::onHolderChanged);
 }
 
 SaveManager::~SaveManager() = default;
@@ -94,6 +97,19 @@ SaveManager::~SaveManager() = default;
 void SaveManager::refresh()
 {
     list(true);
+}
+
+void SaveManager::onHolderChanged()
+{
+    const bool held = heldElsewhere();
+    Q_EMIT heldElsewhereChanged();
+    updateActions();
+    // Another launcher that lets the saves go has made a backup, or restored and left a safety
+    // copy: the lists follow without a Refresh. Only its change is new, so the backups measured
+    // before keep their figures. This launcher's own work lists when it ends, and a repair that
+    // holds the lists lists after it.
+    if (std::exchange(m_heldElsewhereSeen, held) && !held && !m_operationRunning)
+        list(false);
 }
 
 void SaveManager::refreshIfIdle()
@@ -225,6 +241,33 @@ void SaveManager::announce(const States &before)
         Q_EMIT changingFilesChanged();
     if (now.busy != before.busy)
         Q_EMIT busyChanged();
+    updateActions();
+}
+
+SavesAction SaveManager::backupAction() const
+{
+    if (!m_profile)
+        return SavesAction::Off;
+    if (busy())
+        return SavesAction::Busy;
+    return savesWait() ? SavesAction::Waits : SavesAction::Acts;
+}
+
+SavesAction SaveManager::restoreAction() const
+{
+    // While the game runs a restore is refused with words of its own (restore).
+    if (m_locked && backupAction() != SavesAction::Busy)
+        return SavesAction::Off;
+    return backupAction();
+}
+
+void SaveManager::updateActions()
+{
+    const std::pair actions{backupAction(), restoreAction()};
+    if (actions == m_actions)
+        return;
+    m_actions = actions;
+    Q_EMIT actionsChanged();
 }
 
 void SaveManager::setRepair(Repair repair, bool running, const std::optional<LockFailure> &lockFailure)
@@ -381,6 +424,10 @@ bool SaveManager::askRestore(const QString &backupPath)
                                      });
     if (listed == m_backupEntries.cend())
         return false;
+    if (restoreAction() == SavesAction::Waits) {
+        Q_EMIT refusedWhileWaiting();
+        return false;
+    }
     const QVariantMap choice = backupEntryMap(*listed, m_russian);
     if (m_restoreAsked && m_restoreChoice == choice)
         return true;
@@ -525,14 +572,19 @@ void SaveManager::moveListing(ListingState::Event event)
         Q_EMIT busyChanged();
     if (told.testFlag(Tell::BackupsLoading))
         Q_EMIT backupsLoadingChanged();
+    updateActions();
 }
 
 void SaveManager::backupNow()
 {
     if (waitForTheLook([this] { backupNow(); }))
         return;
-    // A backup during the repair would copy its leftovers.
-    if (!m_profile || busy() || repairing())
+    // A backup during the repair would copy its leftovers; beside another launcher's work it
+    // would fail on its lock.
+    const SavesAction action = backupAction();
+    if (action == SavesAction::Waits)
+        Q_EMIT refusedWhileWaiting();
+    if (action != SavesAction::Acts)
         return;
     // The launch holds the saves for its own copy: a backup now would either fail on this
     // launcher's own lock or take the saves from that copy.
@@ -557,14 +609,19 @@ void SaveManager::restore(const QString &backupPath)
 {
     if (waitForTheLook([this, backupPath] { restore(backupPath); }))
         return;
-    if (!m_profile || busy())
+    switch (restoreAction()) {
+    case SavesAction::Acts:
+        break;
+    case SavesAction::Busy:
         return;
-    if (m_locked) {
-        Q_EMIT operationFinished(false, closeTheGameText(m_russian));
+    case SavesAction::Waits:
+        Q_EMIT refusedWhileWaiting();
+        return;
+    case SavesAction::Off:
+        if (m_profile)
+            Q_EMIT operationFinished(false, closeTheGameText(m_russian));
         return;
     }
-    if (repairing())
-        return;
     runOperation([userDataDir = m_userDataDir, titleIds = titleIds(),
                   path = QDir::fromNativeSeparators(backupPath), russian = m_russian, clock = m_clock,
                   move = m_folderMove, running = m_gameRunningCheck,
@@ -618,6 +675,7 @@ void SaveManager::cancelJobs()
     }
     m_notices->cancel();
     m_lockRetry.stop();
+    m_heldElsewhereSeen = false; // the program closes: nothing lists again
     m_lockWatch->stop();
 }
 
@@ -688,6 +746,8 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();
+    // A hold on the last game's saves lets nothing of this one's go.
+    m_heldElsewhereSeen = false;
     m_lockWatch->watchLockOf(profile ? userDataDir : QString());
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
     // left in them is settled. Both the look and the work wait for the event loop and run on the
@@ -703,6 +763,7 @@ void SaveManager::setLocked(bool locked)
 {
     m_locked = locked;
     Q_EMIT busyChanged();
+    updateActions();
 }
 
 void SaveManager::setRussian(bool russian)

@@ -11,6 +11,7 @@
 #include "saves/savelisting.h"
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
+#include "saves/savesaction.h"
 #include "saves/saveslockwatch.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Launcher {
 
@@ -55,6 +57,8 @@ class SaveManager : public QObject
     Q_PROPERTY(QVariantMap restoreChoice READ restoreChoice NOTIFY restoreChoiceChanged FINAL)
     Q_PROPERTY(bool restoreAsked READ restoreAsked NOTIFY restoreChoiceChanged FINAL)
     Q_PROPERTY(bool heldElsewhere READ heldElsewhere NOTIFY heldElsewhereChanged FINAL)
+    Q_PROPERTY(Launcher::SavesActions::Action backupAction READ backupAction NOTIFY actionsChanged FINAL)
+    Q_PROPERTY(Launcher::SavesActions::Action restoreAction READ restoreAction NOTIFY actionsChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -153,6 +157,15 @@ public:
     bool heldElsewhere() const { return m_lockWatch->holder() != SavesLockWatch::Holder::None; }
     // ... and restores them.
     bool restoredElsewhere() const { return m_lockWatch->holder() == SavesLockWatch::Holder::Restore; }
+    // A repair is due or waits, or another launcher holds the saves: backups and restores wait,
+    // and a press of either is answered with why (refusedWhileWaiting).
+    bool savesWait() const { return repairing() || heldElsewhere(); }
+    // What a press of Back up now does now; backupNow acts by it.
+    SavesAction backupAction() const;
+    // What a press of Restore does now, on a backup whose row is "restorable" (the others' is
+    // off); askRestore and restore act by it. One value for every row: a change of what holds
+    // the restores changes no row.
+    SavesAction restoreAction() const;
 
     // The chosen game; empties the lists until the next refresh. When a launcher stopped
     // half-way left something in its saves, a repair (see repairSaves) starts once the
@@ -203,6 +216,10 @@ Q_SIGNALS:
     void repairNoticeChanged();
     void restoreChoiceChanged();
     void heldElsewhereChanged();
+    void actionsChanged();
+    // A backup or restore was asked while the saves wait (savesWait): nothing was done, and the
+    // application answers the press with the words it shows for that wait.
+    void refusedWhileWaiting();
     // A backup, restore or repair ended; notice: the serial of the repair's notice that message
     // tells, 0 for a backup's or restore's result.
     void operationFinished(bool ok, const QString &message, qint64 notice = 0);
@@ -221,6 +238,11 @@ private:
     using Cancel = std::shared_ptr<CancelFlag>;
 
     void runOperation(std::function<OperationResult(const CancelFlag *cancel)> task);
+    // Notifies a change of backupAction or restoreAction; called after every change of what
+    // they read.
+    void updateActions();
+    // Tells a change of another launcher's hold, and lists again once it has let the saves go.
+    void onHolderChanged();
     // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
     // last listing measured and whose folders kept their time are taken as they were.
     void list(bool measureAfresh);
@@ -335,6 +357,8 @@ private:
     QVariantMap m_restoreChoice;
     bool m_restoreAsked = false;
     SavesLockWatch *m_lockWatch = new SavesLockWatch(this);
+    bool m_heldElsewhereSeen = false; // as last told, of the saves of the game set now
+    std::pair<SavesAction, SavesAction> m_actions{SavesAction::Off, SavesAction::Off}; // as last told
     bool m_locked = false;
     bool m_russian = true;
     qint64 m_generation = 0;     // moves on with every listing and every change of game

@@ -920,7 +920,8 @@ void TestGameLifetime::playNamesAnotherLaunchersRestore()
 }
 
 // A launcher left idle while another takes its saves to restore them (its safety copy, before any
-// journal): Play's reason says so with no call, and so does a press of Play; it goes once the
+// journal): Play's reason says so with no call, and so does a press of Play, of Back up now or of
+// Restore, which start nothing; Play waits rather than acts meanwhile, and acts again once the
 // other lets them go.
 void TestGameLifetime::anotherLaunchersRestoreIsToldBeforeAnyClick()
 {
@@ -945,10 +946,17 @@ void TestGameLifetime::anotherLaunchersRestoreIsToldBeforeAnyClick()
                        "Play wait until it is done."),
         TestSupport::kWaitBoundMs);
     QVERIFY(!saves->repairing());
+    QVERIFY(!app->canPlay() && app->playWaits());
+    const QString waitText = app->playWaitReason();
+    QSignalSpy messages(app.get(), &Application::message);
     app->play();
-    QTRY_COMPARE_WITH_TIMEOUT(app->processManager()->state(), QStringLiteral("error"),
-                              TestSupport::kWaitBoundMs);
-    QCOMPARE(app->processManager()->message(), QStringLiteral("Another launcher is restoring these saves"));
+    saves->backupNow();
+    saves->restore(QDir::toNativeSeparators(userData + QStringLiteral("/savedata_backups/b")));
+    QCOMPARE(messages.size(), 3);
+    for (const QList<QVariant> &told : std::as_const(messages))
+        QCOMPARE(told.at(0).toString(), waitText);
+    QCOMPARE(app->processManager()->state(), QStringLiteral("idle"));
+    QVERIFY(!saves->busy());
     app->setLanguage(QStringLiteral("ru"));
     QCOMPARE(app->playWaitReason(),
              QStringLiteral("Другой лаунчер восстанавливает эти сохранения: копирование, восстановление и "
@@ -958,6 +966,7 @@ void TestGameLifetime::anotherLaunchersRestoreIsToldBeforeAnyClick()
     mark.unlock();
     QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
     QVERIFY(!saves->heldElsewhere());
+    QVERIFY(app->canPlay() && !app->playWaits());
 }
 
 QTEST_MAIN(TestGameLifetime)

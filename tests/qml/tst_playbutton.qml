@@ -173,6 +173,25 @@ Item {
             verify(!button.busy && button.acts)
         }
 
+        // While the saves wait (another launcher holds them, a repair) Play cannot act, and looks
+        // so, but keeps the focus it had: a key pressed then asks the application, which answers
+        // with the wait, rather than landing on the control beside it.
+        function test_keepsTheFocusWhileTheSavesWait() {
+            App.useGame("cindral")
+            const button = create()
+            button.forceActiveFocus(Qt.TabFocusReason)
+            App.canPlay = false
+            App.playWaits = true
+            verify(button.enabled && !button.acts && !button.busy)
+            verify(button.activeFocus)
+            verifyColor(findChild(button, "playLabel").color, Theme.textDim, "waiting label")
+            keyClick(Qt.Key_Return)
+            compare(App.callsTo("play").length, 1)
+            App.playWaits = false
+            App.canPlay = true
+            verify(button.acts && button.activeFocus)
+        }
+
         function keyClickOn(button) {
             button.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)

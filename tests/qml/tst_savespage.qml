@@ -443,21 +443,24 @@ Item {
 
         // A row not measured yet restores as soon as the look has found the game's saves in it;
         // a row whose Restore is greyed says why in its own facts (the page's strips tell the
-        // game and the work under way).
+        // game and the work under way). The row's "restorable" and the manager's restoreAction
+        // decide; this launcher's own work leaves Restore busy, keeping its focus.
         function test_restoreEnabled_data() {
             const facts = "20260614_093000_launcher · saves: 2 · 2.4 MB"
             return [
-                { tag: "free", hasTitle: true, locked: false, busy: false, enabled: true, facts: facts },
+                { tag: "free", hasTitle: true, locked: false, busy: false, enabled: true, acts: true, facts: facts },
                 { tag: "no saves of this game", hasTitle: false, locked: false, busy: false, enabled: false,
-                  facts: "20260614_093000_launcher · no saves of this game" },
-                { tag: "game running", hasTitle: true, locked: true, busy: false, enabled: false, facts: facts },
-                { tag: "operation running", hasTitle: true, locked: false, busy: true, enabled: false, facts: facts },
+                  acts: false, facts: "20260614_093000_launcher · no saves of this game" },
+                { tag: "game running", hasTitle: true, locked: true, busy: false, enabled: false, acts: false,
+                  facts: facts },
+                { tag: "operation running", hasTitle: true, locked: false, busy: true, enabled: true, acts: false,
+                  facts: facts },
                 { tag: "not measured, its saves found", hasTitle: true, measured: false, locked: false, busy: false,
-                  enabled: true, facts: "20260614_093000_launcher · saves: … · …" },
+                  enabled: true, acts: true, facts: "20260614_093000_launcher · saves: … · …" },
                 { tag: "not measured, no saves of this game", hasTitle: false, measured: false, locked: false,
-                  busy: false, enabled: false, facts: "20260614_093000_launcher · no saves of this game" },
+                  busy: false, enabled: false, acts: false, facts: "20260614_093000_launcher · no saves of this game" },
                 { tag: "not measured, its look under way", hasTitle: false, measured: false, titleKnown: false,
-                  locked: false, busy: false, enabled: false,
+                  locked: false, busy: false, enabled: false, acts: false,
                   facts: "20260614_093000_launcher · looking for this game's saves…" },
             ]
         }
@@ -471,10 +474,11 @@ Item {
             const page = createPage()
             const restore = findChild(row(page, "backupList", 0), "restoreButton")
             compare(restore.enabled, data.enabled)
+            compare(restore.acts, data.acts)
             compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.facts)
             mouseClick(restore)
-            compare(confirmDialog().opened, data.enabled)
-            if (!data.enabled)
+            compare(confirmDialog().opened, data.acts)
+            if (!data.acts)
                 return
             // The question names that backup, and its answer restores exactly it.
             compare(Saves.callsTo("askRestore").map(call => call.args[0]), [backupEntry().path])
@@ -559,9 +563,10 @@ Item {
             tryVerify(() => findChild(page, "repairText").width > 0 && !findChild(page, "repairText").truncated,
                       Harness.timeout)
             verify(strip.height >= Theme.px(40))
-            verify(!findChild(page, "backupNowButton").enabled)
+            // They wait, keeping the focus, rather than go greyed and out of the Tab order.
+            verify(findChild(page, "backupNowButton").waits && !findChild(page, "backupNowButton").acts)
             for (let i = 0; i < 2; ++i)
-                verify(!findChild(row(page, "backupList", i), "restoreButton").enabled)
+                verify(!findChild(row(page, "backupList", i), "restoreButton").acts)
             verify(findChild(page, "refreshButton").enabled)
             // Saves set aside by the work cut short are not "no saves yet".
             verify(!findChild(page, "savesEmpty").visible)
@@ -590,7 +595,8 @@ Item {
 
         // While another launcher holds the saves, the wait strip says what it does, with a clock
         // rather than a spinner (this launcher does nothing meanwhile), and Back up now and
-        // Restore wait with it, never greyed without its words; all follow the manager back.
+        // Restore wait with it, never greyed without its words: a press goes to the manager,
+        // which answers with them, and asks no restore; all follow the manager back.
         function test_heldElsewhere(data) {
             verify(Harness.setLanguage(data.language))
             Saves.listedBackups = backups(2)
@@ -608,21 +614,63 @@ Item {
             compare(findChild(page, "repairText").text, data.text)
             verify(!findChild(page, "repairSpinner").visible)
             verify(findChild(page, "waitIcon").visible)
-            verify(!backupNow.enabled)
-            verify(!restore.enabled)
+            verify(backupNow.enabled && backupNow.waits && !backupNow.acts)
+            compare(backupNow.opacity, 0.45)
+            compare(restore.enabled, !data.locked)
+            verify(!restore.acts)
             verify(Harness.waitForFrame(page))
             verify(findChild(page, "repairText").width > 0 && !findChild(page, "repairText").truncated)
             mouseClick(backupNow)
             mouseClick(restore)
-            compare(Saves.callsTo("backupNow").length, 0)
-            compare(Saves.callsTo("askRestore").length, 0)
+            compare(Saves.callsTo("backupNow").length, 1)
+            compare(Saves.callsTo("askRestore").length, data.locked ? 0 : 1)
+            verify(!confirmDialog().opened)
 
             Saves.heldElsewhere = false
             App.playWaitReason = ""
             verify(!strip.visible)
             compare(findChild(page, "lockStrip").visible, data.locked)
-            verify(backupNow.enabled)
-            compare(restore.enabled, !data.locked)
+            verify(backupNow.acts)
+            compare(restore.acts, !data.locked)
+        }
+
+        function test_aWaitKeepsTheFocus_data() {
+            const rows = []
+            for (const language of ["en", "ru"]) {
+                for (const button of ["backupNowButton", "restoreButton"])
+                    rows.push({ tag: language + ", " + button, language: language, button: button,
+                                asked: button === "backupNowButton" ? "backupNow" : "askRestore" })
+            }
+            return rows
+        }
+
+        // Another launcher takes the saves while the focus is on Back up now or a Restore: the
+        // focus stays there, so that an Enter pressed just then lands on it, not on the control
+        // beside it (which opened the saves folder); that Enter asks the manager, which answers
+        // with the wait, while the strip says it.
+        function test_aWaitKeepsTheFocus(data) {
+            verify(Harness.setLanguage(data.language))
+            Saves.listedBackups = backups(2)
+            const page = createPage()
+            const button = data.button === "restoreButton" ? findChild(row(page, "backupList", 0), data.button)
+                                                           : findChild(page, data.button)
+            button.forceActiveFocus(Qt.TabFocusReason)
+            verify(button.activeFocus)
+            const text = data.language === "en"
+                ? "Another launcher is backing up these saves: backups, restores and Play wait until it is done."
+                : "Другой лаунчер делает копию этих сохранений: копирование, восстановление и запуск игры ждут, пока он не закончит."
+            App.playWaitReason = text
+            Saves.heldElsewhere = true
+            verify(Harness.waitForFrame(page))
+            verify(button.activeFocus, "the focus stays on " + data.button)
+            verify(!button.acts)
+            keyClick(Qt.Key_Return)
+            compare(Saves.callsTo("reveal").length, 0)
+            compare(Saves.callsTo(data.asked).length, 1)
+            verify(!confirmDialog().opened)
+            verify(button.activeFocus)
+            verify(findChild(page, "repairStrip").visible)
+            compare(findChild(page, "repairText").text, text)
         }
 
         function test_repairNotice_data() {

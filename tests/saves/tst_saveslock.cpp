@@ -24,6 +24,7 @@
 #include "saves/saverepair.h"
 #include "saves/saverestore.h"
 #include "saves/saverestore_p.h"
+#include "saves/savesaction.h"
 #include "saves/savesbackup.h"
 #include "saves/saveslockwatch.h"
 #include "waitbound.h"
@@ -54,6 +55,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -91,7 +93,30 @@ private Q_SLOTS:
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
+    void anotherLaunchersWorkIsListedOnceItLetsGo();
+    void whatAPressDoesFollowsTheSaves_data();
+    void whatAPressDoesFollowsTheSaves();
 };
+
+namespace {
+
+// Where another launcher stops while it holds the saves, until this one has seen it hold them.
+void stopUntilGo(const QString &ready, const QString &go)
+{
+    writeFile(ready, {});
+    while (!QFileInfo::exists(go))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+QStringList valuesOf(const QVariantList &rows, const QString &key)
+{
+    QStringList values;
+    for (const QVariant &row : rows)
+        values.append(row.toMap().value(key).toString());
+    return values;
+}
+
+} // namespace
 
 // Two launchers may be open: the one that starts while the other restores leaves that restore be.
 void SavesLockTest::aRestoreRunningInAnotherLauncherIsLeftAlone()
@@ -681,8 +706,9 @@ void SavesLockTest::anotherLaunchersHoldIsFollowed_data()
 
 // A launcher left open beside another that takes the saves: without any call, its manager says
 // that they are held and what for, for as long as the other holds them, and its own backup and
-// restore meanwhile are refused with words that name the other's work. A holder killed while it
-// holds them (the first two steps) holds nothing from then on.
+// restore wait meanwhile: each press is refused at once, for the application to name the other's
+// work, and starts nothing. A holder killed while it holds them (the first two steps) holds
+// nothing from then on.
 void SavesLockTest::anotherLaunchersHoldIsFollowed()
 {
 #ifndef Q_OS_LINUX
@@ -709,11 +735,8 @@ void SavesLockTest::anotherLaunchersHoldIsFollowed()
         other = runInChild([&] {
             bool waited = false;
             const auto stopHere = [&](bool here) {
-                if (!here || std::exchange(waited, true))
-                    return;
-                writeFile(ready, {});
-                while (!QFileInfo::exists(go))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (here && !std::exchange(waited, true))
+                    stopUntilGo(ready, go);
             };
             const bool ok = restoreBackup(
                 userData, {titleId}, backup, nullptr, fixedNow,
@@ -738,24 +761,16 @@ void SavesLockTest::anotherLaunchersHoldIsFollowed()
     QTRY_VERIFY_WITH_TIMEOUT(manager->heldElsewhere(), TestSupport::kWaitBoundMs);
     QCOMPARE(manager->restoredElsewhere(), restores);
     QVERIFY(!manager->repairing());
-    const QString doing = restores ? QStringLiteral("another launcher is restoring these saves")
-                                   : QStringLiteral("another launcher is backing up these saves");
+    QCOMPARE(manager->backupAction(), SavesAction::Waits);
+    QCOMPARE(manager->restoreAction(), SavesAction::Waits);
+    QSignalSpy refused(manager.get(), &SaveManager::refusedWhileWaiting);
+    QVERIFY(!manager->askRestore(QDir::toNativeSeparators(backup)));
+    QVERIFY(!manager->restoreAsked());
     manager->restore(QDir::toNativeSeparators(backup));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kWaitBoundMs);
-    QCOMPARE(finished[0][0].toBool(), false);
-    QVERIFY2(finished[0][1].toString().contains(doing), qPrintable(finished[0][1].toString()));
-    // The listing after it may meet the set-aside saves on their way out: a repair then waits
-    // for that restore, and holds Back up now itself, with the same words on the page.
-    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && (!manager->isChangingFiles() || manager->repairing()),
-                             TestSupport::kWaitBoundMs);
     manager->backupNow();
-    if (manager->repairing()) {
-        QCOMPARE(manager->repairWait(), RepairWait::Restore);
-        QVERIFY(!manager->busy());
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kWaitBoundMs);
-        QCOMPARE(finished[1][1].toString(), QStringLiteral("No backup was made: ") + doing);
-    }
+    QCOMPARE(refused.size(), 3);
+    QVERIFY(!manager->busy() && !manager->operationRunning());
+    QCOMPARE(finished.size(), 0);
     QVERIFY(manager->heldElsewhere());
 
     release.dismiss();
@@ -798,6 +813,165 @@ void SavesLockTest::theWatchTellsATakingAtOnce()
     lock.unlock();
     mark.unlock();
     QTRY_COMPARE_WITH_TIMEOUT(watch.holder(), SavesLock::Holder::None, TestSupport::kWaitBoundMs);
+}
+
+// A launcher left open beside another that backs the saves up, then restores one slot: once the
+// other lets the saves go, each time, the lists show what it made, with no call (its backup; the
+// restore's safety copy and the slot it put back), and the backups measured before are not walked
+// again.
+void SavesLockTest::anotherLaunchersWorkIsListedOnceItLetsGo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    auto manager = makeManager();
+    manager->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->backupsListed(), TestSupport::kWaitBoundMs);
+    QCOMPARE(valuesOf(manager->saves(), QStringLiteral("dir")).size(), 3);
+    auto walks = std::make_shared<std::atomic_int>(0);
+    manager->setBeforeBackupWalk([walks] { ++*walks; });
+
+    const QString userData = m_userData;
+    const QString ready = m_dir->path() + QStringLiteral("/ready");
+    const QString go = m_dir->path() + QStringLiteral("/go");
+    // Each is seen holding the saves before it lets them go: a hold shorter than a look at the
+    // lock is not the case here.
+    const auto letGo = [&](pid_t other) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), TestSupport::kWaitBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->heldElsewhere(), TestSupport::kWaitBoundMs);
+        QVERIFY(writeFile(go, {}));
+        QCOMPARE(waitForChild(other), 0);
+        QVERIFY(QFile::remove(ready) && QFile::remove(go));
+    };
+    const auto listed = [&](const QString &folder) {
+        return settled(*manager) &&
+               valuesOf(manager->backups(), QStringLiteral("path")).contains(QDir::toNativeSeparators(folder));
+    };
+
+    const QString itsBackup = backupsRoot() + QStringLiteral("/20260314_092753_launcher");
+    letGo(runInChild([&] {
+        const bool ok = backUpSaves(userData, QStringLiteral("_launcher"), nullptr, nullptr, fixedNow.addSecs(60),
+                                    nullptr, [&](const QString &, FileFailure *) {
+                                        stopUntilGo(ready, go);
+                                        return true;
+                                    });
+        _exit(ok ? 0 : 2);
+    }));
+    QVERIFY(QFileInfo(itsBackup).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(itsBackup), TestSupport::kWaitBoundMs);
+    QCOMPARE(walks->load(), 1);
+    QCOMPARE(manager->backupsCount(), 2);
+
+    const QString safetyCopy = backupsRoot() + QStringLiteral("/20260314_092853_before_restore");
+    letGo(runInChild([&] {
+        bool stopped = false;
+        const bool ok = restoreBackup(userData, {titleId}, backup, nullptr, fixedNow.addSecs(120),
+                                      [&](const QString &from, const QString &to) {
+                                          if (!std::exchange(stopped, true))
+                                              stopUntilGo(ready, go);
+                                          return moveFolderThrough(from, to);
+                                      });
+        _exit(ok ? 0 : 2);
+    }));
+    QVERIFY(QFileInfo(safetyCopy).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(safetyCopy), TestSupport::kWaitBoundMs);
+    QCOMPARE(walks->load(), 2);
+    QCOMPARE(manager->backupsCount(), 3);
+    // User 1000's slots are the backup's one now; user 2000's stays.
+    QStringList slots = valuesOf(manager->saves(), QStringLiteral("dir"));
+    slots.sort();
+    QCOMPARE(slots, QStringList({QStringLiteral("S"), QStringLiteral("SAVE0")}));
+    QVERIFY(!manager->isChangingFiles());
+#endif
+}
+
+void SavesLockTest::whatAPressDoesFollowsTheSaves_data()
+{
+    QTest::addColumn<bool>("game");
+    QTest::addColumn<bool>("gameRuns");
+    QTest::addColumn<bool>("ownBackup");     // this launcher's backup is under way
+    QTest::addColumn<bool>("heldElsewhere"); // another launcher backs the saves up
+    QTest::addColumn<bool>("repairWaits");   // for the game to end
+    QTest::addColumn<SavesAction>("backup");
+    QTest::addColumn<SavesAction>("restore");
+    using A = SavesAction;
+    QTest::newRow("no game") << false << false << false << false << false << A::Off << A::Off;
+    QTest::newRow("free") << true << false << false << false << false << A::Acts << A::Acts;
+    QTest::newRow("the game runs") << true << true << false << false << false << A::Acts << A::Off;
+    QTest::newRow("its own backup") << true << false << true << false << false << A::Busy << A::Busy;
+    QTest::newRow("its own backup, the game running") << true << true << true << false << false << A::Busy << A::Busy;
+    QTest::newRow("another launcher's backup") << true << false << false << true << false << A::Waits << A::Waits;
+    QTest::newRow("another launcher's backup, the game running")
+        << true << true << false << true << false << A::Waits << A::Off;
+    QTest::newRow("a repair waiting for the game") << true << true << false << false << true << A::Waits << A::Off;
+}
+
+// What a press of Back up now and of Restore does is the manager's to say, and its presses act by
+// it: a wait is refused at once, for the application to say why; this launcher's own work and a
+// restore while the game runs start nothing either. Each change is told once.
+void SavesLockTest::whatAPressDoesFollowsTheSaves()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the repair's fixture is cut short by ending a forked process");
+#else
+    QFETCH(bool, game);
+    QFETCH(bool, gameRuns);
+    QFETCH(bool, ownBackup);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(bool, repairWaits);
+    QFETCH(SavesAction, backup);
+    QFETCH(SavesAction, restore);
+    buildSaves();
+    const QString slotBackup = buildOneSlotBackup();
+    if (repairWaits)
+        QVERIFY(restoreEndingBetweenTheMoves(m_userData, slotBackup));
+    SaveManager manager;
+    manager.setRussian(false);
+    manager.setGameRunningCheck([gameRuns] { return gameRuns; });
+    std::optional<HeldClock> clock;
+    if (ownBackup)
+        clock.emplace(manager);
+    manager.setGame(game ? &m_profile : nullptr, game ? m_userData : QString());
+    manager.setLocked(gameRuns);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.isChangingFiles() || manager.repairWait() == RepairWait::Game,
+                             TestSupport::kWaitBoundMs);
+    QCOMPARE(manager.repairing(), repairWaits);
+    if (game) {
+        manager.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(manager) && manager.backupsListed(), TestSupport::kWaitBoundMs);
+    }
+    QSignalSpy actionsChanged(&manager, &SaveManager::actionsChanged);
+    const auto before = std::pair(manager.backupAction(), manager.restoreAction());
+    QLockFile otherLauncher(SavesLock::path(m_userData));
+    if (heldElsewhere) {
+        QVERIFY(otherLauncher.tryLock(0));
+        QTRY_VERIFY_WITH_TIMEOUT(manager.heldElsewhere(), TestSupport::kWaitBoundMs);
+    }
+    if (ownBackup) {
+        manager.backupNow();
+        QVERIFY(manager.operationRunning());
+    }
+    QCOMPARE(manager.backupAction(), backup);
+    QCOMPARE(manager.restoreAction(), restore);
+    QCOMPARE(actionsChanged.size(), before == std::pair(backup, restore) ? 0 : 1);
+
+    QSignalSpy refused(&manager, &SaveManager::refusedWhileWaiting);
+    QSignalSpy finished(&manager, &SaveManager::operationFinished);
+    const bool wasBusy = manager.busy();
+    manager.restore(QDir::toNativeSeparators(slotBackup));
+    QCOMPARE(refused.size(), restore == SavesAction::Waits ? 1 : 0);
+    // While the game runs a restore is refused with words of its own.
+    QCOMPARE(finished.size(), restore == SavesAction::Off && game ? 1 : 0);
+    QCOMPARE(manager.busy(), wasBusy || restore == SavesAction::Acts);
+    if (restore == SavesAction::Acts)
+        return;
+    refused.clear();
+    manager.backupNow();
+    QCOMPARE(refused.size(), backup == SavesAction::Waits ? 1 : 0);
+    QCOMPARE(manager.busy(), wasBusy || backup == SavesAction::Acts);
+#endif
 }
 
 SAVES_TEST_MAIN(SavesLockTest)

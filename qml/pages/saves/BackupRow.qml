@@ -8,8 +8,6 @@ ListRow {
     id: backup
 
     required property var entry
-    // Backing up and restoring wait while the saves do (a repair, another launcher).
-    property bool savesWait: false
     // The facts' outline and the metrics of their font, the same for the page's every row.
     property color factsOutline
     property FontMetrics factsMetrics
@@ -124,7 +122,12 @@ ListRow {
             kind: "secondary"
             iconName: "undo"
             text: qsTr("Restore")
-            enabled: backup.entry.hasTitle === true && !Saves.locked && !Saves.busy && !backup.savesWait
+            // The manager's rule: the row says whether this backup can be restored at all, the
+            // manager what holds every restore now (a wait keeps the focus here, and a press says
+            // why).
+            enabled: backup.entry.restorable === true && SavesAction.Off !== Saves.restoreAction
+            busy: SavesAction.Busy === Saves.restoreAction
+            waits: SavesAction.Waits === Saves.restoreAction
             // The manager asks, and the confirmation below opens; the
             // window's focus keeper gives this button the focus back
             // once the restore has ended.

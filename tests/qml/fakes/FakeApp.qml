@@ -39,6 +39,8 @@ Fake {
     // Whether Play acts is the application's to say: a test sets it with the state it stands for
     // (a launch, a game running, saves work), as the real object computes it.
     property bool canPlay: false
+    // Play cannot act only because the saves wait: it keeps the focus, and a press says why.
+    property bool playWaits: false
     property bool screenshotMode: false
     property string initialPage: "home"
     property size contentSize: Qt.size(-1, -1)

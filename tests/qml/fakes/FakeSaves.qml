@@ -8,9 +8,12 @@ Fake {
     // The backups as a listing gives them (the fake's own), applied to backupsModel by key as the
     // manager applies its listings; a test changes single rows through the model as a walk does.
     property var listedBackups: []
+    // A row's "restorable" is the manager's: a test's row that does not set it has it where the
+    // look found the game's saves in the backup.
     readonly property KeyedListModel backupsModel: KeyedListModel {
         keyRole: "path"
-        rows: listedBackups
+        rows: listedBackups.map(row => Object.assign(
+                                    { restorable: row.hasTitle === true && row.titleKnown !== false }, row))
     }
     readonly property int backupsCount: backupsModel.count
     property bool busy: false
@@ -21,6 +24,11 @@ Fake {
     property bool locked: false
     property bool repairing: false
     property bool heldElsewhere: false
+    // What a press of Back up now and of Restore does, by the manager's rule from the states a test
+    // sets; a test may set them itself.
+    property int backupAction: busy ? SavesAction.Busy
+                             : repairing || heldElsewhere ? SavesAction.Waits : SavesAction.Acts
+    property int restoreAction: locked && backupAction !== SavesAction.Busy ? SavesAction.Off : backupAction
     property int repairWait: RepairWait.NotWaiting
     property string repairWaitReason: ""
     property string repairNotice: ""
@@ -45,7 +53,7 @@ Fake {
     function askRestore(backupPath) {
         record("askRestore", arguments)
         const listed = backupsModel.rows.find(backup => backup.path === backupPath)
-        if (!listed)
+        if (!listed || restoreAction === SavesAction.Waits)
             return false
         restoreChoice = listed
         restoreAsked = true

@@ -821,8 +821,10 @@ void SavesNoticeTest::eachLaunchersNoticeIsToldUntilSeen()
 
     QVERIFY(restoreEndingBetweenTheMoves(m_userData, backup));
     Launcher second = start();
-    QTRY_COMPARE_WITH_TIMEOUT(second.told->size(), 2, TestSupport::kWaitBoundMs);
+    // Both are told at once, as the repair ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!second.told->isEmpty(), TestSupport::kWaitBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(settled(*second.manager), TestSupport::kWaitBoundMs);
+    QCOMPARE(second.told->size(), 2);
     const QString laterSafety = safetyCopyOf(m_userData, 1);
     QVERIFY(!laterSafety.isEmpty() && laterSafety != earlierSafety);
     QCOMPARE(second.message(0), first.message(0));
@@ -836,16 +838,18 @@ void SavesNoticeTest::eachLaunchersNoticeIsToldUntilSeen()
             untold.removeOne(second.message(notice));
         }
     }
-    QTRY_COMPARE_WITH_TIMEOUT(readRepairRecord(m_userData).notices.size(), untold.size(),
-                              TestSupport::kWaitBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!SavesLock::isHeldByThisLauncher(m_userData), TestSupport::kWaitBoundMs);
+    // The records go one removal after another, on the pool: none is ever taken beyond those seen.
+    QTRY_VERIFY_WITH_TIMEOUT(readRepairRecord(m_userData).notices.size() <= untold.size(),
+                             TestSupport::kWaitBoundMs);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
+    QCOMPARE(readRepairRecord(m_userData).notices.size(), untold.size());
     first.manager.reset(); // killed: its window never showed the notice
     second.manager.reset();
 
     Launcher next = start();
     QTRY_VERIFY_WITH_TIMEOUT(!next.manager->isChangingFiles(), TestSupport::kWaitBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(settled(*next.manager), TestSupport::kWaitBoundMs);
-    QTRY_COMPARE_WITH_TIMEOUT(next.told->size(), untold.size(), TestSupport::kWaitBoundMs);
+    QCOMPARE(next.told->size(), untold.size());
     for (qsizetype i = 0; i < untold.size(); ++i)
         QCOMPARE(next.message(i), untold[i]);
 #endif

@@ -17,13 +17,20 @@ RepairNotices::RepairNotices(QObject *parent)
 const RepairNotices::Notice *RepairNotices::tell(const SavesRepairReport &report, const QString &gameName,
                                                  const QString &userDataDir)
 {
-    SavesRepairReport fresh = report;
-    SavesRepairReport &told = m_told[userDataDir];
-    removeWhatWasTold(&fresh, told);
-    mergeRepairReports(&told, report);
+    const QByteArray bytes = repairRecordBytes(report);
+    QHash<QByteArray, qint64> &toldRecords = m_toldRecords[userDataDir];
+    if (const auto toldBy = toldRecords.constFind(bytes); toldBy != toldRecords.cend()) {
+        m_toForget.append({userDataDir, bytes, *toldBy});
+        forgetShownRecords();
+        return nullptr;
+    }
+    SavesRepairReport fresh = newsOf(report, m_toldNotices.value(userDataDir));
+    removeWhatWasTold(&fresh, m_toldByRestores.value(userDataDir));
+    m_toldNotices[userDataDir].append(report);
     const bool toTell = fresh.anything();
     const qint64 notice = toTell ? ++m_noticesTold : m_noticesTold;
-    m_toForget.append({userDataDir, repairRecordBytes(report), notice});
+    toldRecords.insert(bytes, notice);
+    m_toForget.append({userDataDir, bytes, notice});
     if (!toTell) {
         forgetShownRecords();
         return nullptr;
@@ -34,7 +41,7 @@ const RepairNotices::Notice *RepairNotices::tell(const SavesRepairReport &report
 
 void RepairNotices::addTold(const QString &userDataDir, const SavesRepairReport &told)
 {
-    mergeRepairReports(&m_told[userDataDir], told);
+    mergeRepairReports(&m_toldByRestores[userDataDir], told);
 }
 
 bool RepairNotices::shown(qint64 notice)

@@ -31,11 +31,13 @@ public:
 
     explicit RepairNotices(QObject *parent = nullptr);
 
-    // Takes what a repair of userDataDir did. A failure that two repairs of this run meet (the
-    // start's, and one that the backups' listing starts), or that this run's own restore told, is
-    // told once: the notice to tell then becomes current() and is returned; none when all of it
-    // was told. Its record on the disk goes once the player has seen what it says: this notice,
-    // or for what was told before, the latest notice.
+    // Takes what a repair of userDataDir did: one notice of the record, told in the record's
+    // order. A notice that this run told already (a later look meets it again while it waits to
+    // be seen), and a failure that two repairs of this run meet (the start's, and one that the
+    // backups' listing starts) or that this run's own restore told, are told once: the notice to
+    // tell then becomes current() and is returned; none when all of it was told. Its record on
+    // the disk goes once the player has seen what it says: this notice, the one that told it
+    // before, or for what other notices told, the latest notice.
     const Notice *tell(const SavesRepairReport &report, const QString &gameName, const QString &userDataDir);
     // What this run's own restore told of userDataDir, not to be told again by a repair.
     void addTold(const QString &userDataDir, const SavesRepairReport &told);
@@ -60,8 +62,11 @@ private:
     void forgetShownRecords();
 
     std::optional<Notice> m_notice;
-    // What the repairs and restores of this run have told, by user data folder.
-    QHash<QString, SavesRepairReport> m_told;
+    // What this run's own restores have told, and each notice told, by user data folder.
+    QHash<QString, SavesRepairReport> m_toldByRestores;
+    QHash<QString, QList<SavesRepairReport>> m_toldNotices;
+    // Which notice told each record, by user data folder and the record's bytes.
+    QHash<QString, QHash<QByteArray, qint64>> m_toldRecords;
     QList<ShownRecord> m_toForget;
     qint64 m_noticesTold = 0; // the serial of the latest notice
     QSet<qint64> m_shownNotices;

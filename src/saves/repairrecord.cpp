@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 namespace Launcher {
@@ -18,12 +19,18 @@ namespace Launcher {
 namespace {
 
 constexpr char name[] = "launcher-repair-notice";
-// 3: every field a line of its own (recordfields_p.h), every enum by its name. 2: the reasons as
-// the hex of a QDataStream of their fields and the read failure's kinds as numbers. 1: texts as
-// UTF-16 units in the machine's order, the journal's problem as a number.
-constexpr int version = 3;
+// 4: several notices, each as version 3 wrote its one, a line nextLine between two. 3: every field
+// a line of its own (recordfields_p.h), every enum by its name. 2: the reasons as the hex of a
+// QDataStream of their fields and the read failure's kinds as numbers. 1: texts as UTF-16 units
+// in the machine's order, the journal's problem as a number.
+constexpr int version = 4;
+// A record of one notice is written as version 3 wrote it: a launcher of that version, which
+// sets aside any later one as a record it does not know, still tells it.
+constexpr int oneNoticeVersion = 3;
 // The last line of a record of version 2 on: one that lacks it was cut short.
 constexpr char endLine[] = "end";
+// Between two notices of a record of version 4: a line no field makes, as it holds no tab.
+constexpr char nextLine[] = "next";
 
 // The lists of the report, each under its own key: each of items and its verdict, but kept, which
 // names backups.
@@ -255,28 +262,32 @@ std::optional<SavesRepairReport> parse(const QList<QByteArray> &lines)
     return report;
 }
 
-// Moves a record that cannot be told out of the way, under a name that keeps it for whoever
-// wants to read it; where it is now.
-void putAway(const QString &userDataDir, const QDateTime &now, RepairRecordProblem *problem)
+// The notices of a record of version 4, oldest first: each one's lines up to the next nextLine.
+// Nothing when a notice holds no line, or a line is no line of such a record.
+std::optional<QList<SavesRepairReport>> parseNotices(const QList<QByteArray> &lines)
 {
-    const QString path = repairRecordPath(userDataDir);
-    const QString target = uniquePath(path + QStringLiteral(".damaged-") + backupStamp(now));
-    if (moveFolderThrough(path, target)) {
-        Platform::deleteFile(toNativePath(path + QStringLiteral(".bak")));
-        problem->putAway = target;
-    } else {
-        problem->stays = path;
+    QList<SavesRepairReport> notices;
+    qsizetype first = 0;
+    while (first <= lines.size()) {
+        const qsizetype next = lines.indexOf(nextLine, first);
+        const qsizetype end = next < 0 ? lines.size() : next;
+        const std::optional<SavesRepairReport> notice = end > first ? parse(lines.mid(first, end - first))
+                                                                    : std::nullopt;
+        if (!notice)
+            return std::nullopt;
+        notices.append(*notice);
+        first = end + 1;
     }
+    return notices;
 }
 
-} // namespace
-
-QString repairRecordPath(const QString &userDataDir)
+QByteArray header(int recordVersion)
 {
-    return backupsFolder(userDataDir) + QStringLiteral("/.launcher-repair-notice");
+    return QByteArray(name) + '\t' + QByteArray::number(recordVersion) + '\n';
 }
 
-QByteArray repairRecordBytes(const SavesRepairReport &report)
+// The lines of one notice, as version 3 on writes them.
+QByteArray noticeFields(const SavesRepairReport &report)
 {
     RecordFieldWriter out;
     for (const TextField &entry : textFields)
@@ -302,7 +313,44 @@ QByteArray repairRecordBytes(const SavesRepairReport &report)
     out.text("record.putaway", record.putAway);
     out.text("record.stays", record.stays);
     writeFields(out, "record.write", record.writeFailure);
-    return QByteArray(name) + '\t' + QByteArray::number(version) + '\n' + out.bytes() + endLine + '\n';
+    return out.bytes();
+}
+
+// Moves a record that cannot be told out of the way, under a name that keeps it for whoever
+// wants to read it; where it is now.
+void putAway(const QString &userDataDir, const QDateTime &now, RepairRecordProblem *problem)
+{
+    const QString path = repairRecordPath(userDataDir);
+    const QString target = uniquePath(path + QStringLiteral(".damaged-") + backupStamp(now));
+    if (moveFolderThrough(path, target)) {
+        Platform::deleteFile(toNativePath(path + QStringLiteral(".bak")));
+        problem->putAway = target;
+    } else {
+        problem->stays = path;
+    }
+}
+
+} // namespace
+
+QString repairRecordPath(const QString &userDataDir)
+{
+    return backupsFolder(userDataDir) + QStringLiteral("/.launcher-repair-notice");
+}
+
+
+QByteArray repairRecordBytes(const SavesRepairReport &report)
+{
+    return header(oneNoticeVersion) + noticeFields(report) + endLine + '\n';
+}
+
+QByteArray repairRecordBytes(const QList<SavesRepairReport> &notices)
+{
+    if (notices.size() == 1)
+        return repairRecordBytes(notices.first());
+    QByteArrayList fields;
+    for (const SavesRepairReport &notice : notices)
+        fields.append(noticeFields(notice));
+    return header(version) + fields.join(QByteArray(nextLine) + '\n') + endLine + '\n';
 }
 
 RepairRecord readRepairRecord(const QString &userDataDir)
@@ -342,39 +390,60 @@ RepairRecord readRepairRecord(const QString &userDataDir)
         record.problem.kind = RepairRecordProblem::Kind::CutShort;
         return record;
     }
-    const std::optional<SavesRepairReport> report =
-        readVersion < 3 ? parseEarlierVersion(lines.mid(1), readVersion) : parse(lines.mid(1));
-    if (!report) {
+    std::optional<QList<SavesRepairReport>> notices;
+    if (readVersion == 4) {
+        notices = parseNotices(lines.mid(1));
+    } else if (const std::optional<SavesRepairReport> report =
+                   readVersion < 3 ? parseEarlierVersion(lines.mid(1), readVersion) : parse(lines.mid(1))) {
+        notices = QList<SavesRepairReport>{*report};
+    }
+    if (!notices) {
         record.problem.kind = RepairRecordProblem::Kind::Unknown;
         return record;
     }
     record.state = RepairRecord::State::Read;
-    record.report = *report;
+    record.notices = *notices;
+    record.report = mergedReports(record.notices);
     return record;
 }
 
-SavesRepairReport untoldRepair(const QString &userDataDir, const QDateTime &now, bool lockHeld)
+SavesRepairReport mergedReports(const QList<SavesRepairReport> &reports)
+{
+    if (reports.size() == 1)
+        return reports.first();
+    SavesRepairReport merged;
+    for (const SavesRepairReport &report : reports)
+        mergeRepairReports(&merged, report);
+    return merged;
+}
+
+QList<SavesRepairReport> untoldRepairs(const QString &userDataDir, const QDateTime &now, bool lockHeld)
 {
     RepairRecord record = readRepairRecord(userDataDir);
     if (record.state != RepairRecord::State::Damaged)
-        return record.report;
+        return record.notices;
     if (lockHeld)
         putAway(userDataDir, now, &record.problem);
     else
         record.problem.stays = repairRecordPath(userDataDir);
     SavesRepairReport report;
     report.recordProblem = record.problem;
-    return report;
+    return {report};
 }
 
-bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, FileFailure *failure)
+bool writeRepairRecord(const QString &userDataDir, const QList<SavesRepairReport> &notices, FileFailure *failure)
 {
-    const QByteArray bytes = repairRecordBytes(report);
+    const QByteArray bytes = repairRecordBytes(notices);
     if (bytes.size() > maxRepairRecordSize)
         return false;
     // Written only under the saves' lock: the temporaries beside it are no live writer's.
     removeWriteLeftovers(repairRecordPath(userDataDir));
     return writeFileAtomically(repairRecordPath(userDataDir), bytes, failure);
+}
+
+bool writeRepairRecord(const QString &userDataDir, const SavesRepairReport &report, FileFailure *failure)
+{
+    return writeRepairRecord(userDataDir, QList<SavesRepairReport>{report}, failure);
 }
 
 bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, const CancelFlag *cancel)
@@ -383,9 +452,17 @@ bool forgetRepairRecord(const QString &userDataDir, const QByteArray &told, cons
     if (!lock.lockAfterOwnWork(nullptr, cancel))
         return false;
     // Compared as this launcher writes it now, so that a record of an earlier version goes too.
-    const RepairRecord record = readRepairRecord(userDataDir);
-    if (record.state != RepairRecord::State::Read || repairRecordBytes(record.report) != told)
+    RepairRecord record = readRepairRecord(userDataDir);
+    const qsizetype seen = std::find_if(record.notices.cbegin(), record.notices.cend(),
+                                        [&told](const SavesRepairReport &notice) {
+                                            return repairRecordBytes(notice) == told;
+                                        }) -
+                           record.notices.cbegin();
+    if (record.state != RepairRecord::State::Read || seen == record.notices.size())
         return true; // a repair since has more to tell: its window tells it
+    record.notices.removeAt(seen);
+    if (!record.notices.isEmpty())
+        return writeRepairRecord(userDataDir, record.notices);
     const QString path = repairRecordPath(userDataDir);
     for (const QString &file : {path, path + QStringLiteral(".bak")})
         Platform::deleteFile(toNativePath(file));
@@ -445,6 +522,16 @@ void removeWhatWasTold(SavesRepairReport *report, const SavesRepairReport &told)
         report->journalProblem = {};
     if (report->recordProblem == told.recordProblem)
         report->recordProblem = {};
+}
+
+SavesRepairReport newsOf(const SavesRepairReport &report, const QList<SavesRepairReport> &earlier)
+{
+    SavesRepairReport fresh = report;
+    for (const SavesRepairReport &notice : earlier) {
+        if (notice.safetyCopy == report.safetyCopy)
+            removeWhatWasTold(&fresh, notice);
+    }
+    return fresh;
 }
 
 } // namespace Launcher

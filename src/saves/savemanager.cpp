@@ -343,7 +343,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         // Of the game chosen before: what it did is still told, naming that game; the game
         // chosen now may wait for it.
         if (toTell)
-            tellRepair(outcome.report, gameName, userDataDir);
+            tellRepair(outcome.notices, gameName, userDataDir);
         setRepair(m_repair, false);
         startRepair();
         return;
@@ -363,7 +363,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
     if (waitsForTheLock())
         m_lockRetry.start();
     if (toTell)
-        tellRepair(outcome.report, {}, userDataDir);
+        tellRepair(outcome.notices, {}, userDataDir);
     // While this launcher's own work holds the saves, a listing would only meet its copy again.
     if (next != Repair::WaitingForThisLauncher && (std::exchange(m_listAfterRepair, false) || toTell))
         list(true);
@@ -373,15 +373,18 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         request();
 }
 
-void SaveManager::tellRepair(const SavesRepairReport &report, const QString &gameName,
+void SaveManager::tellRepair(const QList<SavesRepairReport> &notices, const QString &gameName,
                              const QString &userDataDir)
 {
-    const RepairNotices::Notice *notice = m_notices->tell(report, gameName, userDataDir);
-    if (!notice)
-        return;
-    // The message first: a page that shows the notice as it changes finds the message it tells.
-    Q_EMIT operationFinished(notice->report.settledEverything(), repairNotice(), notice->serial);
-    Q_EMIT repairNoticeChanged();
+    // Each its own message, oldest first, each waiting until seen; the page keeps the latest.
+    for (const SavesRepairReport &report : notices) {
+        const RepairNotices::Notice *notice = m_notices->tell(report, gameName, userDataDir);
+        if (!notice)
+            continue;
+        // The message first: a page that shows the notice as it changes finds the message it tells.
+        Q_EMIT operationFinished(notice->report.settledEverything(), repairNotice(), notice->serial);
+        Q_EMIT repairNoticeChanged();
+    }
 }
 
 void SaveManager::noticeShown(qint64 notice)

@@ -282,8 +282,9 @@ private:
     // A backup or restore asked while the look for a repair runs (a moment at each start) is
     // made once the look has ended; true when it was kept for then.
     bool waitForTheLook(std::function<void()> request);
-    // Shows what a repair of userDataDir did, then lets its record on the disk go.
-    void tellRepair(const SavesRepairReport &report, const QString &gameName, const QString &userDataDir);
+    // Shows what the repairs of userDataDir did, each notice on its own and oldest first, then
+    // lets each one's record on the disk go once seen.
+    void tellRepair(const QList<SavesRepairReport> &notices, const QString &gameName, const QString &userDataDir);
     // What the backups' listing met while this launcher's own work held the saves may be that
     // work's own copy: it is not settled on that word, and the backups are listed again after.
     void forgetWhatOwnWorkMayHaveMade();

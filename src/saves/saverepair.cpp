@@ -414,7 +414,8 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds, const QDateTime &now,
                               const FolderMove &move, const CancelFlag *cancel,
-                              const GameRunningCheck &gameRunning, const TreeRemoval &removal)
+                              const GameRunningCheck &gameRunning, const TreeRemoval &removal,
+                              QList<SavesRepairReport> *notices)
 {
     SavesRepairReport report;
     SavesLock lock(userDataDir);
@@ -426,21 +427,33 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.anotherLauncherRestores = lock.heldElsewhere() && held.restoring;
         return report;
     }
-    // What an earlier repair did and no window has told yet is told with this one's.
-    SavesRepairReport told = untoldRepair(userDataDir, now, true);
+    // What earlier repairs did and no window has told yet is told before this one's, each notice
+    // on its own: merged into this one, an earlier one's safety copy or verdict would be lost.
+    QList<SavesRepairReport> told = untoldRepairs(userDataDir, now, true);
+    const qsizetype earlierNotices = told.size();
+    const SavesRepairReport earlierSaid = mergedReports(told);
     // Kept on the disk before anything that it tells can no longer be read there (the journal
     // goes, or the process ends with the work half-way): a window that shows it removes it. A
     // record that cannot be written is told now, and the journal stays for the next start.
     bool recorded = true;
+    const auto tellWithThisOne = [&] {
+        told.resize(earlierNotices);
+        if (const SavesRepairReport fresh = newsOf(report, told); fresh.anything())
+            told.append(fresh);
+    };
     const auto keep = [&] {
-        mergeRepairReports(&told, report);
+        tellWithThisOne();
         FileFailure failure;
-        if (told.anything() && !writeRepairRecord(userDataDir, told, &failure)) {
+        if (!told.isEmpty() && !writeRepairRecord(userDataDir, told, &failure)) {
             recorded = false;
-            report.recordProblem =
-                told.recordProblem = {RepairRecordProblem::Kind::NotWritten, {}, {}, {}, {}, failure};
+            report.recordProblem = {RepairRecordProblem::Kind::NotWritten, {}, {}, {}, {}, failure};
+            tellWithThisOne();
         }
-        return told;
+        if (notices)
+            *notices = told;
+        SavesRepairReport all = earlierSaid;
+        mergeRepairReports(&all, report);
+        return all;
     };
     // A game started meanwhile may be writing the saves that the next item moves.
     const auto mustStop = [&] {
@@ -464,11 +477,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         report.journalProblem = problem;
         report.waitingAside = savesWaitingAside(home, titleIds);
         report.putAwayJournal = RestoreJournal::putAwayPath(userDataDir, now);
-        keep();
+        const SavesRepairReport all = keep();
         if (recorded && RestoreJournal::putAway(userDataDir, report.putAwayJournal))
-            return told;
+            return all;
         report.putAwayJournal.clear();
-        told.putAwayJournal.clear();
         return keep();
     }
     case RestoreJournal::State::Usable: {
@@ -506,10 +518,10 @@ SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &tit
         list->removeDuplicates();
     for (const QString &name : std::as_const(report.failed))
         report.undone.removeAll(name);
-    keep();
+    const SavesRepairReport all = keep();
     if (journalSettled && recorded)
         RestoreJournal::remove(userDataDir);
-    return told;
+    return all;
 }
 
 RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &titleIds,
@@ -521,7 +533,7 @@ RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &title
     // This launcher's own copy or clean-up holds the saves: what the listing met among the
     // backups may be that copy, half-written. Nothing is due on its word.
     if (SavesLock::isHeldByThisLauncher(userDataDir))
-        return {Kind::WaitForThisLauncher, {}};
+        return {Kind::WaitForThisLauncher, {}, {}};
     // A backup still incomplete under its own name may hold saves set aside (its writer ended
     // between moving them in and taking the mark off): settled as any work cut short.
     const SavesLook look = lookAtTheSaves(userDataDir, titleIds);
@@ -529,31 +541,38 @@ RepairOutcome lookAndRepair(const QString &userDataDir, const QStringList &title
         // Folders that an earlier removal or backup left part-way only wait to be removed: tried
         // again within the look, with no strip, notice or wait, and whatever stays is left for a
         // later start. Anything that became due meanwhile is told as a repair.
-        SavesRepairReport swept;
+        RepairOutcome swept;
         if (incomplete.underPartialName || look.toRemove) {
-            swept = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning, removal);
+            swept.report =
+                repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning, removal, &swept.notices);
         } else if (look.toTell) {
             // What no window has shown yet; a damaged record is set aside only under the lock,
             // and what is told of it is kept until shown like any repair's.
             SavesLock lock(userDataDir);
             const bool held = lock.lock(nullptr);
-            swept = untoldRepair(userDataDir, now, held);
-            if (held && !swept.recordProblem.isEmpty())
-                writeRepairRecord(userDataDir, swept);
+            swept.notices = untoldRepairs(userDataDir, now, held);
+            swept.report = mergedReports(swept.notices);
+            if (held && !swept.report.recordProblem.isEmpty())
+                writeRepairRecord(userDataDir, swept.notices);
         }
-        return swept.anything() ? RepairOutcome{Kind::Settled, std::move(swept)} : RepairOutcome{};
+        if (!swept.report.anything())
+            return {};
+        swept.kind = Kind::Settled;
+        return swept;
     }
     if (found)
         found();
     // A game that runs may write its saves while they are moved: the repair waits for its end.
     if (gameRunning && gameRunning())
-        return {Kind::WaitForGame, {}};
-    SavesRepairReport report = repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning, removal);
+        return {Kind::WaitForGame, {}, {}};
+    QList<SavesRepairReport> notices;
+    SavesRepairReport report =
+        repairSaves(userDataDir, titleIds, now, move, cancel, gameRunning, removal, &notices);
     const Kind kind = report.heldByThisLauncher                                   ? Kind::WaitForThisLauncher
                       : report.lockFailure.outcome != LockFile::Outcome::Taken ? Kind::WaitForLock
                       : report.gameRunning                                     ? Kind::WaitForGame
                                                                                : Kind::Settled;
-    return {kind, std::move(report)};
+    return {kind, std::move(report), std::move(notices)};
 }
 
 } // namespace Launcher

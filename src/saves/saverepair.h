@@ -52,11 +52,13 @@ bool hasLeftoversToRemove(const QString &userDataDir, const QStringList &titleId
 // when the live one is missing, and is kept as a listed backup otherwise. Backups cut short are
 // removed, and a whole one still incomplete under its own name is finished. Before each item's moves
 // it asks gameRunning and looks at cancel: either stops it there, every item settled so far
-// stays settled and the rest is left to the next repair.
+// stays settled and the rest is left to the next repair. Returns all that is told now in one
+// report; notices: the same as each repair's notice to tell, oldest first (see RepairOutcome).
 SavesRepairReport repairSaves(const QString &userDataDir, const QStringList &titleIds,
                               const QDateTime &now = QDateTime::currentDateTime(),
                               const FolderMove &move = moveFolderThrough, const CancelFlag *cancel = nullptr,
-                              const GameRunningCheck &gameRunning = {}, const TreeRemoval &removal = {});
+                              const GameRunningCheck &gameRunning = {}, const TreeRemoval &removal = {},
+                              QList<SavesRepairReport> *notices = nullptr);
 
 // What a look, at the start or again while a repair waits, comes to.
 struct RepairOutcome
@@ -69,7 +71,10 @@ struct RepairOutcome
         WaitForThisLauncher, // this launcher's own backup, restore or pre-launch copy holds them
     };
     Kind kind = Kind::NothingDue;
-    SavesRepairReport report;
+    SavesRepairReport report; // all that notices tell, in one, and why the repair waits
+    // What each repair whose notice no window has shown did, this one's last: each is told on its
+    // own, in this order, and kept on the disk until a window has shown it.
+    QList<SavesRepairReport> notices;
 };
 
 // Looks whether anything is to be settled in userDataDir and settles it (see repairSaves), or

@@ -86,6 +86,20 @@ SavesRepairReport everyField(Reasons reasons)
     return report;
 }
 
+// Two repairs of two restores of one item, oldest first, as two launchers told them.
+QList<SavesRepairReport> twoNotices()
+{
+    const QString backups = QStringLiteral("C:/Games/Cindral/user/savedata_backups/");
+    SavesRepairReport earlier;
+    earlier.completed = {QStringLiteral("1000\\savedata\\CUSA00001")};
+    earlier.safetyCopy = backups + QStringLiteral("20260102_030405_before_restore");
+    SavesRepairReport later;
+    later.completed = earlier.completed;
+    later.undone = {QStringLiteral("2000\\savedata\\CUSA00001")};
+    later.safetyCopy = backups + QStringLiteral("20260102_030405_before_restore_2");
+    return {earlier, later};
+}
+
 QByteArray fixture(const QString &name)
 {
     QFile file(QStringLiteral(LAUNCHER_TEST_DATA "/records/") + name);
@@ -122,6 +136,9 @@ private Q_SLOTS:
     void recordsOfEveryVersionRead();
     void anUnreadableRecordIsToldInTheLanguageShown_data();
     void anUnreadableRecordIsToldInTheLanguageShown();
+    void aRecordKeepsEachNoticeApart();
+    void aRecordOfSeveralNoticesIsReadWholeOrNotAtAll_data();
+    void aRecordOfSeveralNoticesIsReadWholeOrNotAtAll();
 
 private:
     QString recordPath() const { return repairRecordPath(m_userData); }
@@ -279,6 +296,59 @@ void RepairRecordTest::anUnreadableRecordIsToldInTheLanguageShown()
     QCOMPARE(kept.state, RepairRecord::State::Read);
     QCOMPARE(repairMessage(kept.report, false), firstEnglish);
     QCOMPARE(repairMessage(kept.report, true), firstRussian);
+}
+
+// Each notice of a record of several is read back apart, in its order, and goes on its own once
+// seen: the one left is written as a record of one, which a launcher of the version before reads.
+void RepairRecordTest::aRecordKeepsEachNoticeApart()
+{
+    const QList<SavesRepairReport> notices = twoNotices();
+    QVERIFY(writeRepairRecord(m_userData, notices));
+    QCOMPARE(repairRecordBytes(notices), fixture(QStringLiteral("repair-notice-v4.txt")));
+    const RepairRecord read = readRepairRecord(m_userData);
+    QCOMPARE(read.state, RepairRecord::State::Read);
+    QCOMPARE(read.notices.size(), 2);
+    for (qsizetype i = 0; i < notices.size(); ++i)
+        QCOMPARE(repairRecordBytes(read.notices[i]), repairRecordBytes(notices[i]));
+    QVERIFY(repairRecordBytes(notices.first()).startsWith("launcher-repair-notice\t3\n"));
+
+    QVERIFY(forgetRepairRecord(m_userData, repairRecordBytes(notices.first())));
+    QFile left(recordPath());
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    QCOMPARE(left.readAll(), repairRecordBytes(notices.last()));
+    QVERIFY(forgetRepairRecord(m_userData, repairRecordBytes(notices.first()))); // seen twice
+    QCOMPARE(readRepairRecord(m_userData).notices.size(), 1);
+    QVERIFY(forgetRepairRecord(m_userData, repairRecordBytes(notices.last())));
+    QCOMPARE(readRepairRecord(m_userData).state, RepairRecord::State::Absent);
+}
+
+void RepairRecordTest::aRecordOfSeveralNoticesIsReadWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<RepairRecordProblem::Kind>("problem");
+    const QByteArray whole = fixture(QStringLiteral("repair-notice-v4.txt"));
+    QVERIFY(whole.endsWith("\nend\n"));
+    const qsizetype second = whole.indexOf("\nnext\n");
+    QVERIFY(second > 0);
+    using Kind = RepairRecordProblem::Kind;
+    QTest::newRow("cut before its last line") << whole.chopped(4) << Kind::CutShort;
+    QTest::newRow("cut between its notices") << whole.left(second + 6) << Kind::CutShort;
+    QTest::newRow("a notice that holds nothing")
+        << QByteArray(whole).replace("\nnext\n", "\nnext\nnext\n") << Kind::Unknown;
+    QTest::newRow("of a version not yet written")
+        << QByteArray(whole).replace("notice\t4\n", "notice\t5\n") << Kind::Unknown;
+}
+
+// A record of several notices is told whole or not at all: never as the notices before a cut.
+void RepairRecordTest::aRecordOfSeveralNoticesIsReadWholeOrNotAtAll()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(RepairRecordProblem::Kind, problem);
+    writeFile(recordPath(), record);
+    const RepairRecord read = readRepairRecord(m_userData);
+    QCOMPARE(read.state, RepairRecord::State::Damaged);
+    QCOMPARE(read.problem.kind, problem);
+    QVERIFY(read.notices.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(RepairRecordTest)

@@ -89,6 +89,9 @@ private Q_SLOTS:
     void recordsAndJournalsKeepEveryName_data();
     void recordsAndJournalsKeepEveryName();
     void aRecordIsForgottenOnlyUnderTheSavesLock();
+    void eachLaunchersNoticeIsToldUntilSeen_data();
+    void eachLaunchersNoticeIsToldUntilSeen();
+    void aFailureMetAgainIsToldOnce();
 };
 
 namespace {
@@ -540,9 +543,11 @@ void SavesNoticeTest::aNoticeIsToldUntilAWindowHasShownIt()
 #ifdef Q_OS_LINUX
         const pid_t child = runInChild([&] {
             auto [manager, told] = start();
+            // Killed in the notice's own signal, before any window could take it.
             QObject::connect(manager.get(), &SaveManager::operationFinished, [] { _exit(0); });
-            if (!QTest::qWaitFor([] { return false; }, 60000))
+            if (!QTest::qWaitFor([told] { return !told->isEmpty(); }, TestSupport::kWaitBoundMs))
                 _exit(3); // never told
+            _exit(4);     // told, yet not in the notice's signal
         });
         QCOMPARE(waitForChild(child), 0);
 #else
@@ -610,7 +615,7 @@ void SavesNoticeTest::aRecordThatCannotBeToldIsSetAsideAndSaysSo_data()
                                     << "it is not a record this launcher writes";
     QTest::newRow("a line it does not know")
         << QByteArray(whole).replace("completed\t", "finished\t") << "it is not a record this launcher writes";
-    QTest::newRow("a newer version") << QByteArray(whole).replace("\t3\n", "\t4\n")
+    QTest::newRow("a newer version") << QByteArray(whole).replace("\t3\n", "\t5\n")
                                      << "it is not a record this launcher writes";
     QTest::newRow("well formed, too large") << large << "it is larger than any record of this launcher";
     QTest::newRow("a folder in its place") << QByteArray() << "it cannot be read (a folder stands in its place)";
@@ -762,6 +767,126 @@ void SavesNoticeTest::aRecordIsForgottenOnlyUnderTheSavesLock()
     QVERIFY(forgetRepairRecord(m_userData, repairRecordBytes(report)));
     QVERIFY(!QFileInfo::exists(recordPath()));
 }
+
+void SavesNoticeTest::eachLaunchersNoticeIsToldUntilSeen_data()
+{
+    QTest::addColumn<bool>("earlierSeen"); // the second launcher's window showed the first notice
+    QTest::addColumn<bool>("laterSeen");   // and its own
+    QTest::newRow("neither seen") << false << false;
+    QTest::newRow("the earlier seen") << true << false;
+    QTest::newRow("the later seen") << false << true;
+    QTest::newRow("both seen") << true << true;
+}
+
+// Two restores cut short, each repaired by a launcher of its own: the first launcher tells its
+// notice behind a covered window and is killed; the second, which repairs the next one, tells
+// both, the earlier first, each with its own safety copy. Each stays on the disk until a window
+// has shown it, whichever was seen.
+void SavesNoticeTest::eachLaunchersNoticeIsToldUntilSeen()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restores are cut short by ending forked processes");
+#else
+    QFETCH(bool, earlierSeen);
+    QFETCH(bool, laterSeen);
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    struct Launcher
+    {
+        std::unique_ptr<SaveManager> manager;
+        std::unique_ptr<QSignalSpy> told;
+        QString message(qsizetype i) const { return told->at(i).at(1).toString(); }
+        qint64 notice(qsizetype i) const { return told->at(i).at(2).toLongLong(); }
+    };
+    const auto start = [this] {
+        Launcher launcher;
+        launcher.manager = std::make_unique<SaveManager>();
+        launcher.manager->setRussian(false);
+        launcher.manager->setClock([] { return fixedNow; });
+        launcher.told = std::make_unique<QSignalSpy>(launcher.manager.get(), &SaveManager::operationFinished);
+        launcher.manager->setGame(&m_profile, m_userData);
+        return launcher;
+    };
+    const auto safetyCopyOf = [](const QString &userData, qsizetype notice) {
+        return QDir::toNativeSeparators(readRepairRecord(userData).notices.value(notice).safetyCopy);
+    };
+
+    QVERIFY(restoreEndingBetweenTheMoves(m_userData, backup));
+    Launcher first = start();
+    QTRY_COMPARE_WITH_TIMEOUT(first.told->size(), 1, TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*first.manager), TestSupport::kWaitBoundMs);
+    const QString earlierSafety = safetyCopyOf(m_userData, 0);
+    QVERIFY(!earlierSafety.isEmpty());
+    QVERIFY2(first.message(0).endsWith(earlierSafety), qPrintable(first.message(0)));
+
+    QVERIFY(restoreEndingBetweenTheMoves(m_userData, backup));
+    Launcher second = start();
+    // Both are told at once, as the repair ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!second.told->isEmpty(), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*second.manager), TestSupport::kWaitBoundMs);
+    QCOMPARE(second.told->size(), 2);
+    const QString laterSafety = safetyCopyOf(m_userData, 1);
+    QVERIFY(!laterSafety.isEmpty() && laterSafety != earlierSafety);
+    QCOMPARE(second.message(0), first.message(0));
+    QVERIFY2(second.message(1).endsWith(laterSafety), qPrintable(second.message(1)));
+    QCOMPARE(second.manager->repairNoticeSerial(), second.notice(1)); // the page keeps the latest
+
+    QStringList untold{second.message(0), second.message(1)};
+    for (const auto &[seen, notice] : {std::pair{earlierSeen, 0}, std::pair{laterSeen, 1}}) {
+        if (seen) {
+            second.manager->noticeShown(second.notice(notice));
+            untold.removeOne(second.message(notice));
+        }
+    }
+    // The records go one removal after another, on the pool: none is ever taken beyond those seen.
+    QTRY_VERIFY_WITH_TIMEOUT(readRepairRecord(m_userData).notices.size() <= untold.size(),
+                             TestSupport::kWaitBoundMs);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
+    QCOMPARE(readRepairRecord(m_userData).notices.size(), untold.size());
+    first.manager.reset(); // killed: its window never showed the notice
+    second.manager.reset();
+
+    Launcher next = start();
+    QTRY_VERIFY_WITH_TIMEOUT(!next.manager->isChangingFiles(), TestSupport::kWaitBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*next.manager), TestSupport::kWaitBoundMs);
+    QCOMPARE(next.told->size(), untold.size());
+    for (qsizetype i = 0; i < untold.size(); ++i)
+        QCOMPARE(next.message(i), untold[i]);
+#endif
+}
+
+// A repair that meets again what a notice not yet seen tells (an item it still cannot settle)
+// tells it once; what settles it later is a notice of its own, told after.
+void SavesNoticeTest::aFailureMetAgainIsToldOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the restore is cut short by ending a forked process");
+#else
+    buildSaves();
+    QVERIFY(restoreEndingBetweenTheMoves(m_userData, buildOneSlotBackup()));
+    const FolderMove busy = [](const QString &, const QString &) { return Platform::failure(EBUSY); };
+    const QString item = QDir::toNativeSeparators(QStringLiteral("1000/savedata/") + titleId);
+
+    QList<SavesRepairReport> notices;
+    for (int start = 0; start < 2; ++start) {
+        QCOMPARE(repairSaves(m_userData, {titleId}, fixedNow, busy, nullptr, {}, {}, &notices).failed,
+                 QStringList{item});
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(readRepairRecord(m_userData).notices.size(), 1);
+    }
+    QVERIFY(!journalText(m_userData).isEmpty());
+
+    const SavesRepairReport later =
+        repairSaves(m_userData, {titleId}, fixedNow, moveFolderThrough, nullptr, {}, {}, &notices);
+    QCOMPARE(later.completed, QStringList{item});
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(notices[0].failed, QStringList{item});
+    QCOMPARE(notices[1].completed, QStringList{item});
+    QVERIFY(notices[1].failed.isEmpty());
+    QCOMPARE(repairRecordBytes(readRepairRecord(m_userData).notices), repairRecordBytes(notices));
+#endif
+}
+
 
 SAVES_TEST_MAIN(SavesNoticeTest)
 

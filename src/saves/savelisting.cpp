@@ -1,7 +1,14 @@
 #include "saves/savelisting.h"
 
+#include "game/atomicwrite.h"
+#include "game/cancelflag.h"
+#include "game/fileeditlock.h"
+#include "game/foldertree.h"
+#include "game/openfile.h"
 #include "game/paramsfo.h"
+#include "game/paths.h"
 #include "saves/savefolders_p.h"
+#include "saves/savelayout.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "settings/settingcatalogue.h"
 
-#include "game/fileutils.h"
 #include "game/language.h"
+#include "game/paths.h"
 #include "settings/settingsmanager_p.h"
 
 #include <QDir>

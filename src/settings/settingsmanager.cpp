@@ -348,11 +348,6 @@ const TomlEntry *settingEntryIn(const TomlDocument &document, const SettingDefin
 
 } // namespace
 
-const TomlEntry *SettingsManager::userFileEntry(const SettingDefinition &definition) const
-{
-    return settingEntryIn(m_userDoc, definition);
-}
-
 QVariant SettingsManager::readFileValue(const SettingDefinition &definition, QString *issue) const
 {
     return readFileValue(m_userDoc, definition, issue);

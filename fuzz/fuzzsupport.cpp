@@ -1,7 +1,7 @@
 // The fuzzers feed bytes to the parsers; the readers' file road (and with it the platform layer)
 // is not linked in. This stands in for the file helpers the parser sources refer to.
 
-#include "game/fileutils.h"
+#include "game/openfile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "app/launcherlog.h"
 
-#include "game/fileutils.h"
+#include "game/paths.h"
 
 #include <QBasicMutex>
 #include <QDateTime>

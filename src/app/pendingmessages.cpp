@@ -31,12 +31,6 @@ bool PendingMessages::remove(int id)
     return true;
 }
 
-QString PendingMessages::textOf(int id) const
-{
-    const qsizetype row = rowOf(id);
-    return row < 0 ? QString() : m_rows[row].text;
-}
-
 std::optional<MessageKind> PendingMessages::kindOf(int id) const
 {
     const qsizetype row = rowOf(id);

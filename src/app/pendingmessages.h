@@ -29,8 +29,6 @@ public:
     int add(const QString &text, MessageKind kind, qint64 notice = 0);
     // Takes the message out; false when it is not (or no longer) there.
     bool remove(int id);
-    // The message's text, empty when it is not there.
-    QString textOf(int id) const;
     // The message's kind; none when it is not there.
     std::optional<MessageKind> kindOf(int id) const;
     // The serial of the notice the message tells; 0 for another message or one not there.

@@ -1,6 +1,5 @@
 #include "diagnostics/diagnosticchecks.h"
-
-#include "game/fileutils.h"
+#include "game/openfile.h"
 
 #include <QFile>
 #include <QRegularExpression>

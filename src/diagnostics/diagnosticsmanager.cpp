@@ -1,8 +1,10 @@
 #include "diagnostics/diagnosticsmanager.h"
 
 #include "app/launcherlog.h"
+#include "game/cancelflag.h"
 #include "game/detection.h"
-#include "game/fileutils.h"
+#include "game/filefailure.h"
+#include "game/formatsize.h"
 #include "game/language.h"
 #include "game/pathrevealer.h"
 #include "game/platformqt.h"

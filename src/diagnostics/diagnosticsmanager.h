@@ -9,6 +9,7 @@
 #include "diagnostics/diagnosticchecks.h"
 #include "diagnostics/shadercache.h"
 #include "diagnostics/systeminfo.h"
+#include "game/cancelflag.h"
 #include "game/detection.h"
 
 #include <QList>

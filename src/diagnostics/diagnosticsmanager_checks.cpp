@@ -2,7 +2,7 @@
 
 #include "app/launcherlog.h"
 #include "game/detection.h"
-#include "game/fileutils.h"
+#include "game/filetail.h"
 #include "settings/settingsmanager.h"
 
 #include <QDir>

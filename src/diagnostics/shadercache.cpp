@@ -1,6 +1,9 @@
 #include "diagnostics/shadercache.h"
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
+#include "game/paths.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 

@@ -4,7 +4,8 @@
 // folders. A generation is in use while the game holds its "lock" file. Free functions, safe
 // on any thread; all but removeGenerations only read the file system.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
 
 #include <QString>
 #include <QStringList>

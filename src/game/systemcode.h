@@ -35,7 +35,6 @@ public:
     // Every code that meaning words, in both numberings.
     static QList<SystemCode> known();
 
-    bool isSet() const { return kind != Kind::None; }
     // Our own words for a number that file work meets (a full disk, a file in use, ...), in
     // either numbering on any system; empty for any other number.
     QString meaning(bool russian) const;

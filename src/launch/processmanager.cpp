@@ -1,13 +1,15 @@
 #include "launch/processmanager.h"
 
 #include "diagnostics/systeminfo.h"
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
 #include "game/gameprofile.h"
 #include "game/language.h"
+#include "game/paths.h"
 #include "game/platformqt.h"
 #include "game/workertask.h"
 #include "launch/launchcommand.h"
 #include "platform/desktop.h"
+#include "saves/savelayout.h"
 #include "saves/savesbackup.h"
 
 #include <QDir>

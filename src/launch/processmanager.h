@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
 #include "launch/launchcommand.h"
 #include "launch/launchphase.h"
 #include "platform/process.h"

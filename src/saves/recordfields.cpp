@@ -1,3 +1,7 @@
+#include "game/filefailure.h"
+#include "game/lockfile.h"
+#include "game/openfile.h"
+#include "game/systemcode.h"
 #include "saves/recordfields_p.h"
 
 #include <QDataStream>

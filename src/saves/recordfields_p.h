@@ -6,7 +6,7 @@
 // anywhere in an enum never changes what an old record means), every value in encodeField's
 // one encoding. Internal to src/saves.
 
-#include "game/fileutils.h"
+#include "game/filefailure.h"
 #include "game/lockfile.h"
 #include "game/systemcode.h"
 #include "saves/restorejournal.h"

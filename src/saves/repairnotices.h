@@ -4,6 +4,7 @@
 // this run has told of each user data folder, and the records on the disk that go once the player
 // has seen the notice that tells them.
 
+#include "game/cancelflag.h"
 #include "saves/saverepair.h"
 
 #include <QByteArray>

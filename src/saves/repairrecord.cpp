@@ -1,10 +1,14 @@
 #include "saves/repairrecord_p.h"
 
-#include "game/fileutils.h"
+#include "game/atomicwrite.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/paths.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "saves/recordfields_p.h"
 #include "saves/savefields_p.h"
+#include "saves/savelayout.h"
 #include "saves/savesbackup.h"
 
 #include <QFile>

@@ -4,7 +4,8 @@
 // removes the journal it settled, and a process ended (or a window closed) between that and the
 // notice would otherwise leave saves moved into backups that nobody named. Internal to src/saves.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
 #include "saves/savesrepairreport.h"
 
 #include <QByteArray>

@@ -1,10 +1,14 @@
 #include "saves/restorejournal_p.h"
 
-#include "game/fileutils.h"
+#include "game/atomicwrite.h"
+#include "game/filefailure.h"
+#include "game/openfile.h"
+#include "game/paths.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "saves/savefields_p.h"
 #include "saves/savefolders.h"
+#include "saves/savelayout.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,9 @@
 
 // What the repair tells of a restore's journal that it cannot use.
 
-#include "game/fileutils.h"
+#include "game/openfile.h"
 
+#include <QMetaObject>
 #include <QString>
 
 namespace Launcher {

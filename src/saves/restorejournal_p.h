@@ -6,6 +6,8 @@
 // restore makes beside each live Title ID folder, which are all its repair ever touches.
 // Internal to src/saves.
 
+#include "game/atomicwrite.h"
+#include "game/filefailure.h"
 #include "saves/restorejournal.h"
 
 #include <QDateTime>

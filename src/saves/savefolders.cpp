@@ -1,4 +1,9 @@
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
+#include "game/paths.h"
 #include "saves/savefolders_p.h"
+#include "saves/savelayout.h"
 
 #include <QDir>
 #include <QDirIterator>

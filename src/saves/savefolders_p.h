@@ -3,7 +3,9 @@
 // Folder helpers shared by the listing, the backups, the restore and its repair. Internal to
 // src/saves.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
 #include "game/platformqt.h"
 #include "platform/files.h"
 #include "platform/status.h"

@@ -1,7 +1,14 @@
 #include "saves/savelisting.h"
 
+#include "game/atomicwrite.h"
+#include "game/cancelflag.h"
+#include "game/fileeditlock.h"
+#include "game/foldertree.h"
+#include "game/openfile.h"
 #include "game/paramsfo.h"
+#include "game/paths.h"
 #include "saves/savefolders_p.h"
+#include "saves/savelayout.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -355,7 +362,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
                                BackupMeasurements *measured, const CancelFlag *cancel,
                                IncompleteBackups *incomplete, const BackupsMeasuring &measuring)
 {
-    IncompleteBackups met;
+    IncompleteBackups incompleteSeen;
     const bool anew = measuring.figures == KeptFigures::Ignored;
     bool misplaced = false;
     const RecordedFigures recorded = readFigures(userDataDir, titleIds, &misplaced);
@@ -368,7 +375,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     QList<FoundBackup> found;
     const QTimeZone zone = QTimeZone::systemTimeZone(); // backups are named by the local time
     const QList<Folder> folders =
-        subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &met.underPartialName);
+        subfolders(backupsFolder(userDataDir), false, Links::LeftOut, &incompleteSeen.underPartialName);
     found.reserve(folders.size());
     for (const Folder &folder : folders) {
         const auto known = measured ? measured->constFind(folder.path) : BackupMeasurements::const_iterator();
@@ -431,7 +438,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
         // cost the cold start a read of each one's folder.
         const Folder &folder = backup.folder;
         if (backupState(folder.name, Platform::EntryKind::Folder, folder.path) == BackupState::Incomplete) {
-            met.underOwnName = true;
+            incompleteSeen.underOwnName = true;
             backup.incomplete = true;
         } else {
             const BackupEntry entry = measureBackup(backup.entry, titleIds, cancel);
@@ -463,7 +470,7 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     if (measured)
         *measured = std::move(current);
     if (incomplete)
-        *incomplete = met;
+        *incomplete = incompleteSeen;
     return entries;
 }
 

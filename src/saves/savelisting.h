@@ -3,7 +3,7 @@
 // The saves and their backups as the saves page lists them. Plain functions on copies of their
 // inputs, so they run on pool threads.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
 
 #include <QHash>
 #include <QList>

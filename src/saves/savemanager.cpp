@@ -2,11 +2,14 @@
 #include "saves/savemessages_p.h"
 #include "saves/savesbackup.h"
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/foldertree.h"
+#include "game/formatsize.h"
 #include "game/gameprofile.h"
 #include "game/language.h"
 #include "game/pathrevealer.h"
 #include "game/workertask.h"
+#include "saves/savelayout.h"
 
 #include <QDir>
 #include <QFutureWatcher>

@@ -4,6 +4,8 @@
 // thread, a backup on request and the restore of a backup, one operation at a time.
 
 #include "app/keyedlistmodel.h"
+#include "game/cancelflag.h"
+#include "game/foldertree.h"
 #include "saves/listingstate.h"
 #include "saves/repairnotices.h"
 #include "saves/repairstate.h"

@@ -1,8 +1,9 @@
 #include "saves/savemessages_p.h"
 #include "saves/repairrecord_p.h"
 
-#include "game/fileutils.h"
 #include "game/language.h"
+#include "game/lockfile.h"
+#include "game/openfile.h"
 
 #include <QDir>
 

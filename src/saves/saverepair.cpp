@@ -1,8 +1,14 @@
 #include "saves/saverepair.h"
 
+#include "game/atomicwrite.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
+#include "game/paths.h"
 #include "saves/repairrecord_p.h"
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
+#include "saves/savelayout.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
 

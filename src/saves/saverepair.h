@@ -4,7 +4,8 @@
 // a backup cut short) left in the saves. Plain functions on copies of their inputs, so they run
 // on pool threads.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/foldertree.h"
 #include "game/lockfile.h"
 #include "saves/restorejournal.h"
 #include "saves/savefolders.h"

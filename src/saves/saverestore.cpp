@@ -1,7 +1,13 @@
 #include "saves/saverestore.h"
 
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
+#include "game/paths.h"
+#include "saves/backupwriter.h"
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
+#include "saves/savelayout.h"
 #include "saves/saverestore_p.h"
 #include "saves/savesbackup.h"
 

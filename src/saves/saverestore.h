@@ -3,7 +3,8 @@
 // Putting a backup's saves back in place of the live ones. Plain functions on copies of their
 // inputs, so they run on pool threads.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
+#include "game/foldertree.h"
 #include "saves/savefolders.h"
 #include "saves/savesfailure.h"
 

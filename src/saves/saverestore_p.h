@@ -2,7 +2,11 @@
 
 // The steps of a restore that its repair takes too. Internal to src/saves.
 
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
 #include "saves/restorejournal_p.h"
+#include "saves/savelayout.h"
 #include "saves/saverestore.h"
 
 #include <QList>

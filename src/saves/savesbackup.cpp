@@ -1,7 +1,13 @@
 #include "saves/savesbackup.h"
 
+#include "game/atomicwrite.h"
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/paths.h"
+#include "saves/backupwriter.h"
 #include "saves/restorejournal_p.h"
 #include "saves/savefolders_p.h"
+#include "saves/savelayout.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,8 +3,9 @@
 // The saves' lock and the backup writer: all that a launch needs of the saves for its copy
 // before the game starts.
 
-#include "game/fileutils.h"
+#include "game/cancelflag.h"
 #include "game/lockfile.h"
+#include "saves/backupwriter.h"
 #include "saves/savesfailure.h"
 
 #include <QDateTime>

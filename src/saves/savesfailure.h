@@ -5,7 +5,7 @@
 // the language it is shown in (text), and a notice told at a later start reads it back whole
 // (recordfields_p.h).
 
-#include "game/fileutils.h"
+#include "game/filefailure.h"
 #include "game/lockfile.h"
 #include "game/systemcode.h"
 

@@ -1,7 +1,7 @@
 #include "saves/saveslockwatch.h"
 
-#include "game/fileutils.h"
 #include "game/workertask.h"
+#include "saves/savelayout.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // What a repair did and why its record could not be kept or told: data only, so that the record
 // on the disk, the notices and the repair itself can all hold it without including one another.
 
-#include "game/fileutils.h"
+#include "game/filefailure.h"
 #include "game/lockfile.h"
 #include "game/openfile.h"
 #include "saves/restorejournal.h"

@@ -6,7 +6,9 @@
 #include "settings/settingcatalogue.h"
 #include "settings/settingsmanager_p.h"
 
-#include "game/fileutils.h"
+#include "game/atomicwrite.h"
+#include "game/fileeditlock.h"
+#include "game/filefailure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "settings/settingcatalogue.h"
 
-#include "game/fileutils.h"
 #include "game/language.h"
+#include "game/paths.h"
 #include "settings/settingsmanager_p.h"
 
 #include <QDir>
@@ -347,11 +347,6 @@ const TomlEntry *settingEntryIn(const TomlDocument &document, const SettingDefin
 }
 
 } // namespace
-
-const TomlEntry *SettingsManager::userFileEntry(const SettingDefinition &definition) const
-{
-    return settingEntryIn(m_userDoc, definition);
-}
 
 QVariant SettingsManager::readFileValue(const SettingDefinition &definition, QString *issue) const
 {

@@ -100,9 +100,6 @@ public:
 
     // The user file's validated value of a row; issue receives why the file's value was refused.
     QVariant readFileValue(const SettingDefinition &definition, QString *issue = nullptr) const;
-    // The user file's entry of a row, under its table's header or as a dotted key; null when
-    // the file does not set it.
-    const TomlEntry *userFileEntry(const SettingDefinition &definition) const;
     // The value a row has when the user file does not set it.
     QVariant defaultValue(const SettingDefinition &definition) const;
     QVariant defaultValueFor(const QString &id) const;

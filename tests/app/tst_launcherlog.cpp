@@ -1,5 +1,5 @@
 #include "app/launcherlog.h"
-#include "game/fileutils.h"
+#include "game/paths.h"
 
 #include "scopedlocalappdata.h"
 

@@ -49,7 +49,8 @@ void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
 
     QVERIFY(messages.remove(second));
     QCOMPARE(texts(messages), (QStringList{"first", "third"}));
-    QCOMPARE(messages.textOf(third), QStringLiteral("third"));
+    const int idRole = messages.roleNames().key("messageId");
+    QCOMPARE(messages.data(messages.index(1), idRole).toInt(), third); // its id stays with its text
     QVERIFY(!messages.remove(second)); // seen twice: once is enough
     QCOMPARE(count.size(), 4);
 
@@ -58,7 +59,6 @@ void TestPendingMessages::messagesWaitInOrderUntilTakenOut()
     QVERIFY(messages.remove(first));
     QCOMPARE(texts(messages), (QStringList{"third", "fourth"}));
     QCOMPARE(messages.count(), 2);
-    const int idRole = messages.roleNames().key("messageId");
     QCOMPARE(messages.data(messages.index(1), idRole).toInt(), fourth);
 }
 

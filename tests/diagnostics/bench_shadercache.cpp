@@ -6,6 +6,7 @@
 #include "diagnostics/diagnosticsmanager.h"
 #include "editionbuilder.h"
 #include "game/detection.h"
+#include "game/foldertree.h"
 #include "game/gameprofile.h"
 
 #include <QDir>

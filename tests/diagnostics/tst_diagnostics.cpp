@@ -4,6 +4,7 @@
 #include "editionbuilder.h"
 #include "fakegame.h"
 #include "game/detection.h"
+#include "game/foldertree.h"
 #include "game/gameprofile.h"
 #include "game/pathrevealer.h"
 #include "poolgate.h"

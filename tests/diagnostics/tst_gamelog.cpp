@@ -1,7 +1,7 @@
 #include "diagnostics/diagnosticchecks.h"
 
 #include "editionbuilder.h"
-#include "game/fileutils.h"
+#include "game/filetail.h"
 
 #include <QFile>
 #include <QTemporaryDir>

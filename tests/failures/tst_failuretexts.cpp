@@ -1,8 +1,9 @@
 // Every kind of every failure record worded in both languages. The kinds are taken from the
 // enums themselves, so a kind added without words fails here (its switch fails the build first).
 
-#include "game/fileutils.h"
+#include "game/filefailure.h"
 #include "game/lockfile.h"
+#include "game/openfile.h"
 #include "game/systemcode.h"
 #include "game/tomlerror.h"
 #include "saves/repairrecord_p.h"

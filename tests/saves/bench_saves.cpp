@@ -12,9 +12,10 @@
 #include "xdisplay.h"
 
 #include "app/launcherlog.h"
-#include "game/fileutils.h"
+#include "game/foldertree.h"
 #include "game/gameprofile.h"
 #include "game/platformqt.h"
+#include "saves/backupwriter.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 #include "saves/saverepair.h"

@@ -28,6 +28,8 @@
 
 #include "app/launcherlog.h"
 #include "game/gameprofile.h"
+#include "saves/backupwriter.h"
+#include "saves/savelayout.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 

@@ -21,6 +21,7 @@
 #include "sfobuilder.h"
 #include "xdisplay.h"
 
+#include "saves/savelayout.h"
 #include "saves/savelisting.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,6 @@
 #include "sfobuilder.h"
 
 #include "diagnostics/systeminfo.h"
-#include "game/fileutils.h"
 #include "game/gameprofile.h"
 #include "game/platformqt.h"
 #include "launch/processmanager.h"

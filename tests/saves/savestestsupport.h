@@ -7,8 +7,8 @@
 #include "poolgate.h"
 #include "scopedlocalappdata.h"
 
-#include "game/fileutils.h"
 #include "game/gameprofile.h"
+#include "game/paths.h"
 #include "platform/status.h"
 #include "saves/savefolders.h"
 #include "saves/savemanager.h"

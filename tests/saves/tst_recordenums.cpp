@@ -4,6 +4,7 @@
 
 #include "saves/recordfields_p.h"
 #include "saves/restorejournal_p.h"
+#include "saves/savelayout.h"
 #include "scopedlocalappdata.h"
 
 #include <QDir>

@@ -2,7 +2,12 @@
 // name, records of every earlier version still read, and a record that cannot be read told from
 // its kind in the language shown, at its first telling and at every later one.
 
+#include "game/filefailure.h"
+#include "game/lockfile.h"
+#include "game/openfile.h"
+#include "game/systemcode.h"
 #include "saves/repairrecord_p.h"
+#include "saves/savelayout.h"
 #include "saves/savemessages_p.h"
 #include "saves/saverepair.h"
 #include "scopedlocalappdata.h"

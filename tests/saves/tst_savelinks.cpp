@@ -6,8 +6,9 @@
 #include "scopedlocalappdata.h"
 #include "sfobuilder.h"
 
-#include "game/fileutils.h"
+#include "game/filefailure.h"
 #include "game/gameprofile.h"
+#include "saves/backupwriter.h"
 #include "saves/savelisting.h"
 #include "saves/savemanager.h"
 #include "saves/saverestore.h"

@@ -4,6 +4,12 @@
 
 #include "editionbuilder.h"
 
+#include "game/cancelflag.h"
+#include "game/filefailure.h"
+#include "game/foldertree.h"
+#include "game/systemcode.h"
+#include "saves/backupwriter.h"
+#include "saves/savelayout.h"
 #include "saves/saverestore_p.h"
 #include "waitbound.h"
 

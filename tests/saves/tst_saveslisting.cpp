@@ -6,6 +6,10 @@
 #include "editionbuilder.h"
 #include "propertysnapshot.h"
 
+#include "game/cancelflag.h"
+#include "game/formatsize.h"
+#include "game/paths.h"
+#include "saves/backupwriter.h"
 #include "saves/savefolders_p.h"
 #include "waitbound.h"
 

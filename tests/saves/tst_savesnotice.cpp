@@ -10,8 +10,11 @@
 #include "sfobuilder.h"
 
 #include "diagnostics/systeminfo.h"
-#include "game/fileutils.h"
+#include "game/foldertree.h"
 #include "game/gameprofile.h"
+#include "game/lockfile.h"
+#include "game/openfile.h"
+#include "game/paths.h"
 #include "game/platformqt.h"
 #include "launch/processmanager.h"
 #include "platform/status.h"

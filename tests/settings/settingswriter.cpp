@@ -8,7 +8,8 @@
 
 #include "settingsversions.h"
 
-#include "game/fileutils.h"
+#include "game/atomicwrite.h"
+#include "game/filefailure.h"
 #include "game/gameprofile.h"
 #include "settings/settingsmanager.h"
 

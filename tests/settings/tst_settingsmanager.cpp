@@ -3,7 +3,7 @@
 
 #include "settingsfixture.h"
 
-#include "game/fileutils.h"
+#include "game/paths.h"
 
 #include <QSize>
 #include <QtTest>

@@ -1,7 +1,8 @@
 #include "saves/listingstate.h"
 
+#include "game/statetable.h"
+
 #include <algorithm>
-#include <iterator>
 
 namespace Launcher {
 
@@ -48,14 +49,17 @@ constexpr Row rows[] = {
 
 } // namespace
 
+bool ListingState::allows(Step step, Event event)
+{
+    return rowOfMove(rows, step, event) != nullptr;
+}
+
 ListingState::Told ListingState::move(Event event)
 {
-    const auto found = std::find_if(std::begin(rows), std::end(rows), [this, event](const Row &row) {
-        return row.from == m_step && row.event == event;
-    });
+    const Row *found = rowOfMove(rows, m_step, event);
     // A step's result arrives only while that step is the latest listing's.
-    Q_ASSERT(found != std::end(rows));
-    if (found == std::end(rows))
+    Q_ASSERT(found);
+    if (!found)
         return {};
     m_step = found->to;
     m_listed = found->forgetsListed ? Listed::Nothing : std::max(m_listed, found->atLeast);

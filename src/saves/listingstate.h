@@ -47,6 +47,8 @@ public:
     bool savesListed() const { return m_listed != Listed::Nothing; }
     bool backupsListed() const { return m_listed == Listed::Both; }
 
+    // Whether the event can come while this step runs.
+    static bool allows(Step step, Event event);
     // Moves on by the event and says what is to be told.
     Told move(Event event);
 

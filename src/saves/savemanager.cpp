@@ -111,7 +111,7 @@ void SaveManager::onHolderChanged()
     // copy: the lists follow without a Refresh. Only its change is new, so the backups measured
     // before keep their figures. This launcher's own work lists when it ends, and a repair that
     // holds the lists lists after it.
-    if (std::exchange(m_heldElsewhereSeen, held) && !held && !m_operationRunning)
+    if (std::exchange(m_heldElsewhereSeen, held) && !held && !m_work.operationRunning())
         list(false);
 }
 
@@ -120,7 +120,7 @@ void SaveManager::refreshIfIdle()
     // The start's listing (or any other that no page has taken yet, under way or done), one under
     // way, or one that follows the look for a repair or the backup or restore running now, lists
     // the disk as it is now: a second one would only walk it all again.
-    if (std::exchange(m_listingUnclaimed, false) || m_listingState.underWay() || m_operationRunning ||
+    if (std::exchange(m_listingUnclaimed, false) || m_listingState.underWay() || m_work.operationRunning() ||
         (holdsTheLists() && m_listAfterRepair))
         return;
     refresh();
@@ -273,13 +273,22 @@ void SaveManager::updateActions()
     Q_EMIT actionsChanged();
 }
 
-void SaveManager::setRepair(Repair repair, bool running, const std::optional<LockFailure> &lockFailure)
+void SaveManager::setRepair(Repair repair, std::optional<WorkState::Event> work,
+                            const std::optional<LockFailure> &lockFailure)
 {
     const States before = states();
     m_repair = repair;
-    m_repairRunning = running;
+    if (work)
+        m_work.move(*work);
     if (lockFailure)
         m_lockFailure = *lockFailure;
+    announce(before);
+}
+
+void SaveManager::moveWork(WorkState::Event event)
+{
+    const States before = states();
+    m_work.move(event);
     announce(before);
 }
 
@@ -297,9 +306,9 @@ void SaveManager::startRepair()
 {
     if (!holdsTheLists() && !waitsForTheLock())
         return;
-    if (m_repairRunning || m_operationRunning || !m_profile)
+    if (!WorkState::allows(m_work.work(), WorkState::Event::RepairStarted) || !m_profile)
         return;
-    setRepair(m_repair, true);
+    setRepair(m_repair, WorkState::Event::RepairStarted);
     const qint64 serial = m_gameSerial;
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_repairCancel = cancel;
@@ -316,12 +325,12 @@ void SaveManager::startRepair()
         // the repair works.
         [this, serial] {
             if (serial == m_gameSerial && m_repair == Repair::Checking)
-                setRepair(Repair::Due, m_repairRunning);
+                setRepair(Repair::Due);
         },
         [this, serial, cancel, gameName = m_profile->gameName,
          userDataDir = m_userDataDir](const RepairOutcome &outcome) {
             if (*cancel) {
-                setRepair(m_repair, false);
+                setRepair(m_repair, WorkState::Event::RepairEnded);
                 return; // the window has closed: nothing is told, and the next start tells it
             }
             onRepairEnded(serial, gameName, userDataDir, outcome);
@@ -347,7 +356,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         // chosen now may wait for it.
         if (toTell)
             tellRepair(outcome.notices, gameName, userDataDir);
-        setRepair(m_repair, false);
+        setRepair(m_repair, WorkState::Event::RepairEnded);
         startRepair();
         return;
     }
@@ -360,7 +369,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         next = Repair::WaitingForThisLauncher;
         forgetWhatOwnWorkMayHaveMade();
     }
-    setRepair(next, false, outcome.report.lockFailure);
+    setRepair(next, WorkState::Event::RepairEnded, outcome.report.lockFailure);
     if (next == Repair::None)
         m_incompleteBackups = {};
     if (waitsForTheLock())
@@ -435,28 +444,27 @@ bool SaveManager::askRestore(const QString &backupPath)
         return false;
     }
     const QVariantMap choice = backupEntryMap(*listed, m_russian);
-    if (m_restoreAsked && m_restoreChoice == choice)
+    if (restoreAsked() && m_restoreQuestion->backup == choice)
         return true;
-    m_restoreChoice = choice;
-    m_restoreAsked = true;
+    m_restoreQuestion = RestoreQuestion{choice};
     Q_EMIT restoreChoiceChanged();
     return true;
 }
 
 void SaveManager::confirmRestore()
 {
-    if (!m_restoreAsked)
+    if (!restoreAsked())
         return;
-    m_restoreAsked = false;
+    m_restoreQuestion->asked = false;
     Q_EMIT restoreChoiceChanged();
-    restore(m_restoreChoice.value(QStringLiteral("path")).toString());
+    restore(m_restoreQuestion->backup.value(QStringLiteral("path")).toString());
 }
 
 void SaveManager::cancelRestore()
 {
-    if (!m_restoreAsked)
+    if (!restoreAsked())
         return;
-    m_restoreAsked = false;
+    m_restoreQuestion->asked = false;
     Q_EMIT restoreChoiceChanged();
 }
 
@@ -480,7 +488,7 @@ void SaveManager::retryRepair()
 {
     if (m_repair != Repair::WaitingForGame)
         return;
-    setRepair(Repair::Due, m_repairRunning);
+    setRepair(Repair::Due);
     startRepair();
 }
 
@@ -559,7 +567,7 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
     if (listing.incomplete.any() && m_repair == Repair::None && !std::exchange(m_backupsSettleAsked, true)) {
         m_incompleteBackups = listing.incomplete;
         m_listAfterRepair = true;
-        setRepair(Repair::Checking, m_repairRunning);
+        setRepair(Repair::Checking);
         startRepair();
     }
 }
@@ -648,18 +656,14 @@ void SaveManager::restore(const QString &backupPath)
 
 void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *cancel)> task)
 {
-    const States before = states();
-    m_operationRunning = true;
-    announce(before);
+    moveWork(WorkState::Event::OperationStarted);
     const Cancel cancel = std::make_shared<CancelFlag>(false);
     m_operationCancel = cancel;
     auto *watcher = new QFutureWatcher<OperationResult>(this);
     connect(watcher, &QFutureWatcher<OperationResult>::finished, this, [this, watcher, cancel] {
         watcher->deleteLater();
         const OperationResult result = watcher->result();
-        const States before = states();
-        m_operationRunning = false;
-        announce(before);
+        moveWork(WorkState::Event::OperationEnded);
         startRepair(); // the one due for a game chosen meanwhile
         if (*cancel)
             return;
@@ -741,11 +745,8 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     moveListing(ListingState::Event::GameChanged);
     publishChange();
     // A restore asked for among the last game's backups is no answer for this one's.
-    if (m_restoreAsked || !m_restoreChoice.isEmpty()) {
-        m_restoreAsked = false;
-        m_restoreChoice.clear();
+    if (std::exchange(m_restoreQuestion, std::nullopt))
         Q_EMIT restoreChoiceChanged();
-    }
     ++m_gameSerial;
     m_listAfterRepair = false;
     m_incompleteBackups = {};
@@ -760,7 +761,7 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     // pool, so that the window shows first, and for a running backup or restore of the previous
     // choice (maybe of the same folder), not to be taken for one cut short.
     const bool toLook = profile && !userDataDir.isEmpty();
-    setRepair(toLook ? Repair::Checking : Repair::None, m_repairRunning);
+    setRepair(toLook ? Repair::Checking : Repair::None);
     if (toLook)
         QMetaObject::invokeMethod(this, &SaveManager::startRepair, Qt::QueuedConnection);
 }

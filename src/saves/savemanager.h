@@ -15,6 +15,7 @@
 #include "saves/saverestore.h"
 #include "saves/savesaction.h"
 #include "saves/saveslockwatch.h"
+#include "saves/workstate.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -112,7 +113,7 @@ public:
     int backupsCount() const { return int(m_backupEntries.size()); }
     // The saves are being listed, a backup or restore runs, or the repair looks or works (its
     // waits for the game or for another launcher are not: the lists are shown meanwhile).
-    bool busy() const { return m_listingState.listingSaves() || m_operationRunning || holdsTheLists(); }
+    bool busy() const { return m_listingState.listingSaves() || m_work.operationRunning() || holdsTheLists(); }
     // The backups are being listed and measured (after the saves: it may take long).
     bool backupsLoading() const { return m_listingState.underWay(); }
     // While a listing walks backups (refreshFromDisk's walk of every backup, or a listing that
@@ -129,10 +130,10 @@ public:
     bool backupsListed() const { return m_listingState.backupsListed(); }
     bool locked() const { return m_locked; }
     // A backup or restore of this launcher runs.
-    bool operationRunning() const { return m_operationRunning; }
+    bool operationRunning() const { return m_work.operationRunning(); }
     // A backup, restore or repair is writing into the saves' folders, a repair waits to, or the
     // look for one has not ended (a listing only reads them).
-    bool isChangingFiles() const { return m_operationRunning || m_repairRunning || m_repair != Repair::None; }
+    bool isChangingFiles() const { return m_work.changingFiles() || m_repair != Repair::None; }
     // What a launcher stopped half-way left in the saves is being settled, or waits for the game
     // to end or for another launcher; backups and restores wait for it.
     bool repairing() const { return RepairState::repairing(m_repair); }
@@ -149,9 +150,9 @@ public:
     // The backup (its entry as listed) asked for last by askRestore, kept after the answer, so
     // that the question still names it while it goes; empty before the first and after a change
     // of game.
-    QVariantMap restoreChoice() const { return m_restoreChoice; }
+    QVariantMap restoreChoice() const { return m_restoreQuestion ? m_restoreQuestion->backup : QVariantMap(); }
     // A restore of restoreChoice waits for the user's answer.
-    bool restoreAsked() const { return m_restoreAsked; }
+    bool restoreAsked() const { return m_restoreQuestion && m_restoreQuestion->asked; }
     // Another launcher of this computer holds the saves now: its backup, or its restore from the
     // safety copy to the removal of what it set aside. Backups and restores wait for it, as do
     // this launcher's pre-launch copy and so Play. Followed as it takes and lets go of them, with
@@ -272,9 +273,13 @@ private:
     }
     // Emits the notify of each of these states that differs from before.
     void announce(const States &before);
-    // Sets the repair's state, whether a repair task runs and, when given, what holds up the
-    // lock (kept while the repair looks again); notifies what that changed.
-    void setRepair(Repair repair, bool running, const std::optional<LockFailure> &lockFailure = {});
+    // Sets the repair's state, moves the work on when a task starts or ends with it and, when
+    // given, keeps what holds up the lock (while the repair looks again); notifies what that
+    // changed.
+    void setRepair(Repair repair, std::optional<WorkState::Event> work = {},
+                   const std::optional<LockFailure> &lockFailure = {});
+    // Moves this launcher's own work on and notifies what that changed.
+    void moveWork(WorkState::Event event);
     // Looks whether what a launcher stopped half-way left in the game's folders needs settling,
     // and settles it, on a pool thread; tells what it did. Waits while a backup or restore of
     // this launcher runs.
@@ -340,9 +345,8 @@ private:
     bool m_listingUnclaimed = false;
     // A listing that ends must not release a running backup or restore, so each keeps its own state.
     ListingState m_listingState;
-    bool m_operationRunning = false;
+    WorkState m_work;               // its repair maybe of the game set before
     Repair m_repair = Repair::None; // of the game set now
-    bool m_repairRunning = false;   // maybe of the game set before
     bool m_listAfterRepair = false;
     qint64 m_gameSerial = 0; // moves on with every change of game
     Cancel m_listingCancel;  // of the latest listing
@@ -350,6 +354,7 @@ private:
     Cancel m_repairCancel;
     QTimer m_lockRetry;
     LockFailure m_lockFailure; // of the last look that could not have the lock
+    // The launch's own state, as it tells it: not this manager's work, and may be set beside any.
     bool m_launchPreparing = false;
     std::function<void()> m_afterTheLook;
     // What the backups' listing met to settle among them, until a repair has settled it; asked
@@ -357,8 +362,14 @@ private:
     IncompleteBackups m_incompleteBackups;
     bool m_backupsSettleAsked = false;
     RepairNotices *m_notices = new RepairNotices(this);
-    QVariantMap m_restoreChoice;
-    bool m_restoreAsked = false;
+    // The backup asked for last (its entry as listed) and whether the question waits for the
+    // answer; none before the first question and after a change of game.
+    struct RestoreQuestion
+    {
+        QVariantMap backup;
+        bool asked = true;
+    };
+    std::optional<RestoreQuestion> m_restoreQuestion;
     SavesLockWatch *m_lockWatch = new SavesLockWatch(this);
     bool m_heldElsewhereSeen = false; // as last told, of the saves of the game set now
     std::pair<SavesAction, SavesAction> m_actions{SavesAction::Off, SavesAction::Off}; // as last told

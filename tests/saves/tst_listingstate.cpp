@@ -1,11 +1,21 @@
-// The listing's life as the saves manager keeps it: each move from a step and what was listed, by
-// an event, to the next, and what the move tells (busy, loading, the end of a walk's progress).
+// The listing's life as the saves manager keeps it: every move the table allows, checked against
+// the rules it must keep (a step's result comes only while that step runs, a listing under way
+// ends only by its last result or its drop, what was listed grows until the game changes, and a
+// move tells what it changed), every step reached and left, and what the manager's properties read
+// through a game's first listing.
 
 #include "saves/listingstate.h"
 
+#include "statetable.h"
+
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Launcher;
+using TestSupport::allOf;
+using TestSupport::nameOf;
 
 namespace {
 
@@ -15,9 +25,29 @@ using Event = ListingState::Event;
 using Tell = ListingState::Tell;
 using Told = ListingState::Told;
 
-const Told busy = Tell::Busy;
-const Told loading = Tell::BackupsLoading;
-const Told walkEnds = Tell::MeasuringEnds;
+// The step a result belongs to: it arrives only while that step is the latest listing's.
+std::optional<Step> stepOfResult(Event event)
+{
+    switch (event) {
+    case Event::SavesListed:
+        return Step::Saves;
+    case Event::BackupsListed:
+        return Step::Backups;
+    case Event::Started:
+    case Event::Dropped:
+    case Event::GameChanged:
+        break;
+    }
+    return std::nullopt;
+}
+
+// What a listing that has ended with this event has listed, at least.
+Listed listedBy(Event event)
+{
+    if (event == Event::SavesListed)
+        return Listed::Saves;
+    return event == Event::BackupsListed ? Listed::Both : Listed::Nothing;
+}
 
 } // namespace
 
@@ -26,60 +56,102 @@ class ListingStateTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void eachMoveLeadsToItsStep_data();
-    void eachMoveLeadsToItsStep();
+    void eachAllowedMoveKeepsTheRules_data();
+    void eachAllowedMoveKeepsTheRules();
+    void eachEventComesWhereItCan();
+    void everyStepIsReachedAndLeft();
     void theFirstListingOfAGame();
 };
 
-void ListingStateTest::eachMoveLeadsToItsStep_data()
+void ListingStateTest::eachAllowedMoveKeepsTheRules_data()
 {
     QTest::addColumn<Step>("from");
     QTest::addColumn<Listed>("listed");
     QTest::addColumn<Event>("event");
-    QTest::addColumn<Step>("to");
-    QTest::addColumn<Listed>("listedAfter");
-    QTest::addColumn<Told>("told");
-
-    // A start: busy is told even when it was set already; loading only when nothing ran.
-    QTest::newRow("start, idle") << Step::Idle << Listed::Both << Event::Started << Step::Saves
-                                 << Listed::Both << (busy | loading | walkEnds);
-    QTest::newRow("start, overtaking the saves' step") << Step::Saves << Listed::Nothing << Event::Started
-                                                       << Step::Saves << Listed::Nothing << (busy | walkEnds);
-    QTest::newRow("start, overtaking the backups' step") << Step::Backups << Listed::Both << Event::Started
-                                                         << Step::Saves << Listed::Both << (busy | walkEnds);
-    // The saves are shown: no longer busy, the backups go on loading with no word on it.
-    QTest::newRow("saves listed, the first time")
-        << Step::Saves << Listed::Nothing << Event::SavesListed << Step::Backups << Listed::Saves << busy;
-    QTest::newRow("saves listed again")
-        << Step::Saves << Listed::Both << Event::SavesListed << Step::Backups << Listed::Both << busy;
-    QTest::newRow("backups listed") << Step::Backups << Listed::Saves << Event::BackupsListed << Step::Idle
-                                    << Listed::Both << (loading | walkEnds);
-    // A result not taken ends the listing and keeps what was listed before.
-    QTest::newRow("dropped in the saves' step") << Step::Saves << Listed::Both << Event::Dropped << Step::Idle
-                                                << Listed::Both << (busy | loading | walkEnds);
-    QTest::newRow("dropped in the backups' step") << Step::Backups << Listed::Saves << Event::Dropped
-                                                  << Step::Idle << Listed::Saves << (loading | walkEnds);
-    // Another game: nothing of it is listed; a listing under way ends when its result is dropped.
-    QTest::newRow("game changed, idle")
-        << Step::Idle << Listed::Both << Event::GameChanged << Step::Idle << Listed::Nothing << Told();
-    QTest::newRow("game changed in the saves' step")
-        << Step::Saves << Listed::Both << Event::GameChanged << Step::Saves << Listed::Nothing << Told();
-    QTest::newRow("game changed in the backups' step")
-        << Step::Backups << Listed::Saves << Event::GameChanged << Step::Backups << Listed::Nothing << Told();
+    for (Step from : allOf<Step>()) {
+        for (Event event : allOf<Event>()) {
+            if (!ListingState::allows(from, event))
+                continue;
+            for (Listed listed : allOf<Listed>()) {
+                QTest::addRow("%s, %s listed, %s", nameOf(from), nameOf(listed), nameOf(event))
+                    << from << listed << event;
+            }
+        }
+    }
 }
 
-void ListingStateTest::eachMoveLeadsToItsStep()
+void ListingStateTest::eachAllowedMoveKeepsTheRules()
 {
     QFETCH(Step, from);
     QFETCH(Listed, listed);
     QFETCH(Event, event);
-    QFETCH(Step, to);
-    QFETCH(Listed, listedAfter);
-    QFETCH(Told, told);
-    ListingState state(from, listed);
-    QCOMPARE(state.move(event), told);
-    QCOMPARE(state.step(), to);
-    QCOMPARE(state.listed(), listedAfter);
+    const ListingState before(from, listed);
+    ListingState moved = before;
+    const Told told = moved.move(event);
+
+    // A start overtakes whatever runs and lists the saves first; the saves hand over to the
+    // backups; the last result or a drop ends the listing. A change of game ends nothing: the
+    // listing under way goes on until its result arrives, to be dropped then, so none is lost.
+    switch (event) {
+    case Event::Started:
+        QCOMPARE(moved.step(), Step::Saves);
+        break;
+    case Event::SavesListed:
+        QCOMPARE(moved.step(), Step::Backups);
+        break;
+    case Event::BackupsListed:
+    case Event::Dropped:
+        QCOMPARE(moved.step(), Step::Idle);
+        break;
+    case Event::GameChanged:
+        QCOMPARE(moved.step(), from);
+        break;
+    }
+    QCOMPARE(moved.underWay(),
+             event == Event::Started ||
+                 (before.underWay() && event != Event::BackupsListed && event != Event::Dropped));
+    // What was listed only grows, by the step that ended, until another game is set; a result
+    // not taken keeps what was listed before.
+    QCOMPARE(moved.listed(), event == Event::GameChanged ? Listed::Nothing : std::max(listed, listedBy(event)));
+    // Busy is told with every start, also when it was set already (the interface counts on a
+    // notify per request), and otherwise when it changed; loading only when it changed, so that
+    // the saves hand over to the backups without a word on it.
+    QCOMPARE(told.testFlag(Tell::Busy), event == Event::Started || moved.listingSaves() != before.listingSaves());
+    QCOMPARE(told.testFlag(Tell::BackupsLoading), moved.underWay() != before.underWay());
+    // A walk's progress counts no more once its listing has ended or is overtaken.
+    QCOMPARE(told.testFlag(Tell::MeasuringEnds),
+             event == Event::Started || (before.underWay() && !moved.underWay()));
+}
+
+// A start and a change of game may come whatever runs; a step's result only while that step
+// runs, and a drop only while a listing is under way.
+void ListingStateTest::eachEventComesWhereItCan()
+{
+    for (Step step : allOf<Step>()) {
+        for (Event event : allOf<Event>()) {
+            bool expected = event == Event::Started || event == Event::GameChanged;
+            if (event == Event::Dropped)
+                expected = step != Step::Idle;
+            if (const std::optional<Step> stepOf = stepOfResult(event))
+                expected = step == *stepOf;
+            QVERIFY2(ListingState::allows(step, event) == expected,
+                     qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(nameOf(step)),
+                                                             QLatin1String(nameOf(event)))));
+        }
+    }
+}
+
+// No step is a dead end and none is out of reach.
+void ListingStateTest::everyStepIsReachedAndLeft()
+{
+    const auto next = [](Step from, Event event) -> std::optional<Step> {
+        if (!ListingState::allows(from, event))
+            return std::nullopt;
+        ListingState state(from, Listed::Nothing);
+        state.move(event);
+        return state.step();
+    };
+    QCOMPARE(TestSupport::strandedFrom<Event>(Step::Idle, next), QStringList());
 }
 
 // What the manager's properties read through a game's first listing: busy only for the saves,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaEnum>
 #include <QSet>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +43,19 @@ template <typename Event, typename State, typename Next> QSet<State> reachedFrom
         }
     }
     return reached;
+}
+
+// The states that the moves do not reach from start, or from which start is not reached again,
+// by name: none for a table with no dead end and nothing out of reach.
+template <typename Event, typename State, typename Next> QStringList strandedFrom(State start, Next next)
+{
+    const QSet<State> reached = reachedFrom<Event>(start, next);
+    QStringList stranded;
+    for (State state : allOf<State>()) {
+        if (!reached.contains(state) || !reachedFrom<Event>(state, next).contains(start))
+            stranded.append(QString::fromLatin1(nameOf(state)));
+    }
+    return stranded;
 }
 
 } // namespace TestSupport

@@ -1,9 +1,9 @@
 #include "diagnostics/cachestate.h"
 
+#include "game/statetable.h"
+
 #include <QtGlobal>
 
-#include <algorithm>
-#include <iterator>
 #include <optional>
 
 namespace Launcher {
@@ -60,10 +60,7 @@ constexpr AnyWorkMove anyWorkMoves[] = {
 
 std::optional<Move> moveOf(Work work, Event event)
 {
-    const auto found = std::find_if(std::begin(moves), std::end(moves), [work, event](const Move &move) {
-        return move.from == work && move.event == event;
-    });
-    if (found != std::end(moves))
+    if (const Move *found = rowOfMove(moves, work, event))
         return *found;
     for (const AnyWorkMove &move : anyWorkMoves) {
         if (move.event == event)

@@ -1,9 +1,8 @@
 #include "launch/launchphase.h"
 
-#include <QtGlobal>
+#include "game/statetable.h"
 
-#include <algorithm>
-#include <iterator>
+#include <QtGlobal>
 
 namespace Launcher {
 
@@ -12,12 +11,7 @@ namespace {
 using Phase = LaunchPhase::Phase;
 using Event = LaunchPhase::Event;
 
-struct Move
-{
-    Phase from;
-    Event event;
-    Phase to;
-};
+using Move = StateMove<Phase, Event>;
 
 // Only the time settles a game whose window cannot be looked up, and only the window one whose
 // window can; either way a game once settled stays so until it ends.
@@ -38,10 +32,7 @@ constexpr Move moves[] = {
 
 const Move *moveOf(Phase phase, Event event)
 {
-    const auto found = std::find_if(std::begin(moves), std::end(moves), [phase, event](const Move &move) {
-        return move.from == phase && move.event == event;
-    });
-    return found != std::end(moves) ? found : nullptr;
+    return rowOfMove(moves, phase, event);
 }
 
 } // namespace

@@ -25,10 +25,6 @@ namespace Launcher {
 
 namespace {
 
-// When the saves page's lists arrive, for a benchmark that watches the window from outside
-// (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
-Q_LOGGING_CATEGORY(listsLog, "launcher.lists", QtWarningMsg)
-
 // The backups as the lists' line tells them: their rows may show while their walks still run.
 QString backupsLogged(const SaveManager &saves)
 {
@@ -131,12 +127,12 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
     // connected before the interface binds to them: the line is written before the window builds
     // their rows.
     const auto logLists = [this] {
-        if (!listsLog().isInfoEnabled())
+        if (!listingLog().isInfoEnabled())
             return;
         const QString lists = QStringLiteral("%1 saves, %2")
                                   .arg(m_saveManager.saves().size())
                                   .arg(backupsLogged(m_saveManager));
-        qCInfo(listsLog).noquote() << QStringLiteral("lists: ") + lists;
+        qCInfo(listingLog).noquote() << QStringLiteral("lists: ") + lists;
         // Any frame drawn from a later synchronisation with the scene graph shows them.
         m_listsToShow = {lists, m_listsFrames ? m_listsFrames->synchronisations() : 0};
     };
@@ -303,7 +299,7 @@ void Application::setEngine(QQmlEngine *engine)
 void Application::watchListsOnScreen(QQuickWindow *window)
 {
     // Only for a benchmark that reads the lists' lines: no frame is told otherwise.
-    if (!listsLog().isInfoEnabled())
+    if (!listingLog().isInfoEnabled())
         return;
     m_listsFrames = new FramePresence(window);
     connect(
@@ -313,7 +309,7 @@ void Application::watchListsOnScreen(QQuickWindow *window)
             if (!m_listsToShow || !m_shellSynchronisation || synchronisation <= *m_shellSynchronisation ||
                 synchronisation <= m_listsToShow->afterSynchronisation)
                 return;
-            qCInfo(listsLog).noquote() << QStringLiteral("lists on screen: ") + m_listsToShow->lists;
+            qCInfo(listingLog).noquote() << QStringLiteral("lists on screen: ") + m_listsToShow->lists;
             m_listsToShow.reset();
         },
         Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 #include "saves/savelayout.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -472,6 +473,33 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     if (incomplete)
         *incomplete = incompleteSeen;
     return entries;
+}
+
+QByteArray foldersStamp(const QString &userDataDir, QStringList *folders)
+{
+    // Read with QDir rather than the listing's helpers: a look is no listing, and tests count
+    // what the listings read.
+    const QString backups = backupsFolder(userDataDir);
+    QStringList names =
+        QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+    names.sort();
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (const QString &name : std::as_const(names))
+        digest.addData(name.toUtf8().append('\n'));
+    digest.addData(QByteArrayView("\0", 1));
+    const QString home = savesFolder(userDataDir);
+    if (folders)
+        *folders = {backups, home};
+    const QStringList users = QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &user : users) {
+        const QFileInfo savedata(home + u'/' + user + QStringLiteral("/savedata"));
+        const qint64 modified = savedata.isDir() ? savedata.lastModified().toMSecsSinceEpoch() : -1;
+        digest.addData(user.toUtf8().append('\t').append(QByteArray::number(modified)).append('\n'));
+        if (folders && modified >= 0)
+            folders->append(savedata.filePath());
+    }
+    return digest.result();
 }
 
 QString backupFiguresPath(const QString &userDataDir)

@@ -25,11 +25,9 @@
 
 namespace Launcher {
 
-namespace {
-
-// Each listing as it starts, for a test or benchmark that counts them from outside
-// (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
 Q_LOGGING_CATEGORY(listingLog, "launcher.lists", QtWarningMsg)
+
+namespace {
 
 QVariantMap saveEntryMap(const SaveEntry &entry, bool russian)
 {
@@ -93,26 +91,37 @@ SaveManager::SaveManager(QObject *parent)
     m_backupsModel->setKeyRole(QStringLiteral("path"));
     connect(&m_measuringTick, &QTimer::timeout, this, &SaveManager::showMeasuring);
     connect(m_lockWatch, &SavesLockWatch::holderChanged, this, &SaveManager::onHolderChanged);
+    connect(m_lockWatch, &SavesLockWatch::foldersSeen, this, &SaveManager::followFolders);
 }
 
 SaveManager::~SaveManager() = default;
 
 void SaveManager::refresh()
 {
-    list(true);
+    list(Measure::KeptFigures);
 }
 
 void SaveManager::onHolderChanged()
 {
-    const bool held = heldElsewhere();
     Q_EMIT heldElsewhereChanged();
     updateActions();
-    // Another launcher that lets the saves go has made a backup, or restored and left a safety
-    // copy: the lists follow without a Refresh. Only its change is new, so the backups measured
-    // before keep their figures. This launcher's own work lists when it ends, and a repair that
-    // holds the lists lists after it.
-    if (std::exchange(m_heldElsewhereSeen, held) && !held && !m_work.operationRunning())
-        list(false);
+}
+
+void SaveManager::followFolders(qint64 look, const QByteArray &stamp)
+{
+    // Another launcher has made a backup, or restored and left a safety copy, or the game has put
+    // a title's saves in: the lists follow without a Refresh, however short the hold that made
+    // the change (a look may never have caught it). Only that change is new, so the backups
+    // measured before keep their figures. Nothing is listed before the page first asked, and a
+    // repair that holds the lists lists after it.
+    if (look <= m_looksBeforeListing || m_work.operationRunning())
+        return;
+    if (m_listingState.underWay()) {
+        m_stampSeenWhileListing = stamp;
+        return;
+    }
+    if (m_listedStamp && stamp != *m_listedStamp)
+        list(Measure::FiguresInMemory);
 }
 
 void SaveManager::refreshIfIdle()
@@ -130,8 +139,7 @@ void SaveManager::refreshFromDisk()
 {
     if (!m_profile || m_userDataDir.isEmpty())
         return;
-    m_measureEverything = true;
-    list(true);
+    list(Measure::EveryBackup);
 }
 
 void SaveManager::showMeasuring()
@@ -200,11 +208,11 @@ void SaveManager::setMeasuring(int measured, int toMeasure)
     Q_EMIT measuringChanged();
 }
 
-void SaveManager::list(bool measureAfresh)
+void SaveManager::list(Measure atLeast)
 {
     if (!m_profile || m_userDataDir.isEmpty())
         return;
-    m_measureAfresh = m_measureAfresh || measureAfresh;
+    m_measure = std::max(m_measure, atLeast);
     m_listingUnclaimed = true;
     // What the repair moves would be listed half-way.
     if (holdsTheLists()) {
@@ -219,20 +227,32 @@ void SaveManager::list(bool measureAfresh)
     moveListing(ListingState::Event::Started);
     const qint64 request = ++m_generation;
     m_listingRequest = request;
+    // What a look began to read before now, this listing reads too.
+    m_looksBeforeListing = m_lockWatch->looksStarted();
+    m_lockWatch->setFollowingFolders(true);
+    m_stampSeenWhileListing.reset();
+    const Measure measure = m_measure;
     qCInfo(listingLog).noquote() << QStringLiteral("listing: the saves and backups (%1)")
-                                        .arg(QLatin1String(m_measureEverything ? "every backup walked"
-                                                           : measureAfresh     ? "kept figures"
-                                                                               : "figures in memory"));
+                                        .arg(QLatin1String(
+                                            measure == Measure::EveryBackup   ? "every backup walked"
+                                            : measure == Measure::KeptFigures ? "kept figures"
+                                                                              : "figures in memory"));
 
-    auto *watcher = new QFutureWatcher<QList<SaveEntry>>(this);
-    connect(watcher, &QFutureWatcher<QList<SaveEntry>>::finished, this, [this, watcher, request, cancel] {
-        watcher->deleteLater();
-        applySaves(request, cancel, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
-                                             return listSaves(userDataDir, titleIds, cancel.get());
-                                         }));
+    using SavesListing = std::pair<QByteArray, QList<SaveEntry>>;
+    auto *watcher = new QFutureWatcher<SavesListing>(this);
+    connect(watcher, &QFutureWatcher<SavesListing>::finished, this,
+            [this, watcher, request, cancel, measure] {
+                watcher->deleteLater();
+                const SavesListing listing = watcher->result();
+                applySaves(request, cancel, measure, listing.second, listing.first);
+            });
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
+            // Before anything is read: a change after it moves
+            // the stamp a later look reads.
+            QByteArray stamp = foldersStamp(userDataDir);
+            return SavesListing{std::move(stamp), listSaves(userDataDir, titleIds, cancel.get())};
+        }));
 }
 
 void SaveManager::announce(const States &before)
@@ -378,7 +398,7 @@ void SaveManager::onRepairEnded(qint64 serial, const QString &gameName, const QS
         tellRepair(outcome.notices, {}, userDataDir);
     // While this launcher's own work holds the saves, a listing would only meet its copy again.
     if (next != Repair::WaitingForThisLauncher && (std::exchange(m_listAfterRepair, false) || toTell))
-        list(true);
+        list(Measure::KeptFigures);
     // A backup or restore asked during the look: made now, or refused as it would have been
     // while a repair is due or waits.
     if (const std::function<void()> request = std::exchange(m_afterTheLook, {}))
@@ -505,7 +525,8 @@ bool SaveManager::acceptListing(qint64 request, const Cancel &cancel)
     return true;
 }
 
-void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves)
+void SaveManager::applySaves(qint64 request, const Cancel &cancel, Measure measure,
+                             const QList<SaveEntry> &saves, const QByteArray &stamp)
 {
     if (!acceptListing(request, cancel))
         return;
@@ -516,8 +537,6 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
 
     // The saves are shown; the backups, which may be many and large, are measured after them
     // rather than beside them, so that both never compete for the disk.
-    const bool afresh = m_measureAfresh;
-    const bool everything = m_measureEverything;
     m_measuring = std::make_shared<BackupsProgress>();
     m_measuringTick.start();
     auto *watcher = new QFutureWatcher<BackupListing>(this);
@@ -525,27 +544,28 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, const QList<S
         watcher->deleteLater();
         applyBackups(request, cancel, watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, afresh, everything,
-                           russian = m_russian, progress = m_measuring, beforeWalk = m_beforeBackupWalk,
-                           measured = afresh ? BackupMeasurements() : m_backupMeasurements]() mutable {
-                              BackupListing listing;
-                              BackupsMeasuring measuring;
-                              measuring.figures = everything ? KeptFigures::Ignored : KeptFigures::Used;
-                              measuring.progress = progress.get();
-                              measuring.beforeWalk = beforeWalk;
-                              listing.backups = listBackups(userDataDir, titleIds, &measured, cancel.get(),
-                                                            &listing.incomplete, measuring);
-                              listing.measured = std::move(measured);
-                              // Built here rather than on the window's thread, where thousands of
-                              // rows would hold its frames up.
-                              listing.rows = backupRows(listing.backups, russian);
-                              listing.russian = russian;
-                              listing.afresh = afresh;
-                              listing.everything = everything;
-                              return listing;
-                          }));
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [userDataDir = m_userDataDir, titleIds = titleIds(), cancel, measure, stamp, russian = m_russian,
+         progress = m_measuring, beforeWalk = m_beforeBackupWalk,
+         measured =
+             measure == Measure::FiguresInMemory ? m_backupMeasurements : BackupMeasurements()]() mutable {
+            BackupListing listing;
+            BackupsMeasuring measuring;
+            measuring.figures = measure == Measure::EveryBackup ? KeptFigures::Ignored : KeptFigures::Used;
+            measuring.progress = progress.get();
+            measuring.beforeWalk = beforeWalk;
+            listing.backups =
+                listBackups(userDataDir, titleIds, &measured, cancel.get(), &listing.incomplete, measuring);
+            listing.measured = std::move(measured);
+            // Built here rather than on the window's thread, where thousands of
+            // rows would hold its frames up.
+            listing.rows = backupRows(listing.backups, russian);
+            listing.russian = russian;
+            listing.measure = measure;
+            listing.stamp = stamp;
+            return listing;
+        }));
 }
 
 void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const BackupListing &listing)
@@ -554,10 +574,9 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         return;
     m_backupEntries = listing.backups;
     m_backupMeasurements = listing.measured;
-    if (listing.afresh)
-        m_measureAfresh = false;
-    if (listing.everything)
-        m_measureEverything = false;
+    if (listing.measure >= m_measure)
+        m_measure = Measure::FiguresInMemory;
+    m_listedStamp = listing.stamp;
     moveListing(ListingState::Event::BackupsListed);
     // The language may have changed while it ran.
     publishChange(Lists::Both, listing.russian == m_russian ? std::optional(listing.rows) : std::nullopt);
@@ -570,6 +589,9 @@ void SaveManager::applyBackups(qint64 request, const Cancel &cancel, const Backu
         setRepair(Repair::Checking);
         startRepair();
     }
+    // What a look found while this listing ran may be newer than what it read.
+    if (const std::optional<QByteArray> seen = std::exchange(m_stampSeenWhileListing, std::nullopt))
+        followFolders(m_lockWatch->looksStarted(), *seen);
 }
 
 void SaveManager::moveListing(ListingState::Event event)
@@ -671,7 +693,7 @@ void SaveManager::runOperation(std::function<OperationResult(const CancelFlag *c
             m_notices->addTold(result.userDataDir, result.told);
         Q_EMIT operationFinished(result.ok, result.message);
         // Only the launcher's own change is new: the other backups keep their measurements.
-        list(false);
+        list(Measure::FiguresInMemory);
     });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
                                          [task = std::move(task), cancel] { return task(cancel.get()); }));
@@ -685,8 +707,7 @@ void SaveManager::cancelJobs()
     }
     m_notices->cancel();
     m_lockRetry.stop();
-    m_heldElsewhereSeen = false; // the program closes: nothing lists again
-    m_lockWatch->stop();
+    m_lockWatch->stop(); // the program closes: nothing lists again
 }
 
 bool SaveManager::reveal(const QString &path) const
@@ -740,8 +761,10 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_saveEntries.clear();
     m_backupEntries.clear();
     m_backupMeasurements.clear();
-    m_measureAfresh = true;
-    m_measureEverything = false;
+    m_measure = Measure::KeptFigures;
+    m_listedStamp.reset();
+    m_stampSeenWhileListing.reset();
+    m_looksBeforeListing = std::numeric_limits<qint64>::max();
     moveListing(ListingState::Event::GameChanged);
     publishChange();
     // A restore asked for among the last game's backups is no answer for this one's.
@@ -753,8 +776,6 @@ void SaveManager::setGame(const GameProfile *profile, const QString &userDataDir
     m_backupsSettleAsked = false;
     m_afterTheLook = {};
     m_lockRetry.stop();
-    // A hold on the last game's saves lets nothing of this one's go.
-    m_heldElsewhereSeen = false;
     m_lockWatch->watchLockOf(profile ? userDataDir : QString());
     // Before anything lists, copies or restores these saves, whatever a launcher stopped half-way
     // left in them is settled. Both the look and the work wait for the event loop and run on the

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -34,6 +36,10 @@
 namespace Launcher {
 
 struct GameProfile;
+
+// The saves' lists as they are asked for and reach the window, for a test or benchmark that
+// counts them from outside (QT_LOGGING_RULES="launcher.lists.info=true"); silent otherwise.
+Q_DECLARE_LOGGING_CATEGORY(listingLog)
 
 class SaveManager : public QObject
 {
@@ -113,7 +119,10 @@ public:
     int backupsCount() const { return int(m_backupEntries.size()); }
     // The saves are being listed, a backup or restore runs, or the repair looks or works (its
     // waits for the game or for another launcher are not: the lists are shown meanwhile).
-    bool busy() const { return m_listingState.listingSaves() || m_work.operationRunning() || holdsTheLists(); }
+    bool busy() const
+    {
+        return m_listingState.listingSaves() || m_work.operationRunning() || holdsTheLists();
+    }
     // The backups are being listed and measured (after the saves: it may take long).
     bool backupsLoading() const { return m_listingState.underWay(); }
     // While a listing walks backups (refreshFromDisk's walk of every backup, or a listing that
@@ -150,7 +159,10 @@ public:
     // The backup (its entry as listed) asked for last by askRestore, kept after the answer, so
     // that the question still names it while it goes; empty before the first and after a change
     // of game.
-    QVariantMap restoreChoice() const { return m_restoreQuestion ? m_restoreQuestion->backup : QVariantMap(); }
+    QVariantMap restoreChoice() const
+    {
+        return m_restoreQuestion ? m_restoreQuestion->backup : QVariantMap();
+    }
     // A restore of restoreChoice waits for the user's answer.
     bool restoreAsked() const { return m_restoreQuestion && m_restoreQuestion->asked; }
     // Another launcher of this computer holds the saves now: its backup, or its restore from the
@@ -244,18 +256,27 @@ private:
     // Notifies a change of backupAction or restoreAction; called after every change of what
     // they read.
     void updateActions();
-    // Tells a change of another launcher's hold, and lists again once it has let the saves go.
+    // Tells a change of another launcher's hold.
     void onHolderChanged();
-    // Lists the saves, then the backups; measureAfresh walks every backup, else those that the
-    // last listing measured and whose folders kept their time are taken as they were.
-    void list(bool measureAfresh);
+    // What a listing measures of the backups, each more than the one before: the figures kept in
+    // memory (of those the last listing measured and whose folders kept their time), else those
+    // the file beside the backups keeps, else every backup walked whatever was kept.
+    enum class Measure { FiguresInMemory, KeptFigures, EveryBackup };
+    // Lists the saves, then the backups, measuring at least what atLeast says (more when a
+    // listing asked for more has not been applied yet).
+    void list(Measure atLeast);
+    // The saves' folders as a look found them, nobody holding them: lists again when something
+    // came or went there since the last listing read them, unless this launcher's own work is
+    // under way (it lists when it ends) or a listing that began after the look will tell.
+    void followFolders(qint64 look, const QByteArray &stamp);
     // Takes the walk's counts into backupsMeasured and backupsToMeasure, and shows the rows and
     // the figures it handed over since.
     void showMeasuring();
     void showBackupRows(QList<BackupEntry> rows);
     void fillInFigures(const QList<BackupEntry> &measured);
     void setMeasuring(int measured, int toMeasure);
-    void applySaves(qint64 request, const Cancel &cancel, const QList<SaveEntry> &saves);
+    void applySaves(qint64 request, const Cancel &cancel, Measure measure, const QList<SaveEntry> &saves,
+                    const QByteArray &stamp);
     using Repair = RepairState::Stage;
     bool holdsTheLists() const { return RepairState::holdsTheLists(m_repair); }
     bool waitsForTheLock() const { return RepairState::waitsForTheLock(m_repair); }
@@ -291,7 +312,8 @@ private:
     bool waitForTheLook(std::function<void()> request);
     // Shows what the repairs of userDataDir did, each notice on its own and oldest first, then
     // lets each one's record on the disk go once seen.
-    void tellRepair(const QList<SavesRepairReport> &notices, const QString &gameName, const QString &userDataDir);
+    void tellRepair(const QList<SavesRepairReport> &notices, const QString &gameName,
+                    const QString &userDataDir);
     // What the backups' listing met while this launcher's own work held the saves may be that
     // work's own copy: it is not settled on that word, and the backups are listed again after.
     void forgetWhatOwnWorkMayHaveMade();
@@ -299,8 +321,8 @@ private:
     {
         QList<BackupEntry> backups;
         BackupMeasurements measured;
-        bool afresh = false;
-        bool everything = false;
+        Measure measure = Measure::FiguresInMemory;
+        QByteArray stamp; // of the saves' folders before the listing read them (foldersStamp)
         IncompleteBackups incomplete;
         // The backups' rows as backups() builds them, in the language they were built for.
         QVariantList rows;
@@ -330,12 +352,16 @@ private:
     QVariantList m_savesView;
     KeyedListModel *m_backupsModel = new KeyedListModel(this);
     BackupMeasurements m_backupMeasurements; // of the game set now, handed to the next listing
-    // The user's Refresh takes no figure from memory, only those the file beside the backups still
-    // vouches for (see listBackups): until such a listing has been applied, no listing takes an
-    // earlier measurement from memory.
-    bool m_measureAfresh = true;
-    // The player asked for every backup to be walked again; kept until such a listing is applied.
-    bool m_measureEverything = false;
+    // What the next listing measures, kept until a listing that measured as much has been applied:
+    // the user's Refresh takes no figure from memory, only those the file beside the backups still
+    // vouches for (see listBackups), and the player's read from the disk walks every backup.
+    Measure m_measure = Measure::KeptFigures;
+    // The saves' folders as the last listing applied found them, and as a look found them while
+    // a later listing ran; the number of the last look that began before that listing (every look,
+    // until this game's first listing).
+    std::optional<QByteArray> m_listedStamp;
+    std::optional<QByteArray> m_stampSeenWhileListing;
+    qint64 m_looksBeforeListing = std::numeric_limits<qint64>::max();
     std::shared_ptr<BackupsProgress> m_measuring; // of the running backups' listing
     QHash<QString, qsizetype> m_backupRowOf;      // by path, while the rows it handed over are shown
     QTimer m_measuringTick;
@@ -371,7 +397,6 @@ private:
     };
     std::optional<RestoreQuestion> m_restoreQuestion;
     SavesLockWatch *m_lockWatch = new SavesLockWatch(this);
-    bool m_heldElsewhereSeen = false; // as last told, of the saves of the game set now
     std::pair<SavesAction, SavesAction> m_actions{SavesAction::Off, SavesAction::Off}; // as last told
     bool m_locked = false;
     bool m_russian = true;

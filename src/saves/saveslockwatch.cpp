@@ -2,6 +2,7 @@
 
 #include "game/workertask.h"
 #include "saves/savelayout.h"
+#include "saves/savelisting.h"
 
 #include <QFileInfo>
 
@@ -14,7 +15,8 @@ SavesLockWatch::SavesLockWatch(QObject *parent)
 {
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &SavesLockWatch::poll);
-    // Any entry of the backups' folder taken or let go: the lock's file, its restore mark, a copy.
+    // Any entry of the backups' folder taken or let go: the lock's file, its restore mark, a copy;
+    // a user come, or a title's folder put in or taken out of a user's saves.
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SavesLockWatch::look);
 }
 
@@ -27,27 +29,43 @@ void SavesLockWatch::watchLockOf(const QString &userDataDir)
         m_watcher.removePaths(watched);
     m_userDataDir = userDataDir;
     m_lookAgain = false;
+    m_followingFolders = false;
     setHolder(Holder::None);
     if (userDataDir.isEmpty()) {
         m_poll.stop();
         return;
     }
     m_poll.start();
-    watchFolder();
+    watchFolders();
     look();
 }
 
-void SavesLockWatch::watchFolder()
+void SavesLockWatch::setFollowingFolders(bool following)
 {
-    const QString folder = backupsFolder(m_userDataDir);
-    if (m_watcher.directories().isEmpty() && QFileInfo(folder).isDir())
-        m_watcher.addPath(folder);
+    // The first such look also finds the saves' folders to watch.
+    if (!std::exchange(m_followingFolders, following) && following)
+        look();
+}
+
+void SavesLockWatch::watchFolders(const QStringList &folders)
+{
+    const QStringList watched = m_watcher.directories();
+    QStringList toWatch;
+    const QString backups = backupsFolder(m_userDataDir);
+    if (!watched.contains(backups) && QFileInfo(backups).isDir())
+        toWatch.append(backups);
+    for (const QString &folder : folders) {
+        if (!watched.contains(folder) && !toWatch.contains(folder))
+            toWatch.append(folder);
+    }
+    if (!toWatch.isEmpty())
+        m_watcher.addPaths(toWatch); // one gone meanwhile is not watched, and a later look tries again
 }
 
 void SavesLockWatch::poll()
 {
     // A folder removed is no longer watched; one made since is.
-    watchFolder();
+    watchFolders();
     // Only a lock's file or a holder still told needs a look at who holds it.
     if (m_holder != Holder::None || QFileInfo::exists(SavesLock::path(m_userDataDir)))
         look();
@@ -63,16 +81,30 @@ void SavesLockWatch::look()
     }
     m_looking = true;
     const qint64 serial = m_serial;
-    runWorkerTask<Holder>(
-        this, [userDataDir = m_userDataDir](const auto &) { return SavesLock::holderNow(userDataDir); }, {},
-        [this, serial](const Holder &holder) { onLooked(serial, holder); });
+    const qint64 number = ++m_looksStarted;
+    runWorkerTask<Look>(
+        this,
+        [userDataDir = m_userDataDir, following = m_followingFolders](const auto &) {
+            Look look;
+            look.holder = SavesLock::holderNow(userDataDir);
+            // What the folders hold while a holder works on them is no state to list.
+            look.free = look.holder == Holder::None && !SavesLock::isHeldByThisLauncher(userDataDir);
+            if (look.free && following)
+                look.stamp = foldersStamp(userDataDir, &look.folders);
+            return look;
+        },
+        {}, [this, serial, number](const Look &look) { onLooked(serial, number, look); });
 }
 
-void SavesLockWatch::onLooked(qint64 serial, Holder holder)
+void SavesLockWatch::onLooked(qint64 serial, qint64 number, const Look &found)
 {
     m_looking = false;
-    if (serial == m_serial)
-        setHolder(holder);
+    if (serial == m_serial) {
+        setHolder(found.holder);
+        watchFolders(found.folders);
+        if (found.free && !found.stamp.isEmpty())
+            Q_EMIT foldersSeen(number, found.stamp);
+    }
     // A look asked for while this one ran (or one for another folder) may see what it missed.
     if (std::exchange(m_lookAgain, false) || serial != m_serial)
         look();

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QObject>
 #include <QSemaphore>
@@ -199,6 +200,37 @@ pid_t holdTheLockInChild(const QString &userData, const QString &ready, const QS
 // A restore of backup whose process ends between the first item's two moves.
 bool restoreEndingBetweenTheMoves(const QString &userData, const QString &backup);
 #endif
+
+// Counts the listings the save managers of this process start, as their log tells them.
+class ListingCount
+{
+public:
+    ListingCount()
+    {
+        s_count = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("launcher.lists.info=true"));
+        m_previous = qInstallMessageHandler(&ListingCount::handle);
+    }
+    ~ListingCount()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    ListingCount(const ListingCount &) = delete;
+    ListingCount &operator=(const ListingCount &) = delete;
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "launcher.lists") == 0 &&
+            message.startsWith(QLatin1String("listing: ")))
+            ++s_count;
+    }
+
+    static inline std::atomic_int s_count{0};
+    QtMessageHandler m_previous = nullptr;
+};
 
 // The lines of the restore's journal beside the backups, empty when there is none.
 QByteArray journalText(const QString &userData);

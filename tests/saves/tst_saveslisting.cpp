@@ -1240,37 +1240,6 @@ QStringList buildDatedBackups(const QString &backupsRoot, int count)
     return paths;
 }
 
-// Counts the listings the save managers of this process start, as their log tells them.
-class ListingCount
-{
-public:
-    ListingCount()
-    {
-        s_count = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("launcher.lists.info=true"));
-        m_previous = qInstallMessageHandler(&ListingCount::handle);
-    }
-    ~ListingCount()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    ListingCount(const ListingCount &) = delete;
-    ListingCount &operator=(const ListingCount &) = delete;
-    int count() const { return s_count; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (qstrcmp(context.category, "launcher.lists") == 0 &&
-            message.startsWith(QLatin1String("listing: ")))
-            ++s_count;
-    }
-
-    static inline std::atomic_int s_count{0};
-    QtMessageHandler m_previous = nullptr;
-};
-
 QString rowFacts(const QVariant &row)
 {
     const QVariantMap map = row.toMap();

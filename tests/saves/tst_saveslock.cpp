@@ -97,6 +97,7 @@ private Q_SLOTS:
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
     void anotherLaunchersWorkIsListedOnceItLetsGo();
+    void eachChangeOfTheSavesIsListedOnce();
     void whatAPressDoesFollowsTheSaves_data();
     void whatAPressDoesFollowsTheSaves();
 };
@@ -890,6 +891,89 @@ void SavesLockTest::anotherLaunchersWorkIsListedOnceItLetsGo()
 #endif
 }
 
+// Another launcher's backup and restore of one small slot hold the saves for milliseconds, maybe
+// never seen held: the open page lists each all the same, once, without a call; so does this
+// launcher's own work, and the figures file its listings write sets off nothing more.
+void SavesLockTest::eachChangeOfTheSavesIsListedOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other launcher is a forked process");
+#else
+    buildSaves();
+    const QString backup = buildOneSlotBackup();
+    const ListingCount listings;
+    auto manager = makeManager();
+    manager->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(*manager) && manager->backupsListed(), TestSupport::kWaitBoundMs);
+    QCOMPARE(listings.count(), 1);
+    auto walks = std::make_shared<std::atomic_int>(0);
+    manager->setBeforeBackupWalk([walks] { ++*walks; });
+    QSignalSpy finished(manager.get(), &SaveManager::operationFinished);
+
+    const QString userData = m_userData;
+    const auto inChild = [](const std::function<bool()> &work) {
+        return waitForChild(runInChild([&work] { _exit(work() ? 0 : 2); })) == 0;
+    };
+    struct Step
+    {
+        const char *what;
+        const char *suffix; // of the backup it makes
+        std::function<bool(const QDateTime &)> make;
+    };
+    const Step steps[] = {
+        {"another launcher's backup", "_launcher",
+         [&](const QDateTime &at) {
+             return inChild(
+                 [&] { return backUpSaves(userData, QStringLiteral("_launcher"), nullptr, nullptr, at); });
+         }},
+        {"another launcher's restore", "_before_restore",
+         [&](const QDateTime &at) {
+             return inChild([&] { return restoreBackup(userData, {titleId}, backup, nullptr, at); });
+         }},
+        {"this launcher's backup", "_launcher",
+         [&](const QDateTime &at) {
+             manager->setClock([at] { return at; });
+             manager->backupNow();
+             return QTest::qWaitFor([&] { return !finished.isEmpty(); }, TestSupport::kWaitBoundMs) &&
+                    finished.takeFirst().at(0).toBool();
+         }},
+        {"this launcher's restore", "_before_restore",
+         [&](const QDateTime &at) {
+             manager->setClock([at] { return at; });
+             manager->restore(QDir::toNativeSeparators(backup));
+             return QTest::qWaitFor([&] { return !finished.isEmpty(); }, TestSupport::kWaitBoundMs) &&
+                    finished.takeFirst().at(0).toBool();
+         }},
+    };
+    // Rounds, so that each kind of change comes after each other kind's listing.
+    int changes = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const Step &step : steps) {
+            const QDateTime at = fixedNow.addSecs(60 * (1 + changes));
+            const QString made =
+                QDir::toNativeSeparators(backupsRoot() + u'/' + backupStamp(at) + QLatin1String(step.suffix));
+            QVERIFY2(step.make(at), step.what);
+            ++changes;
+            const bool listed = QTest::qWaitFor(
+                [&] {
+                    return settled(*manager) &&
+                           valuesOf(manager->backups(), QStringLiteral("path")).contains(made);
+                },
+                TestSupport::kWaitBoundMs);
+            QVERIFY2(listed,
+                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QLatin1String(step.what))));
+            // Only the new backup is walked; one listing a change, none set off by another.
+            QCOMPARE(walks->load(), changes);
+            QCOMPARE(listings.count(), 1 + changes);
+            QCOMPARE(manager->backupsCount(), 1 + changes);
+        }
+    }
+    QStringList slots = valuesOf(manager->saves(), QStringLiteral("dir"));
+    slots.sort();
+    QCOMPARE(slots, QStringList({QStringLiteral("S"), QStringLiteral("SAVE0")}));
+#endif
+}
+
 void SavesLockTest::whatAPressDoesFollowsTheSaves_data()
 {
     QTest::addColumn<bool>("game");
@@ -904,11 +988,14 @@ void SavesLockTest::whatAPressDoesFollowsTheSaves_data()
     QTest::newRow("free") << true << false << false << false << false << A::Acts << A::Acts;
     QTest::newRow("the game runs") << true << true << false << false << false << A::Acts << A::Off;
     QTest::newRow("its own backup") << true << false << true << false << false << A::Busy << A::Busy;
-    QTest::newRow("its own backup, the game running") << true << true << true << false << false << A::Busy << A::Busy;
-    QTest::newRow("another launcher's backup") << true << false << false << true << false << A::Waits << A::Waits;
+    QTest::newRow("its own backup, the game running")
+        << true << true << true << false << false << A::Busy << A::Busy;
+    QTest::newRow("another launcher's backup")
+        << true << false << false << true << false << A::Waits << A::Waits;
     QTest::newRow("another launcher's backup, the game running")
         << true << true << false << true << false << A::Waits << A::Off;
-    QTest::newRow("a repair waiting for the game") << true << true << false << false << true << A::Waits << A::Off;
+    QTest::newRow("a repair waiting for the game")
+        << true << true << false << false << true << A::Waits << A::Off;
 }
 
 // What a press of Back up now and of Restore does is the manager's to say, and its presses act by

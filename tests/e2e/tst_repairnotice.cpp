@@ -297,9 +297,12 @@ void TestRepairNotice::aNoticeThatStoodItsTimeIsNotToldAgain()
 }
 
 // A start on the saves page while the machine is busy, which leaves the window's shell long in
-// the building: the notice's strip sits in the window meanwhile, of which nothing is drawn before
-// the shell is built ("interface: ready"). No message's time may start before that, and the
-// notice counts as seen only once it stood its whole time after it.
+// the building: the notice's strip sits in the window meanwhile, undrawn until its page is
+// complete (the window's own test follows that frame by frame). Beside the busy work the notice
+// still counts as seen only once it has stood its whole time from the frame its time last began
+// in. That frame may come before the window says it is built ("interface: ready"): the shell's
+// Loader says so only once the page has also run its onCompleted handlers, a slice at a time,
+// while Qt Quick already draws the page whole.
 void TestRepairNotice::aNoticeOnTheSavesPageStandsItsTimeAfterTheWindowIsBuiltBesideBusyWork()
 {
     makeEditionWithARepairDue();
@@ -312,18 +315,19 @@ void TestRepairNotice::aNoticeOnTheSavesPageStandsItsTimeAfterTheWindowIsBuiltBe
                                   TestSupport::kWaitBoundMs);
     }
     const QString log = m_launcher->log();
-    const QList<QDateTime> ready = loggedAt(log, QStringLiteral("interface: ready"));
-    QCOMPARE(ready.size(), 1);
-    const qsizetype readyLine = log.indexOf(QLatin1String("interface: ready"));
-    QVERIFY2(log.indexOf(QLatin1String("its time runs")) > readyLine, qPrintable(log));
+    QCOMPARE(loggedAt(log, QStringLiteral("interface: ready")).size(), 1);
     const QList<QDateTime> stood = loggedAt(log, QStringLiteral("has stood its time"));
-    QVERIFY2(!stood.isEmpty(), qPrintable(log));
-    for (const QDateTime &seen : stood) {
-        QVERIFY2(ready.constFirst().msecsTo(seen) >= Launcher::messageStandingMs,
-                 qPrintable(QStringLiteral("seen %1 ms after the window was built\n%2")
-                                .arg(ready.constFirst().msecsTo(seen))
-                                .arg(log)));
+    QVERIFY2(stood.size() == 1, qPrintable(log));
+    QDateTime began;
+    for (const QDateTime &start : loggedAt(log, QStringLiteral("its time runs"))) {
+        if (start <= stood.constFirst())
+            began = start;
     }
+    QVERIFY2(began.isValid(), qPrintable(log));
+    QVERIFY2(began.msecsTo(stood.constFirst()) >= Launcher::messageStandingMs,
+             qPrintable(QStringLiteral("seen %1 ms after its time began\n%2")
+                            .arg(began.msecsTo(stood.constFirst()))
+                            .arg(log)));
 }
 
 int main(int argc, char *argv[])

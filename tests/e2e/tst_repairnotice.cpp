@@ -34,8 +34,8 @@
 
 namespace {
 
-// How the run ends before the player could have seen the notice: killed or closed soon after the
-// window was ready, closed while minimised, or while under another window that took the keyboard
+// How the run ends before the player could have seen the notice: killed or closed soon after its
+// time began to run, closed while minimised, or while under another window that took the keyboard
 // (a full-screen game or video say).
 enum class End { Kill, Close, Minimised, Covered };
 
@@ -196,16 +196,16 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_da
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("page");
-    QTest::newRow("killed 0.3 s after the window was ready") << End::Kill << "en"
-                                                             << "home";
-    QTest::newRow("closed 1 s after the window was ready") << End::Close << "ru"
-                                                           << "home";
+    QTest::newRow("killed while its time runs") << End::Kill << "en"
+                                                << "home";
+    QTest::newRow("closed while its time runs") << End::Close << "ru"
+                                                << "home";
     QTest::newRow("minimised all along") << End::Minimised << "en"
                                          << "home";
     QTest::newRow("covered by another window all along") << End::Covered << "en"
                                                          << "home";
-    QTest::newRow("on the saves page, killed 0.3 s after the window was ready") << End::Kill << "en"
-                                                                                << "saves";
+    QTest::newRow("on the saves page, killed while its time runs") << End::Kill << "en"
+                                                                   << "saves";
 }
 
 void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
@@ -244,13 +244,15 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
     QVERIFY2(!told.isEmpty(), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
 
+    // Ended while the notice's time runs, long before it has stood its whole time.
+    const auto timeRuns = [this] { return m_launcher->log().contains(QLatin1String("its time runs")); };
     switch (end) {
     case End::Kill:
-        QTest::qWait(300);
+        QTRY_VERIFY2_WITH_TIMEOUT(timeRuns(), qPrintable(m_launcher->log()), TestSupport::kWaitBoundMs);
         m_launcher->process().kill();
         break;
     case End::Close:
-        QTest::qWait(1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(timeRuns(), qPrintable(m_launcher->log()), TestSupport::kWaitBoundMs);
         QVERIFY(TestSupport::closeWindow(window));
         break;
     case End::Minimised:

@@ -3,8 +3,6 @@
 #include "app/windowwatch.h"
 
 #include <QLoggingCategory>
-#include <QMetaEnum>
-#include <QMetaProperty>
 #include <QQuickWindow>
 #include <QVarLengthArray>
 
@@ -24,18 +22,6 @@ struct CompletionProbe : QQuickItem
 {
     static bool complete(const QQuickItem *item) { return (item->*(&CompletionProbe::isComponentComplete))(); }
 };
-
-// Whether the item is a Loader still building what it loads (asynchronously): until it is ready,
-// what it holds of it is not the finished shell or page, whatever of it is complete already.
-bool stillLoading(const QQuickItem *item)
-{
-    if (!item->inherits("QQuickLoader"))
-        return false;
-    const QMetaObject *type = item->metaObject();
-    const QMetaProperty status = type->property(type->indexOfProperty("status"));
-    const QMetaEnum statuses = status.enumerator();
-    return status.read(item).toInt() != statuses.keyToValue("Ready");
-}
 
 // Whether Qt Quick paints `over` after `under` in a frame: an item before its children (but after
 // those with a negative z), and siblings by their z, then in the order they were added.
@@ -139,7 +125,7 @@ bool itemDrawn(const QQuickItem *item, const QQuickWindow *window)
         return false;
     qreal opacity = 1;
     for (const QQuickItem *up = item; up; up = up->parentItem()) {
-        if (!up->isVisible() || !CompletionProbe::complete(up) || stillLoading(up))
+        if (!up->isVisible() || !CompletionProbe::complete(up))
             return false;
         opacity *= up->opacity();
         if (up != item && up->clip() && !within(sceneArea(up)))

@@ -49,11 +49,14 @@ private:
 // Whether the item is drawn in the window's next frame as it stands now: an item of that window,
 // built whole (Qt Quick draws nothing of an item whose component is not complete, as while an
 // asynchronous Loader still incubates the shell or page that holds it, though it already sits in
-// the window, visible and sized; nor is a Loader above it still loading), it and every item above
-// it visible, their opacities together full (a page's fade included), a size, all of it inside
-// the window's content and inside every item above it that clips, and no open cover of ours
-// (MessageCover) over any of it. It reads the item's chain of ancestors and the few covers there
-// are, and nothing else, so that its cost does not grow with what the page around it holds.
+// the window, visible and sized; and it draws the item once it and every item above it are
+// complete, whatever a Loader above it says: that Loader stays Loading while the onCompleted
+// handlers of what it built run, a slice at a time, after all of it is complete and drawn, so its
+// status would only refuse a view on the screen), it and every item above it visible, their
+// opacities together full (a page's fade included), a size, all of it inside the window's content
+// and inside every item above it that clips, and no open cover of ours (MessageCover) over any of
+// it. It reads the item's chain of ancestors and the few covers there are, and nothing else, so
+// that its cost does not grow with what the page around it holds.
 bool itemDrawn(const QQuickItem *item, const QQuickWindow *window);
 
 // What stands between the player and the window's items painted under it: a dialog's veil. While

@@ -32,6 +32,15 @@ constexpr qint64 unnamedLockGraceMs = 2000;
 // once, unless the computer is very busy or it has ended.
 constexpr qint64 namingWaitMs = 100;
 
+LockNamingClock namingClock;
+
+qint64 namingTimeMs()
+{
+    if (namingClock)
+        return namingClock();
+    return QDeadlineTimer::current().deadline();
+}
+
 // Added to a lock's name for the guard of its takeover: the name Qt's own takeover of a dead
 // holder's lock uses as well, so that the two exclude each other.
 const QLatin1String guardSuffix(".rmlock");
@@ -184,13 +193,19 @@ bool readLockHolder(const QString &fileName, LockHolder *holder)
 
 bool readLockHolderOnceNamed(const QString &fileName, LockHolder *holder)
 {
-    const QDeadlineTimer deadline(namingWaitMs);
+    const qint64 start = namingTimeMs();
     while (!readLockHolder(fileName, holder)) {
-        if (standingAt(fileName) != Standing::File || leftUnnamed(fileName) || deadline.hasExpired())
+        if (standingAt(fileName) != Standing::File || leftUnnamed(fileName) ||
+            namingTimeMs() - start >= namingWaitMs)
             return false;
         QThread::msleep(1);
     }
     return true;
+}
+
+void setLockNamingClock(LockNamingClock clock)
+{
+    namingClock = std::move(clock);
 }
 
 LockFile::LockFile(const QString &fileName)

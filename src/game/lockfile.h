@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Launcher {
@@ -118,5 +119,12 @@ bool readLockHolder(const QString &fileName, LockHolder *holder);
 // until it does, so that a look never judges by a file half written. False when it is gone, or
 // names nobody still.
 bool readLockHolderOnceNamed(const QString &fileName, LockHolder *holder);
+
+// For a test of that wait: the clock it waits by, in milliseconds from any start, read as the wait
+// begins and after each read of the file that found nobody named, so that a test can name the
+// holder at a moment of the wait's own time however slowly the machine runs it. Unset in the
+// program: the steady clock.
+using LockNamingClock = std::function<qint64()>;
+void setLockNamingClock(LockNamingClock clock);
 
 } // namespace Launcher

@@ -3,6 +3,9 @@
 
 #include "app/messagesight.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -29,6 +32,14 @@ enum class Veil {
 // the items it incubates.
 enum class Building { Nothing, TheView, ThePage };
 
+// Builds what is being incubated only when asked, a step at a time, as a busy machine leaves a
+// page half built between the window's frames.
+class StepIncubation : public QQmlIncubationController
+{
+public:
+    void step() { incubateFor(0); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Veil)
@@ -41,6 +52,7 @@ class TestMessageSight : public QObject
 private Q_SLOTS:
     void aViewCountsOnlyWhileItIsDrawn_data();
     void aViewCountsOnlyWhileItIsDrawn();
+    void aViewInALoadedPageCountsFromTheFrameThatShowsIt();
 };
 
 void TestMessageSight::aViewCountsOnlyWhileItIsDrawn_data()
@@ -169,6 +181,60 @@ void TestMessageSight::aViewCountsOnlyWhileItIsDrawn()
     QVERIFY(!itemDrawn(&view, &other));
     if (incomplete)
         incomplete->componentComplete();
+}
+
+// A page that an asynchronous Loader builds a step at a time, with the view in a layout of it: at
+// each step the view counts as drawn exactly when the window's frame shows it. Qt Quick shows it
+// once it and every item above it are complete, some steps before the Loader says it is ready (it
+// runs the page's onCompleted handlers first).
+void TestMessageSight::aViewInALoadedPageCountsFromTheFrameThatShowsIt()
+{
+    QQuickWindow window;
+    window.resize(400, 300);
+    window.setColor(Qt::white);
+    QQmlEngine engine;
+    StepIncubation incubation;
+    engine.setIncubationController(&incubation);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        Loader {
+            width: 400; height: 300
+            asynchronous: true
+            sourceComponent: Item {
+                Component.onCompleted: {}
+                Item {
+                    width: 400; height: 100
+                    Component.onCompleted: {}
+                    Rectangle {
+                        objectName: "view"
+                        x: 20; y: 20; width: 200; height: 40
+                        color: "red"
+                        Component.onCompleted: {}
+                    }
+                }
+                Item { Component.onCompleted: {} }
+            }
+        })",
+                      QUrl());
+    const std::unique_ptr<QQuickItem> loader(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY2(loader, qPrintable(component.errorString()));
+    loader->setParentItem(window.contentItem());
+    constexpr int ready = 1; // Loader.Ready
+
+    int shownBeforeReady = 0;
+    for (;;) {
+        const QQuickItem *view = loader->findChild<QQuickItem *>(QStringLiteral("view"));
+        const bool shown = QColor(window.grabWindow().pixel(120, 40)) == QColor(Qt::red);
+        QCOMPARE(view && itemDrawn(view, &window), shown);
+        if (loader->property("status").toInt() == ready)
+            break;
+        if (shown)
+            ++shownBeforeReady;
+        QVERIFY(incubation.incubatingObjectCount() > 0);
+        incubation.step();
+    }
+    QVERIFY(shownBeforeReady > 0);
 }
 
 QTEST_MAIN(TestMessageSight)

@@ -708,13 +708,18 @@ void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
     connect(messages, &QAbstractItemModel::rowsRemoved, &context,
             [&seenAt, frames] { seenAt = frames->clock.elapsed(); });
     item(QStringLiteral("toastHost"))->setVisible(false);
-    // Marked as the first frame with the shell built is prepared, before it is synchronised.
-    connect(m_window, &QQuickWindow::afterAnimating, &context, [this, frames] {
-        if (m_window->property("built").toBool())
+    // Marked as the first frame with the strip and every item above it complete is prepared,
+    // before it is synchronised: Qt Quick draws the strip from then on, while the shell's Loader
+    // may still be running the shell's onCompleted handlers.
+    connect(m_window, &QQuickWindow::afterAnimating, &context, [strip, frames] {
+        bool complete = true;
+        for (const QQuickItem *up = strip; up && complete; up = up->parentItem())
+            complete = CompletionProbe::complete(up);
+        if (complete)
             frames->marked = true;
     });
     incubation.release();
-    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its shell was first presented built");
+    verifySeenAfterItsWholeTime(frames, watching, seenAt, "its strip was first presented built");
 }
 
 // The saves page's strip under the veil of a dialog of the window (a restore's question): the

@@ -8,16 +8,22 @@
 #include "game/detection.h"
 #include "game/foldertree.h"
 #include "game/gameprofile.h"
+#include "waitbound.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
 
 using namespace Launcher;
 
@@ -91,7 +97,7 @@ void BenchShaderCache::clear()
     frame.start();
     manager.clearShaderCache();
     const qint64 returnedMs = clearing.elapsed();
-    QVERIFY(finished.wait(120000));
+    QVERIFY(finished.wait(TestSupport::kWaitBoundMs));
     const qint64 clearedMs = clearing.elapsed();
     frame.stop();
 
@@ -115,19 +121,39 @@ void BenchShaderCache::stopAtTheWindowsEnd()
     DiagnosticsManager manager;
     manager.setContext(game, nullptr);
     QSignalSpy finished(&manager, &DiagnosticsManager::clearFinished);
+    // The measurement walks the cache; the clear removes it a generation at a time.
+    std::atomic<bool> measuring{false};
+    setWalkStepHook([&measuring](qint64) { measuring = true; });
+    const auto unhook = qScopeGuard([] { setWalkStepHook({}); });
+    const QString generationsFolder = cacheRoot + QStringLiteral("/native");
+    const auto cleared = [&generationsFolder] {
+        return QDir(generationsFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < generations;
+    };
     manager.clearShaderCache();
     manager.refreshCache();
-    QThread::msleep(100); // under way; an end already reached is not announced before the stop
+    const QList<QFutureWatcherBase *> jobs = manager.findChildren<QFutureWatcherBase *>();
+    QCOMPARE(jobs.size(), 2);
+    int handedOver = 0;
+    for (QFutureWatcherBase *job : jobs)
+        connect(job, &QFutureWatcherBase::finished, this, [&handedOver] { ++handedOver; });
+    // Both under way: the window's thread waits without handling its events, so that an end
+    // reached meanwhile is not announced before the stop. With a pool of one thread the
+    // measurement begins once the clear has ended.
+    const QDeadlineTimer bound(TestSupport::kWaitBoundMs);
+    while (!(measuring && cleared()) && !bound.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(measuring && cleared());
     QElapsedTimer stopping;
     stopping.start();
     manager.cancelJobs();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(120000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestSupport::kWaitBoundMs));
     const qint64 stoppedMs = stopping.elapsed();
-    QTest::qWait(10);
+    // Each job's end has reached the manager, which drops what a stopped job ended with.
+    QTRY_COMPARE_WITH_TIMEOUT(handedOver, 2, TestSupport::kWaitBoundMs);
     QCOMPARE(finished.size(), 0);
     const qint64 left = folderStats(cacheRoot).files;
-    qInfo("a clear and a measurement told to stop 100 ms in: the pool was free after %lld ms, %lld of "
-          "%d files left",
+    qInfo("a clear and a measurement told to stop while under way: the pool was free after %lld ms, "
+          "%lld of %d files left",
           stoppedMs, left, generations * filesEach);
 }
 

@@ -34,8 +34,8 @@
 
 namespace {
 
-// How the run ends before the player could have seen the notice: killed or closed soon after the
-// window was ready, closed while minimised, or while under another window that took the keyboard
+// How the run ends before the player could have seen the notice: killed or closed soon after its
+// time began to run, closed while minimised, or while under another window that took the keyboard
 // (a full-screen game or video say).
 enum class End { Kill, Close, Minimised, Covered };
 
@@ -196,16 +196,16 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart_da
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("page");
-    QTest::newRow("killed 0.3 s after the window was ready") << End::Kill << "en"
-                                                             << "home";
-    QTest::newRow("closed 1 s after the window was ready") << End::Close << "ru"
-                                                           << "home";
+    QTest::newRow("killed while its time runs") << End::Kill << "en"
+                                                << "home";
+    QTest::newRow("closed while its time runs") << End::Close << "ru"
+                                                << "home";
     QTest::newRow("minimised all along") << End::Minimised << "en"
                                          << "home";
     QTest::newRow("covered by another window all along") << End::Covered << "en"
                                                          << "home";
-    QTest::newRow("on the saves page, killed 0.3 s after the window was ready") << End::Kill << "en"
-                                                                                << "saves";
+    QTest::newRow("on the saves page, killed while its time runs") << End::Kill << "en"
+                                                                   << "saves";
 }
 
 void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
@@ -244,13 +244,15 @@ void TestRepairNotice::aRunEndedBeforeTheNoticeWasSeenLeavesItForTheNextStart()
     QVERIFY2(!told.isEmpty(), qPrintable(m_launcher->log()));
     QVERIFY(QFileInfo::exists(record()));
 
+    // Ended while the notice's time runs, long before it has stood its whole time.
+    const auto timeRuns = [this] { return m_launcher->log().contains(QLatin1String("its time runs")); };
     switch (end) {
     case End::Kill:
-        QTest::qWait(300);
+        QTRY_VERIFY2_WITH_TIMEOUT(timeRuns(), qPrintable(m_launcher->log()), TestSupport::kWaitBoundMs);
         m_launcher->process().kill();
         break;
     case End::Close:
-        QTest::qWait(1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(timeRuns(), qPrintable(m_launcher->log()), TestSupport::kWaitBoundMs);
         QVERIFY(TestSupport::closeWindow(window));
         break;
     case End::Minimised:
@@ -297,9 +299,12 @@ void TestRepairNotice::aNoticeThatStoodItsTimeIsNotToldAgain()
 }
 
 // A start on the saves page while the machine is busy, which leaves the window's shell long in
-// the building: the notice's strip sits in the window meanwhile, of which nothing is drawn before
-// the shell is built ("interface: ready"). No message's time may start before that, and the
-// notice counts as seen only once it stood its whole time after it.
+// the building: the notice's strip sits in the window meanwhile, undrawn until its page is
+// complete (the window's own test follows that frame by frame). Beside the busy work the notice
+// still counts as seen only once it has stood its whole time from the frame its time last began
+// in. That frame may come before the window says it is built ("interface: ready"): the shell's
+// Loader says so only once the page has also run its onCompleted handlers, a slice at a time,
+// while Qt Quick already draws the page whole.
 void TestRepairNotice::aNoticeOnTheSavesPageStandsItsTimeAfterTheWindowIsBuiltBesideBusyWork()
 {
     makeEditionWithARepairDue();
@@ -312,18 +317,19 @@ void TestRepairNotice::aNoticeOnTheSavesPageStandsItsTimeAfterTheWindowIsBuiltBe
                                   TestSupport::kWaitBoundMs);
     }
     const QString log = m_launcher->log();
-    const QList<QDateTime> ready = loggedAt(log, QStringLiteral("interface: ready"));
-    QCOMPARE(ready.size(), 1);
-    const qsizetype readyLine = log.indexOf(QLatin1String("interface: ready"));
-    QVERIFY2(log.indexOf(QLatin1String("its time runs")) > readyLine, qPrintable(log));
+    QCOMPARE(loggedAt(log, QStringLiteral("interface: ready")).size(), 1);
     const QList<QDateTime> stood = loggedAt(log, QStringLiteral("has stood its time"));
-    QVERIFY2(!stood.isEmpty(), qPrintable(log));
-    for (const QDateTime &seen : stood) {
-        QVERIFY2(ready.constFirst().msecsTo(seen) >= Launcher::messageStandingMs,
-                 qPrintable(QStringLiteral("seen %1 ms after the window was built\n%2")
-                                .arg(ready.constFirst().msecsTo(seen))
-                                .arg(log)));
+    QVERIFY2(stood.size() == 1, qPrintable(log));
+    QDateTime began;
+    for (const QDateTime &start : loggedAt(log, QStringLiteral("its time runs"))) {
+        if (start <= stood.constFirst())
+            began = start;
     }
+    QVERIFY2(began.isValid(), qPrintable(log));
+    QVERIFY2(began.msecsTo(stood.constFirst()) >= Launcher::messageStandingMs,
+             qPrintable(QStringLiteral("seen %1 ms after its time began\n%2")
+                            .arg(began.msecsTo(stood.constFirst()))
+                            .arg(log)));
 }
 
 int main(int argc, char *argv[])

@@ -14,6 +14,7 @@
 #include "waitbound.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -968,7 +969,7 @@ void TestFiles::aFifoSwappedInIsNeverWaitedOn()
         },
         TestSupport::kWaitBoundMs);
     const bool endedByItself = settled && !caughtInFifo;
-    for (int round = 0; !readerDone && round < 3000; ++round) {
+    for (const QDeadlineTimer bound(TestSupport::kWaitBoundMs); !readerDone && !bound.hasExpired();) {
         openForWriting(fifos);
         QThread::msleep(10);
     }

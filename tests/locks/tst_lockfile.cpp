@@ -415,7 +415,7 @@ void TestLockFile::oneOfSeveralProcessesTakesOverAnAbandonedLock()
         close(start[1]);
         QByteArray outcomes;
         for (int i = 0; i < launchers; ++i)
-            outcomes += readByte(results[0], 30000);
+            outcomes += readByte(results[0], TestSupport::kWaitBoundMs);
         LockHolder holder;
         const bool named = readLockHolder(m_lockPath, &holder);
         close(release[1]);

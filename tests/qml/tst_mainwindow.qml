@@ -910,11 +910,12 @@ TestCase {
         return settle
     }
 
-    // Steps 20 ms apart form one gesture and give one tick, after the last of them. The window
-    // system applies each size in its own time and the timer runs on the window's animation
-    // clock, which on a busy machine may run a tick ahead of the wall clock: the changes and the
-    // ticks are timed as they come, the last tick follows the last change, and only a
-    // pause of at least half an interval between two changes may end a gesture of its own.
+    // Steps that follow each other as soon as the window has taken the last form one gesture and
+    // give one tick, after the last of them. The window system applies each size in its own time
+    // and the timer runs on the window's animation clock, which on a busy machine may run a tick
+    // ahead of the wall clock: the changes and the ticks are timed as they come, the last tick
+    // follows the last change, and only a pause of at least half an interval between two changes
+    // may end a gesture of its own.
     function test_layoutTickAfterAResizeSettles() {
         const window = openWindow()
         const settle = settled(window)
@@ -927,9 +928,12 @@ TestCase {
         window.heightChanged.connect(changed)
         Theme.layoutTickChanged.connect(ticked)
         for (let step = 0; step < 8; ++step) {
-            window.width = 1000 + step * 20
-            window.height = 620 + step * 10
-            wait(20)
+            const stepWidth = 1000 + step * 20
+            const stepHeight = 620 + step * 10
+            window.width = stepWidth
+            window.height = stepHeight
+            tryVerify(() => window.width === stepWidth && window.height === stepHeight, Harness.timeout,
+                      "step " + step + " taken")
         }
         tryVerify(() => window.width === 1140 && window.height === 690 && !settle.running
                         && ticks.length > 0 && ticks[ticks.length - 1] >= changes[changes.length - 1], Harness.timeout,

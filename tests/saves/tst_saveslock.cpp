@@ -78,6 +78,8 @@ using namespace Launcher;
 using namespace TestSupport;
 using namespace SavesTests;
 
+Q_DECLARE_METATYPE(SavesLock::Holder)
+
 class SavesLockTest : public SavesFixture
 {
     Q_OBJECT
@@ -90,6 +92,8 @@ private Q_SLOTS:
     void aLockTheRepairCannotHaveIsWaitedFor_data();
     void aLockTheRepairCannotHaveIsWaitedFor();
     void aLockThatNamesNoHolderIsTakenOnceOld();
+    void aLookWaitsAMomentForTheLockFileToNameItsMaker_data();
+    void aLookWaitsAMomentForTheLockFileToNameItsMaker();
     void aRestoringLauncherIsNeverSaidToBackUp();
     void aLookTellsEachHoldByItsWork();
     void aRestoreBesideThisLaunchersOwnBackupNeverMarksIt();
@@ -467,6 +471,53 @@ void SavesLockTest::aLockThatNamesNoHolderIsTakenOnceOld()
     QVERIFY2(backUpSaves(m_userData, QStringLiteral("_launcher"), &path, &error, fixedNow),
              qPrintable(error.text(false)));
     QCOMPARE(treeHash(path), treeHash(home()));
+}
+
+void SavesLockTest::aLookWaitsAMomentForTheLockFileToNameItsMaker_data()
+{
+    QTest::addColumn<int>("namedAfterMs"); // by the look's own clock
+    QTest::addColumn<SavesLock::Holder>("told");
+    QTest::newRow("named 50 ms after it was made") << 50 << SavesLock::Holder::Backup;
+    QTest::newRow("named only after 200 ms") << 200 << SavesLock::Holder::None;
+}
+
+// Another launcher has just made the lock file and names itself in it a moment later. A look
+// meanwhile waits up to 100 ms for the name: a name that comes within them is told by its work,
+// and one that comes later is not guessed at. The look's clock is the test's, which names the
+// holder at that moment of the look's own time: however slowly a busy machine runs the look, the
+// name comes at the same point of its wait.
+void SavesLockTest::aLookWaitsAMomentForTheLockFileToNameItsMaker()
+{
+    QFETCH(int, namedAfterMs);
+    QFETCH(SavesLock::Holder, told);
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    // What a launcher writes in the file once it has named itself.
+    QByteArray name;
+    {
+        QLockFile maker(m_dir->path() + QStringLiteral("/maker.lock"));
+        QVERIFY(maker.tryLock(0));
+        QFile made(maker.fileName());
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        name = made.readAll();
+        maker.unlock();
+    }
+    const QString lockPath = SavesLock::path(m_userData);
+    QVERIFY(writeFile(lockPath, {}));
+
+    qint64 nowMs = 0;
+    qint64 lastReadMs = -1;
+    bool named = false;
+    setLockNamingClock([&] {
+        if (!named && nowMs >= namedAfterMs)
+            named = writeFile(lockPath, name);
+        lastReadMs = nowMs;
+        return nowMs++;
+    });
+    const auto unhook = qScopeGuard([] { setLockNamingClock({}); });
+    QCOMPARE(SavesLock::holderNow(m_userData), told);
+    // The look waited for the name until it came or its time was up, and told what it found then.
+    QVERIFY2(lastReadMs >= qMin(namedAfterMs, 100), qPrintable(QString::number(lastReadMs)));
+    QCOMPARE(named, told != SavesLock::Holder::None);
 }
 
 #ifdef Q_OS_LINUX

@@ -103,15 +103,15 @@ public:
     void setInView(QQuickItem *view, int id, MessageKind kind);
     // The message is gone (seen, clicked, dismissed): nothing is counted for it any more.
     void forget(int id);
-    // Whether the player is at the window now: exposed, not minimised, active.
+    // Whether the player is at the window now: exposed, not minimised, active. Only tests read
+    // it, to know that this rule has taken a change of the window.
     bool watched() const { return m_watched; }
-    // Whether the message's time runs, or waits for the first frame that shows it drawn.
+    // Whether the message's time runs, or waits for the first frame that shows it drawn. Only
+    // tests read it: a time that never ran shows nowhere else.
     bool counting(int id) const;
     // How long the message has stood in sight since its time last started; 0 while it does not
-    // run.
+    // run. Only a test reads it, to act part-way through a time that nothing else shows.
     qint64 stoodMs(int id) const;
-    // Whether some view shows the message now, drawn or not.
-    bool inView(int id) const { return m_subjects.contains(id); }
 
 Q_SIGNALS:
     // The message has stood its whole time in sight; emitted once for it.

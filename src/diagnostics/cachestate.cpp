@@ -4,8 +4,6 @@
 
 #include <QtGlobal>
 
-#include <optional>
-
 namespace Launcher {
 
 namespace {
@@ -27,7 +25,8 @@ struct Move
 
 // A refresh and a clear each start only when none of their own runs (a refresh asked meanwhile
 // waits, a clear is refused), and each ends without touching the other. A clear's outcome comes
-// once its removal has ended, or at once for a request left for the running game.
+// once its removal has ended, or at once for a request left for the running game. Whatever runs,
+// a measurement may arrive and the game may change, and the end of the program stops it all.
 constexpr Move moves[] = {
     {Work::Idle, Event::RefreshStarted, Work::Refreshing, Mark::Keep, Mark::Keep},
     {Work::Clearing, Event::RefreshStarted, Work::RefreshingAndClearing, Mark::Keep, Mark::Keep},
@@ -41,33 +40,19 @@ constexpr Move moves[] = {
     {Work::Refreshing, Event::ClearSucceeded, Work::Refreshing, Mark::Keep, Mark::Reset},
     {Work::Idle, Event::ClearFailed, Work::Idle, Mark::Keep, Mark::Set},
     {Work::Refreshing, Event::ClearFailed, Work::Refreshing, Mark::Keep, Mark::Set},
+    {Work::Idle, Event::Measured, Work::Idle, Mark::Set, Mark::Keep},
+    {Work::Refreshing, Event::Measured, Work::Refreshing, Mark::Set, Mark::Keep},
+    {Work::Clearing, Event::Measured, Work::Clearing, Mark::Set, Mark::Keep},
+    {Work::RefreshingAndClearing, Event::Measured, Work::RefreshingAndClearing, Mark::Set, Mark::Keep},
+    {Work::Idle, Event::GameChanged, Work::Idle, Mark::Reset, Mark::Keep},
+    {Work::Refreshing, Event::GameChanged, Work::Refreshing, Mark::Reset, Mark::Keep},
+    {Work::Clearing, Event::GameChanged, Work::Clearing, Mark::Reset, Mark::Keep},
+    {Work::RefreshingAndClearing, Event::GameChanged, Work::RefreshingAndClearing, Mark::Reset, Mark::Keep},
+    {Work::Idle, Event::Cancelled, Work::Idle, Mark::Keep, Mark::Keep},
+    {Work::Refreshing, Event::Cancelled, Work::Idle, Mark::Keep, Mark::Keep},
+    {Work::Clearing, Event::Cancelled, Work::Idle, Mark::Keep, Mark::Keep},
+    {Work::RefreshingAndClearing, Event::Cancelled, Work::Idle, Mark::Keep, Mark::Keep},
 };
-
-// Whatever runs: a measurement may arrive and the game may change in every work, and the end of
-// the program stops it all.
-struct AnyWorkMove
-{
-    Event event;
-    bool toIdle;
-    Mark known;
-};
-
-constexpr AnyWorkMove anyWorkMoves[] = {
-    {Event::Measured, false, Mark::Set},
-    {Event::GameChanged, false, Mark::Reset},
-    {Event::Cancelled, true, Mark::Keep},
-};
-
-std::optional<Move> moveOf(Work work, Event event)
-{
-    if (const Move *found = rowOfMove(moves, work, event))
-        return *found;
-    for (const AnyWorkMove &move : anyWorkMoves) {
-        if (move.event == event)
-            return Move{work, event, move.toIdle ? Work::Idle : work, move.known, Mark::Keep};
-    }
-    return std::nullopt;
-}
 
 bool marked(Mark mark, bool was)
 {
@@ -78,12 +63,12 @@ bool marked(Mark mark, bool was)
 
 bool CacheState::allows(Work work, Event event)
 {
-    return moveOf(work, event).has_value();
+    return rowOfMove(moves, work, event) != nullptr;
 }
 
 CacheState::Told CacheState::move(Event event)
 {
-    const std::optional<Move> found = moveOf(m_work, event);
+    const Move *found = rowOfMove(moves, m_work, event);
     Q_ASSERT(found);
     if (!found)
         return {};

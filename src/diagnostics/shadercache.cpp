@@ -78,16 +78,6 @@ FolderStats statsOf(const QStringList &folders, const CancelFlag *stop)
 
 } // namespace
 
-void scanGenerationFolders(const QString &folder, const QStringList &markers, QStringList &removable,
-                           int *inUse, const CancelFlag *stop)
-{
-    GenerationFolders found;
-    collectGenerationFolders(folder, markers, found, stop);
-    removable.append(found.removable);
-    if (inUse)
-        *inUse += int(found.inUse.size());
-}
-
 QStringList listRemovableGenerations(const QString &cacheDir, const QStringList &cacheRoots, int *inUse,
                                      const CancelFlag *stop)
 {

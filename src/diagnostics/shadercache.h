@@ -43,11 +43,6 @@ struct CacheClearing
     QList<FileFailure> errors;
 };
 
-// Looks at the sub-folders of folder (links and junctions excluded): one that holds a file of
-// one of the marker names is a generation, appended to removable or counted in inUse.
-void scanGenerationFolders(const QString &folder, const QStringList &markers, QStringList &removable,
-                           int *inUse, const CancelFlag *stop = nullptr);
-
 // The generation folders the game does not hold, as absolute paths; inUse (reset first) counts
 // the held ones.
 QStringList listRemovableGenerations(const QString &cacheDir, const QStringList &cacheRoots,

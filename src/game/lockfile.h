@@ -23,6 +23,9 @@ struct LockHolder
     QString host;
     QByteArray hostId; // the machine's unique id; empty in files of old writers
     QByteArray bootId;
+
+    // Names the same process: the program's name tells apart one given the id after it ended.
+    friend bool operator==(const LockHolder &, const LockHolder &) = default;
 };
 
 class LockFile

@@ -25,24 +25,15 @@ namespace Launcher {
 
 namespace {
 
-QByteArray contentOf(const QString &path)
+// Whether the restore's mark names the holder of the saves' lock. The mark is a lock file that a
+// restore's own process takes just before the saves' lock (an earlier launcher's mark is a copy of
+// the lock file it held), so while that restore holds the lock both name it alike in every field.
+// The program's name counts as well: the process id of a restore that has ended may have gone to
+// another program since.
+bool markNames(const QString &userDataDir, const LockHolder &holder)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The mark of a restore is a lock file taken before the saves' lock by the same process, so it
-// holds what the saves' lock file says while that restore holds it: a mark that an ended restore
-// left never speaks for whoever holds the lock after it.
-bool aRestoreHoldsTheLock(const QString &userDataDir)
-{
-    const QByteArray mark = contentOf(SavesLock::restoringMarkPath(userDataDir));
-    return !mark.isEmpty() && mark == contentOf(SavesLock::path(userDataDir));
-}
-
-bool sameHolder(const LockHolder &a, const LockHolder &b)
-{
-    return a.pid == b.pid && a.host == b.host && a.hostId == b.hostId && a.bootId == b.bootId;
+    LockHolder marked;
+    return readLockHolder(SavesLock::restoringMarkPath(userDataDir), &marked) && marked == holder;
 }
 
 // The saves' locks this process holds, by lock file. The lock file names the process, not which
@@ -153,12 +144,11 @@ SavesLock::Holder SavesLock::otherWork() const
     LockHolder holder;
     if (!readLockHolderOnceNamed(path(m_userDataDir), &holder))
         return Holder::None;
-    LockHolder marked;
-    if (readLockHolder(restoringMarkPath(m_userDataDir), &marked) && sameHolder(marked, holder))
+    if (markNames(m_userDataDir, holder))
         return Holder::Restore;
     // A restore that held the lock and let go of its mark meanwhile has let go of the lock before.
     LockHolder now;
-    return readLockHolder(path(m_userDataDir), &now) && sameHolder(now, holder) ? Holder::Backup : Holder::None;
+    return readLockHolder(path(m_userDataDir), &now) && now == holder ? Holder::Backup : Holder::None;
 }
 
 QString SavesLock::restoringMarkPath(const QString &userDataDir)
@@ -168,7 +158,8 @@ QString SavesLock::restoringMarkPath(const QString &userDataDir)
 
 bool SavesLock::isMarkLeftOver(const QString &userDataDir)
 {
-    return !aRestoreHoldsTheLock(userDataDir);
+    LockHolder holder;
+    return !readLockHolder(path(userDataDir), &holder) || !markNames(userDataDir, holder);
 }
 
 SavesLock::Holder SavesLock::holderNow(const QString &userDataDir)

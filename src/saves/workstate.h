@@ -31,7 +31,6 @@ public:
     Work work() const { return m_work; }
     // A backup or restore runs: the page is busy, and Play waits for it.
     bool operationRunning() const { return m_work == Work::Operation || m_work == Work::OperationAndRepair; }
-    bool repairRunning() const { return m_work == Work::Repair || m_work == Work::OperationAndRepair; }
     // Some task of this launcher writes into the saves' folders.
     bool changingFiles() const { return m_work != Work::Idle; }
 

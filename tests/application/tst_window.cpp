@@ -471,8 +471,8 @@ void TestWindow::verifyFramesCountNothingFor(int id, const std::shared_ptr<Frame
         m_window->update();
         QTRY_VERIFY_WITH_TIMEOUT(frames->swaps > swaps, TestSupport::kWaitBoundMs);
     }
+    // Not for want of a view: one the rule had let go of would never be seen after.
     QVERIFY(!m_app->messageSight().counting(id));
-    QVERIFY(m_app->messageSight().inView(id));
 }
 
 void TestWindow::verifySeenAfterItsWholeTime(const std::shared_ptr<FrameLog> &frames,
@@ -622,15 +622,16 @@ void TestWindow::aNoticeOnTheSavesPageCountsOnlyOnceItsPageIsDrawn()
 
 namespace {
 
-// Clears the flag as the launcher's rule of what the player has seen is told that a view shows a
-// message: the building it interrupts stops right after the view said so.
+// Clears the flag as the launcher's rule of what the player has seen is told that a view shows
+// the message: the building it interrupts stops right after the view said so.
 std::atomic<bool> *stopBuildingAtAView = nullptr;
+QString viewShowsIt; // what the rule logs as it is told so
 QtMessageHandler formerHandler = nullptr;
 
 void stopAtAView(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (stopBuildingAtAView && qstrcmp(context.category, "launcher.sight") == 0 &&
-        message.contains(QLatin1String("is shown in a view")))
+        message.contains(viewShowsIt))
         *stopBuildingAtAView = false;
     formerHandler(type, context, message);
 }
@@ -665,6 +666,7 @@ void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
     // Built until the strip tells the notice, not a step further.
     QLoggingCategory::setFilterRules(QStringLiteral("launcher.sight.info=true"));
     std::atomic<bool> go{true};
+    viewShowsIt = QStringLiteral("message %1 is shown in a view").arg(id);
     stopBuildingAtAView = &go;
     formerHandler = qInstallMessageHandler(stopAtAView);
     const auto buildUntilShown = [&] {
@@ -675,7 +677,6 @@ void TestWindow::aNoticeCountsNothingWhileItsShellIsBeingBuilt()
     qInstallMessageHandler(formerHandler);
     stopBuildingAtAView = nullptr;
     QLoggingCategory::setFilterRules(QString());
-    QVERIFY(m_app->messageSight().inView(id));
     QQuickItem *strip = item(QStringLiteral("repairNotice"));
     QVERIFY(strip);
     QVERIFY(strip->isVisible());

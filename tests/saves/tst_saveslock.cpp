@@ -96,6 +96,8 @@ private Q_SLOTS:
     void aLookWaitsAMomentForTheLockFileToNameItsMaker();
     void aRestoringLauncherIsNeverSaidToBackUp();
     void aLookTellsEachHoldByItsWork();
+    void everyLookJudgesAMarkAlike_data();
+    void everyLookJudgesAMarkAlike();
     void aRestoreBesideThisLaunchersOwnBackupNeverMarksIt();
     void anotherLaunchersHoldIsFollowed_data();
     void anotherLaunchersHoldIsFollowed();
@@ -122,6 +124,24 @@ QStringList valuesOf(const QVariantList &rows, const QString &key)
     for (const QVariant &row : rows)
         values.append(row.toMap().value(key).toString());
     return values;
+}
+
+// What a lock file of this process holds, as the saves' lock of a restore of this process would.
+QByteArray lockFileOfThisProcess()
+{
+    QTemporaryDir dir;
+    QLockFile lock(dir.filePath(QStringLiteral("lock")));
+    if (!lock.tryLock(0))
+        return {};
+    QFile file(lock.fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray withLine(const QByteArray &file, int line, const QByteArray &value)
+{
+    QList<QByteArray> lines = file.split('\n');
+    lines[line] = value;
+    return lines.join('\n');
 }
 
 } // namespace
@@ -701,6 +721,40 @@ void SavesLockTest::aLookTellsEachHoldByItsWork()
     QVERIFY(other.say('q'));
     QCOMPARE(other.hangUp(), 0);
 #endif
+}
+
+void SavesLockTest::everyLookJudgesAMarkAlike_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("restores"); // the mark names the holder of the saves' lock
+    const QByteArray holder = lockFileOfThisProcess();
+    QVERIFY(!holder.isEmpty());
+    // An earlier launcher's mark is a copy of the lock file its restore held.
+    QTest::newRow("the holder's") << holder << true;
+    QTest::newRow("another process's") << withLine(holder, 0, "1") << false;
+    QTest::newRow("another program's, given the holder's id since")
+        << withLine(holder, 1, "another-program") << false;
+    QTest::newRow("another computer's, by its name") << withLine(holder, 2, "elsewhere") << false;
+    QTest::newRow("another computer's, by its id") << withLine(holder, 3, "elsewhere") << false;
+    QTest::newRow("the holder's id, from an earlier start of the computer")
+        << withLine(holder, 4, "earlier") << false;
+    QTest::newRow("one that names nobody") << QByteArray() << false;
+    QTest::newRow("the first launchers' word") << QByteArray("restore") << false;
+}
+
+// Whether the restore's mark names the holder of the saves' lock is one judgement for every look:
+// the words of another launcher's work and the repair's look for what an ended restore left.
+void SavesLockTest::everyLookJudgesAMarkAlike()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, restores);
+    QVERIFY(QDir().mkpath(backupsRoot()));
+    QLockFile lock(SavesLock::path(m_userData));
+    QVERIFY(lock.tryLock(0));
+    QVERIFY(writeFile(SavesLock::restoringMarkPath(m_userData), mark));
+    QCOMPARE(SavesLock::holderNow(m_userData),
+             restores ? SavesLock::Holder::Restore : SavesLock::Holder::Backup);
+    QCOMPARE(hasLeftoversToRemove(m_userData, {titleId}), !restores);
 }
 
 // This launcher's restore asked for while its own backup holds the saves is refused as its own

@@ -18,6 +18,12 @@ namespace {
 using Work = WorkState::Work;
 using Event = WorkState::Event;
 
+// What the table's moves are held to: the works that hold a repair, by their names.
+bool repairRunning(const WorkState &state)
+{
+    return state.work() == Work::Repair || state.work() == Work::OperationAndRepair;
+}
+
 } // namespace
 
 class WorkStateTest : public QObject
@@ -56,16 +62,16 @@ void WorkStateTest::eachAllowedMoveKeepsTheRules()
     if (event == Event::OperationStarted || event == Event::OperationEnded)
         QCOMPARE(before.operationRunning(), event == Event::OperationEnded);
     if (event == Event::RepairStarted || event == Event::RepairEnded)
-        QCOMPARE(before.repairRunning(), event == Event::RepairEnded);
+        QCOMPARE(repairRunning(before), event == Event::RepairEnded);
     QCOMPARE(moved.operationRunning(), event == Event::OperationStarted ||
                                            (before.operationRunning() && event != Event::OperationEnded));
-    QCOMPARE(moved.repairRunning(),
-             event == Event::RepairStarted || (before.repairRunning() && event != Event::RepairEnded));
+    QCOMPARE(repairRunning(moved),
+             event == Event::RepairStarted || (repairRunning(before) && event != Event::RepairEnded));
     // A repair would take a backup or restore half-made for one cut short.
     if (event == Event::RepairStarted)
         QVERIFY(!before.changingFiles());
     // The files change while either task runs, whichever of them; busy reads the operation alone.
-    QCOMPARE(moved.changingFiles(), moved.operationRunning() || moved.repairRunning());
+    QCOMPARE(moved.changingFiles(), moved.operationRunning() || repairRunning(moved));
 }
 
 // What the manager counts on: an operation may start beside a running repair (one that only
@@ -79,7 +85,7 @@ void WorkStateTest::aTaskStartsAndEndsOnlyWhereItCan()
         QVERIFY2(WorkState::allows(work, Event::OperationStarted) == !state.operationRunning(), tag);
         QVERIFY2(WorkState::allows(work, Event::OperationEnded) == state.operationRunning(), tag);
         QVERIFY2(WorkState::allows(work, Event::RepairStarted) == !state.changingFiles(), tag);
-        QVERIFY2(WorkState::allows(work, Event::RepairEnded) == state.repairRunning(), tag);
+        QVERIFY2(WorkState::allows(work, Event::RepairEnded) == repairRunning(state), tag);
     }
 }
 

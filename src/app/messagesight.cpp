@@ -285,14 +285,16 @@ void MessageSight::onFramePrepared()
 
 void MessageSight::onPresented(quint64 synchronisation)
 {
-    const qint64 now = m_clock.elapsed();
     bool started = false;
     for (auto it = m_subjects.begin(); it != m_subjects.end(); ++it) {
         if (it->awaitedFrame != 0 && synchronisation >= it->awaitedFrame) {
             it->awaitedFrame = 0;
-            it->since = now;
-            started = true;
+            // Told before its time is read, as "has stood its time" is told after: a busy machine
+            // that holds this thread between the two never makes a log show a message standing
+            // less than it did.
             qCInfo(sightLog, "sight: message %d is on the screen; its time runs", it.key());
+            it->since = m_clock.elapsed();
+            started = true;
         }
     }
     if (started)

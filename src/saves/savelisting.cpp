@@ -475,22 +475,14 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
     return entries;
 }
 
-QByteArray foldersStamp(const QString &userDataDir, QStringList *folders)
+// Both stamps are read with QDir rather than the listing's helpers: a look is no listing, and
+// tests count what the listings read.
+QByteArray savesStamp(const QString &userDataDir, QStringList *folders)
 {
-    // Read with QDir rather than the listing's helpers: a look is no listing, and tests count
-    // what the listings read.
-    const QString backups = backupsFolder(userDataDir);
-    QStringList names =
-        QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
-    names.sort();
     QCryptographicHash digest(QCryptographicHash::Sha1);
-    for (const QString &name : std::as_const(names))
-        digest.addData(name.toUtf8().append('\n'));
-    digest.addData(QByteArrayView("\0", 1));
     const QString home = savesFolder(userDataDir);
-    if (folders)
-        *folders = {backups, home};
+    if (folders && QFileInfo(home).isDir())
+        *folders = {home};
     const QStringList users = QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &user : users) {
         const QFileInfo savedata(home + u'/' + user + QStringLiteral("/savedata"));
@@ -499,6 +491,19 @@ QByteArray foldersStamp(const QString &userDataDir, QStringList *folders)
         if (folders && modified >= 0)
             folders->append(savedata.filePath());
     }
+    return digest.result();
+}
+
+QByteArray backupsStamp(const QString &userDataDir)
+{
+    QStringList names =
+        QDir(backupsFolder(userDataDir))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+    names.sort();
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (const QString &name : std::as_const(names))
+        digest.addData(name.toUtf8().append('\n'));
     return digest.result();
 }
 

@@ -129,13 +129,15 @@ QList<BackupEntry> listBackups(const QString &userDataDir, const QStringList &ti
                                IncompleteBackups *incomplete = nullptr,
                                const BackupsMeasuring &measuring = {});
 
-// What the lists of userDataDir's saves and backups were made from, in a few bytes, to tell
-// whether a listing would find anything come or go: the names in the backups folder (the
-// launchers' own files there, the figures, the lock, a copy being written, all have a leading
-// dot and are left out), and each user with the time of its savedata folder, which moves when a
-// title's folder is put in or taken out (as a restore does). Read on a pool thread: a look at a
-// folder of thousands of backups. folders, when given, gets the folders whose changes move it.
-QByteArray foldersStamp(const QString &userDataDir, QStringList *folders = nullptr);
+// What the lists of userDataDir's saves and of its backups were made from, in a few bytes each,
+// to tell whether a listing would find anything come or go. The saves': each user with the time
+// of its savedata folder, which moves when a title's folder is put in or taken out (as a restore
+// does); folders, when given, gets the folders whose changes move it. The backups': the names in
+// their folder (the launchers' own files there, the figures, the lock, a copy being written, all
+// have a leading dot and are left out). Each is read right before its list: a look at a folder of
+// thousands of backups comes after the saves are shown. On a pool thread.
+QByteArray savesStamp(const QString &userDataDir, QStringList *folders = nullptr);
+QByteArray backupsStamp(const QString &userDataDir);
 
 // The file beside the backups that keeps each backup's figures as it was measured. It is only a
 // shortcut: one that is missing, damaged, of other Title IDs or of another version is passed over,

@@ -248,9 +248,8 @@ void SaveManager::list(Measure atLeast)
             });
     watcher->setFuture(QtConcurrent::run(
         QThreadPool::globalInstance(), [userDataDir = m_userDataDir, titleIds = titleIds(), cancel] {
-            // Before anything is read: a change after it moves
-            // the stamp a later look reads.
-            QByteArray stamp = foldersStamp(userDataDir);
+            // Before anything is read: a change after it moves the stamp a later look reads.
+            QByteArray stamp = savesStamp(userDataDir);
             return SavesListing{std::move(stamp), listSaves(userDataDir, titleIds, cancel.get())};
         }));
 }
@@ -551,6 +550,7 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, Measure measu
          measured =
              measure == Measure::FiguresInMemory ? m_backupMeasurements : BackupMeasurements()]() mutable {
             BackupListing listing;
+            listing.stamp = stamp + backupsStamp(userDataDir);
             BackupsMeasuring measuring;
             measuring.figures = measure == Measure::EveryBackup ? KeptFigures::Ignored : KeptFigures::Used;
             measuring.progress = progress.get();
@@ -563,7 +563,6 @@ void SaveManager::applySaves(qint64 request, const Cancel &cancel, Measure measu
             listing.rows = backupRows(listing.backups, russian);
             listing.russian = russian;
             listing.measure = measure;
-            listing.stamp = stamp;
             return listing;
         }));
 }

@@ -322,7 +322,7 @@ private:
         QList<BackupEntry> backups;
         BackupMeasurements measured;
         Measure measure = Measure::FiguresInMemory;
-        QByteArray stamp; // of the saves' folders before the listing read them (foldersStamp)
+        QByteArray stamp; // of the folders before the listing read them, as a look reads it (SavesLockWatch)
         IncompleteBackups incomplete;
         // The backups' rows as backups() builds them, in the language they were built for.
         QVariantList rows;

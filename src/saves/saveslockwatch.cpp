@@ -90,7 +90,7 @@ void SavesLockWatch::look()
             // What the folders hold while a holder works on them is no state to list.
             look.free = look.holder == Holder::None && !SavesLock::isHeldByThisLauncher(userDataDir);
             if (look.free && following)
-                look.stamp = foldersStamp(userDataDir, &look.folders);
+                look.stamp = savesStamp(userDataDir, &look.folders) + backupsStamp(userDataDir);
             return look;
         },
         {}, [this, serial, number](const Look &look) { onLooked(serial, number, look); });

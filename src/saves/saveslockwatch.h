@@ -45,8 +45,8 @@ public:
 Q_SIGNALS:
     void holderChanged();
     // A look found the saves free, nobody of this launcher nor another holding them, and read
-    // what their folders hold then (foldersStamp); look is its number (see looksStarted). Told
-    // after holderChanged.
+    // what their folders hold then (savesStamp and backupsStamp, one after the other); look is its number
+    // (see looksStarted). Told after holderChanged.
     void foldersSeen(qint64 look, const QByteArray &stamp);
 
 private:

@@ -45,7 +45,7 @@ Item {
     }
 
     // How far the opening section's list goes down once its rows reach that far (they are
-    // built over the page's first frames); -1 once there, or once the list was moved otherwise.
+    // built once the list has its size); -1 once there, or once the list was moved otherwise.
     property real scrollToRestore: -1
     property bool restoring: false
 
@@ -77,41 +77,6 @@ Item {
             return
         page.scrollToRestore = -1
         ViewState.settingsScroll = list.contentY
-    }
-
-    // The least a row's layout (SettingRow) can give it, known from its map before it is built:
-    // its margins and the larger of its control and its text column, which holds the label, one
-    // line of each text it shows under the label, and the file key. A line is taken as its font's
-    // pixel size, which no line undercuts.
-    function leastRowHeight(row) {
-        const line = Theme.px(4)
-        let texts = Theme.fontBody + line + Theme.px(11)
-        for (const shown of [row.help, row.available === false ? row.reason : "", row.warn,
-                             row.unverified === true ? row.unverifiedReason : ""]) {
-            if (shown !== undefined && shown !== null && String(shown) !== "")
-                texts += Theme.px(12) + line
-        }
-        const control = row.type === "switch" || row.type === "slider" ? Theme.px(26) : Theme.px(36)
-        return Math.max(texts, control) + Theme.px(24)
-    }
-
-    // Where each row of the section starts at the least, by group: the rows' least heights, and
-    // each group title's paddings and line (see the row list below).
-    function leastRowTops(section) {
-        const tops = []
-        let y = 0
-        for (const group of section ? section.groups : []) {
-            if (tops.length > 0)
-                y += rowList.spacing
-            y += Theme.px(10) + Theme.px(14) + Theme.px(4) + Theme.px(2)
-            const groupTops = []
-            for (const row of group.rows ?? []) {
-                groupTops.push(y)
-                y += page.leastRowHeight(row ?? {}) + Theme.px(2)
-            }
-            tops.push(groupTops)
-        }
-        return tops
     }
 
     // The control with which the player last changed a value: a row's, or Defaults. The focus
@@ -334,8 +299,6 @@ Item {
 
                         sourceComponent: SettingRows {
                             section: page.current
-                            leastTops: page.leastRowTops(page.current)
-                            viewHeight: rowList.height
                             rowWidth: rowList.width - Theme.px(16)
                             spacing: rowList.spacing
                             onEdited: (control, row) => page.noteEdit(control, row)

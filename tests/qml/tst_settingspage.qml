@@ -108,16 +108,11 @@ Item {
             waitUntilBuilt(page)
         }
 
-        // The rows below the list's view and the save bar's contents follow a page's first frame.
+        // The save bar's contents follow a page's first frame.
         function waitUntilBuilt(settingsPage) {
-            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(settingsPage, name).status === Loader.Ready)
-                            && rowSlots(settingsPage).every(slot => slot.status === Loader.Ready),
+            tryVerify(() => ["rows", "saveBarContents"].every(name => findChild(settingsPage, name).status === Loader.Ready),
                       Harness.timeout, "the rows and the save bar are built")
             verify(Harness.waitForFrame(settingsPage))
-        }
-
-        function rowSlots(settingsPage) {
-            return descendants(settingsPage, child => child.objectName === "rowSlot")
         }
 
         function cleanup() {
@@ -583,8 +578,8 @@ Item {
             }
         }
 
-        // The page's first frame holds every row that starts within the list's view, whatever
-        // the window's size; the rows below it come afterwards, each in its place.
+        // The page's first frame holds the section's rows, each in its place, filling the list's
+        // view whatever the window's size.
         function test_firstFrameHoldsTheRowsInView_data() {
             return scales()
         }
@@ -599,23 +594,10 @@ Item {
             const fresh = createTemporaryObject(pageComponent, root)
             verify(Harness.waitForFrame(fresh))
             const list = findChild(fresh, "rowList")
-            // A row still loading has no height, and its column leaves it where it was: where the
-            // rows are is read once all are built.
-            const readyAtFirstFrame = rowSlots(fresh).map(slot => slot.status === Loader.Ready)
-            waitUntilBuilt(fresh)
-            const slots = rowSlots(fresh)
-            compare(slots.length, readyAtFirstFrame.length)
-            let reach = 0
-            for (let i = 0; i < slots.length; ++i) {
-                const top = slots[i].mapToItem(list, 0, 0).y
-                if (top < list.height)
-                    verify(readyAtFirstFrame[i], "a row in view at " + top + " came with the first frame")
-                if (readyAtFirstFrame[i])
-                    reach = Math.max(reach, top + slots[i].height)
-            }
-            verify(reach >= list.height, "the rows of the first frame fill the view: " + reach)
             const rows = settingRows(fresh)
             compare(rows.map(row => row.sid), many.map(row => row.id))
+            const reach = Math.max(...rows.map(row => row.mapToItem(list, 0, row.height).y))
+            verify(reach >= list.height, "the rows of the first frame fill the view: " + reach)
             for (let i = 1; i < rows.length; ++i)
                 verify(rows[i].mapToItem(list, 0, 0).y >= rows[i - 1].mapToItem(list, 0, rows[i - 1].height).y - 0.5,
                        rows[i].sid + " starts below the row before it")
@@ -759,40 +741,7 @@ Item {
             compare(findChild(fresh, "rowList").contentY, 0)
         }
 
-        // Which rows of the first build wait is decided before any of them is built, from where
-        // each row starts at the least: no built row starts above that, whatever its kind, its
-        // texts, its group and the window's size. Were it otherwise, a row in view could wait.
-        function test_rowsStartNoHigherThanTheirLeastTop_data() {
-            return scales()
-        }
-        function test_rowsStartNoHigherThanTheirLeastTop(data) {
-            showAt(data.w, data.h)
-            const rows = [
-                root.row("r.plain", "Plain"),
-                root.row("r.choice", "A choice", { type: "choice", choices: [root.choice("a", "A")] }),
-                root.row("r.slider", "A slider", { type: "slider" }),
-                root.row("r.noKey", "No file key", { fileKey: "" }),
-                root.row("r.help", "Help", { help: "One line." }),
-                root.row("r.locked", "Locked", { available: false, reason: "Not here." }),
-                root.row("r.warned", "Warned", { type: "choice", warn: "May crash.", help: "Help too." }),
-                root.row("r.unverified", "Unverified", { unverified: true, unverifiedReason: "Not tried." }),
-                root.row("r.experiment", "Experiment", { experiment: true, envName: "CDPC_X" }),
-                root.row("r.empty", ""),
-            ]
-            GameSettings.sections = [root.section("display", "Display", "monitor", [
-                { title: "First", rows: rows.slice(0, 4) }, { title: "", rows: rows.slice(4, 7) },
-                { title: "Third", rows: rows.slice(7) }])]
-            const fresh = createTemporaryObject(pageComponent, root)
-            waitUntilBuilt(fresh)
-            const list = findChild(fresh, "rowList")
-            const slots = rowSlots(fresh)
-            compare(slots.length, rows.length)
-            for (const slot of slots)
-                verify(slot.leastTop <= slot.mapToItem(list, 0, 0).y + 0.5,
-                       slot.item.sid + ": " + slot.leastTop + " > " + slot.mapToItem(list, 0, 0).y)
-        }
-
-        // Another section's rows all come at once, the first frame's deferral being over.
+        // Another section's rows all come at once, with the click that opens it.
         function test_anotherSectionBuildsAllItsRowsAtOnce() {
             const many = []
             for (let i = 0; i < 30; ++i)
@@ -802,8 +751,7 @@ Item {
             const fresh = createTemporaryObject(pageComponent, root)
             waitUntilBuilt(fresh)
             mouseClick(findChild(fresh, "section_rendering"))
-            compare(rowSlots(fresh).length, many.length)
-            verify(rowSlots(fresh).every(slot => slot.status === Loader.Ready), "every row at once")
+            compare(settingRows(fresh).map(row => row.sid), many.map(row => row.id))
         }
 
         // Every entry shows its count; the longest title is the Russian "Experimental". Whichever

@@ -43,7 +43,7 @@ constexpr int kWindowTimeoutMs = 60000;
 constexpr int kFirstFrameStarts = 3;
 constexpr int kPssDelayMs = 5000;
 constexpr int kPageSettleMs = 1500;
-// How long a page change is watched: the fade, and the rows that follow the page's first frame.
+// How long a page change is watched: the fade, and what the page builds after its first frame.
 constexpr int kPageWatchMs = 1500;
 // How long the GUI thread is watched after a value changes, and the frame it must fit in.
 constexpr int kValueWatchMs = 800;

@@ -1,18 +1,13 @@
 import QtQuick
 import Launcher
 
-// The settings page's rows of one section, group by group, each row built in a slot of its own.
-// A section not on show keeps no rows: another section or a rebuilt catalogue fills the slots
-// again, at once.
+// The settings page's rows of one section, group by group. A section not on show keeps no rows:
+// another section or a rebuilt catalogue fills them again, at once.
 Column {
     id: blocks
 
     // The section on show (an entry of the catalogue), null for none.
     property var section: null
-    // Where each group's rows surely start, at the least, by the rows' maps alone.
-    property var leastTops: []
-    // The height of the list in view: a row that starts below it may come after the first frame.
-    property real viewHeight: 0
     property real rowWidth: 0
 
     // A row's control changed its value.
@@ -21,20 +16,15 @@ Column {
     // The row that shows the setting `sid`; null when the section has none.
     function rowFor(sid) {
         for (let b = 0; b < blocks.children.length; ++b) {
-            const slots = blocks.children[b].slots
-            for (let s = 0; s < (slots?.count ?? 0); ++s) {
-                const row = slots.itemAt(s)?.item
+            const rows = blocks.children[b].rowRepeater
+            for (let r = 0; r < (rows?.count ?? 0); ++r) {
+                const row = rows.itemAt(r)
                 if (row && row.sid === sid)
                     return row
             }
         }
         return null
     }
-
-    // The rows built with the page, until another section or catalogue comes: those are built at
-    // once.
-    property bool firstBuild: true
-    onSectionChanged: blocks.firstBuild = false
 
     readonly property var noGroup: ({ title: "", rows: [] })
 
@@ -47,7 +37,7 @@ Column {
             required property int index
             // Empty while the repeater catches up with a section of fewer groups.
             readonly property var group: blocks.section?.groups[index] ?? blocks.noGroup
-            readonly property alias slots: groupRows
+            readonly property alias rowRepeater: groupRows
 
             objectName: "group"
             width: blocks.rowWidth
@@ -73,27 +63,14 @@ Column {
                 id: groupRows
                 model: block.group.rows.length
 
-                // Most of the page's first build is its rows: on that build, a row that surely
-                // starts below the part of the list in view comes just after the page's first
-                // frame. Decided from the rows' maps alone, never from rows already built: a row
-                // in view whose turn came before its neighbours had loaded would miss that frame.
-                Loader {
-                    id: slot
+                SettingRow {
+                    id: settingRow
 
                     required property int index
-                    readonly property real leastTop: blocks.leastTops[block.index]?.[slot.index] ?? 0
 
-                    objectName: "rowSlot"
                     width: block.width
-                    // Turned off during a load (a taller list, another section), it finishes the
-                    // load at once.
-                    asynchronous: blocks.firstBuild && slot.leastTop >= blocks.viewHeight
-
-                    sourceComponent: SettingRow {
-                        id: settingRow
-                        model: block.group.rows[slot.index] ?? ({})
-                        onEdited: control => blocks.edited(control, settingRow)
-                    }
+                    model: block.group.rows[settingRow.index] ?? ({})
+                    onEdited: control => blocks.edited(control, settingRow)
                 }
             }
         }

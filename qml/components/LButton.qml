@@ -10,16 +10,17 @@ AbstractButton {
     property bool compact: false
     // The answer that Enter gives in its dialog: the focus on it is marked however it came.
     property bool isDefault: false
-    // Work that this button starts is running (a backup for "Back up now"). A disabled button
-    // loses the keyboard's focus to the control beside it, which the next key then presses: a
-    // busy one keeps the focus and its place in the order of Tab, looks as when disabled and
-    // ignores presses until the work ends.
-    property bool busy: false
-    // It cannot act until something outside it ends (a repair of the saves, another launcher that
-    // holds them): it looks as a busy one and keeps the focus as one, but a press still clicks, so
-    // that its handler says what it waits for.
-    property bool waits: false
-    readonly property bool acts: enabled && !busy && !waits
+    // What a press does now (a PressAction), as the owner of its work says. Busy: the work that
+    // it started runs (a backup for "Back up now"). A disabled button loses the keyboard's focus
+    // to the control beside it, which the next key then presses: a busy one keeps the focus and
+    // its place in the order of Tab, looks as when disabled and ignores presses until the work
+    // ends. Waits: it cannot act until something outside it ends (a repair of the saves, another
+    // launcher that holds them): it looks as a busy one and keeps the focus as one, but a press
+    // still clicks, so that its handler says what it waits for. Off: disabled.
+    property int pressAction: PressAction.Acts
+    readonly property bool busy: pressAction === PressAction.Busy
+    readonly property bool waits: pressAction === PressAction.Waits
+    readonly property bool acts: enabled && pressAction === PressAction.Acts
 
     readonly property bool primary: kind === "primary"
     readonly property bool danger: !primary && kind === "danger"
@@ -30,6 +31,7 @@ AbstractButton {
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
+    enabled: pressAction !== PressAction.Off
     implicitHeight: compact ? Theme.px(30) : Theme.px(38)
     implicitWidth: Math.max(implicitHeight, row.implicitWidth + (compact ? Theme.px(20) : Theme.px(30)))
     opacity: control.acts ? 1 : 0.45

@@ -16,21 +16,19 @@ AbstractButton {
     onActiveFocusChanged: Keyboard.followFocus(control, Theme.px(12))
     Keys.onPressed: event => Keyboard.pressOnEnter(control, event)
     focusPolicy: Qt.StrongFocus
-    // Through the launch that Play started and the game's run it stays busy rather than disabled:
-    // a disabled button would hand the focus to the control beside it, which a quick second key
-    // then presses. So it does while the saves wait (a repair, another launcher that holds them):
-    // it keeps the focus, and a press is answered with why. A game found running that it did not
-    // start leaves it disabled, as any other reason does. Which launch is Play's own is the
-    // process manager's to say: a press that was refused (the saves wait, a failed save) starts
-    // none.
-    readonly property bool busy: Game.ownLaunch
-    // It acts exactly while a press starts a launch: the application says when (the copy of the
-    // saves before a launch must not read what a backup, restore or repair is changing).
-    readonly property bool acts: App.canPlay
-    // The application's rule and the process manager's ownLaunch follow the same change of state
-    // and are both settled before this binding runs: between a press and its launch the button
-    // never reads as disabled, which would hand the focus away and back.
-    enabled: App.canPlay || Game.ownLaunch || App.playWaits
+    // What a press does is the application's to say (App.playAction). Through the launch that
+    // Play started and the game's run it stays busy rather than disabled: a disabled button would
+    // hand the focus to the control beside it, which a quick second key then presses. So it does
+    // while the saves wait (a repair, another launcher that holds them): it keeps the focus, and a
+    // press is answered with why. A game found running that it did not start leaves it disabled,
+    // as any other reason does. The one value moves from acting to busy in one step: between a
+    // press and its launch the button never reads as disabled, which would hand the focus away
+    // and back.
+    readonly property bool busy: App.playAction === PressAction.Busy
+    // It acts exactly while a press starts a launch (the copy of the saves before a launch must
+    // not read what a backup, restore or repair is changing).
+    readonly property bool acts: App.playAction === PressAction.Acts
+    enabled: App.playAction !== PressAction.Off
     implicitHeight: heightPx
     implicitWidth: Math.max(Theme.px(250), label.implicitWidth + Theme.px(110))
     text: st === States.Launch.running ? qsTr("Game is running")

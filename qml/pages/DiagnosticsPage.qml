@@ -102,7 +102,7 @@ Item {
                 kind: "ghost"
                 iconName: "refresh"
                 text: qsTr("Refresh")
-                busy: Diag.loading
+                pressAction: Diag.loading ? PressAction.Busy : PressAction.Acts
                 onClicked: Diag.refresh()
             }
             LButton {
@@ -301,8 +301,8 @@ Item {
                         kind: "danger"
                         iconName: "trash"
                         text: qsTr("Clear the shader cache")
-                        enabled: Diag.cacheClearable
-                        busy: Diag.clearing
+                        pressAction: !Diag.cacheClearable ? PressAction.Off
+                                     : Diag.clearing ? PressAction.Busy : PressAction.Acts
                         onClicked: clearConfirm.open()
                     }
                 }

@@ -88,7 +88,7 @@ Item {
                 kind: "ghost"
                 iconName: "refresh"
                 text: qsTr("Refresh")
-                busy: Saves.busy
+                pressAction: Saves.busy ? PressAction.Busy : PressAction.Acts
                 // The player asks to read the disk again: every backup is measured anew.
                 onClicked: Saves.refreshFromDisk()
             }
@@ -107,9 +107,7 @@ Item {
                 iconName: "archive"
                 text: qsTr("Back up now")
                 // The manager's rule: a wait keeps the focus here, and a press says why.
-                enabled: SavesAction.Off !== Saves.backupAction
-                busy: SavesAction.Busy === Saves.backupAction
-                waits: SavesAction.Waits === Saves.backupAction
+                pressAction: Saves.backupAction
                 onClicked: Saves.backupNow()
             }
         }

@@ -159,17 +159,15 @@ Application::Application(const CommandLineOptions &options, const QList<GameProf
         connect(&m_saveManager, change, this, &Application::updatePlayWaitReason);
     connect(this, &Application::languageChanged, this, &Application::updatePlayWaitReason);
     connect(this, &Application::gameChanged, this, &Application::updatePlayWaitReason);
-    // Whether Play acts follows the launch, the saves' work and the game chosen, ahead of the
-    // interface's bindings: the button reads it beside the process manager's ownLaunch, which
-    // changes with the same state, and never sees the one without the other.
-    connect(&m_processManager, &ProcessManager::stateChanged, this, &Application::updateCanPlay);
+    // What a press of Play does follows the launch, the saves' work and the game chosen.
+    connect(&m_processManager, &ProcessManager::stateChanged, this, &Application::updatePlayAction);
     for (const auto change : {&SaveManager::changingFilesChanged, &SaveManager::repairingChanged,
                               &SaveManager::heldElsewhereChanged})
-        connect(&m_saveManager, change, this, &Application::updateCanPlay);
+        connect(&m_saveManager, change, this, &Application::updatePlayAction);
     // A backup or restore pressed while the saves wait is answered as Play's press is.
     connect(&m_saveManager, &SaveManager::refusedWhileWaiting, this,
             [this] { refuseWhileSavesWait(QStringLiteral("saves")); });
-    connect(this, &Application::gameChanged, this, &Application::updateCanPlay);
+    connect(this, &Application::gameChanged, this, &Application::updatePlayAction);
     connect(&m_processManager, &ProcessManager::stateChanged, this, [this] {
         m_saveManager.setLaunchPreparing(m_processManager.state() == QLatin1String("preparing"));
     });

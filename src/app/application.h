@@ -7,6 +7,7 @@
 #include "app/commandline.h"
 #include "app/messagesight.h"
 #include "app/pendingmessages.h"
+#include "app/pressaction.h"
 #include "diagnostics/diagnosticsmanager.h"
 #include "game/detection.h"
 #include "game/gameprofile.h"
@@ -74,8 +75,7 @@ class Application : public QObject
     Q_PROPERTY(bool minimizeOnLaunchWorks READ minimizeOnLaunchWorks CONSTANT FINAL)
     Q_PROPERTY(QString lastLaunchText READ lastLaunchText NOTIFY lastLaunchChanged FINAL)
     Q_PROPERTY(QString playWaitReason READ playWaitReason NOTIFY playWaitReasonChanged FINAL)
-    Q_PROPERTY(bool canPlay READ canPlay NOTIFY canPlayChanged FINAL)
-    Q_PROPERTY(bool playWaits READ playWaits NOTIFY canPlayChanged FINAL)
+    Q_PROPERTY(Launcher::PressActions::Action playAction READ playAction NOTIFY playActionChanged FINAL)
     Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT FINAL)
     Q_PROPERTY(QString initialPage READ initialPage CONSTANT FINAL)
     Q_PROPERTY(QSize contentSize READ contentSize CONSTANT FINAL)
@@ -129,13 +129,14 @@ public:
     // Why Play waits for the saves (their repair, its wait for a lock or the game, a backup or
     // restore, the look at each start), in the interface's language; empty when it does not.
     QString playWaitReason() const { return m_playWaitReason; }
-    // A press of Play starts a launch now: a game is chosen, no launch is under way, no game runs,
-    // and neither this launcher's saves work nor a repair changes the saves that the launch's
-    // copy reads. Play acts exactly while this holds; play() refuses or waits otherwise.
-    bool canPlay() const { return m_canPlay; }
-    // Play cannot act because the saves wait (a repair is due or waits, another launcher holds
-    // them), and only for that: the button keeps the focus, and a press is answered with why.
-    bool playWaits() const { return m_playWaits; }
+    // What a press of Play does now. Acts exactly while a press starts a launch: a game is
+    // chosen, no launch is under way, no game runs, and neither this launcher's saves work nor a
+    // repair changes the saves that the launch's copy reads; play() refuses or waits otherwise.
+    // Busy through the launch that Play started (the process manager's ownLaunch) and its game's
+    // run. Waits while the saves wait (a repair is due or waits, another launcher holds them) and
+    // only that keeps it from acting: a press is answered with why. Off otherwise (no game, a game
+    // found running, this launcher's own saves work).
+    PressAction playAction() const { return m_playAction; }
 
     // The chosen game's last start from this launcher as one sentence: date, duration, outcome.
     QString lastLaunchText() const;
@@ -210,7 +211,7 @@ Q_SIGNALS:
     void prefsChanged();
     void lastLaunchChanged();
     void playWaitReasonChanged();
-    void canPlayChanged();
+    void playActionChanged();
     void graphicsApiChanged();
     void requestMinimize();
     void requestRestore();
@@ -265,11 +266,11 @@ private:
     // Why Play waits for the repair, by what the repair waits for.
     QString playWaitsForTheRepairText() const;
     bool playActsNow() const;
-    bool playWaitsNow() const;
+    PressAction playActionNow() const;
     // A press of Play, Back up now or Restore (what) while the saves wait: answered with the
     // wait's words, the same that stand under Play and on the saves page.
     void refuseWhileSavesWait(const QString &what);
-    void updateCanPlay();
+    void updatePlayAction();
     // Why Play waits for the saves now; empty when it does not.
     QString playWaitText() const;
     void updatePlayWaitReason();
@@ -307,8 +308,7 @@ private:
     MessageSight m_sight;
     bool m_playWhenSavesFree = false;
     QString m_playWaitReason;
-    bool m_canPlay = false;
-    bool m_playWaits = false;
+    PressAction m_playAction = PressAction::Off;
     bool m_systemFactsGathered = false;
     SystemInfo m_systemInfo;
     QList<MonitorInfo> m_monitors;

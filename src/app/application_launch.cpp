@@ -69,20 +69,24 @@ bool Application::playActsNow() const
            !m_saveManager.heldElsewhere();
 }
 
-bool Application::playWaitsNow() const
+PressAction Application::playActionNow() const
 {
-    return m_currentGame && !m_processManager.busy() && m_saveManager.savesWait();
+    if (m_processManager.ownLaunch())
+        return PressAction::Busy;
+    if (playActsNow())
+        return PressAction::Acts;
+    if (m_currentGame && !m_processManager.busy() && m_saveManager.savesWait())
+        return PressAction::Waits;
+    return PressAction::Off;
 }
 
-void Application::updateCanPlay()
+void Application::updatePlayAction()
 {
-    const bool acts = playActsNow();
-    const bool waits = playWaitsNow();
-    if (acts == m_canPlay && waits == m_playWaits)
+    const PressAction action = playActionNow();
+    if (action == m_playAction)
         return;
-    m_canPlay = acts;
-    m_playWaits = waits;
-    Q_EMIT canPlayChanged();
+    m_playAction = action;
+    Q_EMIT playActionChanged();
 }
 
 void Application::refuseWhileSavesWait(const QString &what)

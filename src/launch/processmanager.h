@@ -38,7 +38,6 @@ class ProcessManager : public QObject
     Q_PROPERTY(QString details READ details NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool gameRunning READ gameRunning NOTIFY stateChanged FINAL)
-    Q_PROPERTY(bool ownLaunch READ ownLaunch NOTIFY stateChanged FINAL)
     Q_PROPERTY(qlonglong pid READ pid NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString commandLine READ commandLine NOTIFY stateChanged FINAL)
 

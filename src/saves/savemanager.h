@@ -66,8 +66,8 @@ class SaveManager : public QObject
     Q_PROPERTY(QVariantMap restoreChoice READ restoreChoice NOTIFY restoreChoiceChanged FINAL)
     Q_PROPERTY(bool restoreAsked READ restoreAsked NOTIFY restoreChoiceChanged FINAL)
     Q_PROPERTY(bool heldElsewhere READ heldElsewhere NOTIFY heldElsewhereChanged FINAL)
-    Q_PROPERTY(Launcher::SavesActions::Action backupAction READ backupAction NOTIFY actionsChanged FINAL)
-    Q_PROPERTY(Launcher::SavesActions::Action restoreAction READ restoreAction NOTIFY actionsChanged FINAL)
+    Q_PROPERTY(Launcher::PressActions::Action backupAction READ backupAction NOTIFY actionsChanged FINAL)
+    Q_PROPERTY(Launcher::PressActions::Action restoreAction READ restoreAction NOTIFY actionsChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;

@@ -269,8 +269,8 @@ void TestApplication::storedValuesAreChecked()
 void TestApplication::notifications_data()
 {
     // Counts of gameChanged, languageChanged, designChanged, prefsChanged, lastLaunchChanged,
-    // graphicsApiChanged and canPlayChanged after the action; the run is in English with a game chosen unless the
-    // action is a detection.
+    // graphicsApiChanged and playActionChanged after the action; the run is in English with a game
+    // chosen unless the action is a detection.
     QTest::addColumn<QString>("action");
     QTest::addColumn<QList<int>>("expected");
     QTest::newRow("language changed") << "language ru" << QList<int>{1, 1, 0, 0, 1, 0, 0};
@@ -308,7 +308,7 @@ void TestApplication::notifications()
     for (const auto signal :
          {&Application::gameChanged, &Application::languageChanged, &Application::designChanged,
           &Application::prefsChanged, &Application::lastLaunchChanged, &Application::graphicsApiChanged,
-          &Application::canPlayChanged})
+          &Application::playActionChanged})
         spies.append(std::make_shared<QSignalSpy>(&app, signal));
 
     const QString argument = action.section(QLatin1Char(' '), 1);

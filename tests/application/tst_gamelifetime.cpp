@@ -465,12 +465,12 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     QSignalSpy savesFinished(saves, &SaveManager::operationFinished);
     // the listing that choosing the game started
     QTRY_VERIFY_WITH_TIMEOUT(!saves->busy(), TestSupport::kWaitBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(app->canPlay(), TestSupport::kWaitBoundMs);
-    QSignalSpy canPlayChanged(app.get(), &Application::canPlayChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(app->playAction(), PressAction::Acts, TestSupport::kWaitBoundMs);
+    QSignalSpy playActionChanged(app.get(), &Application::playActionChanged);
     saves->backupNow();
     QVERIFY(saves->isChangingFiles());
-    QVERIFY(!app->canPlay()); // Play does not act
-    QCOMPARE(canPlayChanged.size(), 1);
+    QCOMPARE(app->playAction(), PressAction::Off); // Play does not act
+    QCOMPARE(playActionChanged.size(), 1);
 
     // One launcher's own saves work takes turns: the launch, with its copy of the saves, follows
     // the backup.
@@ -488,7 +488,7 @@ void TestGameLifetime::playAfterARunningBackupWaitsForIt()
     QVERIFY(savesFinished.wait(TestSupport::kWaitBoundMs));
     QCOMPARE(app->processManager()->state(), QStringLiteral("preparing"));
     QVERIFY(app->processManager()->ownLaunch()); // the press's, though it waited
-    QVERIFY(!app->canPlay());
+    QCOMPARE(app->playAction(), PressAction::Busy);
     // a stub executable: the game's already-running check or start fails
     QVERIFY(failed.wait(TestSupport::kWaitBoundMs));
     // The backup asked for, and the launch's own copy.
@@ -515,6 +515,7 @@ void TestGameLifetime::playLaunchesTheGameAndComesBack()
 
         app->play();
         QVERIFY(app->processManager()->ownLaunch());
+        QCOMPARE(app->playAction(), PressAction::Busy);
         QVERIFY(!settings->isDirty());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().at(0).toString(),
@@ -578,6 +579,7 @@ void TestGameLifetime::runningGameIsAdoptedOutsideScreenshotMode()
         app.chooseGame(QStringLiteral("cindral"), root);
         QCOMPARE(app.processManager()->gameRunning(), !screenshot);
         QVERIFY(!app.processManager()->ownLaunch()); // found, not launched: Play is disabled
+        QVERIFY(screenshot || app.playAction() == PressAction::Off);
         QCOMPARE(app.settingsManager()->isEditable(), screenshot);
         QCOMPARE(app.saveManager()->locked(), !screenshot);
         QCOMPARE(minimize.size(), screenshot ? 0 : 1);
@@ -666,7 +668,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     app->chooseGame(QStringLiteral("cindral"), root);
     SaveManager *saves = app->saveManager();
     QVERIFY(!QFileInfo::exists(live)); // untouched so far
-    QVERIFY(!app->canPlay());          // Play does not act
+    QCOMPARE(app->playAction(), PressAction::Off); // Play does not act
     QCOMPARE(app->playWaitReason(),
              QStringLiteral("The game can start once the launcher has checked the saves."));
     // Held in its move back, so that Play comes while it works.
@@ -703,7 +705,7 @@ void TestGameLifetime::playWaitsForTheRepairOfTheSaves()
     QCOMPARE(saves->repairNotice(), told); // and on the saves page until read
     QVERIFY(QFileInfo::exists(live + QStringLiteral("/S/data")));
     QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
-    QVERIFY(app->canPlay());
+    QCOMPARE(app->playAction(), PressAction::Acts);
 }
 
 void TestGameLifetime::playNamesTheLockTheRepairWaitsFor_data()
@@ -946,7 +948,7 @@ void TestGameLifetime::anotherLaunchersRestoreIsToldBeforeAnyClick()
                        "Play wait until it is done."),
         TestSupport::kWaitBoundMs);
     QVERIFY(!saves->repairing());
-    QVERIFY(!app->canPlay() && app->playWaits());
+    QCOMPARE(app->playAction(), PressAction::Waits);
     const QString waitText = app->playWaitReason();
     QSignalSpy messages(app.get(), &Application::message);
     app->play();
@@ -966,7 +968,7 @@ void TestGameLifetime::anotherLaunchersRestoreIsToldBeforeAnyClick()
     mark.unlock();
     QTRY_COMPARE_WITH_TIMEOUT(app->playWaitReason(), QString(), TestSupport::kWaitBoundMs);
     QVERIFY(!saves->heldElsewhere());
-    QVERIFY(app->canPlay() && !app->playWaits());
+    QCOMPARE(app->playAction(), PressAction::Acts);
 }
 
 QTEST_MAIN(TestGameLifetime)

@@ -290,6 +290,7 @@ TestCase {
                         press(window, "acceptButton", Qt.Key_Space, confirm)
                         compare(Saves.callsTo("restore").map(call => call.args[0]), ["C:\\b\\backup8"])
                         Saves.busy = true
+                        Saves.backupAction = Saves.restoreAction = PressAction.Busy
                         tryVerify(() => !confirm.visible, Harness.timeout, "the question has closed")
                         tryVerify(() => window.activeFocusItem && window.activeFocusItem.activeFocusOnTab
                                         && Keyboard.encloses(list.currentItem, window.activeFocusItem), Harness.timeout,
@@ -297,6 +298,7 @@ TestCase {
                         Saves.listedBackups = [{ name: "before", path: "C:\\b\\before", size: "2 MB", saves: 1, hasTitle: true,
                                            created: new Date(2026, 5, 14, 9, 35) }].concat(backups(12))
                         Saves.busy = false
+                        Saves.backupAction = Saves.restoreAction = PressAction.Acts
                     }, focus: "restoreButton",
                     then: window => compare(part(window, "backupList").currentItem.entry.path, "C:\\b\\backup8") })
         // A list read again with no rows: the focus goes on to the control nearest the list.
@@ -350,11 +352,11 @@ TestCase {
                     act: window => {
                         press(window, "useButton", Qt.Key_Return)
                         Game.setState("running")
-                        App.useGame("cindral", true)
+                        App.useGame("cindral", PressAction.Off)
                     }, focus: "savesAction",
                     then: window => {
                         Game.setState("idle")
-                        App.canPlay = true
+                        App.playAction = PressAction.Acts
                         focusIsOn(window, "playButton", "Play once the game has ended")
                     } })
         // A dialog's answer that disables or takes away the control that opened it.

@@ -130,7 +130,7 @@ TestCase {
               + "the lock file " + backups + "\\.launcher-restore.lock: " + backups + " is a file, not a folder. "
               + "It is tried again every second; backups, restores and Play wait."
         const window = openHome(data, true)
-        App.canPlay = false
+        App.playAction = PressAction.Waits
         const status = part(window, "gameStatus")
         const message = findChild(status, "statusMessage")
         tryVerify(() => status.visible && message.height > 0, Harness.timeout)
@@ -142,7 +142,7 @@ TestCase {
             scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
         }
         tryVerify(() => fits(window, message), Harness.timeout, "the reason")
-        App.canPlay = true
+        App.playAction = PressAction.Acts
         App.playWaitReason = ""
         tryVerify(() => !status.visible, Harness.timeout)
     }

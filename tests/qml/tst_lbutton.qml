@@ -304,6 +304,41 @@ Item {
             compare(spy.count, data.clicks, "disabled")
         }
 
+        // What a press does, as the button's one value: its look, whether it keeps the focus it
+        // had, and whether a click, Space or Return reaches its handler (a wait's handler says
+        // what it waits for; a busy one's work already runs).
+        function test_pressAction_data() {
+            return [
+                { tag: "acts", action: PressAction.Acts, enabled: true, busy: false, waits: false, acts: true,
+                  opacity: 1, keepsFocus: true, shield: false, clicks: 3 },
+                { tag: "busy", action: PressAction.Busy, enabled: true, busy: true, waits: false, acts: false,
+                  opacity: 0.45, keepsFocus: true, shield: true, clicks: 0 },
+                { tag: "waits", action: PressAction.Waits, enabled: true, busy: false, waits: true, acts: false,
+                  opacity: 0.45, keepsFocus: true, shield: false, clicks: 3 },
+                { tag: "off", action: PressAction.Off, enabled: false, busy: false, waits: false, acts: false,
+                  opacity: 0.45, keepsFocus: false, shield: false, clicks: 0 },
+            ]
+        }
+        function test_pressAction(data) {
+            const button = create({ text: "Back up now" })
+            const spy = createTemporaryObject(spyComponent, scene, { target: button, signalName: "clicked" })
+            button.forceActiveFocus(Qt.TabFocusReason)
+            button.pressAction = data.action
+            compare(button.enabled, data.enabled)
+            compare(button.busy, data.busy)
+            compare(button.waits, data.waits)
+            compare(button.acts, data.acts)
+            compare(button.opacity, data.opacity)
+            compare(findChild(button, "busyShield").visible, data.shield)
+            compare(button.activeFocus, data.keepsFocus)
+            mouseClick(button)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(spy.count, data.clicks)
+            button.pressAction = PressAction.Acts
+            verify(button.acts && button.opacity === 1)
+        }
+
         function test_longLabelOverflowsEvenly() {
             const button = create({ text: "A label far wider than the face it sits on", width: 60 })
             const label = findChild(button, "label")

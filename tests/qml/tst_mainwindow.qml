@@ -563,7 +563,7 @@ TestCase {
     // started and the game's run.
     function test_busyButtonKeepsTheFocus_data() {
         return [
-            { tag: "back up now", page: "saves", button: "backupNowButton", manager: "Saves", busy: "busy", call: "backupNow" },
+            { tag: "back up now", page: "saves", button: "backupNowButton", manager: "Saves", busy: "busy", action: "backupAction", call: "backupNow" },
             { tag: "saves, refresh", page: "saves", button: "refreshButton", manager: "Saves", busy: "busy", call: "refreshFromDisk" },
             { tag: "diagnostics, refresh", page: "diagnostics", button: "refreshButton", manager: "Diag", busy: "loading", call: "refresh" },
             { tag: "play, preparing", page: "home", button: "playButton", manager: "App", state: "preparing", call: "play" },
@@ -577,13 +577,15 @@ TestCase {
         tryVerify(() => window.loaded, Harness.timeout)
         const manager = { Saves: Saves, Diag: Diag, App: App }[data.manager]
         const work = on => {
-            // The launch that the press asked for is Play's own, as the process manager says.
+            // The launch that the press asked for is Play's own, as the application says.
             if (data.state) {
-                Game.ownLaunch = on
-                App.canPlay = !on
+                App.playAction = on ? PressAction.Busy : PressAction.Acts
                 Game.setState(on ? data.state : "idle")
             } else {
                 manager[data.busy] = on
+                // And what the manager's rule makes of that for the button's press.
+                if (data.action)
+                    manager[data.action] = on ? PressAction.Busy : PressAction.Acts
             }
         }
         const button = part(window, data.button)
@@ -659,19 +661,18 @@ TestCase {
         play.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         compare(App.callsTo("play").length, 1)
-        Game.ownLaunch = true
-        App.canPlay = false
+        App.playAction = PressAction.Busy
         Game.setState("preparing")
         Game.setState("starting")
         Game.setState("running")
         verify(play.busy)
         focusSettlesOn(window, play, "Play, through the launch it started")
         Game.setState("idle")
-        App.canPlay = true
+        App.playAction = PressAction.Acts
         verify(play.acts)
         focusSettlesOn(window, play, "Play once the game has ended")
 
-        App.canPlay = false
+        App.playAction = PressAction.Off
         Game.setState("running")
         verify(!play.enabled, "a game found running disables Play")
         tryVerify(() => window.activeFocusItem && window.activeFocusItem !== play
@@ -684,7 +685,7 @@ TestCase {
         verify(near === part(window, "nav_home") || Math.abs(centre(near).y - centre(play).y) < window.height / 2,
                "near Play, not " + near)
         Game.setState("idle")
-        App.canPlay = true
+        App.playAction = PressAction.Acts
         focusSettlesOn(window, play, "Play once that game has ended")
     }
 
@@ -839,12 +840,12 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(App.callsTo("chooseGame").length, 1)
         // The application applies the game it was asked for.
-        App.useGame("cindral", data.savesWork === true)
+        App.useGame("cindral", data.savesWork === true ? PressAction.Off : PressAction.Acts)
         const first = part(window, data.focus)
         if (data.savesWork) {
             wait(0)
             verify(!first.enabled)
-            App.canPlay = true
+            App.playAction = PressAction.Acts
         }
         focusSettlesOn(window, first, "the chosen game's first control")
         verify(findChild(first, "focusRing") ? findChild(first, "focusRing").visible : findChild(first, "playFace").border.width > 0,
@@ -887,9 +888,11 @@ TestCase {
         compare(Saves.callsTo("restore").length, 1)
         compare(Saves.callsTo("restore")[0].args[0], path)
         Saves.busy = true
+        Saves.backupAction = Saves.restoreAction = PressAction.Busy
         // The list is read again: the copy of the saves made first joins it, every row built anew.
         Saves.listedBackups = [entry(99)].concat(before.map(b => Object.assign({}, b)))
         Saves.busy = false
+        Saves.backupAction = Saves.restoreAction = PressAction.Acts
         tryVerify(() => restoreOf(path) !== null && restoreOf(path).activeFocus, Harness.timeout,
                   "the same backup's Restore")
         verify(ViewState.marksFocus(restoreOf(path)), "marked")

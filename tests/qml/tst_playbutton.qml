@@ -75,7 +75,7 @@ Item {
             Game.setState(data.st)
             // What the application says of a game chosen, idle, failed, launching or running, or
             // of saves being changed.
-            App.canPlay = data.enabled
+            App.playAction = data.enabled ? PressAction.Acts : PressAction.Off
             // The glow is checked here with immediate colour changes.
             const button = create({ glow: true })
             compare(button.st, data.st)
@@ -111,8 +111,7 @@ Item {
             const button = create({ glow: true })
             mouseClick(button)
             compare(App.callsTo("play").length, 1)
-            Game.ownLaunch = true
-            App.canPlay = false
+            App.playAction = PressAction.Busy
             Game.setState("preparing", "Checking the game's files")
             compare(button.text, "Preparing…")
             verify(button.enabled && button.busy && !button.acts)
@@ -133,7 +132,7 @@ Item {
             compare(shownIcon(button), "playRunningMark")
             verifyColor(findChild(button, "playRunningMark").color, Theme.ok, "running mark")
             Game.setState("idle")
-            App.canPlay = true
+            App.playAction = PressAction.Acts
             compare(button.text, "Play")
             verify(button.acts && !button.busy)
             keyClick(Qt.Key_Space)
@@ -142,17 +141,17 @@ Item {
             verify(!button.enabled)
         }
 
-        // Busy (enabled, taking the focus, ignoring presses) exactly while the process manager
-        // says that the launch or the game is Play's own; what Play was pressed for does not
-        // count: a press the application refused starts nothing, and a game found running after
-        // it disables Play as any game found running does.
+        // Busy (enabled, taking the focus, ignoring presses) exactly while the application says
+        // so, which it does for the launch or the game that is Play's own; what Play was pressed
+        // for does not count: a press the application refused starts nothing, and a game found
+        // running after it disables Play as any game found running does.
         function test_busyOnlyForItsOwnLaunch_data() {
             return [
-                { tag: "its own launch preparing", press: true, own: true, st: "preparing", busy: true, enabled: true },
-                { tag: "its own game running", press: true, own: true, st: "running", busy: true, enabled: true },
-                { tag: "a refused press, then a game found running", press: true, own: false, st: "running", busy: false, enabled: false },
-                { tag: "a game found running", press: false, own: false, st: "running", busy: false, enabled: false },
-                { tag: "a refused press, idle", press: true, own: false, st: "idle", busy: false, enabled: true },
+                { tag: "its own launch preparing", press: true, action: PressAction.Busy, st: "preparing", busy: true, enabled: true },
+                { tag: "its own game running", press: true, action: PressAction.Busy, st: "running", busy: true, enabled: true },
+                { tag: "a refused press, then a game found running", press: true, action: PressAction.Off, st: "running", busy: false, enabled: false },
+                { tag: "a game found running", press: false, action: PressAction.Off, st: "running", busy: false, enabled: false },
+                { tag: "a refused press, idle", press: true, action: PressAction.Acts, st: "idle", busy: false, enabled: true },
             ]
         }
 
@@ -161,15 +160,14 @@ Item {
             const button = create()
             if (data.press)
                 keyClickOn(button)
-            Game.ownLaunch = data.own
-            App.canPlay = data.st === "idle"
+            App.playAction = data.action
             Game.setState(data.st)
             compare(button.busy, data.busy)
             compare(button.enabled, data.enabled)
             compare(button.activeFocus, data.press && data.enabled, "the focus stays only on a button that takes it")
-            // Once the game has ended, the manager holds no launch of Play's.
+            // Once the game has ended, the application holds no launch of Play's.
             Game.setState("idle")
-            App.canPlay = true
+            App.playAction = PressAction.Acts
             verify(!button.busy && button.acts)
         }
 
@@ -180,15 +178,13 @@ Item {
             App.useGame("cindral")
             const button = create()
             button.forceActiveFocus(Qt.TabFocusReason)
-            App.canPlay = false
-            App.playWaits = true
+            App.playAction = PressAction.Waits
             verify(button.enabled && !button.acts && !button.busy)
             verify(button.activeFocus)
             verifyColor(findChild(button, "playLabel").color, Theme.textDim, "waiting label")
             keyClick(Qt.Key_Return)
             compare(App.callsTo("play").length, 1)
-            App.playWaits = false
-            App.canPlay = true
+            App.playAction = PressAction.Acts
             verify(button.acts && button.activeFocus)
         }
 

@@ -388,6 +388,7 @@ Item {
 
         function test_emptyAndBusy(data) {
             Saves.busy = data.busy
+            Saves.backupAction = data.busy ? PressAction.Busy : PressAction.Acts
             Saves.backupsLoading = data.loading
             Saves.saves = data.saves ? [saveEntry()] : []
             Saves.listedBackups = backups(data.backups)
@@ -444,30 +445,36 @@ Item {
         // A row not measured yet restores as soon as the look has found the game's saves in it;
         // a row whose Restore is greyed says why in its own facts (the page's strips tell the
         // game and the work under way). The row's "restorable" and the manager's restoreAction
-        // decide; this launcher's own work leaves Restore busy, keeping its focus.
+        // decide; this launcher's own work leaves Restore busy, keeping its focus, and a wait
+        // leaves it waiting, its press asking the manager, which answers with the wait.
         function test_restoreEnabled_data() {
             const facts = "20260614_093000_launcher · saves: 2 · 2.4 MB"
             return [
-                { tag: "free", hasTitle: true, locked: false, busy: false, enabled: true, acts: true, facts: facts },
-                { tag: "no saves of this game", hasTitle: false, locked: false, busy: false, enabled: false,
-                  acts: false, facts: "20260614_093000_launcher · no saves of this game" },
-                { tag: "game running", hasTitle: true, locked: true, busy: false, enabled: false, acts: false,
+                { tag: "free", hasTitle: true, action: PressAction.Acts, enabled: true, acts: true, asks: true, facts: facts },
+                { tag: "no saves of this game", hasTitle: false, action: PressAction.Acts, enabled: false,
+                  acts: false, asks: false, facts: "20260614_093000_launcher · no saves of this game" },
+                { tag: "game running", hasTitle: true, action: PressAction.Off, enabled: false, acts: false, asks: false,
                   facts: facts },
-                { tag: "operation running", hasTitle: true, locked: false, busy: true, enabled: true, acts: false,
-                  facts: facts },
-                { tag: "not measured, its saves found", hasTitle: true, measured: false, locked: false, busy: false,
-                  enabled: true, acts: true, facts: "20260614_093000_launcher · saves: … · …" },
-                { tag: "not measured, no saves of this game", hasTitle: false, measured: false, locked: false,
-                  busy: false, enabled: false, acts: false, facts: "20260614_093000_launcher · no saves of this game" },
+                { tag: "operation running", hasTitle: true, action: PressAction.Busy, enabled: true, acts: false,
+                  asks: false, facts: facts },
+                { tag: "the saves wait", hasTitle: true, action: PressAction.Waits, enabled: true, acts: false,
+                  asks: true, facts: facts },
+                { tag: "no saves of this game, the saves wait", hasTitle: false, action: PressAction.Waits,
+                  enabled: false, acts: false, asks: false,
+                  facts: "20260614_093000_launcher · no saves of this game" },
+                { tag: "not measured, its saves found", hasTitle: true, measured: false, action: PressAction.Acts,
+                  enabled: true, acts: true, asks: true, facts: "20260614_093000_launcher · saves: … · …" },
+                { tag: "not measured, no saves of this game", hasTitle: false, measured: false, action: PressAction.Acts,
+                  enabled: false, acts: false, asks: false,
+                  facts: "20260614_093000_launcher · no saves of this game" },
                 { tag: "not measured, its look under way", hasTitle: false, measured: false, titleKnown: false,
-                  locked: false, busy: false, enabled: false, acts: false,
+                  action: PressAction.Acts, enabled: false, acts: false, asks: false,
                   facts: "20260614_093000_launcher · looking for this game's saves…" },
             ]
         }
 
         function test_restoreEnabled(data) {
-            Saves.locked = data.locked
-            Saves.busy = data.busy
+            Saves.restoreAction = data.action
             Saves.listedBackups = [backupEntry({ hasTitle: data.hasTitle, saves: data.hasTitle ? 2 : 0,
                                                  measured: data.measured !== false,
                                                  titleKnown: data.titleKnown !== false })]
@@ -477,6 +484,7 @@ Item {
             compare(restore.acts, data.acts)
             compare(findChild(row(page, "backupList", 0), "backupFacts").text, data.facts)
             mouseClick(restore)
+            compare(Saves.callsTo("askRestore").length, data.asks ? 1 : 0)
             compare(confirmDialog().opened, data.acts)
             if (!data.acts)
                 return
@@ -513,6 +521,7 @@ Item {
             tryVerify(() => grid.height > 0, Harness.timeout)
             const height = grid.height
             Saves.locked = true
+            Saves.restoreAction = PressAction.Off
             verify(strip.visible)
             tryCompare(grid, "height", height - Theme.px(40) - Theme.px(14), Harness.timeout)
             compare(strip.height, Theme.px(40))
@@ -532,11 +541,11 @@ Item {
                            ru: "Прерванная работа с сохранениями ждёт, и отложенные ею сохранения до тех пор остаются в стороне: с этими сохранениями работает другой лаунчер с другого компьютера, «studio-pc» (процесс 4242 программы «launcher»); закройте лаунчер на том компьютере или удалите C:\\b\\.launcher-restore.lock, если там он больше не работает. Попытка повторяется каждую секунду; копирование, восстановление и запуск игры ждут." }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", being settled", language: language, locked: false, wait: RepairWait.NotWaiting, spinner: true, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", being settled", language: language, locked: false, restore: PressAction.Waits, wait: RepairWait.NotWaiting, spinner: true, reason: held[language], text: held[language] })
                 // A game this launcher runs, or one started outside it that it has not adopted.
-                rows.push({ tag: language + ", the game runs here", language: language, locked: true, wait: RepairWait.Game, spinner: false, reason: held[language], text: held[language] })
-                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, wait: RepairWait.Game, spinner: false, reason: held[language], text: held[language] })
-                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, wait: RepairWait.Remote, spinner: false,
+                rows.push({ tag: language + ", the game runs here", language: language, locked: true, restore: PressAction.Off, wait: RepairWait.Game, spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", the game runs outside", language: language, locked: false, restore: PressAction.Waits, wait: RepairWait.Game, spinner: false, reason: held[language], text: held[language] })
+                rows.push({ tag: language + ", a launcher on another computer", language: language, locked: false, restore: PressAction.Waits, wait: RepairWait.Remote, spinner: false,
                             reason: held[language].replace("studio-pc", "\u202estudio-pc"), text: held[language] })
             }
             return rows
@@ -556,6 +565,8 @@ Item {
             Saves.repairWait = data.wait
             App.playWaitReason = data.reason
             Saves.repairing = true
+            Saves.backupAction = PressAction.Waits
+            Saves.restoreAction = data.restore
             verify(strip.visible)
             verify(!findChild(page, "lockStrip").visible)
             compare(findChild(page, "repairText").text, data.text)
@@ -571,6 +582,7 @@ Item {
             // Saves set aside by the work cut short are not "no saves yet".
             verify(!findChild(page, "savesEmpty").visible)
             Saves.repairing = false
+            Saves.backupAction = PressAction.Acts
             verify(!strip.visible)
             verify(findChild(page, "savesEmpty").visible)
             compare(findChild(page, "lockStrip").visible, data.locked)
@@ -586,9 +598,13 @@ Item {
                                  backs: "Другой лаунчер делает копию этих сохранений: копирование, восстановление и запуск игры ждут, пока он не закончит." } }
             const rows = []
             for (const language of ["en", "ru"]) {
-                rows.push({ tag: language + ", its restore", language: language, locked: false, text: said[language].restores })
-                rows.push({ tag: language + ", its backup", language: language, locked: false, text: said[language].backs })
-                rows.push({ tag: language + ", its restore beside the game", language: language, locked: true, text: said[language].restores })
+                // What Restore does while it holds them, and after.
+                const free = { locked: false, restore: PressAction.Waits, restoreAfter: PressAction.Acts }
+                const beside = { locked: true, restore: PressAction.Off, restoreAfter: PressAction.Off }
+                rows.push(Object.assign({ tag: language + ", its restore", language: language, text: said[language].restores }, free))
+                rows.push(Object.assign({ tag: language + ", its backup", language: language, text: said[language].backs }, free))
+                rows.push(Object.assign({ tag: language + ", its restore beside the game", language: language,
+                                          text: said[language].restores }, beside))
             }
             return rows
         }
@@ -601,6 +617,7 @@ Item {
             verify(Harness.setLanguage(data.language))
             Saves.listedBackups = backups(2)
             Saves.locked = data.locked
+            Saves.restoreAction = data.restoreAfter
             const page = createPage()
             const strip = findChild(page, "repairStrip")
             const backupNow = findChild(page, "backupNowButton")
@@ -609,6 +626,8 @@ Item {
             verify(backupNow.enabled)
             App.playWaitReason = data.text
             Saves.heldElsewhere = true
+            Saves.backupAction = PressAction.Waits
+            Saves.restoreAction = data.restore
             verify(strip.visible)
             verify(!findChild(page, "lockStrip").visible)
             compare(findChild(page, "repairText").text, data.text)
@@ -627,6 +646,8 @@ Item {
             verify(!confirmDialog().opened)
 
             Saves.heldElsewhere = false
+            Saves.backupAction = PressAction.Acts
+            Saves.restoreAction = data.restoreAfter
             App.playWaitReason = ""
             verify(!strip.visible)
             compare(findChild(page, "lockStrip").visible, data.locked)
@@ -661,6 +682,8 @@ Item {
                 : "Другой лаунчер делает копию этих сохранений: копирование, восстановление и запуск игры ждут, пока он не закончит."
             App.playWaitReason = text
             Saves.heldElsewhere = true
+            Saves.backupAction = PressAction.Waits
+            Saves.restoreAction = PressAction.Waits
             verify(Harness.waitForFrame(page))
             verify(button.activeFocus, "the focus stays on " + data.button)
             verify(!button.acts)
@@ -1126,6 +1149,7 @@ Item {
         function test_keysOnARowDoItsAction(data) {
             const page = listPage(1280, 760, 8, 8)
             Saves.locked = data.locked === true
+            Saves.restoreAction = data.locked === true ? PressAction.Off : PressAction.Acts
             const list = findChild(page, data.list)
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
             for (let i = 0; i < 4; ++i)
@@ -1189,7 +1213,9 @@ Item {
             compare(Saves.callsTo("restore").map(call => call.args[0]), [path])
 
             Saves.busy = true
+            Saves.backupAction = Saves.restoreAction = PressAction.Busy
             Saves.busy = false
+            Saves.backupAction = Saves.restoreAction = PressAction.Acts
             tryVerify(() => restore.activeFocus, Harness.timeout,
                       "the focus given back to Restore: " + page.Window.activeFocusItem)
             Saves.listedBackups = [backupEntry({ name: "20260614_093500_before_restore", path: "C:\\b\\before" })]

@@ -125,9 +125,7 @@ ListRow {
             // The manager's rule: the row says whether this backup can be restored at all, the
             // manager what holds every restore now (a wait keeps the focus here, and a press says
             // why).
-            enabled: backup.entry.restorable === true && SavesAction.Off !== Saves.restoreAction
-            busy: SavesAction.Busy === Saves.restoreAction
-            waits: SavesAction.Waits === Saves.restoreAction
+            pressAction: backup.entry.restorable === true ? Saves.restoreAction : PressAction.Off
             // The manager asks, and the confirmation below opens; the
             // window's focus keeper gives this button the focus back
             // once the restore has ended.

@@ -36,11 +36,9 @@ Fake {
     property bool minimizeOnLaunchWorks: true
     property string lastLaunchText: ""
     property string playWaitReason: ""
-    // Whether Play acts is the application's to say: a test sets it with the state it stands for
-    // (a launch, a game running, saves work), as the real object computes it.
-    property bool canPlay: false
-    // Play cannot act only because the saves wait: it keeps the focus, and a press says why.
-    property bool playWaits: false
+    // What a press of Play does is the application's to say: a test sets it with the state it
+    // stands for (a launch, a game running, saves work, the saves' wait).
+    property int playAction: PressAction.Off
     property bool screenshotMode: false
     property string initialPage: "home"
     property size contentSize: Qt.size(-1, -1)
@@ -62,7 +60,8 @@ Fake {
     signal openFailed(string path, bool missing, bool gameLog)
     signal gameLogViewRequested()
 
-    function useGame(id, playWaits) {
+    // playAction: what Play does with the game applied; it acts unless told.
+    function useGame(id, playAction) {
         const nocturn = id === "nocturn"
         profileId = id
         themeId = id
@@ -75,9 +74,8 @@ Fake {
         gameRoot = "C:\\Games\\Vantor\\" + shortName
         exePath = gameRoot + "\\" + productId + ".exe"
         status = "detected"
-        // Settled before the game shows, as the real object's is: `playWaits` where the saves are
-        // looked at as the game is applied.
-        canPlay = playWaits !== true
+        // Settled before the game shows, as the real object's is.
+        app.playAction = playAction === undefined ? PressAction.Acts : playAction
         hasGame = true
         lastLaunchText = "Not launched yet · from this launcher"
         gameChanged()
@@ -85,7 +83,7 @@ Fake {
     }
     function dropGame(newStatus) {
         hasGame = false
-        canPlay = false
+        playAction = PressAction.Off
         status = newStatus === undefined ? "notfound" : newStatus
         profileId = themeId = gameName = shortName = brand = productId = titleId = ""
         gameVersion = gameRoot = exePath = lastLaunchText = ""

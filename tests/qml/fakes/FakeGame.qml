@@ -6,9 +6,6 @@ Fake {
     property string state: "idle"
     readonly property bool busy: state === "preparing" || state === "starting" || state === "running"
     property bool gameRunning: false
-    // Set by a test where the launch is the Play button's own; cleared as the manager does once
-    // nothing is under way.
-    property bool ownLaunch: false
     property string message: ""
     property string details: ""
     property real pid: 0
@@ -18,7 +15,6 @@ Fake {
         message = newMessage === undefined ? "" : newMessage
         details = newDetails === undefined ? "" : newDetails
         gameRunning = newState === "starting" || newState === "running"
-        ownLaunch = ownLaunch && (newState === "preparing" || gameRunning)
         state = newState
     }
     function acknowledge() {

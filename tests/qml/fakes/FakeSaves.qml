@@ -24,11 +24,10 @@ Fake {
     property bool locked: false
     property bool repairing: false
     property bool heldElsewhere: false
-    // What a press of Back up now and of Restore does, by the manager's rule from the states a test
-    // sets; a test may set them itself.
-    property int backupAction: busy ? SavesAction.Busy
-                             : repairing || heldElsewhere ? SavesAction.Waits : SavesAction.Acts
-    property int restoreAction: locked && backupAction !== SavesAction.Busy ? SavesAction.Off : backupAction
+    // What a press of Back up now and of Restore does is the manager's rule (tested with it): a
+    // test sets them with the states it stands for.
+    property int backupAction: PressAction.Acts
+    property int restoreAction: PressAction.Acts
     property int repairWait: RepairWait.NotWaiting
     property string repairWaitReason: ""
     property string repairNotice: ""
@@ -53,7 +52,7 @@ Fake {
     function askRestore(backupPath) {
         record("askRestore", arguments)
         const listed = backupsModel.rows.find(backup => backup.path === backupPath)
-        if (!listed || restoreAction === SavesAction.Waits)
+        if (!listed || restoreAction === PressAction.Waits)
             return false
         restoreChoice = listed
         restoreAsked = true

@@ -47,7 +47,7 @@ void SavesLockWatch::setFollowingFolders(bool following)
         look();
 }
 
-void SavesLockWatch::watchFolders(const QStringList &folders)
+bool SavesLockWatch::watchFolders(const QStringList &folders)
 {
     const QStringList watched = m_watcher.directories();
     QStringList toWatch;
@@ -58,16 +58,18 @@ void SavesLockWatch::watchFolders(const QStringList &folders)
         if (!watched.contains(folder) && !toWatch.contains(folder))
             toWatch.append(folder);
     }
-    if (!toWatch.isEmpty())
-        m_watcher.addPaths(toWatch); // one gone meanwhile is not watched, and a later look tries again
+    if (toWatch.isEmpty())
+        return false;
+    // One gone meanwhile is not watched, and a later look tries again.
+    return m_watcher.addPaths(toWatch).size() < toWatch.size();
 }
 
 void SavesLockWatch::poll()
 {
-    // A folder removed is no longer watched; one made since is.
-    watchFolders();
-    // Only a lock's file or a holder still told needs a look at who holds it.
-    if (m_holder != Holder::None || QFileInfo::exists(SavesLock::path(m_userDataDir)))
+    // A folder removed is no longer watched; one made since is, and what it holds already (the
+    // first backup of all, say) is looked at. Else only a lock's file or a holder still told needs
+    // a look at who holds it.
+    if (watchFolders() || m_holder != Holder::None || QFileInfo::exists(SavesLock::path(m_userDataDir)))
         look();
 }
 
@@ -101,7 +103,9 @@ void SavesLockWatch::onLooked(qint64 serial, qint64 number, const Look &found)
     m_looking = false;
     if (serial == m_serial) {
         setHolder(found.holder);
-        watchFolders(found.folders);
+        // A folder watched from now on may have changed since this look read it.
+        if (watchFolders(found.folders))
+            m_lookAgain = true;
         if (found.free && !found.stamp.isEmpty())
             Q_EMIT foldersSeen(number, found.stamp);
     }

@@ -63,8 +63,8 @@ private:
     void onLooked(qint64 serial, qint64 number, const Look &found);
     void setHolder(Holder holder);
     // Watches the backups folder when it exists and is not watched yet, and the other folders a
-    // look found.
-    void watchFolders(const QStringList &folders = {});
+    // look found; true when it watches a folder it did not before.
+    bool watchFolders(const QStringList &folders = {});
 
     QString m_userDataDir;
     QFileSystemWatcher m_watcher;

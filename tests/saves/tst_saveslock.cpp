@@ -103,6 +103,7 @@ private Q_SLOTS:
     void anotherLaunchersHoldIsFollowed();
     void theWatchTellsATakingAtOnce();
     void anotherLaunchersWorkIsListedOnceItLetsGo();
+    void eachChangeOfTheSavesIsListedOnce_data();
     void eachChangeOfTheSavesIsListedOnce();
     void whatAPressDoesFollowsTheSaves_data();
     void whatAPressDoesFollowsTheSaves();
@@ -999,13 +1000,26 @@ void SavesLockTest::anotherLaunchersWorkIsListedOnceItLetsGo()
 // Another launcher's backup and restore of one small slot hold the saves for milliseconds, maybe
 // never seen held: the open page lists each all the same, once, without a call; so does this
 // launcher's own work, and the figures file its listings write sets off nothing more.
+void SavesLockTest::eachChangeOfTheSavesIsListedOnce_data()
+{
+    QTest::addColumn<bool>("backupAtStart");
+    QTest::newRow("beside a backup") << true;
+    // The other launcher's first backup makes the backups folder, which nothing watched before.
+    QTest::newRow("no backups folder yet") << false;
+}
+
 void SavesLockTest::eachChangeOfTheSavesIsListedOnce()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the other launcher is a forked process");
 #else
+    QFETCH(bool, backupAtStart);
     buildSaves();
-    const QString backup = buildOneSlotBackup();
+    const int atStart = backupAtStart ? 1 : 0;
+    // Restored from: the one at the start, else the other launcher's first backup.
+    const QString backup = backupAtStart ? buildOneSlotBackup()
+                                         : backupsRoot() + u'/' + backupStamp(fixedNow.addSecs(60)) +
+                                               QStringLiteral("_launcher");
     const ListingCount listings;
     auto manager = makeManager();
     manager->refresh();
@@ -1070,12 +1084,15 @@ void SavesLockTest::eachChangeOfTheSavesIsListedOnce()
             // Only the new backup is walked; one listing a change, none set off by another.
             QCOMPARE(walks->load(), changes);
             QCOMPARE(listings.count(), 1 + changes);
-            QCOMPARE(manager->backupsCount(), 1 + changes);
+            QCOMPARE(manager->backupsCount(), atStart + changes);
         }
     }
+    // User 1000's slots are the restored backup's; user 2000's stay.
     QStringList slots = valuesOf(manager->saves(), QStringLiteral("dir"));
     slots.sort();
-    QCOMPARE(slots, QStringList({QStringLiteral("S"), QStringLiteral("SAVE0")}));
+    QCOMPARE(slots, backupAtStart ? QStringList({QStringLiteral("S"), QStringLiteral("SAVE0")})
+                                  : QStringList({QStringLiteral("SAVE0"), QStringLiteral("SAVE0"),
+                                                 QStringLiteral("SAVE1")}));
 #endif
 }
 
